@@ -1,0 +1,1 @@
+// Stands in for a library whose folders are not written yet.

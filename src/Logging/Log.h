@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+// Named loggers, one per category, all under the subsystem "com.orvaneapp.paneloom".
+// Every entry goes to Qt's logging (stderr by default) and to the LogStore, which the
+// diagnostics export reads back. Messages are formatted by the caller; every argument is
+// logged in clear.
+namespace Log {
+
+inline constexpr const char *subsystem = "com.orvaneapp.paneloom";
+
+enum class Level { Debug, Info, Notice, Error, Fault };
+
+QString levelName(Level level);
+
+class Logger
+{
+public:
+    explicit Logger(const char *category);
+
+    const QString &category() const { return m_category; }
+    const QLoggingCategory &loggingCategory() const { return m_qt; }
+
+    void debug(const QString &message) const { write(Level::Debug, message); }
+    void info(const QString &message) const { write(Level::Info, message); }
+    void notice(const QString &message) const { write(Level::Notice, message); }
+    void error(const QString &message) const { write(Level::Error, message); }
+    // Never aborts.
+    void fault(const QString &message) const { write(Level::Fault, message); }
+
+    void write(Level level, const QString &message) const;
+
+private:
+    QString m_category;
+    QByteArray m_qtName;
+    QLoggingCategory m_qt;
+};
+
+const Logger &app();
+const Logger &drag();
+const Logger &resize();
+const Logger &hotkey();
+const Logger &session();
+const Logger &profile();
+const Logger &ax();
+const Logger &apprules();
+const Logger &store();
+// The global hot-key manager's own logger (category "Hotkeys").
+const Logger &hotkeys();
+
+// The Boolean formatter: "true" or "false".
+inline QString boolean(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+} // namespace Log

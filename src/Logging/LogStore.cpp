@@ -1,0 +1,120 @@
+#include "Logging/LogStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+// The file is cut back to its newest half once it passes this size, at start-up.
+constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
+
+QString stateHome()
+{
+    const QByteArray env = qgetenv("XDG_STATE_HOME");
+    if (!env.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(env)))
+        return QString::fromLocal8Bit(env);
+    return QDir::homePath() + QStringLiteral("/.local/state");
+}
+
+void trimFile(const QString &path)
+{
+    QFile file(path);
+    if (file.size() <= maxFileBytes || !file.open(QIODevice::ReadOnly))
+        return;
+    file.seek(file.size() - maxFileBytes / 2);
+    file.readLine(); // drop the partial line
+    const QByteArray rest = file.readAll();
+    file.close();
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(rest);
+}
+} // namespace
+
+LogStore &LogStore::shared()
+{
+    static LogStore store(defaultFilePath());
+    return store;
+}
+
+QString LogStore::defaultFilePath()
+{
+    return stateHome() + QStringLiteral("/Paneloom/log.jsonl");
+}
+
+LogStore::LogStore(QString filePath, std::size_t memoryCapacity)
+    : m_capacity(memoryCapacity)
+{
+    setFilePath(std::move(filePath));
+}
+
+void LogStore::setFilePath(const QString &filePath)
+{
+    QMutexLocker lock(&m_mutex);
+    m_filePath = filePath;
+    m_fileFailed = false;
+    if (!m_filePath.isEmpty())
+        trimFile(m_filePath);
+}
+
+QString LogStore::filePath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_filePath;
+}
+
+void LogStore::append(const QString &category, Log::Level level, const QString &message)
+{
+    LogEntry entry{QDateTime::currentDateTimeUtc(), QString::fromLatin1(Log::subsystem), category, level,
+                   message, QCoreApplication::applicationPid()};
+    QMutexLocker lock(&m_mutex);
+    m_entries.push_back(entry);
+    while (m_entries.size() > m_capacity)
+        m_entries.pop_front();
+    appendToFile(entry);
+}
+
+void LogStore::appendToFile(const LogEntry &entry)
+{
+    if (m_filePath.isEmpty() || m_fileFailed)
+        return;
+    QFile file(m_filePath);
+    if (!file.exists())
+        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // Logging this through Log would recurse; say it once on stderr and keep logging in memory.
+        m_fileFailed = true;
+        std::fprintf(stderr, "paneloom: cannot write the log store %s: %s\n", qPrintable(m_filePath),
+                     qPrintable(file.errorString()));
+        return;
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QJsonObject object{
+        {QStringLiteral("date"), entry.date.toString(Qt::ISODateWithMs)},
+        {QStringLiteral("subsystem"), entry.subsystem},
+        {QStringLiteral("category"), entry.category},
+        {QStringLiteral("level"), Log::levelName(entry.level)},
+        {QStringLiteral("message"), entry.message},
+        {QStringLiteral("pid"), entry.pid},
+    };
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+}
+
+QList<LogEntry> LogStore::entries(const QDateTime &since, int limit) const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<LogEntry> result;
+    for (auto it = m_entries.rbegin(); it != m_entries.rend() && result.size() < limit; ++it) {
+        if (it->date < since)
+            break;
+        result.prepend(*it);
+    }
+    return result;
+}

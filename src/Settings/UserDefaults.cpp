@@ -1,0 +1,184 @@
+#include "Settings/UserDefaults.h"
+
+#include "Logging/Log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+QString configHome()
+{
+    const QString env = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    if (!env.isEmpty() && QDir::isAbsolutePath(env))
+        return env;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+bool containsNonFinite(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return !std::isfinite(value.toDouble());
+    if (value.isArray()) {
+        for (const QJsonValue &element : value.toArray())
+            if (containsNonFinite(element))
+                return true;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (containsNonFinite(it.value()))
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+UserDefaults::UserDefaults(QString filePath, QObject *parent)
+    : QObject(parent)
+    , m_filePath(std::move(filePath))
+{
+    load();
+}
+
+QString UserDefaults::defaultFilePath()
+{
+    return configHome() + QStringLiteral("/Paneloom/com.orvaneapp.paneloom.json");
+}
+
+void UserDefaults::load()
+{
+    if (m_filePath.isEmpty())
+        return;
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    QJsonParseError error{};
+    QJsonDocument document;
+    if (file.open(QIODevice::ReadOnly))
+        document = QJsonDocument::fromJson(file.readAll(), &error);
+    else
+        error.error = QJsonParseError::GarbageAtEnd;
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        m_values = document.object();
+        return;
+    }
+    file.close();
+    const QString aside = m_filePath + QStringLiteral(".unreadable-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (QFile::rename(m_filePath, aside)) {
+        Log::app().error(QStringLiteral("User defaults at %1 could not be read (%2); kept as %3 and starting "
+                                        "from the defaults")
+                             .arg(m_filePath, error.errorString(), aside));
+    } else {
+        m_writable = false;
+        Log::app().error(QStringLiteral("User defaults at %1 could not be read (%2) nor moved aside; settings "
+                                        "will not be saved this session")
+                             .arg(m_filePath, error.errorString()));
+    }
+}
+
+bool UserDefaults::save()
+{
+    if (m_filePath.isEmpty())
+        return true;
+    if (!m_writable)
+        return false;
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath())) {
+        Log::app().error(QStringLiteral("Cannot create the folder %1 for the user defaults").arg(info.absolutePath()));
+        return false;
+    }
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Log::app().error(QStringLiteral("Cannot write the user defaults %1: %2").arg(m_filePath, file.errorString()));
+        return false;
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        Log::app().error(QStringLiteral("Cannot write the user defaults %1: %2").arg(m_filePath, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+std::optional<bool> UserDefaults::boolValue(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isBool())
+        return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<double> UserDefaults::doubleValue(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        return std::nullopt;
+    return v.toDouble();
+}
+
+std::optional<qint64> UserDefaults::integerValue(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    // 2^63 itself does not fit; anything below it in magnitude does once it is whole.
+    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) >= 9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<QJsonObject> UserDefaults::dictionaryValue(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isObject())
+        return std::nullopt;
+    return v.toObject();
+}
+
+std::optional<QJsonArray> UserDefaults::arrayValue(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    return v.toArray();
+}
+
+bool UserDefaults::set(const QString &key, const QJsonValue &value)
+{
+    if (containsNonFinite(value)) {
+        Log::app().error(QStringLiteral("Refusing to store a number that is not finite under %1").arg(key));
+        return false;
+    }
+    const bool changed = m_values.value(key) != value;
+    m_values.insert(key, value);
+    const bool saved = save();
+    if (changed)
+        Q_EMIT valueChanged(key);
+    return saved;
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    if (!m_values.contains(key))
+        return;
+    m_values.remove(key);
+    save();
+    Q_EMIT valueChanged(key);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The application's user defaults: a typed key-value store kept as one JSON object in
+// $XDG_CONFIG_HOME/Paneloom/com.orvaneapp.paneloom.json. Booleans, numbers, strings, arrays and
+// dictionaries keep their types; a typed read of a value of another type answers "absent", so
+// a caller falls back to its default. Every write saves the whole file atomically.
+class UserDefaults : public QObject
+{
+    Q_OBJECT
+public:
+    // A store backed by `filePath`; an empty path keeps everything in memory (tests).
+    explicit UserDefaults(QString filePath, QObject *parent = nullptr);
+
+    static QString defaultFilePath();
+
+    const QString &filePath() const { return m_filePath; }
+
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    QJsonValue value(const QString &key) const { return m_values.value(key); }
+    const QJsonObject &all() const { return m_values; }
+
+    std::optional<bool> boolValue(const QString &key) const;
+    // Finite numbers only: a stored number that is not finite reads as absent.
+    std::optional<double> doubleValue(const QString &key) const;
+    // Whole numbers only (a stored 1.5 is absent).
+    std::optional<qint64> integerValue(const QString &key) const;
+    std::optional<QString> stringValue(const QString &key) const;
+    std::optional<QJsonObject> dictionaryValue(const QString &key) const;
+    std::optional<QJsonArray> arrayValue(const QString &key) const;
+
+    // Stores `value` and saves. A number that is not finite is refused (logged) and nothing
+    // changes. Returns whether the value is now stored and saved.
+    bool set(const QString &key, const QJsonValue &value);
+    void remove(const QString &key);
+
+Q_SIGNALS:
+    void valueChanged(const QString &key);
+
+private:
+    void load();
+    bool save();
+
+    QString m_filePath;
+    QJsonObject m_values;
+    // After a file could not be read it was moved aside; this stays false only while the
+    // store may not write (the move failed), so nothing the user made is overwritten.
+    bool m_writable = true;
+};

@@ -1,0 +1,55 @@
+#include "Localization/L10n.h"
+#include "Logging/Log.h"
+#include "Logging/LogStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(Log, EntriesReachTheStoreInClearWithTheirCategoryAndLevel)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    Log::hotkeys().error(QStringLiteral("Failed to register hotkey for %1: %2").arg(QStringLiteral("/tmp/a b"), Log::boolean(false)));
+    Log::store().fault(QStringLiteral("still running after a fault"));
+    const QList<LogEntry> entries = LogStore::shared().entries(before, 10000);
+    ASSERT_GE(entries.size(), 2);
+    const LogEntry &first = entries[entries.size() - 2];
+    EXPECT_EQ(first.subsystem, QStringLiteral("com.orvaneapp.paneloom"));
+    EXPECT_EQ(first.category, QStringLiteral("Hotkeys"));
+    EXPECT_EQ(first.level, Log::Level::Error);
+    EXPECT_EQ(first.message, QStringLiteral("Failed to register hotkey for /tmp/a b: false"));
+    EXPECT_EQ(entries.last().level, Log::Level::Fault);
+    EXPECT_TRUE(QFile::exists(LogStore::shared().filePath()));
+}
+
+TEST(LogStore, KeepsTheNewestEntriesWithinALimit)
+{
+    LogStore store(QString(), 5);
+    for (int i = 0; i < 8; ++i)
+        store.append(QStringLiteral("app"), Log::Level::Info, QString::number(i));
+    const QList<LogEntry> all = store.entries(QDateTime::currentDateTimeUtc().addDays(-1), 100);
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all.first().message, QStringLiteral("3"));
+    const QList<LogEntry> two = store.entries(QDateTime::currentDateTimeUtc().addDays(-1), 2);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two.last().message, QStringLiteral("7"));
+    EXPECT_TRUE(store.entries(QDateTime::currentDateTimeUtc().addDays(1), 100).isEmpty());
+}
+
+TEST(L10n, WithoutStringTablesEveryTextIsEnglish)
+{
+    QTemporaryDir empty;
+    L10n::setSearchRootForTesting(empty.path());
+    EXPECT_TRUE(L10n::resourceBundle().isEmpty());
+    EXPECT_EQ(L10n::text("Save Scene…"), QStringLiteral("Save Scene…"));
+    EXPECT_EQ(L10n::text("scene.save.menuItem", "Save Scene…"), QStringLiteral("Save Scene…"));
+
+    // A resource bundle beside a bare executable is found.
+    ASSERT_TRUE(QDir(empty.path()).mkdir(QStringLiteral("Paneloom_Paneloom.bundle")));
+    L10n::setSearchRootForTesting(empty.path());
+    EXPECT_EQ(L10n::resourceBundle(), empty.path() + QStringLiteral("/Paneloom_Paneloom.bundle"));
+    EXPECT_EQ(L10n::text("Halves"), QStringLiteral("Halves"));
+    L10n::setSearchRootForTesting(QString());
+}

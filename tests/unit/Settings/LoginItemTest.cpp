@@ -1,0 +1,145 @@
+#include "Logging/LogStore.h"
+#include "Settings/LoginItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+class LoginItemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoginItem::setExecutablePathForTesting(QStringLiteral("/opt/Paneloom.app/paneloom"));
+        QFile::remove(LoginItem::entryPath());
+    }
+    void TearDown() override
+    {
+        QFile::remove(LoginItem::entryPath());
+        LoginItem::setExecutablePathForTesting(QString());
+    }
+};
+
+} // namespace
+
+TEST_F(LoginItemTest, ExecRunsThePathAsOneArgument)
+{
+    struct Case
+    {
+        const char *path;
+        const char *exec;
+    };
+    const Case cases[] = {
+        {"/opt/Paneloom.app/paneloom", "/opt/Paneloom.app/paneloom"},
+        {"/home/a b/Paneloom.app/paneloom", R"("/home/a b/Paneloom.app/paneloom")"},
+        {"/srv/100%/paneloom", "/srv/100%%/paneloom"},
+        {"/srv/it's/paneloom", R"("/srv/it's/paneloom")"},
+        // Inside quotes ", `, $ and \ take a backslash; the string escape then doubles every
+        // backslash, so a literal backslash ends up as four.
+        {R"(/srv/$HOME/`x`/"q"/paneloom)", R"("/srv/\\$HOME/\\`x\\`/\\"q\\"/paneloom")"},
+        {R"(/srv/back\slash/paneloom)", R"("/srv/back\\\\slash/paneloom")"},
+        {"/srv/a\nb;rm -rf ~/paneloom", R"("/srv/a\nb;rm -rf ~/paneloom")"},
+        {"/srv/50% off/paneloom", R"("/srv/50%% off/paneloom")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(LoginItem::execValue(QString::fromUtf8(c.path)), QString::fromUtf8(c.exec));
+    }
+}
+
+TEST_F(LoginItemTest, EntryIsWrittenAndRemovedOnlyWhenTheStateDiffers)
+{
+    const QString path = LoginItem::entryPath();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/autostart/com.orvaneapp.paneloom.desktop")));
+    EXPECT_TRUE(path.startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
+
+    LoginItem::setEnabled(false); // nothing registered: nothing to do
+    EXPECT_FALSE(QFile::exists(path));
+
+    LoginItem::setEnabled(true);
+    const QByteArray written = readAll(path);
+    EXPECT_TRUE(written.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(written.contains("\nType=Application\n"));
+    EXPECT_TRUE(written.contains("\nExec=/opt/Paneloom.app/paneloom\n"));
+
+    // Already registered: the entry is left exactly as it is.
+    writeFile(path, written + "# kept\n");
+    LoginItem::setEnabled(true);
+    EXPECT_TRUE(readAll(path).endsWith("# kept\n"));
+
+    LoginItem::setEnabled(false);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(LoginItemTest, EntriesTheUserSwitchedOffOrThatRunAnotherPath)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray entry;
+        bool existsAfterDisable;
+    };
+    const Case cases[] = {
+        {"switched off with Hidden",
+         "[Desktop Entry]\nType=Application\nExec=/opt/Paneloom.app/paneloom\nHidden=true\n", true},
+        {"switched off in GNOME",
+         "[Desktop Entry]\nExec=/opt/Paneloom.app/paneloom\nX-GNOME-Autostart-enabled=false\n", true},
+        {"older location", "[Desktop Entry]\nType=Application\nExec=/old/place/paneloom\n", false},
+        {"Exec in another group", "[Desktop Action x]\nExec=/opt/Paneloom.app/paneloom\n", false},
+    };
+    const QString path = LoginItem::entryPath();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.entry);
+        LoginItem::setEnabled(true);
+        const QByteArray enabled = readAll(path);
+        EXPECT_TRUE(enabled.contains("\nExec=/opt/Paneloom.app/paneloom\n"));
+        EXPECT_FALSE(enabled.contains("Hidden=true"));
+        EXPECT_FALSE(enabled.contains("Autostart-enabled=false"));
+
+        writeFile(path, c.entry);
+        LoginItem::setEnabled(false);
+        EXPECT_EQ(QFile::exists(path), c.existsAfterDisable);
+        if (c.existsAfterDisable) {
+            EXPECT_EQ(readAll(path), c.entry);
+        }
+        QFile::remove(path);
+    }
+}
+
+TEST_F(LoginItemTest, AFailedRegistrationIsLogged)
+{
+    // The autostart folder is a file, so nothing can be written below it.
+    const QString folder = QFileInfo(LoginItem::entryPath()).absolutePath();
+    QDir(folder).removeRecursively();
+    writeFile(folder, "not a folder");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+
+    LoginItem::setEnabled(true);
+
+    bool logged = false;
+    for (const LogEntry &entry : LogStore::shared().entries(before, 100))
+        logged = logged
+                 || (entry.category == QLatin1String("app") && entry.level == Log::Level::Error
+                     && entry.message.startsWith(QStringLiteral("Failed to set login item to true: ")));
+    EXPECT_TRUE(logged);
+    QFile::remove(folder);
+}

@@ -14,13 +14,11 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThreadPool>
-#include <QUrlQuery>
 #include <QXmlStreamWriter>
 
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>

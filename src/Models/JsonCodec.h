@@ -78,6 +78,18 @@ public:
         return result;
     }
 
+    // An optional array of records: missing or null gives none.
+    template <typename T>
+    std::optional<QList<T>> optionalList(const char *key)
+    {
+        if (optional(key).isUndefined())
+            return std::nullopt;
+        QList<T> values = list<T>(key);
+        if (!m_ok)
+            return std::nullopt;
+        return values;
+    }
+
     template <typename T>
     std::optional<T> optionalRecord(const char *key)
     {

@@ -1,0 +1,108 @@
+// Load and save times of the library and scenes files as they grow: layouts of 12 zones
+// (up to 1,000 layouts) and scenes of 20 windows (up to 200 scenes). Every save rewrites and
+// replaces the whole file, so both should grow linearly with the file.
+#include "Editor/LayoutTemplates.h"
+#include "Persistence/LayoutStore.h"
+#include "Persistence/SessionStore.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QList<Layout> makeLayouts(int count)
+{
+    QList<Layout> layouts;
+    for (int i = 0; i < count; ++i) {
+        QList<Zone> zones = LayoutTemplates::columns(4);
+        zones += LayoutTemplates::columns(4);
+        zones += LayoutTemplates::rows(4);
+        layouts.append(Layout{QUuid::createUuid(), QStringLiteral("Layout %1").arg(i), zones, i % 2 == 0});
+    }
+    return layouts;
+}
+
+QList<WindowSession> makeScenes(int count)
+{
+    QList<WindowSession> scenes;
+    const QDateTime start(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
+    for (int i = 0; i < count; ++i) {
+        WindowSession scene{QUuid::createUuid(), QStringLiteral("Scene %1").arg(i), start.addSecs(i * 60), {}, true};
+        for (int w = 0; w < 20; ++w) {
+            scene.windows.append(CapturedWindow{QStringLiteral("org.example.app%1").arg(w % 7), QStringLiteral("App %1").arg(w % 7),
+                                                QStringLiteral("Document %1").arg(w), w / 7, QStringLiteral("DISPLAY-%1").arg(w % 2),
+                                                QRectF(w * 10.5, w * 7.25, 800, 600), QRectF(0.1, 0.2, 0.5, 0.5), false, w == 3});
+        }
+        scenes.append(scene);
+    }
+    return scenes;
+}
+
+// A library file with `count` layouts, written once per benchmark run.
+QString writeLibrary(const QTemporaryDir &dir, int count)
+{
+    const QString path = dir.filePath(QStringLiteral("Paneloom/library.json"));
+    LayoutStore store(path);
+    store.setLayouts(makeLayouts(count));
+    store.save();
+    return path;
+}
+
+QString writeScenes(const QTemporaryDir &dir, int count)
+{
+    const QString path = dir.filePath(QStringLiteral("Paneloom/sessions.json"));
+    SessionStore store(path);
+    store.setSessions(makeScenes(count));
+    store.save();
+    return path;
+}
+
+void BM_LibraryLoad(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = writeLibrary(dir, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        LayoutStore store(path);
+        benchmark::DoNotOptimize(store.layouts().size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_LibrarySave(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    LayoutStore store(writeLibrary(dir, static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        store.save();
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ScenesLoad(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = writeScenes(dir, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        SessionStore store(path);
+        benchmark::DoNotOptimize(store.sessions().size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ScenesSave(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SessionStore store(writeScenes(dir, static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        store.save();
+    state.SetComplexityN(state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_LibraryLoad)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LibrarySave)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ScenesLoad)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ScenesSave)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+BENCHMARK_MAIN();

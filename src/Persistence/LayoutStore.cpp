@@ -1,0 +1,549 @@
+#include "Persistence/LayoutStore.h"
+
+#include "Editor/LayoutTemplates.h"
+#include "Logging/Log.h"
+#include "Models/JsonCodec.h"
+#include "Persistence/StoreFile.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+// The file's document. "bindings" is the single list of display bindings of files from before
+// display profiles; it is read for the migration and never written.
+struct Library
+{
+    QList<Layout> layouts;
+    std::optional<QList<DisplayProfile>> profiles;
+    std::optional<QUuid> activeProfileID;
+    std::optional<QList<DisplayBinding>> bindings;
+    std::optional<QList<AppRule>> appRules;
+    std::optional<QList<SpaceBinding>> spaceBindings;
+};
+
+std::optional<Library> decodeLibrary(const QByteArray &bytes, QString *error)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+        return std::nullopt;
+    }
+    const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    JsonCodec::ObjectReader in(root, error);
+    Library library;
+    library.layouts = in.list<Layout>("layouts");
+    library.profiles = in.optionalList<DisplayProfile>("profiles");
+    library.activeProfileID = in.optionalUuid("activeProfileID");
+    library.bindings = in.optionalList<DisplayBinding>("bindings");
+    library.appRules = in.optionalList<AppRule>("appRules");
+    library.spaceBindings = in.optionalList<SpaceBinding>("spaceBindings");
+    if (!in.ok())
+        return std::nullopt;
+    return library;
+}
+
+template <typename T>
+qsizetype indexOfID(const QList<T> &list, const QUuid &id)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+LayoutStore::LayoutStore(QString filePath, QObject *parent)
+    : QObject(parent)
+    , m_fileURL(std::move(filePath))
+{
+    StoreFile::prepareFolder(m_fileURL);
+    load();
+}
+
+LayoutStore::~LayoutStore() = default;
+
+// Loading
+
+void LayoutStore::load()
+{
+    const StoreFile::ReadResult read = StoreFile::read(m_fileURL);
+    if (read.status == StoreFile::ReadResult::Status::Missing) {
+        seedDefaults();
+        return;
+    }
+    QString error = read.error;
+    std::optional<Library> library;
+    if (read.status == StoreFile::ReadResult::Status::Read)
+        library = decodeLibrary(read.bytes, &error);
+    if (!library) {
+        // Starting from the defaults is what the user expects; overwriting a file they may
+        // still be able to repair by hand is not.
+        const QString aside = StoreFile::moveAside(m_fileURL);
+        if (aside.isEmpty()) {
+            m_writable = false;
+            Log::store().error(QStringLiteral("Library file %1 could not be read (%2) nor moved aside; using the default "
+                                              "layouts and not saving over it")
+                                   .arg(m_fileURL, error));
+        } else {
+            Log::store().error(QStringLiteral("Library file %1 could not be read (%2); kept as %3, starting from the "
+                                              "default layouts")
+                                   .arg(m_fileURL, error, aside));
+        }
+        seedDefaults();
+        return;
+    }
+
+    setLayouts(library->layouts);
+    setAppRules(library->appRules.value_or(QList<AppRule>{}));
+    setSpaceBindings(library->spaceBindings.value_or(QList<SpaceBinding>{}));
+    if (library->profiles && !library->profiles->isEmpty()) {
+        const QList<DisplayProfile> &profiles = *library->profiles;
+        const bool known = library->activeProfileID && indexOfID(profiles, *library->activeProfileID) >= 0;
+        setProfiles(profiles);
+        // A dangling identifier is replaced in memory only; the file changes with the next save.
+        setActiveProfileID(known ? library->activeProfileID : std::optional<QUuid>(profiles.first().id));
+    } else {
+        const DisplayProfile migrated{QUuid::createUuid(), QStringLiteral("Default"),
+                                      library->bindings.value_or(QList<DisplayBinding>{}), std::nullopt};
+        setProfiles({migrated});
+        setActiveProfileID(migrated.id);
+        save();
+    }
+    if (m_layouts.isEmpty())
+        seedDefaultLayouts();
+}
+
+QList<Layout> LayoutStore::defaultLayouts()
+{
+    QList<Zone> grid;
+    for (int r = 1; r <= 2; ++r) {
+        for (int c = 1; c <= 2; ++c)
+            grid.append(Zone{QUuid::createUuid(), QRectF((c - 1) * 0.5, (r - 1) * 0.5, 0.5, 0.5),
+                             QStringLiteral("%1,%2").arg(r).arg(c)});
+    }
+    return {
+        Layout::threeColumns(),
+        Layout{QUuid::createUuid(), QStringLiteral("Halves"), LayoutTemplates::halves(), false},
+        Layout{QUuid::createUuid(), QStringLiteral("Main + Sidebar"), LayoutTemplates::mainWithSidebar(0.7), false},
+        Layout{QUuid::createUuid(), QString::fromUtf8("2×2 Grid"), grid, false},
+    };
+}
+
+void LayoutStore::seedDefaults()
+{
+    setLayouts(defaultLayouts());
+    const DisplayProfile profile{QUuid::createUuid(), QStringLiteral("Default"), {}, std::nullopt};
+    setProfiles({profile});
+    setActiveProfileID(profile.id);
+    setAppRules({});
+    save();
+}
+
+// A library that lost all its layouts gets the default ones back; its profiles, active profile
+// and app rules are the user's and stay.
+void LayoutStore::seedDefaultLayouts()
+{
+    setLayouts(defaultLayouts());
+    save();
+}
+
+// Saving
+
+std::optional<QByteArray> LayoutStore::encode(QString *error) const
+{
+    JsonCodec::ObjectWriter out(error);
+    out.optionalUuid("activeProfileID", m_activeProfileID);
+    out.list("appRules", m_appRules);
+    out.list("layouts", m_layouts);
+    out.list("profiles", m_profiles);
+    out.list("spaceBindings", m_spaceBindings);
+    const std::optional<QJsonObject> object = out.result();
+    if (!object)
+        return std::nullopt;
+    // QJsonObject keeps its keys sorted, so the file's keys come out in lexicographic order.
+    return QJsonDocument(*object).toJson(QJsonDocument::Indented);
+}
+
+void LayoutStore::save()
+{
+    QString error;
+    const std::optional<QByteArray> bytes = encode(&error);
+    std::optional<QString> failure;
+    if (!bytes)
+        failure = error;
+    else if (!m_writable)
+        failure = QStringLiteral("the file could not be read at start-up nor moved aside, so it is not overwritten");
+    else
+        failure = StoreFile::write(m_fileURL, *bytes);
+    if (failure)
+        Log::store().error(QStringLiteral("LayoutStore save failed: %1").arg(*failure));
+    onSaved();
+}
+
+// Stored properties
+
+void LayoutStore::setLayouts(QList<Layout> layouts)
+{
+    if (layouts == m_layouts)
+        return;
+    m_layouts = std::move(layouts);
+    Q_EMIT layoutsChanged();
+}
+
+void LayoutStore::setProfiles(QList<DisplayProfile> profiles)
+{
+    if (profiles == m_profiles)
+        return;
+    m_profiles = std::move(profiles);
+    Q_EMIT profilesChanged();
+}
+
+void LayoutStore::setActiveProfileID(std::optional<QUuid> id)
+{
+    if (id == m_activeProfileID)
+        return;
+    m_activeProfileID = id;
+    Q_EMIT activeProfileIDChanged();
+}
+
+void LayoutStore::setAppRules(QList<AppRule> rules)
+{
+    if (rules == m_appRules)
+        return;
+    m_appRules = std::move(rules);
+    Q_EMIT appRulesChanged();
+}
+
+void LayoutStore::setSpaceBindings(QList<SpaceBinding> bindings)
+{
+    if (bindings == m_spaceBindings)
+        return;
+    m_spaceBindings = std::move(bindings);
+    Q_EMIT spaceBindingsChanged();
+}
+
+// Derived values
+
+std::optional<qsizetype> LayoutStore::activeProfileIndex() const
+{
+    if (m_profiles.isEmpty())
+        return std::nullopt;
+    if (m_activeProfileID) {
+        const qsizetype index = indexOfID(m_profiles, *m_activeProfileID);
+        if (index >= 0)
+            return index;
+    }
+    return 0;
+}
+
+std::optional<DisplayProfile> LayoutStore::activeProfile() const
+{
+    const std::optional<qsizetype> index = activeProfileIndex();
+    if (!index)
+        return std::nullopt;
+    return m_profiles.at(*index);
+}
+
+QList<DisplayBinding> LayoutStore::bindings() const
+{
+    const std::optional<qsizetype> index = activeProfileIndex();
+    return index ? m_profiles.at(*index).bindings : QList<DisplayBinding>{};
+}
+
+void LayoutStore::setBindings(QList<DisplayBinding> bindings)
+{
+    const std::optional<qsizetype> index = activeProfileIndex();
+    if (!index)
+        return;
+    m_profiles[*index].bindings = std::move(bindings);
+    Q_EMIT profilesChanged();
+}
+
+// Lookups
+
+std::optional<Layout> LayoutStore::layout(const QUuid &id) const
+{
+    const qsizetype index = indexOfID(m_layouts, id);
+    return index >= 0 ? std::optional<Layout>(m_layouts.at(index)) : std::nullopt;
+}
+
+std::optional<SpaceBinding> LayoutStore::spaceBinding(const QString &forDisplayUUID, qint64 ordinal) const
+{
+    for (const SpaceBinding &binding : m_spaceBindings) {
+        if (binding.displayUUID == forDisplayUUID && binding.spaceOrdinal == ordinal)
+            return binding;
+    }
+    return std::nullopt;
+}
+
+std::optional<AppRule> LayoutStore::rule(const QString &forBundleID) const
+{
+    for (const AppRule &rule : m_appRules) {
+        if (rule.bundleID == forBundleID)
+            return rule;
+    }
+    return std::nullopt;
+}
+
+std::optional<Layout> LayoutStore::layoutForDisplayUUID(const QString &displayUUID) const
+{
+    // The ordinal function belongs to someone else and may call back into the store, so it runs
+    // before anything below looks into the lists.
+    const std::optional<qint64> ordinal = currentSpaceOrdinalForDisplay(displayUUID);
+    if (ordinal) {
+        if (const std::optional<SpaceBinding> binding = spaceBinding(displayUUID, *ordinal)) {
+            if (std::optional<Layout> bound = layout(binding->layoutID))
+                return bound;
+        }
+    }
+    if (const std::optional<qsizetype> index = activeProfileIndex()) {
+        for (const DisplayBinding &binding : m_profiles.at(*index).bindings) {
+            if (binding.displayUUID != displayUUID)
+                continue;
+            if (std::optional<Layout> bound = layout(binding.layoutID))
+                return bound;
+            break; // only the display's first binding counts
+        }
+    }
+    if (m_layouts.isEmpty())
+        return std::nullopt;
+    return m_layouts.first();
+}
+
+std::optional<Layout> LayoutStore::effectiveLayout(const QString &forDisplayUUID) const
+{
+    const auto live = m_liveOverrides.constFind(forDisplayUUID);
+    if (live != m_liveOverrides.constEnd())
+        return *live;
+    return layoutForDisplayUUID(forDisplayUUID);
+}
+
+std::optional<DisplayProfile> LayoutStore::bestMatchingProfile(const QSet<QString> &connectedUUIDs) const
+{
+    std::optional<qsizetype> best;
+    qsizetype bestScore = -1;
+    bool bestIsActive = false;
+    for (qsizetype i = 0; i < m_profiles.size(); ++i) {
+        const QSet<QString> displays = m_profiles.at(i).displayUUIDs();
+        if (!connectedUUIDs.contains(displays))
+            continue;
+        const qsizetype score = displays.size();
+        const bool isActive = m_activeProfileID && m_profiles.at(i).id == *m_activeProfileID;
+        if (score > bestScore || (score == bestScore && isActive && !bestIsActive)) {
+            best = i;
+            bestScore = score;
+            bestIsActive = isActive;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return m_profiles.at(*best);
+}
+
+// Changes
+
+void LayoutStore::setActiveProfile(QUuid id, bool fireCallback)
+{
+    if (m_activeProfileID == id || indexOfID(m_profiles, id) < 0)
+        return;
+    m_activeProfileID = id;
+    Q_EMIT activeProfileIDChanged();
+    save();
+    if (fireCallback) {
+        if (const std::optional<DisplayProfile> profile = activeProfile())
+            onActiveProfileChanged(*profile);
+    }
+}
+
+void LayoutStore::bind(QString displayUUID, QUuid layoutID)
+{
+    clearLiveOverride(displayUUID);
+    const std::optional<qsizetype> index = activeProfileIndex();
+    if (!index)
+        return;
+    QList<DisplayBinding> &bindings = m_profiles[*index].bindings;
+    auto existing = std::find_if(bindings.begin(), bindings.end(),
+                                 [&](const DisplayBinding &binding) { return binding.displayUUID == displayUUID; });
+    if (existing != bindings.end())
+        existing->layoutID = layoutID;
+    else
+        bindings.append(DisplayBinding{displayUUID, layoutID});
+    Q_EMIT profilesChanged();
+    save();
+}
+
+DisplayProfile LayoutStore::addProfileCapturingDisplayUUIDs(QString name, QStringList capturingDisplayUUIDs)
+{
+    QHash<QString, QUuid> current;
+    for (const DisplayBinding &binding : bindings()) {
+        if (!current.contains(binding.displayUUID))
+            current.insert(binding.displayUUID, binding.layoutID);
+    }
+    const std::optional<QUuid> fallback = m_layouts.isEmpty() ? std::nullopt : std::optional<QUuid>(m_layouts.first().id);
+    DisplayProfile profile{QUuid::createUuid(), std::move(name), {}, std::nullopt};
+    for (const QString &display : capturingDisplayUUIDs) {
+        const auto found = current.constFind(display);
+        if (found != current.constEnd())
+            profile.bindings.append(DisplayBinding{display, *found});
+        else if (fallback)
+            profile.bindings.append(DisplayBinding{display, *fallback});
+    }
+    m_profiles.append(profile);
+    Q_EMIT profilesChanged();
+    save();
+    return profile;
+}
+
+DisplayProfile LayoutStore::addProfileCopyingActiveBindings(QString name, bool copyingActiveBindings)
+{
+    DisplayProfile profile{QUuid::createUuid(), std::move(name),
+                           copyingActiveBindings ? bindings() : QList<DisplayBinding>{}, std::nullopt};
+    m_profiles.append(profile);
+    Q_EMIT profilesChanged();
+    save();
+    return profile;
+}
+
+void LayoutStore::renameProfile(QUuid id, QString to)
+{
+    const qsizetype index = indexOfID(m_profiles, id);
+    if (index < 0)
+        return;
+    m_profiles[index].name = std::move(to);
+    Q_EMIT profilesChanged();
+    save();
+}
+
+bool LayoutStore::deleteProfile(QUuid id)
+{
+    if (m_profiles.size() < 2)
+        return false;
+    const qsizetype index = indexOfID(m_profiles, id);
+    if (index < 0)
+        return false;
+    const bool wasActive = m_activeProfileID ? *m_activeProfileID == id : index == 0;
+    m_profiles.removeAt(index);
+    if (!wasActive) {
+        Q_EMIT profilesChanged();
+        save();
+        return true;
+    }
+    const DisplayProfile now = m_profiles.first();
+    m_activeProfileID = now.id;
+    Q_EMIT profilesChanged();
+    Q_EMIT activeProfileIDChanged();
+    save();
+    onActiveProfileChanged(now);
+    return true;
+}
+
+void LayoutStore::setBindings(QList<DisplayBinding> bindings, QUuid forProfileID)
+{
+    const qsizetype index = indexOfID(m_profiles, forProfileID);
+    if (index < 0)
+        return;
+    m_profiles[index].bindings = std::move(bindings);
+    Q_EMIT profilesChanged();
+    save();
+}
+
+void LayoutStore::setAutoRestoreSessionID(std::optional<QUuid> sessionID, QUuid forProfileID)
+{
+    const qsizetype index = indexOfID(m_profiles, forProfileID);
+    if (index < 0)
+        return;
+    m_profiles[index].autoRestoreSessionID = sessionID;
+    Q_EMIT profilesChanged();
+    save();
+}
+
+void LayoutStore::setSpaceBinding(QString displayUUID, qint64 ordinal, std::optional<QUuid> layoutID)
+{
+    const auto matches = [&](const SpaceBinding &binding) {
+        return binding.displayUUID == displayUUID && binding.spaceOrdinal == ordinal;
+    };
+    if (!layoutID) {
+        m_spaceBindings.removeIf(matches);
+    } else {
+        auto existing = std::find_if(m_spaceBindings.begin(), m_spaceBindings.end(), matches);
+        if (existing != m_spaceBindings.end())
+            existing->layoutID = *layoutID;
+        else
+            m_spaceBindings.append(SpaceBinding{QUuid::createUuid(), displayUUID, ordinal, *layoutID});
+    }
+    Q_EMIT spaceBindingsChanged();
+    save();
+}
+
+void LayoutStore::upsert(Layout layout)
+{
+    const qsizetype index = indexOfID(m_layouts, layout.id);
+    if (index >= 0)
+        m_layouts[index] = std::move(layout);
+    else
+        m_layouts.append(std::move(layout));
+    Q_EMIT layoutsChanged();
+    save();
+}
+
+void LayoutStore::upsert(AppRule rule)
+{
+    qsizetype index = indexOfID(m_appRules, rule.id);
+    if (index < 0) {
+        for (qsizetype i = 0; i < m_appRules.size(); ++i) {
+            if (m_appRules.at(i).bundleID == rule.bundleID) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (index >= 0)
+        m_appRules[index] = std::move(rule);
+    else
+        m_appRules.append(std::move(rule));
+    Q_EMIT appRulesChanged();
+    save();
+    onAppRulesChanged();
+}
+
+void LayoutStore::deleteRule(QUuid id)
+{
+    m_appRules.removeIf([&](const AppRule &rule) { return rule.id == id; });
+    Q_EMIT appRulesChanged();
+    save();
+    onAppRulesChanged();
+}
+
+void LayoutStore::deleteLayout(QUuid layoutID)
+{
+    m_layouts.removeIf([&](const Layout &layout) { return layout.id == layoutID; });
+    for (DisplayProfile &profile : m_profiles)
+        profile.bindings.removeIf([&](const DisplayBinding &binding) { return binding.layoutID == layoutID; });
+    m_spaceBindings.removeIf([&](const SpaceBinding &binding) { return binding.layoutID == layoutID; });
+    Q_EMIT layoutsChanged();
+    Q_EMIT profilesChanged();
+    Q_EMIT spaceBindingsChanged();
+    save();
+    onLayoutDeleted(layoutID);
+}
+
+void LayoutStore::setLiveLayout(Layout layout, QString forDisplayUUID)
+{
+    m_liveOverrides.insert(forDisplayUUID, std::move(layout));
+    Q_EMIT liveOverridesChanged();
+}
+
+void LayoutStore::clearLiveOverride(const QString &forDisplayUUID)
+{
+    m_liveOverrides.remove(forDisplayUUID);
+    Q_EMIT liveOverridesChanged();
+}
+
+void LayoutStore::clearAllLiveOverrides()
+{
+    m_liveOverrides.clear();
+    Q_EMIT liveOverridesChanged();
+}

@@ -1,0 +1,140 @@
+#include "Persistence/SessionStore.h"
+
+#include "Logging/Log.h"
+#include "Models/JsonCodec.h"
+#include "Persistence/StoreFile.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace {
+
+std::optional<QList<WindowSession>> decodeScenes(const QByteArray &bytes, QString *error)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+        return std::nullopt;
+    }
+    const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    JsonCodec::ObjectReader in(root, error);
+    QList<WindowSession> sessions = in.list<WindowSession>("sessions");
+    if (!in.ok())
+        return std::nullopt;
+    return sessions;
+}
+
+} // namespace
+
+SessionStore::SessionStore(QString filePath, QObject *parent)
+    : QObject(parent)
+    , m_fileURL(std::move(filePath))
+{
+    StoreFile::prepareFolder(m_fileURL);
+    load();
+}
+
+SessionStore::~SessionStore() = default;
+
+void SessionStore::load()
+{
+    const StoreFile::ReadResult read = StoreFile::read(m_fileURL);
+    if (read.status == StoreFile::ReadResult::Status::Missing)
+        return;
+    QString error = read.error;
+    std::optional<QList<WindowSession>> sessions;
+    if (read.status == StoreFile::ReadResult::Status::Read)
+        sessions = decodeScenes(read.bytes, &error);
+    if (!sessions) {
+        const QString aside = StoreFile::moveAside(m_fileURL);
+        if (aside.isEmpty()) {
+            m_writable = false;
+            Log::session().error(QStringLiteral("Scenes file %1 could not be read (%2) nor moved aside; starting with no "
+                                                "scenes and not saving over it")
+                                     .arg(m_fileURL, error));
+        } else {
+            Log::session().error(QStringLiteral("Scenes file %1 could not be read (%2); kept as %3, starting with no scenes")
+                                     .arg(m_fileURL, error, aside));
+        }
+        return;
+    }
+    setSessions(std::move(*sessions));
+    sortByCapturedAt();
+}
+
+void SessionStore::sortByCapturedAt()
+{
+    std::stable_sort(m_sessions.begin(), m_sessions.end(),
+                     [](const WindowSession &a, const WindowSession &b) { return a.capturedAt > b.capturedAt; });
+    Q_EMIT sessionsChanged();
+}
+
+void SessionStore::setSessions(QList<WindowSession> sessions)
+{
+    if (sessions == m_sessions)
+        return;
+    m_sessions = std::move(sessions);
+    Q_EMIT sessionsChanged();
+}
+
+void SessionStore::upsert(WindowSession session)
+{
+    const auto existing = std::find_if(m_sessions.begin(), m_sessions.end(),
+                                       [&](const WindowSession &stored) { return stored.id == session.id; });
+    if (existing != m_sessions.end())
+        *existing = std::move(session);
+    else
+        m_sessions.append(std::move(session));
+    Q_EMIT sessionsChanged();
+    sortByCapturedAt();
+    save();
+}
+
+void SessionStore::deleteSession(QUuid id)
+{
+    m_sessions.removeIf([&](const WindowSession &session) { return session.id == id; });
+    Q_EMIT sessionsChanged();
+    save();
+    onSessionDeleted(id);
+}
+
+void SessionStore::rename(QUuid id, QString to)
+{
+    const auto existing =
+        std::find_if(m_sessions.begin(), m_sessions.end(), [&](const WindowSession &session) { return session.id == id; });
+    if (existing == m_sessions.end())
+        return;
+    existing->name = std::move(to);
+    Q_EMIT sessionsChanged();
+    save();
+}
+
+void SessionStore::setLaunchMissingApps(QUuid id, bool launchMissingApps)
+{
+    const auto existing =
+        std::find_if(m_sessions.begin(), m_sessions.end(), [&](const WindowSession &session) { return session.id == id; });
+    if (existing == m_sessions.end())
+        return;
+    existing->launchMissingApps = launchMissingApps;
+    Q_EMIT sessionsChanged();
+    save();
+}
+
+void SessionStore::save()
+{
+    QString error;
+    JsonCodec::ObjectWriter out(&error);
+    out.list("sessions", m_sessions);
+    const std::optional<QJsonObject> object = out.result();
+    std::optional<QString> failure;
+    if (!object)
+        failure = error;
+    else if (!m_writable)
+        failure = QStringLiteral("the file could not be read at start-up nor moved aside, so it is not overwritten");
+    else
+        failure = StoreFile::write(m_fileURL, QJsonDocument(*object).toJson(QJsonDocument::Indented));
+    if (failure)
+        Log::session().error(QStringLiteral("SessionStore save failed: %1").arg(*failure));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Models/WindowSession.h"
+#include "Persistence/DataFolder.h"
+#include "Persistence/ObservedCallback.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+// The user's scenes, newest capture first, and the only writer of sessions.json. The file is
+// read once, at construction; every change rewrites it whole (dates in UTC, whole seconds).
+// Operations that change the list notify sessionsChanged every time; assigning a whole list
+// notifies only when it differs. onSessionDeleted runs after the save of a deletion and may
+// call back into the store.
+class SessionStore : public QObject
+{
+    Q_OBJECT
+public:
+    // Creates the file's folder when missing and loads the file. A missing file gives an empty
+    // list. A file that exists but cannot be read or decoded is renamed to
+    // "<file>.unreadable-<yyyyMMdd-HHmmss>" and logged, and the list starts empty; if it cannot
+    // be renamed, the store refuses to save over it.
+    explicit SessionStore(QString filePath = DataFolder::sessionsFile(), QObject *parent = nullptr);
+    ~SessionStore() override;
+
+    const QString &fileURL() const { return m_fileURL; }
+
+    const QList<WindowSession> &sessions() const { return m_sessions; }
+    // Replaces the list as given: no sorting, no saving.
+    void setSessions(QList<WindowSession> sessions);
+
+    ObservedCallback<void(const QUuid &sessionID)> onSessionDeleted{[this] { Q_EMIT onSessionDeletedChanged(); }};
+
+    // Replaces the first scene with the same id in place, or appends; then sorts newest first
+    // (stable) and saves.
+    void upsert(WindowSession session);
+    // Removes every scene with the id, saves and calls onSessionDeleted, also when none had it.
+    void deleteSession(QUuid id);
+    // Nothing happens (no save) when no scene has the id.
+    void rename(QUuid id, QString to);
+    void setLaunchMissingApps(QUuid id, bool launchMissingApps);
+
+    // Writes the whole list; a failure is logged and the list in memory stays.
+    void save();
+
+Q_SIGNALS:
+    void sessionsChanged();
+    void onSessionDeletedChanged();
+
+private:
+    void load();
+    void sortByCapturedAt();
+
+    QList<WindowSession> m_sessions;
+    QString m_fileURL;
+    bool m_writable = true;
+};

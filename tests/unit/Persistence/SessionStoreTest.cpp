@@ -1,0 +1,253 @@
+#include "Models/JsonCodec.h"
+#include "Persistence/SessionStore.h"
+#include "StoreTestSupport.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+const QString kSessions = QStringLiteral("sessions.json");
+
+QDateTime at(int hour, int minute = 0, int second = 0, int ms = 0)
+{
+    return QDateTime(QDate(2025, 3, 14), QTime(hour, minute, second, ms), Qt::UTC);
+}
+
+CapturedWindow window(qint64 ordinal = 0, QRectF frame = QRectF(10, 20, 800, 600))
+{
+    return CapturedWindow{QStringLiteral("org.example.editor"), QStringLiteral("Editor"), QStringLiteral("notes.txt"), ordinal,
+                          QStringLiteral("D1"), frame, QRectF(0, 0, 0.5, 1), false, false};
+}
+
+WindowSession scene(const char *name, QDateTime when, QUuid id = QUuid::createUuid())
+{
+    return WindowSession{id, QString::fromLatin1(name), when, {window()}, true};
+}
+
+QStringList names(const SessionStore &store)
+{
+    QStringList result;
+    for (const WindowSession &s : store.sessions())
+        result << s.name;
+    return result;
+}
+
+QByteArray sceneJson(const char *name, const char *capturedAt, const char *windows = "[]", const char *id = nullptr)
+{
+    const QByteArray uuid = id ? QByteArray(id) : JsonCodec::uuidString(QUuid::createUuid()).toLatin1();
+    return QByteArray(R"({"id":")") + uuid + R"(","name":")" + name + R"(","capturedAt":")" + capturedAt + R"(","windows":)" + windows
+           + "}";
+}
+
+} // namespace
+
+TEST(SessionStore, StartsEmptyAndTheFirstCaptureCreatesTheFile)
+{
+    StoreFolder folder;
+    SessionStore store(folder.file(kSessions));
+    EXPECT_TRUE(store.sessions().isEmpty());
+    EXPECT_TRUE(QFileInfo(folder.folder()).isDir());
+    EXPECT_FALSE(QFile::exists(folder.file(kSessions)));
+
+    const WindowSession captured = scene("Morning", at(12, 0, 0, 700));
+    store.upsert(captured);
+    const QByteArray bytes = folder.read(kSessions);
+    EXPECT_TRUE(bytes.startsWith("{\n    \"sessions\": [")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("\"capturedAt\": \"2025-03-14T12:00:00Z\""));
+    // Keys sorted in every object.
+    EXPECT_LT(bytes.indexOf("\"appName\""), bytes.indexOf("\"axRect\""));
+    EXPECT_LT(bytes.indexOf("\"axRect\""), bytes.indexOf("\"bundleID\""));
+    EXPECT_LT(bytes.indexOf("\"capturedAt\""), bytes.indexOf("\"id\""));
+    EXPECT_EQ(fileMode(folder.file(kSessions)), 0600);
+
+    SessionStore reloaded(folder.file(kSessions));
+    ASSERT_EQ(reloaded.sessions().size(), 1);
+    EXPECT_EQ(reloaded.sessions()[0].capturedAt, at(12));
+    EXPECT_NE(reloaded.sessions()[0], captured); // the file keeps whole seconds
+    WindowSession whole = captured;
+    whole.capturedAt = at(12);
+    EXPECT_EQ(reloaded.sessions()[0], whole);
+}
+
+TEST(SessionStore, LoadingSortsNewestFirstAndKeepsTiesInFileOrder)
+{
+    StoreFolder folder;
+    folder.write(kSessions, "{\"sessions\":[" + sceneJson("old", "2025-03-14T08:00:00Z") + "," + sceneJson("tie1", "2025-03-14T09:00:00Z")
+                                + "," + sceneJson("new", "2025-03-14T11:00:00+01:00") + "," + sceneJson("tie2", "2025-03-14T09:00:00Z")
+                                + "," + sceneJson("newest", "2025-03-14T11:00:00Z") + "]}");
+    SessionStore store(folder.file(kSessions));
+    EXPECT_EQ(names(store), (QStringList{"newest", "new", "tie1", "tie2", "old"}));
+}
+
+// Any scene or window that does not read fails the file: the list starts empty, and the file is
+// kept byte for byte under another name and logged.
+TEST(SessionStore, UnreadableFileIsSetAsideAndTheListStartsEmpty)
+{
+    const char *goodWindow = R"([{"bundleID":"b","appName":"A","ordinal":0,"axRect":[[0,0],[10,10]],"isFullscreen":false,"isMinimized":false}])";
+    struct Case
+    {
+        const char *what;
+        QByteArray file;
+        const char *logMentions;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"sessions\": [", "not JSON"},
+        {"no sessions key", "{\"scenes\": []}", "sessions: missing"},
+        {"a scene without capturedAt",
+         "{\"sessions\":[" + sceneJson("ok", "2025-03-14T08:00:00Z") + R"(,{"id":"0F8E4A52-3C1B-4F7A-9D2E-6B5C4A3B2C1D","name":"S","windows":[]}]})",
+         "sessions[1].capturedAt"},
+        {"a window without isFullscreen",
+         "{\"sessions\":[" + sceneJson("s", "2025-03-14T08:00:00Z", R"([{"bundleID":"b","appName":"A","ordinal":0,"axRect":[[0,0],[10,10]],"isMinimized":false}])")
+             + "]}",
+         "sessions[0].windows[0].isFullscreen"},
+        {"a date with a fraction of a second", "{\"sessions\":[" + sceneJson("s", "2025-03-14T08:00:00.250Z", goodWindow) + "]}",
+         "sessions[0].capturedAt"},
+        {"a date without a zone", "{\"sessions\":[" + sceneJson("s", "2025-03-14T08:00:00", goodWindow) + "]}", "sessions[0].capturedAt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFolder folder;
+        folder.write(kSessions, c.file);
+        const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        SessionStore store(folder.file(kSessions));
+        EXPECT_TRUE(store.sessions().isEmpty());
+        const QStringList aside = folder.setAside(kSessions);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(aside[0].startsWith(QLatin1String("sessions.json.unreadable-")));
+        EXPECT_EQ(folder.read(aside[0]), c.file);
+        EXPECT_FALSE(QFile::exists(folder.file(kSessions)));
+        EXPECT_TRUE(logged(since, QStringLiteral("session"), Log::Level::Error, QLatin1String(c.logMentions)));
+
+        // The next save starts a new file; the old one stays where it was put.
+        store.upsert(scene("fresh", at(9)));
+        EXPECT_EQ(SessionStore(folder.file(kSessions)).sessions().size(), 1);
+        EXPECT_EQ(folder.read(aside[0]), c.file);
+    }
+}
+
+TEST(SessionStore, Operations)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(SessionStore &, StoreFolder &)> run;
+    };
+    const Case cases[] = {
+        {"a new scene with the time of an existing one comes after it",
+         [](SessionStore &store, StoreFolder &) {
+             store.upsert(scene("first", at(9)));
+             store.upsert(scene("second", at(9)));
+             store.upsert(scene("older", at(8)));
+             EXPECT_EQ(names(store), (QStringList{"first", "second", "older"}));
+         }},
+        {"replacing with a newer time moves the scene to the front",
+         [](SessionStore &store, StoreFolder &) {
+             const QUuid id = QUuid::createUuid();
+             store.upsert(scene("a", at(8), id));
+             store.upsert(scene("b", at(9)));
+             store.upsert(scene("a2", at(10), id));
+             EXPECT_EQ(names(store), (QStringList{"a2", "b"}));
+         }},
+        {"deleting an identifier two scenes share removes both",
+         [](SessionStore &store, StoreFolder &) {
+             const QUuid shared = QUuid::createUuid();
+             store.setSessions({scene("x", at(9), shared), scene("y", at(8)), scene("z", at(7), shared)});
+             QList<QUuid> deleted;
+             store.onSessionDeleted = [&](const QUuid &id) { deleted << id; };
+             store.deleteSession(shared);
+             EXPECT_EQ(names(store), QStringList{"y"});
+             EXPECT_EQ(deleted, QList<QUuid>{shared});
+         }},
+        {"deleting an unknown identifier rewrites the file and still calls back, after the save",
+         [](SessionStore &store, StoreFolder &folder) {
+             store.upsert(scene("kept", at(9)));
+             const QByteArray before = folder.read(kSessions);
+             QFile::remove(folder.file(kSessions));
+             const QUuid unknown = QUuid::createUuid();
+             QList<QUuid> deleted;
+             store.onSessionDeleted = [&](const QUuid &id) {
+                 deleted << id;
+                 EXPECT_EQ(folder.read(kSessions), before); // already written
+             };
+             store.deleteSession(unknown);
+             EXPECT_EQ(deleted, QList<QUuid>{unknown});
+         }},
+        {"renaming an unknown scene leaves the file and the observers alone",
+         [](SessionStore &store, StoreFolder &folder) {
+             store.upsert(scene("kept", at(9)));
+             QFile::remove(folder.file(kSessions));
+             QSignalSpy spy(&store, &SessionStore::sessionsChanged);
+             store.rename(QUuid::createUuid(), QStringLiteral("n"));
+             store.setLaunchMissingApps(QUuid::createUuid(), false);
+             EXPECT_EQ(spy.count(), 0);
+             EXPECT_FALSE(QFile::exists(folder.file(kSessions)));
+         }},
+        {"rename and the relaunch flag change only their field, in place",
+         [](SessionStore &store, StoreFolder &folder) {
+             store.upsert(scene("b", at(8)));
+             store.upsert(scene("a", at(9)));
+             QSignalSpy spy(&store, &SessionStore::sessionsChanged);
+             store.rename(store.sessions()[1].id, QString());
+             store.setLaunchMissingApps(store.sessions()[1].id, true); // already set: still saved and notified
+             store.setLaunchMissingApps(store.sessions()[0].id, false);
+             EXPECT_EQ(spy.count(), 3);
+             EXPECT_EQ(names(store), (QStringList{"a", ""}));
+             SessionStore reloaded(folder.file(kSessions));
+             EXPECT_EQ(reloaded.sessions(), store.sessions());
+             EXPECT_FALSE(reloaded.sessions()[0].launchMissingApps);
+         }},
+        {"assigning the list neither sorts nor saves, and an equal list notifies nobody",
+         [](SessionStore &store, StoreFolder &folder) {
+             QSignalSpy spy(&store, &SessionStore::sessionsChanged);
+             const QList<WindowSession> oldestFirst{scene("old", at(8)), scene("new", at(9))};
+             store.setSessions(oldestFirst);
+             store.setSessions(oldestFirst);
+             EXPECT_EQ(spy.count(), 1);
+             EXPECT_EQ(names(store), (QStringList{"old", "new"}));
+             EXPECT_FALSE(QFile::exists(folder.file(kSessions)));
+         }},
+        {"a scene that is not finite fails every save and keeps the previous file",
+         [](SessionStore &store, StoreFolder &folder) {
+             store.upsert(scene("good", at(8)));
+             const QByteArray before = folder.read(kSessions);
+             WindowSession bad = scene("bad", at(9));
+             bad.windows.append(window(1, QRectF(0, 0, std::numeric_limits<double>::infinity(), 10)));
+             const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+             store.upsert(bad);
+             EXPECT_EQ(store.sessions().size(), 2);
+             EXPECT_EQ(folder.read(kSessions), before);
+             EXPECT_TRUE(logged(since, QStringLiteral("session"), Log::Level::Error,
+                                QStringLiteral("SessionStore save failed: sessions[0].windows[1].axRect")));
+             store.deleteSession(bad.id);
+             EXPECT_EQ(SessionStore(folder.file(kSessions)).sessions().size(), 1);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFolder folder;
+        SessionStore store(folder.file(kSessions));
+        c.run(store, folder);
+    }
+}
+
+TEST(SessionStore, CallbackMayCallTheStoreAgain)
+{
+    StoreFolder folder;
+    SessionStore store(folder.file(kSessions));
+    store.upsert(scene("a", at(8)));
+    store.upsert(scene("b", at(9)));
+    int calls = 0;
+    store.onSessionDeleted = [&](const QUuid &) {
+        ++calls;
+        store.onSessionDeleted = nullptr;
+        store.deleteSession(store.sessions().first().id);
+    };
+    store.deleteSession(store.sessions().first().id);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(store.sessions().isEmpty());
+    EXPECT_TRUE(SessionStore(folder.file(kSessions)).sessions().isEmpty());
+}

@@ -289,6 +289,38 @@ XSession::ToolResult XSession::run(const QStringList &argv, int timeoutMs) const
     return result;
 }
 
+bool XSession::changeState(std::uint32_t window, bool add, const char *state, const char *secondState)
+{
+    if (!m_connection)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = m_connection->atom("_NET_WM_STATE");
+    message.data.data32[0] = add ? 1 : 0;
+    message.data.data32[1] = m_connection->atom(state);
+    message.data.data32[2] = secondState ? m_connection->atom(secondState) : 0;
+    message.data.data32[3] = 2; // a pager or tool
+    xcb_send_event(m_connection->c, 0, m_connection->root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&message));
+    return xcb_flush(m_connection->c) > 0;
+}
+
+QStringList XSession::states(std::uint32_t window) const
+{
+    const ToolResult r = run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(window),
+        QStringLiteral("_NET_WM_STATE")});
+    const int equals = r.out.indexOf(QLatin1Char('='));
+    if (r.exitCode != 0 || equals < 0)
+        return {};
+    QStringList names;
+    for (const QString &part : r.out.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        names << part.trimmed();
+    return names;
+}
+
 bool XSession::splitIntoTwoMonitors()
 {
     const ToolResult left = run({QStringLiteral("xrandr"), QStringLiteral("--setmonitor"), QStringLiteral("PL-LEFT"),

@@ -80,6 +80,12 @@ public:
     // Runs an X tool against the session and waits for it.
     ToolResult run(const QStringList &argv, int timeoutMs = 10000) const;
 
+    // Asks the window manager to add (or remove) window states, as a pager would:
+    // changeState(w, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ").
+    bool changeState(std::uint32_t window, bool add, const char *state, const char *secondState = nullptr);
+    // The window's _NET_WM_STATE names, read with xprop.
+    QStringList states(std::uint32_t window) const;
+
     // Splits the 1920-wide screen into two monitors, left (primary) and right, of equal width.
     bool splitIntoTwoMonitors();
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Display/Screen.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+
+#include <optional>
+
+// The connected screens for the whole program, the primary first, with the UUID string that
+// identifies each display everywhere (bindings, rules, scenes). One instance lives for the life of
+// the process; it follows the installed platform's DisplaySystem, whose change signals are
+// already coalesced to one per turn of the event loop.
+class DisplayManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DisplayManager(QObject *parent = nullptr);
+
+    const QList<Screen> &screens() const { return m_screens; }
+    // The first screen whose frame contains the point (screen space); minimum edges belong to a
+    // frame, maximum edges do not.
+    std::optional<Screen> screen(const QPointF &at) const;
+    static std::optional<QString> displayUUID(const Screen &screen) { return screen.displayUUID; }
+
+    // The platform's screens now, in screen space.
+    static QList<Screen> currentScreens();
+    // Reads the screens again; notifies only when the list differs.
+    void refresh();
+
+Q_SIGNALS:
+    void screensChanged();
+
+private:
+    QList<Screen> m_screens;
+};

@@ -1,0 +1,96 @@
+#include "Platform/Applications.h"
+
+#include "Platform/Platform.h"
+
+#include <QHash>
+
+namespace {
+
+Applications::Resolver &resolverSlot()
+{
+    static Applications::Resolver resolver;
+    return resolver;
+}
+
+} // namespace
+
+namespace Applications {
+
+void setResolver(Resolver resolver)
+{
+    resolverSlot() = std::move(resolver);
+}
+
+Identity identity(const WindowInfo &window)
+{
+    if (resolverSlot())
+        return resolverSlot()(window);
+    return {window.wmClassClass, window.wmClassClass};
+}
+
+QList<RunningApplication> running()
+{
+    WindowSystem &system = Platform::windows();
+    const QList<WindowInfo> infos = system.windowInfos(system.managedWindows(),
+        WindowInfo::Identity | WindowInfo::Type | WindowInfo::State);
+    QList<RunningApplication> result;
+    QHash<std::int32_t, qsizetype> index;
+    for (const WindowInfo &info : infos) {
+        if (info.pid < 1)
+            continue;
+        auto it = index.find(info.pid);
+        if (it == index.end()) {
+            it = index.insert(info.pid, result.size());
+            RunningApplication app;
+            app.pid = info.pid;
+            result.append(app);
+        }
+        RunningApplication &app = result[*it];
+        app.windows.append(info.window);
+        if (app.appId.isEmpty()) {
+            const Identity id = identity(info);
+            app.appId = id.appId;
+            app.name = id.name;
+        }
+        if (info.isStandard() && !info.skipTaskbar)
+            app.isRegular = true;
+    }
+    return result;
+}
+
+std::optional<RunningApplication> application(std::int32_t pid)
+{
+    for (const RunningApplication &app : running()) {
+        if (app.pid == pid)
+            return app;
+    }
+    return std::nullopt;
+}
+
+} // namespace Applications
+
+ApplicationWatcher::ApplicationWatcher(QObject *parent)
+    : QObject(parent)
+{
+    for (const RunningApplication &app : Applications::running())
+        m_known.insert(app.pid);
+    connect(&Platform::windows(), &WindowSystem::managedWindowsChanged, this, &ApplicationWatcher::refresh);
+}
+
+void ApplicationWatcher::refresh()
+{
+    const QList<RunningApplication> apps = Applications::running();
+    QSet<std::int32_t> now;
+    for (const RunningApplication &app : apps)
+        now.insert(app.pid);
+    for (std::int32_t pid : std::as_const(m_known)) {
+        if (!now.contains(pid))
+            Q_EMIT applicationTerminated(pid);
+    }
+    const QSet<std::int32_t> before = m_known;
+    m_known = now;
+    for (const RunningApplication &app : apps) {
+        if (!before.contains(app.pid))
+            Q_EMIT applicationLaunched(app);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Platform/WindowInfo.h"
+#include "Platform/WindowRef.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// Running applications. On this desktop an application is the set of managed windows of one
+// process (a window's pid, 0 when it has none or runs on another host); it is launched when its
+// first window appears and terminates when its last window goes.
+struct RunningApplication
+{
+    std::int32_t pid = 0;
+    QString appId; // the application id ("bundle identifier"); empty when it has none
+    QString name;  // the application's name; empty when it has none
+    // An ordinary application: it owns a standard window that does not skip the task bar.
+    bool isRegular = false;
+    QList<WindowRef> windows; // in the order the window manager mapped them
+
+    friend bool operator==(const RunningApplication &, const RunningApplication &) = default;
+};
+
+namespace Applications {
+
+struct Identity
+{
+    QString appId;
+    QString name;
+};
+// Turns a window's identity fields (WM_CLASS, _GTK_APPLICATION_ID, ...) into an application id
+// and name. The application-id resolver installs itself here; until then the WM_CLASS class
+// serves as both.
+using Resolver = std::function<Identity(const WindowInfo &)>;
+void setResolver(Resolver resolver);
+Identity identity(const WindowInfo &window);
+
+// The running applications with a pid of at least 1, in the order their first windows were
+// mapped. Reads every managed window once.
+QList<RunningApplication> running();
+std::optional<RunningApplication> application(std::int32_t pid);
+
+} // namespace Applications
+
+// Reports launches and terminations by watching the managed windows of the installed backend.
+// Create it after the backend is installed.
+class ApplicationWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ApplicationWatcher(QObject *parent = nullptr);
+
+    QList<std::int32_t> runningPIDs() const { return m_known.values(); }
+
+Q_SIGNALS:
+    void applicationLaunched(const RunningApplication &application);
+    void applicationTerminated(std::int32_t pid);
+
+private:
+    void refresh();
+
+    QSet<std::int32_t> m_known;
+};

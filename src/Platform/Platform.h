@@ -1,0 +1,64 @@
+#pragma once
+
+// The platform layer: how the core reaches the desktop.
+//
+// The core never talks to the X server. It goes through a few small interfaces, each in its own
+// header: WindowSystem (managed windows, their frames, titles, pids, states and types, the
+// stacking order, the active window, frame/full-screen/activation requests, and the
+// window-created/destroyed/list-changed events plus the trust check isWindowManagerRunning()),
+// DisplaySystem (monitors with their visible frames and EDID), DesktopSystem (virtual desktops)
+// and the Scheduler (every delay). This file is the process-wide registry of the one installed
+// backend: the application installs the X11 implementation (Platform/X11/X11Platform.h), tests
+// install the in-memory simulator (Platform/Sim/SimPlatform.h) on a FakeScheduler. Stateless
+// helpers reach the backend through Platform::windows() and friends: AXWindow (Window/AXWindow.h)
+// reads windows, WindowMover (Window/WindowMover.h) writes frames, ZoneGeometry
+// (Window/ZoneGeometry.h) converts between window space (X root, top-left, y down) and screen
+// space (bottom-left, y up, flipped against the first screen's height), DisplayManager
+// (Display/DisplayManager.h) keeps the Screens and their display UUIDs, and Applications
+// (Platform/Applications.h) groups windows into running applications. Windows are named by
+// WindowRef (the XID), which may be kept in maps and pruned on windowDestroyed.
+//
+// Before anything is installed the registry answers with an empty desktop (no windows, no
+// screens, no window manager) and a scheduler that never runs anything, so nothing crashes.
+
+#include "Platform/DesktopSystem.h"
+#include "Platform/DisplaySystem.h"
+#include "Platform/Scheduler.h"
+#include "Platform/WindowSystem.h"
+
+namespace Platform {
+
+struct Backend
+{
+    WindowSystem *windows = nullptr;
+    DisplaySystem *displays = nullptr;
+    DesktopSystem *desktops = nullptr;
+    Scheduler *scheduler = nullptr;
+};
+
+// Installs a backend; the caller keeps ownership and must uninstall it before destroying it.
+// Members left null keep the empty stand-in.
+void install(const Backend &backend);
+void uninstall();
+bool isInstalled();
+
+WindowSystem &windows();
+DisplaySystem &displays();
+DesktopSystem &desktops();
+Scheduler &scheduler();
+
+// Installs a backend for the life of a scope (tests) and restores the previous one after it.
+class ScopedInstall
+{
+public:
+    explicit ScopedInstall(const Backend &backend);
+    ~ScopedInstall();
+    ScopedInstall(const ScopedInstall &) = delete;
+    ScopedInstall &operator=(const ScopedInstall &) = delete;
+
+private:
+    Backend m_previous;
+    bool m_wasInstalled;
+};
+
+} // namespace Platform

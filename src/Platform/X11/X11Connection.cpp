@@ -1,0 +1,199 @@
+#include "Platform/X11/X11Connection.h"
+
+#include "Logging/Log.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <xcb/randr.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+struct FreeDeleter
+{
+    void operator()(void *p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_atom_t intern(xcb_connection_t *c, const char *name)
+{
+    Reply<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+X11Connection::X11Connection(const QByteArray &display, QObject *parent)
+    : QObject(parent)
+{
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        m_hostName = QString::fromLocal8Bit(host);
+
+    m_c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &m_screenNumber);
+    if (xcb_connection_has_error(m_c)) {
+        Log::app().error(QStringLiteral("Cannot connect to the X display %1")
+                .arg(QString::fromLocal8Bit(display.isEmpty() ? qgetenv("DISPLAY") : display)));
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
+    for (int i = 0; i < m_screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    m_root = it.data->root;
+
+    xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(m_c, &m_ewmh);
+    m_ewmhReady = xcb_ewmh_init_atoms_replies(&m_ewmh, cookies, nullptr);
+    m_atoms.WM_STATE = intern(m_c, "WM_STATE");
+    m_atoms.WM_CLIENT_MACHINE = intern(m_c, "WM_CLIENT_MACHINE");
+    m_atoms.GTK_APPLICATION_ID = intern(m_c, "_GTK_APPLICATION_ID");
+    m_atoms.KDE_NET_WM_DESKTOP_FILE = intern(m_c, "_KDE_NET_WM_DESKTOP_FILE");
+    m_atoms.EDID = intern(m_c, "EDID");
+
+    // RandR 1.5 gives monitors (several per screen, also virtual ones).
+    const xcb_query_extension_reply_t *randr = xcb_get_extension_data(m_c, &xcb_randr_id);
+    if (randr && randr->present) {
+        Reply<xcb_randr_query_version_reply_t> version(
+            xcb_randr_query_version_reply(m_c, xcb_randr_query_version(m_c, 1, 5), nullptr));
+        if (version && (version->major_version > 1 || version->minor_version >= 5))
+            m_randrEventBase = randr->first_event;
+    }
+
+    const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &rootMask);
+    if (m_randrEventBase >= 0) {
+        xcb_randr_select_input(m_c, m_root,
+            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
+                | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY
+                | XCB_RANDR_NOTIFY_MASK_RESOURCE_CHANGE);
+    }
+    xcb_flush(m_c);
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_c), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11Connection::dispatch);
+    // Replies we wait for can carry events in front of them; xcb keeps those in its queue, where
+    // the socket notifier never sees them.
+    if (auto *dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::dispatch);
+}
+
+X11Connection::~X11Connection()
+{
+    delete m_notifier;
+    if (m_ewmhReady)
+        xcb_ewmh_connection_wipe(&m_ewmh);
+    if (m_c)
+        xcb_disconnect(m_c);
+}
+
+bool X11Connection::isConnected() const
+{
+    return m_c && !xcb_connection_has_error(m_c);
+}
+
+xcb_get_property_cookie_t X11Connection::requestProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+    std::uint32_t longLength)
+{
+    return xcb_get_property(m_c, 0, window, property, type, 0, longLength);
+}
+
+std::optional<X11Connection::Property> X11Connection::property(xcb_get_property_cookie_t cookie)
+{
+    xcb_generic_error_t *error = nullptr;
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(m_c, cookie, &error));
+    std::free(error);
+    dispatchSoon();
+    if (!r)
+        return std::nullopt;
+    Property p;
+    p.type = r->type;
+    p.format = r->format;
+    const int length = xcb_get_property_value_length(r.get());
+    if (length > 0)
+        p.data = QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())), length);
+    return p;
+}
+
+std::optional<X11Connection::Property> X11Connection::readProperty(xcb_window_t window, xcb_atom_t property,
+    xcb_atom_t type, std::uint32_t longLength)
+{
+    if (!isConnected())
+        return std::nullopt;
+    return this->property(requestProperty(window, property, type, longLength));
+}
+
+std::vector<std::uint32_t> X11Connection::Property::values32() const
+{
+    std::vector<std::uint32_t> values;
+    if (format != 32)
+        return values;
+    values.resize(size_t(data.size()) / 4);
+    std::memcpy(values.data(), data.constData(), values.size() * 4);
+    return values;
+}
+
+std::optional<std::uint32_t> X11Connection::Property::first32() const
+{
+    const auto values = values32();
+    if (values.empty())
+        return std::nullopt;
+    return values.front();
+}
+
+void X11Connection::flush()
+{
+    if (m_c)
+        xcb_flush(m_c);
+}
+
+void X11Connection::dispatchSoon()
+{
+    if (m_dispatchPosted || !m_c)
+        return;
+    m_dispatchPosted = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_dispatchPosted = false;
+        dispatch();
+    }, Qt::QueuedConnection);
+}
+
+void X11Connection::dispatch()
+{
+    if (!m_c || m_dispatching)
+        return;
+    if (xcb_connection_has_error(m_c)) {
+        if (!m_loggedFailure) {
+            m_loggedFailure = true;
+            Log::app().error(QStringLiteral("The connection to the X server broke"));
+            m_notifier->setEnabled(false);
+        }
+        return;
+    }
+    m_dispatching = true;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+        Reply<xcb_generic_event_t> owned(event);
+        if ((event->response_type & 0x7F) == 0) {
+            // The error of a request whose reply nobody waits for, typically a window that was
+            // destroyed in between; the request simply had no effect.
+            const auto *error = reinterpret_cast<const xcb_generic_error_t *>(event);
+            Log::ax().debug(QStringLiteral("X error %1 for resource 0x%2 (request %3)")
+                    .arg(error->error_code)
+                    .arg(error->resource_id, 0, 16)
+                    .arg(error->major_code));
+            continue;
+        }
+        for (const Listener &listener : m_listeners)
+            listener(event);
+    }
+    xcb_flush(m_c);
+    m_dispatching = false;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QSocketNotifier;
+
+// The platform's own connection to the X server, driven by the Qt event loop: a socket notifier
+// reads events as they arrive, and events that xcb queued while the program waited for a reply are
+// handled before the event loop goes to sleep. Everything else in Platform/X11 goes through it.
+class X11Connection : public QObject
+{
+
+
+public:
+    // Connects to `display` (":1"); an empty name means $DISPLAY.
+    explicit X11Connection(const QByteArray &display, QObject *parent = nullptr);
+    ~X11Connection() override;
+
+    bool isConnected() const;
+    xcb_connection_t *xcb() const { return m_c; }
+    xcb_window_t root() const { return m_root; }
+    int screenNumber() const { return m_screenNumber; }
+    xcb_ewmh_connection_t *ewmh() { return &m_ewmh; }
+    const QString &hostName() const { return m_hostName; }
+    int randrEventBase() const { return m_randrEventBase; } // -1 without RandR 1.5
+
+    // Atoms that xcb-ewmh does not intern.
+    struct Atoms
+    {
+        xcb_atom_t WM_STATE = 0;
+        xcb_atom_t WM_CLIENT_MACHINE = 0;
+        xcb_atom_t GTK_APPLICATION_ID = 0;
+        xcb_atom_t KDE_NET_WM_DESKTOP_FILE = 0;
+        xcb_atom_t EDID = 0;
+    };
+    const Atoms &atoms() const { return m_atoms; }
+
+    // Property reads, in two halves so that many can be in flight at once.
+    xcb_get_property_cookie_t requestProperty(xcb_window_t window, xcb_atom_t property,
+        xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY, std::uint32_t longLength = 1024);
+    struct Property
+    {
+        xcb_atom_t type = 0;
+        std::uint8_t format = 0;
+        QByteArray data;
+        bool exists() const { return type != XCB_NONE; }
+        std::vector<std::uint32_t> values32() const;
+        std::optional<std::uint32_t> first32() const;
+    };
+    // Absent when the window does not exist (BadWindow) or the connection failed.
+    std::optional<Property> property(xcb_get_property_cookie_t cookie);
+    // One property, one round trip.
+    std::optional<Property> readProperty(xcb_window_t window, xcb_atom_t property,
+        xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY, std::uint32_t longLength = 1024);
+
+    // Handles queued events now (also called by the event loop).
+    void dispatch();
+    // Waiting for a reply lets xcb read the events in front of it into its queue, where the socket
+    // notifier cannot see them; this has them handled on the next turn of the event loop.
+    void dispatchSoon();
+    void flush();
+
+    // Listeners see every event; the connection keeps the order of registration.
+    using Listener = std::function<void(const xcb_generic_event_t *event)>;
+    void addListener(Listener listener) { m_listeners.push_back(std::move(listener)); }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    int m_screenNumber = 0;
+    xcb_ewmh_connection_t m_ewmh{};
+    bool m_ewmhReady = false;
+    Atoms m_atoms;
+    QString m_hostName;
+    int m_randrEventBase = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    std::vector<Listener> m_listeners;
+    bool m_dispatching = false;
+    bool m_dispatchPosted = false;
+    bool m_loggedFailure = false;
+};

@@ -1,0 +1,212 @@
+#include "Window/AXWindow.h"
+
+#include "Platform/Platform.h"
+
+namespace {
+
+std::optional<WindowInfo> read(WindowRef window, WindowInfo::Fields fields)
+{
+    if (!window.isValid())
+        return std::nullopt;
+    return Platform::windows().windowInfo(window, fields);
+}
+
+bool containsPoint(const QRectF &frame, const QPointF &p)
+{
+    const QRectF r = frame.normalized();
+    return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
+}
+
+} // namespace
+
+namespace AXWindow {
+
+QList<WindowRef> windows(std::int32_t forPID)
+{
+    QList<WindowRef> result;
+    if (forPID < 1)
+        return result;
+    WindowSystem &system = Platform::windows();
+    for (const WindowInfo &info : system.windowInfos(system.managedWindows(), WindowInfo::Identity | WindowInfo::Type)) {
+        if (info.pid == forPID && !info.isDesktopElement())
+            result.append(info.window);
+    }
+    return result;
+}
+
+std::optional<QString> title(WindowRef of)
+{
+    auto info = read(of, WindowInfo::Title);
+    return info ? info->title : std::nullopt;
+}
+
+std::optional<QString> subrole(WindowRef of)
+{
+    auto info = read(of, WindowInfo::Type);
+    if (!info)
+        return std::nullopt;
+    if (info->isStandard())
+        return QStringLiteral("AXStandardWindow");
+    switch (info->type) {
+    case WindowType::Dialog:
+    case WindowType::Untyped: // transient
+        return QStringLiteral("AXDialog");
+    case WindowType::Utility:
+    case WindowType::Toolbar:
+        return QStringLiteral("AXFloatingWindow");
+    default:
+        return QStringLiteral("AXUnknown");
+    }
+}
+
+std::optional<QRectF> frame(WindowRef of)
+{
+    auto info = read(of, WindowInfo::Frame);
+    return info ? std::optional<QRectF>(info->frame) : std::nullopt;
+}
+
+std::optional<QPointF> position(WindowRef of)
+{
+    auto f = frame(of);
+    return f ? std::optional<QPointF>(f->topLeft()) : std::nullopt;
+}
+
+std::optional<QSizeF> size(WindowRef of)
+{
+    auto f = frame(of);
+    return f ? std::optional<QSizeF>(f->size()) : std::nullopt;
+}
+
+bool isMinimized(WindowRef window)
+{
+    auto info = read(window, WindowInfo::State);
+    return info && info->minimized;
+}
+
+bool isFullscreen(WindowRef window)
+{
+    auto info = read(window, WindowInfo::State);
+    return info && info->fullscreen;
+}
+
+bool isEnhancedUserInterfaceEnabled(std::int32_t)
+{
+    return false;
+}
+
+std::optional<std::int32_t> pid(WindowRef of)
+{
+    auto info = read(of, WindowInfo::Identity);
+    if (!info || info->pid < 1)
+        return std::nullopt;
+    return info->pid;
+}
+
+std::optional<std::uint32_t> windowNumber(WindowRef of)
+{
+    if (!read(of, {}))
+        return std::nullopt;
+    return of.id;
+}
+
+std::optional<WindowRef> focusedWindow()
+{
+    WindowSystem &system = Platform::windows();
+    const QList<WindowRef> managed = system.managedWindows();
+    if (auto active = system.activeWindow(); active && managed.contains(*active))
+        return active;
+
+    // No active window: the frontmost application owns the topmost ordinary window.
+    const QList<WindowInfo> stack = system.windowInfos(system.stackingOrder(),
+        WindowInfo::Identity | WindowInfo::Type | WindowInfo::State | WindowInfo::Desktop);
+    const std::uint32_t desktop = Platform::desktops().currentDesktop();
+    const WindowInfo *top = nullptr;
+    for (const WindowInfo &info : stack) {
+        // Minimised windows of the current desktop still stand in the stacking order.
+        if (info.isOrdinaryLayer() && info.isOnDesktop(desktop)) {
+            top = &info;
+            break;
+        }
+    }
+    if (!top)
+        return std::nullopt;
+    if (top->pid < 1)
+        return top->viewable ? std::optional<WindowRef>(top->window) : std::nullopt;
+    // Its main window: its topmost window that is shown.
+    for (const WindowInfo &info : stack) {
+        if (info.pid == top->pid && info.viewable && !info.isDesktopElement())
+            return info.window;
+    }
+    const QList<WindowRef> own = windows(top->pid);
+    if (own.isEmpty())
+        return std::nullopt;
+    for (WindowRef w : own) {
+        if (!isMinimized(w))
+            return w;
+    }
+    return own.first();
+}
+
+std::optional<WindowRef> window(std::uint32_t withID, std::int32_t pid)
+{
+    for (WindowRef w : windows(pid)) {
+        if (w.id == withID)
+            return w;
+    }
+    return std::nullopt;
+}
+
+QList<WindowListEntry> onScreenWindowList()
+{
+    WindowSystem &system = Platform::windows();
+    QList<WindowListEntry> result;
+    const QList<WindowInfo> infos = system.windowInfos(system.stackingOrder(),
+        WindowInfo::Frame | WindowInfo::State | WindowInfo::Type | WindowInfo::Identity);
+    for (const WindowInfo &info : infos) {
+        if (!info.viewable || info.isDesktopElement())
+            continue;
+        WindowListEntry entry;
+        entry.id = info.window.id;
+        if (info.pid >= 1)
+            entry.pid = info.pid;
+        entry.layer = info.isOrdinaryLayer() ? 0 : (info.below ? -1 : 3);
+        entry.bounds = info.frame;
+        result.append(entry);
+    }
+    return result;
+}
+
+std::optional<QRectF> cgBounds(std::uint32_t forWindowID)
+{
+    return frame(WindowRef(forWindowID));
+}
+
+std::optional<QPointF> cgPosition(WindowRef of)
+{
+    auto bounds = cgBounds(of.id);
+    return bounds ? std::optional<QPointF>(bounds->topLeft()) : std::nullopt;
+}
+
+std::optional<FrontmostWindowHit> frontmostWindow(const QPointF &at, std::int32_t excludingPID)
+{
+    for (const WindowListEntry &entry : onScreenWindowList()) {
+        if (entry.layer != 0 || !entry.pid || *entry.pid == excludingPID)
+            continue;
+        if (!containsPoint(entry.bounds, at))
+            continue;
+        return FrontmostWindowHit{entry.id, *entry.pid, entry.bounds};
+    }
+    return std::nullopt;
+}
+
+bool setFullscreen(WindowRef window, bool fullscreen)
+{
+    return window.isValid() && Platform::windows().requestFullscreen(window, fullscreen);
+}
+
+bool raise(WindowRef window)
+{
+    return window.isValid() && Platform::windows().requestActivate(window);
+}
+
+} // namespace AXWindow

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Platform/WindowRef.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <chrono>
+
+// The write side of window control: sets another application's window to a frame or a position
+// (window space, outer frame). Stateless; it reaches the window manager through the installed
+// WindowSystem and schedules its re-check on the installed Scheduler (Platform/Platform.h).
+//
+// One request replaces the position/size/position/size writes of other desktops: the window
+// manager receives the whole outer frame at once (and un-maximises the window first). Because it
+// applies the request later and may adjust it (size increments, minimum sizes), a rectangle move
+// looks again 130 ms later and re-issues the request once when the window landed more than
+// 6 points off. Frames that are not finite are refused and logged; a window that vanished is
+// logged and skipped.
+namespace WindowMover {
+
+inline constexpr std::chrono::milliseconds recheckDelay{130};
+inline constexpr double reissueThreshold = 6.0;
+
+// Moves and resizes the window, with the snap-animation hook and the delayed re-check.
+void move(WindowRef window, const QRectF &toAXRect);
+// One request, no hook, no re-check (live seam dragging).
+void applyImmediate(WindowRef window, const QRectF &toAXRect);
+// Moves the window, keeping its size; no re-check.
+void move(WindowRef window, const QPointF &toAXPosition);
+
+} // namespace WindowMover

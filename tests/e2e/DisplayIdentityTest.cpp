@@ -1,0 +1,53 @@
+#include "Display/DisplayManager.h"
+#include "support/PlatformSession.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Displays : public PlatformSession
+{
+protected:
+    QStringList uuidsOfASplitScreen()
+    {
+        if (!x.start() || !x.splitIntoTwoMonitors()) {
+            ADD_FAILURE() << x.errorString().toStdString();
+            return {};
+        }
+        connectPlatform();
+        QStringList uuids;
+        for (const Screen &s : DisplayManager::currentScreens())
+            uuids << s.displayUUID.value_or(QString());
+        TearDown();
+        return uuids;
+    }
+};
+
+} // namespace
+
+TEST_F(Displays, DisplayUUIDsAreTheSameInEveryRun)
+{
+    const QStringList first = uuidsOfASplitScreen();
+    const QStringList second = uuidsOfASplitScreen();
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first[0], first[1]);
+    for (const QString &uuid : first) {
+        EXPECT_EQ(uuid.size(), 36);
+        EXPECT_EQ(uuid, uuid.toUpper());
+    }
+}
+
+TEST_F(Displays, MonitorChangesReachTheDisplayManagerOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    DisplayManager manager;
+    QSignalSpy changed(&manager, &DisplayManager::screensChanged);
+    ASSERT_EQ(manager.screens().size(), 1);
+    ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
+    EXPECT_TRUE(eventually([&] { return manager.screens().size() == 2; }));
+    EXPECT_EQ(changed.count(), 1) << "one change, one notification";
+    EXPECT_EQ(manager.screens()[0].frame, QRectF(0, 0, 960, 1080));
+}

@@ -1,0 +1,169 @@
+#include "Display/DisplayManager.h"
+#include "Logging/LogStore.h"
+#include "Window/AXWindow.h"
+#include "Window/WindowMover.h"
+#include "Window/ZoneGeometry.h"
+#include "support/PlatformSession.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QRectF middleThird(1.0 / 3.0, 0, 1.0 / 3.0, 1);
+
+std::string describe(const std::optional<QRect> &r)
+{
+    if (!r)
+        return "none";
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
+}
+
+class WindowControl : public PlatformSession
+{
+protected:
+    // Places the window into the middle third of `screen` and checks, with the X tools and not
+    // with the code under test, that its outer frame lands exactly there and stays.
+    void placeIntoMiddleThird(const XSession::Client &client, const Screen &screen, const QRect &expected)
+    {
+        const QRectF target = ZoneGeometry::windowFrame(middleThird, ZoneGeometry::visibleAXFrame(screen), 0, 0);
+        ASSERT_EQ(target, QRectF(expected));
+        WindowMover::move(WindowRef(client.window), target);
+        EXPECT_TRUE(eventually([&] { return x.outerFrame(client.window) == expected; }))
+            << "landed at " << describe(x.outerFrame(client.window)) << "\n"
+            << x.logs().toStdString();
+        // Past the re-check: nothing moves it away again, and the program reads the same frame.
+        XSession::waitFor([] { return false; }, 300ms);
+        EXPECT_EQ(x.outerFrame(client.window), expected) << describe(x.outerFrame(client.window));
+        EXPECT_EQ(AXWindow::frame(WindowRef(client.window)), QRectF(expected));
+    }
+};
+
+} // namespace
+
+TEST_F(WindowControl, AWindowPlacedIntoTheMiddleOfThreeColumnsLandsThereExactly)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    auto logo = x.startXlogo();
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    DisplayManager displays;
+    ASSERT_EQ(displays.screens().size(), 1);
+    EXPECT_EQ(displays.screens()[0].frame, QRectF(0, 0, 1920, 1080));
+    ASSERT_TRUE(x.frameExtents(logo->window)->top() > 0) << "the frame must include real decorations";
+    placeIntoMiddleThird(*logo, displays.screens()[0], QRect(640, 0, 640, 1080));
+}
+
+TEST_F(WindowControl, OnTheRightMonitorOfASplitScreenTheZoneIsThatMonitors)
+{
+    ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+    ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(connectPlatform());
+    auto logo = x.startXlogo();
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    DisplayManager displays;
+    ASSERT_EQ(displays.screens().size(), 2);
+    const Screen right = displays.screens()[1];
+    EXPECT_EQ(right.frame, QRectF(960, 0, 960, 1080));
+    EXPECT_EQ(right.outputName, QStringLiteral("PL-RIGHT"));
+    placeIntoMiddleThird(*logo, right, QRect(1280, 0, 320, 1080));
+}
+
+TEST_F(WindowControl, AMaximisedWindowIsUnmaximisedAndPlaced)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    auto logo = x.startXlogo();
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    ASSERT_TRUE(x.changeState(logo->window, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    ASSERT_TRUE(eventually([&] { return x.states(logo->window).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")); }));
+    ASSERT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(0, 0, 1920, 1080); }))
+        << describe(x.outerFrame(logo->window));
+
+    DisplayManager displays;
+    placeIntoMiddleThird(*logo, displays.screens()[0], QRect(640, 0, 640, 1080));
+    EXPECT_FALSE(x.states(logo->window).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")));
+    EXPECT_FALSE(x.states(logo->window).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
+}
+
+TEST_F(WindowControl, AWindowThatVanishesBeforeOrDuringAMoveIsSkippedWithoutACrash)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    auto before = x.startXlogo();
+    auto during = x.startXlogo(QStringLiteral("300x200+400+40"));
+    ASSERT_TRUE(before && during) << x.errorString().toStdString();
+    const WindowRef gone(before->window);
+    ASSERT_TRUE(AXWindow::frame(gone));
+
+    // Read, then the window goes, then the move.
+    x.stopClient(*before);
+    ASSERT_TRUE(eventually([&] { return !x.clientGeometry(before->window); }));
+    WindowMover::move(gone, QRectF(0, 0, 640, 1080));
+    EXPECT_EQ(AXWindow::frame(gone), std::nullopt);
+
+    // Moved, then gone before the re-check.
+    WindowMover::move(WindowRef(during->window), QRectF(640, 0, 640, 1080));
+    x.stopClient(*during);
+    XSession::waitFor([] { return false; }, 400ms);
+    EXPECT_EQ(AXWindow::frame(WindowRef(during->window)), std::nullopt);
+    EXPECT_TRUE(Platform::windows().isConnected());
+    EXPECT_TRUE(Platform::windows().isWindowManagerRunning());
+}
+
+TEST_F(WindowControl, ReportsWindowsAsTheyComeAndGo)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    QSignalSpy created(&Platform::windows(), &WindowSystem::windowCreated);
+    QSignalSpy destroyed(&Platform::windows(), &WindowSystem::windowDestroyed);
+    auto logo = x.startXlogo(QStringLiteral("300x200+100+120"));
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    const WindowRef w(logo->window);
+    ASSERT_TRUE(eventually([&] { return created.count() == 1; }));
+    EXPECT_EQ(created[0][0].value<WindowRef>(), w);
+    EXPECT_TRUE(Platform::windows().managedWindows().contains(w));
+
+    const auto info = Platform::windows().windowInfo(w);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->title, logo->instance) << "xlogo titles its window with its name";
+    EXPECT_EQ(info->wmClassInstance, logo->instance);
+    EXPECT_EQ(info->wmClassClass, QStringLiteral("XLogo"));
+    EXPECT_TRUE(info->viewable);
+    EXPECT_TRUE(info->isStandard());
+    EXPECT_EQ(info->frame, QRectF(*x.outerFrame(logo->window)));
+    EXPECT_EQ(AXWindow::focusedWindow(), w);
+
+    x.stopClient(*logo);
+    ASSERT_TRUE(eventually([&] { return destroyed.count() == 1; }));
+    EXPECT_EQ(destroyed[0][0].value<WindowRef>(), w);
+    EXPECT_FALSE(Platform::windows().managedWindows().contains(w));
+}
+
+TEST_F(WindowControl, TrustFollowsTheWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession({.windowManager = false}));
+    EXPECT_TRUE(Platform::windows().isConnected());
+    EXPECT_FALSE(Platform::windows().isWindowManagerRunning());
+    ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
+    EXPECT_TRUE(Platform::windows().isWindowManagerRunning());
+    EXPECT_EQ(Platform::desktops().desktopCount(), 2);
+    x.stopWindowManager();
+    EXPECT_FALSE(Platform::windows().isWindowManagerRunning()) << "a dead window manager's leftovers are no trust";
+}
+
+TEST_F(WindowControl, DesktopsSwitchOnRequest)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    auto logo = x.startXlogo();
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    QSignalSpy changed(&Platform::desktops(), &DesktopSystem::desktopsChanged);
+    EXPECT_EQ(Platform::desktops().currentDesktop(), 0u);
+    ASSERT_TRUE(Platform::desktops().requestDesktop(1));
+    ASSERT_TRUE(eventually([] { return Platform::desktops().currentDesktop() == 1u; }));
+    EXPECT_TRUE(eventually([&] { return changed.count() > 0; }));
+    const auto info = Platform::windows().windowInfo(WindowRef(logo->window));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->desktop, 0u);
+    EXPECT_FALSE(info->viewable) << "a window of another desktop is not shown";
+    EXPECT_TRUE(AXWindow::onScreenWindowList().isEmpty());
+}

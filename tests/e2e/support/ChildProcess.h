@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+
+// A process started by a test and stopped by its pid when the object goes: SIGTERM, then SIGKILL
+// when it does not end within the grace period, and always reaped. Nothing else is ever signalled.
+class ChildProcess
+{
+public:
+    struct Options
+    {
+        QStringList environment; // KEY=VALUE entries; the whole environment of the child
+        QString logFile;         // stdout and stderr go here (appended); /dev/null when empty
+        int inheritFd = -1;      // a descriptor the child keeps open (Xvfb's -displayfd)
+    };
+
+    // Starts argv[0] from PATH. Returns null and sets `error` when it cannot be started.
+    static std::unique_ptr<ChildProcess> start(const QStringList &argv, const Options &options, QString *error);
+
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    pid_t pid() const { return m_pid; }
+    const QString &program() const { return m_program; }
+    bool isRunning();
+    // Stops the process; returns once it is reaped.
+    void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+    // Waits for the process to end by itself; true when it did within the timeout.
+    bool waitForExit(std::chrono::milliseconds timeout, int *exitStatus = nullptr);
+
+private:
+    ChildProcess(pid_t pid, QString program)
+        : m_pid(pid)
+        , m_program(std::move(program))
+    {
+    }
+
+    pid_t m_pid = -1;
+    QString m_program;
+    bool m_reaped = false;
+};

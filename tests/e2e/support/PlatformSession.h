@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Platform/Platform.h"
+#include "Platform/X11/X11Platform.h"
+#include "support/XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+// A test fixture with a private X session and the program's X11 platform installed on it (a real
+// scheduler, a real connection), for end-to-end tests of anything built on the platform layer.
+//
+//     class MyTest : public PlatformSession {};
+//     TEST_F(MyTest, Something) {
+//         ASSERT_NO_FATAL_FAILURE(startSession());          // Xvfb 1920x1080 + openbox
+//         auto logo = x.startXlogo();
+//         WindowMover::move(WindowRef(logo->window), {...});
+//         EXPECT_TRUE(XSession::waitFor([&] { return x.outerFrame(logo->window) == QRect(...); }));
+//     }
+//
+// A session that cannot start fails the test; it never skips.
+class PlatformSession : public ::testing::Test
+{
+protected:
+    // Members go in reverse: the registry lets go of the platform before it is destroyed, and the
+    // platform disconnects before the X server stops.
+    XSession x;
+    std::unique_ptr<X11Platform> platform;
+    std::unique_ptr<QtScheduler> scheduler;
+    std::optional<Platform::ScopedInstall> installed;
+
+    void startSession(const XSession::Options &options = {})
+    {
+        ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
+        connectPlatform();
+    }
+
+    // Connects the platform to the session (again, after changing monitors for instance).
+    void connectPlatform()
+    {
+        installed.reset();
+        platform = std::make_unique<X11Platform>(x.display().toLocal8Bit());
+        ASSERT_TRUE(platform->isConnected()) << "cannot connect to " << x.display().toStdString();
+        if (!scheduler)
+            scheduler = std::make_unique<QtScheduler>();
+        installed.emplace(platform->backend(*scheduler));
+    }
+
+    void TearDown() override
+    {
+        installed.reset();
+        scheduler.reset();
+        platform.reset();
+        x.stop();
+    }
+
+    // Waits (running the event loop) for `condition`, with a message naming the session's logs on
+    // failure.
+    bool eventually(const std::function<bool()> &condition, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        return XSession::waitFor(condition, timeout);
+    }
+};

@@ -1,0 +1,122 @@
+#include "Platform/Applications.h"
+#include "Platform/Platform.h"
+#include "Platform/Sim/SimPlatform.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+TEST(PlatformRegistry, AnEmptyDesktopStandsInUntilABackendIsInstalledAndComesBackAfter)
+{
+    ASSERT_FALSE(Platform::isInstalled());
+    EXPECT_FALSE(Platform::windows().isWindowManagerRunning());
+    EXPECT_TRUE(Platform::windows().managedWindows().isEmpty());
+    EXPECT_FALSE(Platform::windows().requestFrame(WindowRef(1), {0, 0, 10, 10}));
+    EXPECT_TRUE(Platform::displays().screens().isEmpty());
+    {
+        FakeScheduler scheduler;
+        SimPlatform sim(scheduler);
+        EXPECT_TRUE(Platform::isInstalled());
+        EXPECT_EQ(&Platform::windows(), &sim.windows());
+        EXPECT_EQ(&Platform::scheduler(), &scheduler);
+        {
+            FakeScheduler otherScheduler;
+            SimPlatform nested(otherScheduler);
+            EXPECT_EQ(&Platform::windows(), &nested.windows());
+        }
+        EXPECT_EQ(&Platform::windows(), &sim.windows()) << "a nested simulator restores the outer one";
+    }
+    EXPECT_FALSE(Platform::isInstalled());
+}
+
+class ApplicationsTest : public ::testing::Test
+{
+protected:
+    FakeScheduler scheduler;
+    SimPlatform sim{scheduler};
+
+    void TearDown() override { Applications::setResolver(nullptr); }
+};
+
+TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrder)
+{
+    const WindowRef panel = sim.addWindow({.pid = 3, .appId = QStringLiteral("Panel"), .type = WindowType::Dock, .skipTaskbar = true});
+    const WindowRef editor1 = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
+    sim.addWindow({.pid = 0, .appId = QStringLiteral("Remote")});
+    const WindowRef term = sim.addWindow({.pid = 6, .appId = QStringLiteral("XTerm"), .type = WindowType::Untyped, .transient = true});
+    const WindowRef editor2 = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor"), .type = WindowType::Dialog});
+
+    const QList<RunningApplication> apps = Applications::running();
+    ASSERT_EQ(apps.size(), 3);
+    EXPECT_EQ(apps[0].pid, 3);
+    EXPECT_FALSE(apps[0].isRegular) << "a panel is no ordinary application";
+    EXPECT_EQ(apps[0].windows, QList<WindowRef>{panel});
+    EXPECT_EQ(apps[1].pid, 5);
+    EXPECT_EQ(apps[1].appId, QStringLiteral("Editor"));
+    EXPECT_TRUE(apps[1].isRegular);
+    EXPECT_EQ(apps[1].windows, (QList<WindowRef>{editor1, editor2}));
+    EXPECT_FALSE(apps[2].isRegular) << "an untyped transient window is a dialog";
+    EXPECT_EQ(apps[2].windows, QList<WindowRef>{term});
+
+    Applications::setResolver([](const WindowInfo &w) {
+        return Applications::Identity{QStringLiteral("org.example.") + w.wmClassClass, QStringLiteral("Nice ") + w.wmClassClass};
+    });
+    const auto editor = Applications::application(5);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->appId, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(editor->name, QStringLiteral("Nice Editor"));
+}
+
+TEST_F(ApplicationsTest, LaunchIsTheFirstWindowOfAProcessAndTerminationItsLast)
+{
+    const WindowRef first = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
+    ApplicationWatcher watcher;
+    QSignalSpy launched(&watcher, &ApplicationWatcher::applicationLaunched);
+    QSignalSpy terminated(&watcher, &ApplicationWatcher::applicationTerminated);
+
+    const WindowRef second = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
+    const WindowRef other = sim.addWindow({.pid = 6, .appId = QStringLiteral("XTerm")});
+    ASSERT_EQ(launched.count(), 1);
+    EXPECT_EQ(launched[0][0].value<RunningApplication>().pid, 6);
+
+    sim.closeWindow(first);
+    EXPECT_EQ(terminated.count(), 0);
+    sim.closeWindow(second);
+    ASSERT_EQ(terminated.count(), 1);
+    EXPECT_EQ(terminated[0][0].value<std::int32_t>(), 5);
+    sim.closeWindow(other);
+    EXPECT_EQ(terminated.count(), 2);
+}
+
+TEST(SimPlatform, BehavesLikeAWindowManagerWithDesktopsEventsAndTrust)
+{
+    FakeScheduler scheduler;
+    SimPlatform sim(scheduler);
+    sim.setDesktopCount(2);
+    QSignalSpy created(&sim.windows(), &WindowSystem::windowCreated);
+    QSignalSpy destroyed(&sim.windows(), &WindowSystem::windowDestroyed);
+    QSignalSpy desktops(&sim.desktops(), &DesktopSystem::desktopsChanged);
+
+    const WindowRef w = sim.addWindow({.pid = 5, .desktop = 0u});
+    EXPECT_EQ(created.count(), 1);
+    EXPECT_TRUE(sim.windows().windowInfo(w)->viewable);
+
+    EXPECT_TRUE(sim.desktops().requestDesktop(1));
+    EXPECT_EQ(sim.desktops().currentDesktop(), 0u) << "applied later, as a window manager does";
+    scheduler.advance(50ms);
+    EXPECT_EQ(sim.desktops().currentDesktop(), 1u);
+    EXPECT_EQ(desktops.count(), 1);
+    EXPECT_FALSE(sim.windows().windowInfo(w)->viewable) << "windows of other desktops are not shown";
+
+    sim.stopWindowManager();
+    EXPECT_FALSE(sim.windows().isWindowManagerRunning());
+    EXPECT_EQ(sim.desktops().desktopCount(), 0);
+    sim.startWindowManager();
+    EXPECT_TRUE(sim.windows().isWindowManagerRunning());
+
+    sim.closeWindow(w);
+    EXPECT_EQ(destroyed.count(), 1);
+    EXPECT_EQ(sim.windows().windowInfo(w), std::nullopt);
+}

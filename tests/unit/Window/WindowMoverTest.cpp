@@ -1,0 +1,240 @@
+#include "Logging/LogStore.h"
+#include "Platform/Sim/SimPlatform.h"
+#include "Window/AXWindow.h"
+#include "Window/SnapFeedback.h"
+#include "Window/WindowMover.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include <limits>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class WindowMoverTest : public ::testing::Test
+{
+protected:
+    FakeScheduler scheduler;
+    SimPlatform sim{scheduler};
+    QString marker = QUuid::createUuid().toString();
+
+    void SetUp() override
+    {
+        sim.addScreen({0, 0, 1920, 1080});
+        Log::ax().notice(marker);
+    }
+    void TearDown() override { SnapFeedback::handler = nullptr; }
+
+    QStringList axLog() const
+    {
+        // The ax entries written since this test began.
+        QStringList messages;
+        for (const LogEntry &e : LogStore::shared().entries(QDateTime::currentDateTimeUtc().addSecs(-60), 100000)) {
+            if (e.category != Log::ax().category())
+                continue;
+            if (e.message == marker)
+                messages.clear();
+            else
+                messages << e.message;
+        }
+        return messages;
+    }
+};
+
+struct Deviation
+{
+    const char *name;
+    QRectF offset; // added to the frame the window stays at
+    bool reissued;
+    const char *logged;
+};
+
+void PrintTo(const Deviation &d, std::ostream *os)
+{
+    *os << d.name;
+}
+
+class ReissueRule : public WindowMoverTest, public ::testing::WithParamInterface<Deviation>
+{
+};
+
+} // namespace
+
+// A window whose window manager ignores requests stays where it is, so the re-check sees exactly
+// the deviation between that frame and the target.
+TEST_P(ReissueRule, ReissuesOnceWhenTheWindowLandedMoreThanSixPointsOff)
+{
+    const Deviation &d = GetParam();
+    const QRectF stays(100, 100, 800, 600);
+    const WindowRef w = sim.addWindow({.pid = 7, .frame = stays, .refusesMoves = true});
+    const QRectF target(stays.x() + d.offset.x(), stays.y() + d.offset.y(), stays.width() + d.offset.width(),
+        stays.height() + d.offset.height());
+
+    WindowMover::move(w, target);
+    scheduler.advance(129ms);
+    EXPECT_EQ(sim.frameRequestCount(w), 1) << "nothing before 130 ms";
+    scheduler.advance(1ms);
+    EXPECT_EQ(sim.frameRequestCount(w), d.reissued ? 2 : 1);
+    scheduler.advance(2s);
+    EXPECT_EQ(sim.frameRequestCount(w), d.reissued ? 2 : 1) << "there is no second re-check";
+    if (d.reissued) {
+        EXPECT_EQ(sim.frameRequests().last().frame, target);
+        EXPECT_TRUE(axLog().contains(QString::fromUtf8(d.logged))) << axLog().join('\n').toStdString();
+    } else {
+        EXPECT_TRUE(axLog().isEmpty()) << axLog().join('\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowMover, ReissueRule,
+    ::testing::Values(Deviation{"x exactly 6 off", {6, 0, 0, 0}, false, ""},
+        Deviation{"x 6.5 off", {6.5, 0, 0, 0}, true, "Window landed 6pt off target after snap; re-issuing"},
+        Deviation{"y 6.5 off the other way", {0, -6.5, 0, 0}, true,
+            "Window landed 6pt off target after snap; re-issuing"},
+        Deviation{"width exactly 6 off", {0, 0, -6, 0}, false, ""},
+        Deviation{"width 40 off", {0, 0, 40, 0}, true, "Window landed 40pt off target after snap; re-issuing"},
+        Deviation{"height 6.5 off", {0, 0, 0, 6.5}, true, "Window landed 6pt off target after snap; re-issuing"},
+        Deviation{"the window did not have to move at all", {0, 0, 0, 0}, false, ""}),
+    [](const ::testing::TestParamInfo<Deviation> &info) { return "case" + std::to_string(info.index); });
+
+TEST_F(WindowMoverTest, ReadsAnswerTheRequestedFrameUntilTheWindowManagerAppliesItsOwn)
+{
+    // A terminal: client size in character cells, and a title bar.
+    const WindowRef w = sim.addWindow({.pid = 9,
+        .frame = {0, 0, 400, 300},
+        .decorations = QMarginsF(1, 20, 1, 1),
+        .sizeIncrement = {20, 30},
+        .baseSize = {4, 4}});
+    const QRectF target(640, 0, 640, 1080);
+    WindowMover::move(w, target);
+    EXPECT_EQ(AXWindow::frame(w), target) << "the program sees its own write at once";
+
+    // The window manager gave it another frame than asked for; that is no confirmation, so the
+    // request stands until it expires, before the re-check looks.
+    scheduler.advance(20ms);
+    EXPECT_EQ(AXWindow::frame(w), target);
+    scheduler.advance(90ms);
+    const QRectF landed = *AXWindow::frame(w);
+    EXPECT_EQ(landed.topLeft(), target.topLeft());
+    EXPECT_EQ(landed.width(), 2 + 4 + 20 * 31) << "client width 638 rounds down to whole cells";
+    EXPECT_EQ(landed.height(), 21 + 4 + 30 * 35);
+
+    // 14 points narrow: re-issued once, lands the same, and stays there.
+    scheduler.advance(200ms);
+    EXPECT_EQ(sim.frameRequestCount(w), 2);
+    EXPECT_EQ(*AXWindow::frame(w), landed);
+}
+
+TEST_F(WindowMoverTest, TwoMovesWithinTheDelayEachRecheckTheirOwnTargetAndTheLaterWins)
+{
+    const WindowRef w = sim.addWindow({.pid = 7, .frame = {0, 0, 500, 500}});
+    const QRectF first(0, 0, 960, 1080);
+    const QRectF second(960, 0, 960, 1080);
+    WindowMover::move(w, first);
+    scheduler.advance(50ms);
+    WindowMover::move(w, second);
+    scheduler.advance(1s);
+    EXPECT_EQ(sim.window(w).frame, second);
+    EXPECT_EQ(sim.frameRequestCount(w), 4) << "each re-check found the window at the other target";
+}
+
+TEST_F(WindowMoverTest, AWindowThatClosesBeforeTheRecheckEndsTheJobQuietly)
+{
+    const WindowRef w = sim.addWindow({.pid = 7, .refusesMoves = true});
+    WindowMover::move(w, {0, 0, 960, 1080});
+    sim.closeWindow(w);
+    scheduler.advance(1s);
+    EXPECT_EQ(sim.frameRequestCount(w), 1);
+    EXPECT_TRUE(axLog().filter(QStringLiteral("re-issuing")).isEmpty());
+}
+
+TEST_F(WindowMoverTest, AMoveOfAWindowThatIsGoneIsLoggedAndSkipped)
+{
+    const WindowRef w = sim.addWindow({.pid = 7});
+    sim.closeWindow(w);
+    WindowMover::move(w, {0, 0, 960, 1080});
+    scheduler.advance(1s);
+    EXPECT_TRUE(sim.frameRequests().isEmpty());
+    EXPECT_FALSE(axLog().filter(QStringLiteral("gone")).isEmpty()) << axLog().join('\n').toStdString();
+}
+
+TEST_F(WindowMoverTest, UnusableTargetsAreRefusedAndLoggedWithoutTouchingTheWindow)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 10, 300, 300}});
+    int handlerCalls = 0;
+    SnapFeedback::handler = [&](const QRectF &, const QRectF &) { ++handlerCalls; };
+    for (const QRectF &target : {QRectF(nan, 0, 100, 100), QRectF(0, 0, inf, 100), QRectF(0, -1e12, 100, 100),
+             QRectF(0, 0, 100, -nan)}) {
+        SnapFeedback::scoped([&] { WindowMover::move(w, target); });
+        WindowMover::applyImmediate(w, target);
+    }
+    for (const QPointF &target : {QPointF(0, nan), QPointF(-inf, 0), QPointF(3e9, 0)})
+        SnapFeedback::scoped([&] { WindowMover::move(w, target); });
+    scheduler.advance(1s);
+    EXPECT_TRUE(sim.frameRequests().isEmpty());
+    EXPECT_EQ(handlerCalls, 0);
+    EXPECT_EQ(sim.window(w).frame, QRectF(10, 10, 300, 300));
+    EXPECT_EQ(axLog().filter(QStringLiteral("Refused")).size(), 11);
+}
+
+TEST_F(WindowMoverTest, SnapHandlerSeesOldAndNewFrameOnlyInsideAScope)
+{
+    const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 20, 300, 200}});
+    QList<QPair<QRectF, QRectF>> calls;
+    SnapFeedback::handler = [&](const QRectF &from, const QRectF &to) { calls.append({from, to}); };
+
+    WindowMover::move(w, QRectF(0, 0, 960, 1080));
+    EXPECT_TRUE(calls.isEmpty()) << "outside a scope no animation";
+
+    SnapFeedback::scoped([&] { WindowMover::move(w, QRectF(960, 0, 960, 1080)); });
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].first, QRectF(0, 0, 960, 1080)) << "the old frame is the last requested one";
+    EXPECT_EQ(calls[0].second, QRectF(960, 0, 960, 1080));
+
+    SnapFeedback::scoped([&] { WindowMover::applyImmediate(w, QRectF(0, 0, 100, 100)); });
+    EXPECT_EQ(calls.size(), 1) << "applyImmediate never animates";
+
+    SnapFeedback::handler = nullptr;
+    SnapFeedback::scoped([&] { WindowMover::move(w, QRectF(0, 0, 960, 1080)); });
+    EXPECT_EQ(calls.size(), 1);
+}
+
+TEST_F(WindowMoverTest, APositionMoveKeepsTheSizeAndIsNeverRechecked)
+{
+    const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 20, 300, 200}, .refusesMoves = true});
+    QList<QPair<QRectF, QRectF>> calls;
+    SnapFeedback::handler = [&](const QRectF &from, const QRectF &to) { calls.append({from, to}); };
+    SnapFeedback::scoped([&] { WindowMover::move(w, QPointF(500, 400)); });
+    scheduler.advance(1s);
+    ASSERT_EQ(sim.frameRequests().size(), 1);
+    EXPECT_TRUE(sim.frameRequests().first().positionOnly);
+    EXPECT_EQ(sim.frameRequests().first().frame, QRectF(500, 400, 300, 200));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].first, QRectF(10, 20, 300, 200));
+    EXPECT_EQ(calls[0].second, QRectF(500, 400, 300, 200));
+    EXPECT_TRUE(axLog().isEmpty());
+}
+
+TEST_F(WindowMoverTest, AMaximisedWindowIsUnmaximisedAndPlaced)
+{
+    const WindowRef w = sim.addWindow({.pid = 7, .frame = {0, 0, 1920, 1080}, .maximized = true});
+    WindowMover::move(w, QRectF(640, 0, 640, 1080));
+    scheduler.advance(200ms);
+    EXPECT_FALSE(sim.window(w).maximized);
+    EXPECT_EQ(sim.window(w).frame, QRectF(640, 0, 640, 1080));
+    EXPECT_EQ(sim.frameRequestCount(w), 1);
+}
+
+TEST_F(WindowMoverTest, WithoutAWindowManagerNothingMovesAndTheRecheckReissuesOnce)
+{
+    const WindowRef w = sim.addWindow({.pid = 7, .frame = {0, 0, 500, 500}});
+    sim.stopWindowManager();
+    WindowMover::move(w, QRectF(640, 0, 640, 1080));
+    scheduler.advance(1s);
+    EXPECT_EQ(sim.window(w).frame, QRectF(0, 0, 500, 500));
+    EXPECT_EQ(sim.frameRequestCount(w), 2);
+}

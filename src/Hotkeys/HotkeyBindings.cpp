@@ -112,8 +112,11 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
         }
         loaded[*action] = Hotkey(*keyCode, *modifiers);
     }
-    if (loaded.empty())
+    if (loaded.empty()) {
+        Log::hotkey().error(QStringLiteral("None of the stored shortcuts under %1 was usable; using the default shortcuts.")
+                                .arg(key));
         return std::nullopt;
+    }
     return loaded;
 }
 

@@ -69,6 +69,11 @@ void HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hot
         m_registered.insert_or_assign(id, Entry{action});
         return;
     }
+    if (status == GlobalHotkeyBackend::unavailable) {
+        Log::hotkeys().error(QStringLiteral("Failed to register %1 at %2 — global hot keys are unavailable.")
+                                 .arg(action.rawKey(), hotkey.displayString()));
+        return;
+    }
     if (status == GlobalHotkeyBackend::noSuchKey) {
         Log::hotkeys().error(QStringLiteral("Failed to register %1 at %2 — the current keyboard layout has no such key.")
                                  .arg(action.rawKey(), hotkey.displayString()));

@@ -19,6 +19,8 @@ public:
     static constexpr int alreadyTaken = 10;
     // The current keyboard layout has no key for the chord's key code.
     static constexpr int noSuchKey = -1;
+    // The desktop offers no global hot keys (on X11: no connection to the X server).
+    static constexpr int unavailable = -2;
 
     virtual ~GlobalHotkeyBackend() = default;
 

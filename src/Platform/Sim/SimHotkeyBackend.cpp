@@ -4,6 +4,8 @@ int SimHotkeyBackend::registerHotkey(HotkeyId id, std::uint32_t keyCode, std::ui
 {
     ++m_registerCalls;
     const Hotkey hotkey(keyCode, carbonModifiers);
+    if (m_unavailable)
+        return unavailable;
     if (m_missingKeys.count(keyCode))
         return noSuchKey;
     if (m_ownedElsewhere.count(hotkey) || idFor(hotkey))

@@ -20,6 +20,8 @@ public:
 
     void setOwnedElsewhere(const Hotkey &hotkey) { m_ownedElsewhere.insert(hotkey); }
     void setMissingKey(std::uint32_t keyCode) { m_missingKeys.insert(keyCode); }
+    // Every registration is refused with `unavailable` (no desktop to register with).
+    void setUnavailable(bool unavailable) { m_unavailable = unavailable; }
 
     // Presses the chord: reports the id of the hot key registered for it, if any and if a
     // handler is installed. Returns whether a registered hot key matched.
@@ -36,6 +38,7 @@ private:
     std::set<Hotkey> m_ownedElsewhere;
     std::set<std::uint32_t> m_missingKeys;
     PressHandler m_handler;
+    bool m_unavailable = false;
     int m_installCount = 0;
     int m_registerCalls = 0;
 };

@@ -140,6 +140,19 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
     EXPECT_EQ(bindings.hotkey(HotkeyAction::moveToZone(1)), zone1Chord); // the binding stays
 }
 
+TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
+{
+    backend.setUnavailable(true);
+    bindings.setAssignments({{HotkeyAction::moveToZone(1), zone1Chord}});
+    const qsizetype before = logSize();
+    manager.start();
+    const QList<LogEntry> errors = hotkeysErrorsAfter(before);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].message,
+              QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — global hot keys are unavailable."));
+    EXPECT_TRUE(manager.registered().empty());
+}
+
 TEST_F(HotkeyManagerTest, DuplicateChordsFromStoredDataRegisterOnce)
 {
     bindings.setAssignments({{HotkeyAction::moveToZone(1), zone1Chord}, {HotkeyAction::moveToZone(2), zone1Chord}});

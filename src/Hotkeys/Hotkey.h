@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// A key chord: a macOS virtual key code (position-based: 0 is the key labelled A on an ANSI
+// keyboard) and a Carbon modifier mask. Both fields are kept exactly as given; mask bits other
+// than the four modifiers travel along and are ignored.
+struct Hotkey
+{
+    static constexpr std::uint32_t commandMask = 0x0100;
+    static constexpr std::uint32_t shiftMask = 0x0200;
+    static constexpr std::uint32_t optionMask = 0x0800;
+    static constexpr std::uint32_t controlMask = 0x1000;
+
+    std::uint32_t keyCode = 0;
+    std::uint32_t carbonModifiers = 0;
+
+    Hotkey() = default;
+    Hotkey(std::uint32_t keyCode, std::uint32_t carbonModifiers)
+        : keyCode(keyCode)
+        , carbonModifiers(carbonModifiers)
+    {
+    }
+
+    // The chord of a key event: the key's code with the mask of the held modifiers; none when
+    // none of command, option, shift and control is held.
+    static std::optional<Hotkey> fromEvent(std::uint32_t keyCode, bool command, bool option, bool shift,
+                                           bool control);
+
+    // The modifier glyphs in the fixed order ⌃ ⌥ ⇧ ⌘, then the key text in the current keyboard
+    // layout, with no separator: "⌃⌥1".
+    QString displayString() const;
+
+    friend bool operator==(const Hotkey &, const Hotkey &) = default;
+    friend auto operator<=>(const Hotkey &, const Hotkey &) = default;
+};
+
+inline size_t qHash(const Hotkey &hotkey, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, hotkey.keyCode, hotkey.carbonModifiers);
+}
+
+template<>
+struct std::hash<Hotkey>
+{
+    size_t operator()(const Hotkey &hotkey) const noexcept { return qHash(hotkey); }
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Hotkeys/Hotkey.h"
+#include "Hotkeys/HotkeyAction.h"
+#include "Hotkeys/HotkeyConflicts.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class UserDefaults;
+
+// The store of the user's key chords: at most one chord per action, kept in the user defaults
+// under "hotkeyBindings.v1" as {storage key: {"keyCode": n, "modifiers": n}}, with the storage
+// keys of the actions known at the last launch under "hotkeyBindings.knownActions".
+class HotkeyBindings : public QObject
+{
+    Q_OBJECT
+public:
+    using Assignments = std::map<HotkeyAction, Hotkey>;
+
+    static inline const QString defaultsKey = QStringLiteral("hotkeyBindings.v1");
+    static inline const QString knownActionsKey = QStringLiteral("hotkeyBindings.knownActions");
+    // The actions that count as new when no list of known actions is stored.
+    static const QSet<QString> &introducedAfterKnownActionsTracking();
+
+    // Loads the stored chords, or the default chords when nothing usable is stored.
+    explicit HotkeyBindings(UserDefaults &defaults, QObject *parent = nullptr);
+
+    // Called at the end of every save.
+    std::function<void()> onChange;
+
+    const Assignments &assignments() const { return m_assignments; }
+    // Replaces the whole map and notifies; saves nothing (call persist() to save).
+    void setAssignments(const Assignments &assignments);
+
+    // Saves the assignments, then calls onChange.
+    void persist();
+
+    std::optional<Hotkey> hotkey(const HotkeyAction &action) const;
+    // The action holding `hotkey`, the first in map order should stored data bind it twice.
+    std::optional<HotkeyAction> action(const Hotkey &hotkey) const;
+    // Binds the chord to the action, taking it from any other action, and saves once.
+    void assign(const Hotkey &hotkey, const HotkeyAction &action);
+    // Removes the action's chord and saves; nothing happens when it has none.
+    void clear(const HotkeyAction &action);
+    // Remove the chords of a deleted layout or scene, saving once; nothing happens without any.
+    void clearBindingsForLayoutID(const QUuid &layoutID);
+    void clearBindingsForSceneID(const QUuid &sceneID);
+
+    // Whether binding `hotkey` to `action` collides with another action (checked first) or with
+    // a shortcut of the desktop.
+    std::optional<HotkeyConflict> assignmentConflict(const Hotkey &hotkey, const HotkeyAction &action) const;
+
+Q_SIGNALS:
+    void assignmentsChanged();
+
+private:
+    std::optional<Assignments> load(const QString &key) const;
+    void adoptDefaultsForNewActions();
+    void clearMatching(const std::function<bool(const HotkeyAction &)> &matches);
+    void writeKnownActions(const QStringList &keys);
+
+    UserDefaults &m_defaults;
+    Assignments m_assignments;
+};

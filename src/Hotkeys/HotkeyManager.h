@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Hotkeys/HotkeyAction.h"
+#include "Platform/GlobalHotkeyBackend.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class HotkeyBindings;
+class Scheduler;
+
+// Turns the chords of the bindings store into system-wide hot keys and their presses back into
+// actions. The three application actions go to appActionHandler, every other action to
+// windowActionHandler. While started, every save of the store re-registers all hot keys.
+//
+// The backend and the scheduler must outlive the manager.
+class HotkeyManager : public QObject
+{
+    Q_OBJECT
+public:
+    struct Entry
+    {
+        HotkeyAction action;
+    };
+
+    HotkeyManager(HotkeyBindings &bindings, GlobalHotkeyBackend &backend, Scheduler &scheduler,
+                  QObject *parent = nullptr);
+    // Unregisters everything that is still registered.
+    ~HotkeyManager() override;
+
+    // Receives runScene, showSnapPalette and toggleFocusMode.
+    std::function<void(const HotkeyAction &)> appActionHandler;
+    // Receives every other action (the window actions).
+    std::function<void(const HotkeyAction &)> windowActionHandler;
+
+    // Installs the press handler (once), registers all bindings and follows the store's saves.
+    void start();
+    // Unregisters all hot keys and removes the press handler; saves of the store no longer
+    // register anything until the next start().
+    void stop();
+
+    bool isStarted() const { return m_handlerInstalled; }
+    // The hot keys registered now, by identifier.
+    const std::map<std::uint32_t, Entry> &registered() const { return m_registered; }
+    // The identifier the next registration receives; identifiers are never reused.
+    std::uint32_t nextID() const { return m_nextID; }
+
+private:
+    void reload();
+    void registerAction(const HotkeyAction &action, const Hotkey &hotkey);
+    void clearAll();
+    void dispatch(std::uint32_t id);
+
+    HotkeyBindings &m_bindings;
+    GlobalHotkeyBackend &m_backend;
+    Scheduler &m_scheduler;
+    std::map<std::uint32_t, Entry> m_registered;
+    bool m_handlerInstalled = false;
+    std::uint32_t m_nextID = 1;
+};

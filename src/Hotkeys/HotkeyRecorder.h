@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Hotkeys/Hotkey.h"
+#include "Hotkeys/HotkeyAction.h"
+#include "Hotkeys/HotkeyConflicts.h"
+
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class HotkeyBindings;
+class QAbstractButton;
+class QKeyEvent;
+class QToolButton;
+
+// The control that shows and changes the chord of one action: a field showing the chord
+// (clicked, it records the next chord typed in this application), and a button that removes
+// the chord. A chord that another action holds, or that the desktop uses, is bound only after
+// the user confirms it.
+//
+// While recording, every key press of the application (and the shortcut check before it) goes
+// to the recorder and nowhere else; holding modifiers shows nothing. Escape cancels.
+class HotkeyRecorder : public QWidget
+{
+    Q_OBJECT
+public:
+    struct PendingAssignment
+    {
+        QUuid id; // new for every conflict, so each raises its own confirmation
+        Hotkey hotkey;
+        HotkeyConflict conflict;
+    };
+
+    // Shows the confirmation and calls `done` once: true for the destructive button, false for
+    // cancel. The default presenter opens a window-modal message box.
+    using AlertPresenter = std::function<void(QWidget *parent, const QString &title, const QString &message,
+                                              const QString &destructiveTitle, std::function<void(bool)> done)>;
+
+    HotkeyRecorder(HotkeyBindings &bindings, const HotkeyAction &action, QWidget *parent = nullptr);
+    ~HotkeyRecorder() override;
+
+    const HotkeyAction &action() const { return m_action; }
+    bool isRecording() const { return m_isRecording; }
+    void setRecording(bool recording);
+    const std::optional<PendingAssignment> &pendingAssignment() const { return m_pendingAssignment; }
+
+    // The field's text: "Type a shortcut…" while recording, else the chord, else "—".
+    QString label() const;
+    // "Reassign" for a collision with another action, "Use Anyway" for a desktop shortcut.
+    static QString useAnywayLabel(const HotkeyConflict &conflict);
+
+    void setAlertPresenter(AlertPresenter presenter) { m_presentAlert = std::move(presenter); }
+
+    QAbstractButton *field() const { return m_field; }
+    QToolButton *clearButton() const { return m_clearButton; }
+
+Q_SIGNALS:
+    void recordingChanged(bool recording);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void startMonitor();
+    void removeMonitor();
+    void handle(QKeyEvent *event);
+    void confirm(const PendingAssignment &pending);
+    void refresh();
+
+    HotkeyBindings &m_bindings;
+    const HotkeyAction m_action;
+    bool m_isRecording = false;
+    bool m_monitorInstalled = false;
+    std::optional<PendingAssignment> m_pendingAssignment;
+    AlertPresenter m_presentAlert;
+    QAbstractButton *m_field = nullptr;
+    QToolButton *m_clearButton = nullptr;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// System-wide hot keys, as the hot-key manager needs them from the desktop. A chord is a macOS
+// virtual key code and a Carbon modifier mask (command 0x0100, shift 0x0200, option 0x0800,
+// control 0x1000), exactly as stored; the backend maps it to the desktop's keys.
+class GlobalHotkeyBackend
+{
+public:
+    using HotkeyId = std::uint32_t;
+    using PressHandler = std::function<void(HotkeyId)>;
+
+    // Status of a registration. Other values are the desktop's own error codes (on X11 the X
+    // error code of the refused grab).
+    static constexpr int noError = 0;
+    // The X protocol's BadAccess: the chord is owned by another program, or already by us.
+    static constexpr int alreadyTaken = 10;
+    // The current keyboard layout has no key for the chord's key code.
+    static constexpr int noSuchKey = -1;
+    // The desktop offers no global hot keys (on X11: no connection to the X server).
+    static constexpr int unavailable = -2;
+
+    virtual ~GlobalHotkeyBackend() = default;
+
+    // Makes the chord a system-wide hot key that reports `id` when pressed. Returns noError or
+    // the reason it was refused; a refused chord leaves nothing registered behind.
+    virtual int registerHotkey(HotkeyId id, std::uint32_t keyCode, std::uint32_t carbonModifiers) = 0;
+    // Releases the hot key `id`; an unknown id does nothing.
+    virtual void unregisterHotkey(HotkeyId id) = 0;
+
+    // Presses of registered hot keys are reported to the handler, once per press however long
+    // the chord is held. Without a handler, presses are dropped.
+    virtual void installPressHandler(PressHandler handler) = 0;
+    virtual void removePressHandler() = 0;
+};

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Platform/GlobalHotkeyBackend.h"
+#include "Platform/X11/X11KeyboardLayout.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QSocketNotifier;
+struct xcb_connection_t;
+struct xkb_context;
+struct xkb_state;
+
+// Global hot keys on X11: passive key grabs on the root window, on a connection of its own whose
+// socket is watched from the main loop. It also keeps the live keyboard layout (keymap, current
+// group and modifier map), following layout switches and keymap changes (setxkbmap, xmodmap);
+// after a keymap change every hot key is grabbed again on its new key.
+class X11HotkeyBackend final : public QObject, public GlobalHotkeyBackend
+{
+    Q_OBJECT
+public:
+    // The X modifier bits that stand for Alt, Super and NumLock in the current modifier map.
+    struct ModifierMasks
+    {
+        std::uint16_t alt = 0;
+        std::uint16_t super = 0;
+        std::uint16_t numLock = 0;
+        friend bool operator==(const ModifierMasks &, const ModifierMasks &) = default;
+    };
+    // Reads the masks from the eight rows of the modifier map (keycodes per modifier) and the
+    // keysyms of each keycode. A modifier that no key holds falls back to the usual one (Alt
+    // Mod1, NumLock Mod2, Super Mod4).
+    static ModifierMasks modifierMasks(const std::array<std::vector<std::uint32_t>, 8> &rows,
+                                       const std::function<std::vector<std::uint32_t>(std::uint32_t)> &keysyms);
+    // The X modifier mask of a Carbon modifier mask.
+    static std::uint16_t xModifiers(std::uint32_t carbonModifiers, const ModifierMasks &masks);
+
+    // Connects to `displayName` (empty: $DISPLAY). Without a connection every registration
+    // reports `unavailable` and the layout has no keys.
+    explicit X11HotkeyBackend(const QByteArray &displayName = {}, QObject *parent = nullptr);
+    ~X11HotkeyBackend() override;
+
+    bool isConnected() const { return m_connection != nullptr; }
+    // The live keyboard layout, for the key glyphs and the shortcut recorder.
+    const X11KeyboardLayout &keyboardLayout() const { return m_layout; }
+    const ModifierMasks &currentModifierMasks() const { return m_masks; }
+
+    int registerHotkey(HotkeyId id, std::uint32_t keyCode, std::uint32_t carbonModifiers) override;
+    void unregisterHotkey(HotkeyId id) override;
+    void installPressHandler(PressHandler handler) override;
+    void removePressHandler() override;
+
+    // Handles every event that has arrived; the socket notifier calls it as well.
+    void processEvents();
+
+Q_SIGNALS:
+    // The keymap, the current group or the modifier map changed.
+    void keyboardChanged();
+
+private:
+    struct Grab
+    {
+        std::uint32_t keyCode;
+        std::uint32_t carbonModifiers;
+        std::uint32_t xKeycode = 0;
+        std::uint16_t xModifiers = 0;
+        bool grabbed = false;
+    };
+
+    bool setUpKeyboard();
+    void refreshKeymap();
+    void refreshModifierMasks();
+    int grab(Grab &grab);
+    void ungrab(Grab &grab);
+    std::vector<std::uint16_t> lockCombinations() const;
+    void handleKey(bool press, std::uint32_t keycode, std::uint16_t state, std::uint32_t time);
+    void drainLater();
+    void disconnect(const QString &why);
+
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    QSocketNotifier *m_notifier = nullptr;
+    xkb_context *m_context = nullptr;
+    xkb_state *m_state = nullptr;
+    std::int32_t m_deviceId = -1;
+    std::uint8_t m_xkbEventBase = 0;
+    bool m_drainPending = false;
+
+    X11KeyboardLayout m_layout;
+    ModifierMasks m_masks;
+    std::map<HotkeyId, Grab> m_grabs;
+    PressHandler m_handler;
+    // Keys of hot keys held down now: a press of a held key is the keyboard's auto-repeat.
+    std::set<std::uint32_t> m_held;
+    std::uint32_t m_lastReleaseKeycode = 0;
+    std::uint32_t m_lastReleaseTime = 0;
+};

@@ -1,0 +1,219 @@
+#include "Hotkeys/HotkeyBindings.h"
+#include "Hotkeys/HotkeyManager.h"
+#include "Logging/LogStore.h"
+#include "Platform/Sim/FakeScheduler.h"
+#include "Platform/Sim/SimHotkeyBackend.h"
+#include "Settings/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QList<LogEntry> hotkeysErrorsAfter(qsizetype skip)
+{
+    QList<LogEntry> errors;
+    const QList<LogEntry> all = LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0), 1000000);
+    for (qsizetype i = skip; i < all.size(); ++i) {
+        if (all[i].category == QLatin1String("Hotkeys") && all[i].level == Log::Level::Error)
+            errors.append(all[i]);
+    }
+    return errors;
+}
+
+qsizetype logSize()
+{
+    return LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0), 1000000).size();
+}
+
+class HotkeyManagerTest : public ::testing::Test
+{
+protected:
+    HotkeyManagerTest()
+    {
+        manager.windowActionHandler = [this](const HotkeyAction &action) { windowActions.push_back(action); };
+        manager.appActionHandler = [this](const HotkeyAction &action) { appActions.push_back(action); };
+    }
+
+    // Presses the chord and lets the main loop run.
+    void press(const Hotkey &chord)
+    {
+        backend.press(chord);
+        scheduler.runPending();
+    }
+
+    UserDefaults defaults{QString()};
+    HotkeyBindings bindings{defaults};
+    SimHotkeyBackend backend;
+    FakeScheduler scheduler;
+    HotkeyManager manager{bindings, backend, scheduler};
+    std::vector<HotkeyAction> windowActions;
+    std::vector<HotkeyAction> appActions;
+};
+
+const Hotkey zone1Chord(18, 0x1800);
+
+} // namespace
+
+TEST_F(HotkeyManagerTest, RegistersEveryBindingWithFreshIdentifiers)
+{
+    EXPECT_TRUE(backend.registered().empty()); // nothing before start
+    manager.start();
+    EXPECT_EQ(backend.registered().size(), 32u);
+    EXPECT_EQ(manager.registered().begin()->first, 1u);
+    EXPECT_EQ(manager.registered().rbegin()->first, 32u);
+
+    bindings.assign({0, 0x0300}, HotkeyAction::firstThird());
+    EXPECT_EQ(backend.registered().size(), 33u);
+    EXPECT_EQ(manager.registered().begin()->first, 33u);
+    EXPECT_EQ(manager.registered().rbegin()->first, 65u);
+
+    manager.start(); // again: one press handler, everything registered once more
+    EXPECT_EQ(backend.installCount(), 1);
+    EXPECT_EQ(backend.registered().size(), 33u);
+    EXPECT_EQ(manager.nextID(), 99u);
+}
+
+TEST_F(HotkeyManagerTest, PressIsDispatchedOnALaterTurnToTheRightHandler)
+{
+    manager.start();
+    const QUuid scene = QUuid::createUuid();
+    bindings.assign({1, 0x0100}, HotkeyAction::runScene(scene));
+
+    backend.press(zone1Chord);
+    EXPECT_TRUE(windowActions.empty()) << "dispatched inside the backend's event handling";
+    scheduler.runPending();
+    EXPECT_EQ(windowActions, std::vector<HotkeyAction>{HotkeyAction::moveToZone(1)});
+
+    const struct
+    {
+        HotkeyAction action;
+        bool application;
+    } cases[] = {
+        {HotkeyAction::runScene(scene), true},
+        {HotkeyAction::showSnapPalette(), true},
+        {HotkeyAction::toggleFocusMode(), true},
+        {HotkeyAction::stepZone(Direction::left), false},
+        {HotkeyAction::cycleLayout(), false},
+    };
+    for (const auto &c : cases) {
+        windowActions.clear();
+        appActions.clear();
+        press(*bindings.hotkey(c.action));
+        const auto &expected = c.application ? appActions : windowActions;
+        const auto &other = c.application ? windowActions : appActions;
+        EXPECT_EQ(expected, std::vector<HotkeyAction>{c.action}) << c.action.rawKey().toStdString();
+        EXPECT_TRUE(other.empty()) << c.action.rawKey().toStdString();
+    }
+}
+
+TEST_F(HotkeyManagerTest, ApplicationActionWithoutHandlerDoesNothing)
+{
+    manager.appActionHandler = nullptr;
+    manager.start();
+    press(*bindings.hotkey(HotkeyAction::toggleFocusMode()));
+    EXPECT_TRUE(windowActions.empty());
+}
+
+TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
+{
+    backend.setOwnedElsewhere(zone1Chord);
+    backend.setMissingKey(19); // the key of "2" is not on this keyboard
+    const qsizetype before = logSize();
+    manager.start();
+
+    const QList<LogEntry> errors = hotkeysErrorsAfter(before);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].message, QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — X error 10. Chord likely "
+                                                   "owned by another process."));
+    EXPECT_EQ(errors[0].subsystem, "com.orvaneapp.paneloom");
+    EXPECT_EQ(errors[1].message, QString::fromUtf8("Failed to register moveToZone.2 at ⌃⌥? — the current keyboard "
+                                                   "layout has no such key."));
+    EXPECT_EQ(manager.registered().size(), 30u);
+    EXPECT_EQ(manager.nextID(), 33u); // refused attempts use up their identifiers too
+
+    press(zone1Chord);
+    press({20, 0x1800});
+    EXPECT_EQ(windowActions, std::vector<HotkeyAction>{HotkeyAction::moveToZone(3)});
+    EXPECT_EQ(bindings.hotkey(HotkeyAction::moveToZone(1)), zone1Chord); // the binding stays
+}
+
+TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
+{
+    backend.setUnavailable(true);
+    bindings.setAssignments({{HotkeyAction::moveToZone(1), zone1Chord}});
+    const qsizetype before = logSize();
+    manager.start();
+    const QList<LogEntry> errors = hotkeysErrorsAfter(before);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].message,
+              QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — global hot keys are unavailable."));
+    EXPECT_TRUE(manager.registered().empty());
+}
+
+TEST_F(HotkeyManagerTest, DuplicateChordsFromStoredDataRegisterOnce)
+{
+    bindings.setAssignments({{HotkeyAction::moveToZone(1), zone1Chord}, {HotkeyAction::moveToZone(2), zone1Chord}});
+    const qsizetype before = logSize();
+    manager.start();
+    EXPECT_EQ(manager.registered().size(), 1u);
+    EXPECT_EQ(hotkeysErrorsAfter(before).size(), 1);
+    press(zone1Chord);
+    EXPECT_EQ(windowActions.size(), 1u);
+}
+
+TEST_F(HotkeyManagerTest, StoppedManagerGrabsNothingOnASave)
+{
+    manager.start();
+    manager.stop();
+    EXPECT_TRUE(backend.registered().empty());
+    EXPECT_FALSE(backend.hasPressHandler());
+
+    const int calls = backend.registerCalls();
+    bindings.assign({0, 0x0300}, HotkeyAction::firstThird());
+    EXPECT_EQ(backend.registerCalls(), calls);
+    EXPECT_TRUE(backend.registered().empty());
+
+    manager.start();
+    EXPECT_EQ(backend.installCount(), 2);
+    EXPECT_EQ(backend.registered().size(), 33u);
+    press({0, 0x0300});
+    EXPECT_EQ(windowActions, std::vector<HotkeyAction>{HotkeyAction::firstThird()});
+}
+
+TEST_F(HotkeyManagerTest, PressOutlivedByItsHotKeyIsIgnored)
+{
+    manager.start();
+    backend.press(zone1Chord);
+    manager.stop();
+    scheduler.runPending();
+    EXPECT_TRUE(windowActions.empty());
+
+    manager.start();
+    backend.press(zone1Chord);
+    bindings.assign({0, 0x0300}, HotkeyAction::firstThird()); // reload: new identifiers
+    scheduler.runPending();
+    EXPECT_TRUE(windowActions.empty());
+}
+
+TEST(HotkeyManagerLifetime, PendingPressAfterTheManagerIsGoneIsDropped)
+{
+    UserDefaults defaults{QString()};
+    HotkeyBindings bindings{defaults};
+    SimHotkeyBackend backend;
+    FakeScheduler scheduler;
+    int dispatched = 0;
+    {
+        HotkeyManager manager(bindings, backend, scheduler);
+        manager.windowActionHandler = [&](const HotkeyAction &) { ++dispatched; };
+        manager.start();
+        backend.press(zone1Chord);
+    }
+    EXPECT_TRUE(backend.registered().empty());
+    scheduler.runPending();
+    bindings.assign({0, 0x0300}, HotkeyAction::firstThird()); // the store's callback outlives it too
+    EXPECT_EQ(dispatched, 0);
+    EXPECT_TRUE(backend.registered().empty());
+}

@@ -57,12 +57,23 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
         ShellFixture f;
         f.permission.trusted = c.trusted;
         f.preferences.seenTour = c.seenTour;
+        // The connected displays fit another profile than the active one.
+        f.world.screens = {QStringLiteral("A")};
+        f.world.best = ProfileSummary{QUuid::createUuid(), QStringLiteral("Desk"), std::nullopt};
+        f.world.active = QUuid::createUuid();
         f.make();
         f.log.take();
+        QStringList toolTips;
+        f.delegate->setStatusToolTip = [&](const QString &tip) { toolTips << tip; };
         const LogCursor before;
 
         f.delegate->applicationDidFinishLaunching();
-        EXPECT_EQ(f.log.take(), makeAll + QStringList{QStringLiteral("appearance system")} + c.tail);
+        const QStringList expected = makeAll
+            + QStringList{QStringLiteral("appearance system"),
+                          QStringLiteral("set active profile ") + f.world.best->id.toString(QUuid::WithoutBraces)}
+            + c.tail;
+        EXPECT_EQ(f.log.take(), expected);
+        EXPECT_TRUE(toolTips.isEmpty()) << "launch activates without announcing";
         EXPECT_EQ(f.delegate->isInputRunning(), c.trusted);
         EXPECT_TRUE(f.world.ordinalFunction);
 

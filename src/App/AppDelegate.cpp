@@ -254,7 +254,7 @@ void AppDelegate::autoActivateProfile(bool announce)
         return;
     if (world.activeProfileID() == best->id)
         return;
-    Log::profile().info(QStringLiteral("Auto-activating profile '%1' for %2 display(s)").arg(best->name).arg(connected.size()));
+    Log::profile().info(QStringLiteral("Auto-activating profile '%1' for %2 display(s)").arg(best->name, QString::number(connected.size())));
     world.setActiveProfile(best->id);
     if (announce && setStatusToolTip)
         setStatusToolTip(toolTipText(best->name));
@@ -300,7 +300,7 @@ void AppDelegate::handleActiveSpaceChanged()
         const std::optional<LayoutSummary> layout = world.spaceBindingLayout(uuid, *ordinal);
         if (!layout)
             continue;
-        Log::profile().info(QStringLiteral("Space %1 on display %2 — applying layout '%3'").arg(*ordinal).arg(uuid, layout->name));
+        Log::profile().info(QStringLiteral("Space %1 on display %2 — applying layout '%3'").arg(QString::number(*ordinal), uuid, layout->name));
         world.showLayoutHUD(i, layout->id, uuid);
     }
 }

@@ -37,7 +37,7 @@ QByteArray debuggerWarningText()
 std::optional<int> run(const BundleInfo &bundle, qint64 pid, const std::function<bool()> &debuggerAttached,
                        const std::function<void(const QByteArray &)> &writeStandardError)
 {
-    Log::app().info(QStringLiteral("Paneloom binary entry, pid=%1, bundlePath=%2").arg(pid).arg(bundle.path));
+    Log::app().info(QStringLiteral("Paneloom binary entry, pid=%1, bundlePath=%2").arg(QString::number(pid), bundle.path));
     if (bundleCheckPasses(bundle))
         return std::nullopt;
     if (debuggerAttached()) {

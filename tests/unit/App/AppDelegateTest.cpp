@@ -187,7 +187,8 @@ TEST(AppDelegate, ADisplayChangeActivatesTheBestProfileAndItsSceneFollowsLater)
     const QUuid scene = QUuid::createUuid();
     f.world.screens = {QStringLiteral("A"), std::nullopt, QStringLiteral("B")};
     f.world.active = QUuid::createUuid();
-    f.world.best = ProfileSummary{desk, QStringLiteral("Desk"), scene};
+    // Names are the user's own and may hold anything, placeholders too.
+    f.world.best = ProfileSummary{desk, QStringLiteral("Desk %2"), scene};
     f.world.scenes[scene] = QStringLiteral("scene as it was");
     AppDelegate &d = f.launched(true);
     // Launch activated it already, without announcing; start again from another profile.
@@ -202,12 +203,12 @@ TEST(AppDelegate, ADisplayChangeActivatesTheBestProfileAndItsSceneFollowsLater)
     EXPECT_EQ(f.log.take(), QStringList({QStringLiteral("set active profile ") + desk.toString(QUuid::WithoutBraces),
                                          QStringLiteral("clear live overrides"), QStringLiteral("seams refresh")}));
     EXPECT_EQ(f.world.lastConnected, QSet<QString>({QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(before.messages(QStringLiteral("profile")), QStringList{QStringLiteral("Auto-activating profile 'Desk' for 2 display(s)")});
+    EXPECT_EQ(before.messages(QStringLiteral("profile")), QStringList{QStringLiteral("Auto-activating profile 'Desk %2' for 2 display(s)")});
 
     // The store reports the change; the scene is copied then and restored 0.4 s later.
     d.activeProfileChanged(*f.world.best);
     f.scheduler.runPending();
-    EXPECT_EQ(toolTips, QStringList({QStringLiteral("Paneloom — Desk"), QStringLiteral("Paneloom — Desk")}));
+    EXPECT_EQ(toolTips, QStringList({QStringLiteral("Paneloom — Desk %2"), QStringLiteral("Paneloom — Desk %2")}));
     f.world.scenes[scene] = QStringLiteral("scene edited meanwhile");
     f.scheduler.advance(399ms);
     EXPECT_TRUE(f.log.take().isEmpty());
@@ -285,7 +286,7 @@ TEST(AppDelegate, ASpaceChangeAnnouncesEachDisplaysBoundLayoutOnlyWhileBothPrefe
         // identity; D's binding names a deleted layout.
         f.world.screens = {QStringLiteral("A"), QStringLiteral("B"), std::nullopt, QStringLiteral("C")};
         f.world.ordinals = {{QStringLiteral("A"), 2}, {QStringLiteral("Main"), 3}};
-        f.world.spaceLayouts[qMakePair(QStringLiteral("A"), 2)] = LayoutSummary{QUuid::createUuid(), QStringLiteral("Columns")};
+        f.world.spaceLayouts[qMakePair(QStringLiteral("A"), 2)] = LayoutSummary{QUuid::createUuid(), QStringLiteral("Columns %3")};
         f.world.spaceLayouts[qMakePair(QStringLiteral("B"), 3)] = LayoutSummary{QUuid::createUuid(), QStringLiteral("Halves")};
         f.world.spaceLayouts[qMakePair(QStringLiteral("C"), 2)] = LayoutSummary{QUuid::createUuid(), QStringLiteral("Unused")};
         AppDelegate &d = f.launched(true);
@@ -299,7 +300,7 @@ TEST(AppDelegate, ASpaceChangeAnnouncesEachDisplaysBoundLayoutOnlyWhileBothPrefe
         if (c.expected.isEmpty()) {
             EXPECT_TRUE(logged.isEmpty());
         } else {
-            EXPECT_EQ(logged, QStringList({QStringLiteral("Space 2 on display A — applying layout 'Columns'"),
+            EXPECT_EQ(logged, QStringList({QStringLiteral("Space 2 on display A — applying layout 'Columns %3'"),
                                            QStringLiteral("Space 3 on display B — applying layout 'Halves'")}));
         }
 

@@ -28,6 +28,7 @@ TEST(EntryCheck, DecidesFromIdentifierAndExactSuffixAndOnlyAsksForADebuggerOnFai
         {"capital suffix", QStringLiteral("/opt/build/Paneloom.APP"), id, false, Outcome::Exits},
         {"bare build folder", QStringLiteral("/opt/build"), id, false, Outcome::Exits},
         {"bare under a debugger", QStringLiteral("/opt/build"), std::nullopt, true, Outcome::WarnsAndRuns},
+        {"placeholders in the path", QStringLiteral("/home/%2 %1/build"), id, false, Outcome::Exits},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,166 @@
+#include "App/Appearance.h"
+
+#include "Logging/Log.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFileInfo>
+
+namespace Appearance {
+
+namespace {
+
+struct Colors
+{
+    QColor window, windowText, base, alternateBase, text, button, buttonText, brightText, highlight,
+        highlightedText, link, linkVisited, toolTipBase, toolTipText, placeholder, disabledText,
+        light, midlight, mid, dark, shadow;
+};
+
+const Colors lightColors{
+    QColor(0xEF, 0xEF, 0xF1), QColor(0x1D, 0x1D, 0x1F), QColor(0xFF, 0xFF, 0xFF), QColor(0xF5, 0xF5, 0xF7),
+    QColor(0x1D, 0x1D, 0x1F), QColor(0xF7, 0xF7, 0xF9), QColor(0x1D, 0x1D, 0x1F), QColor(0xFF, 0xFF, 0xFF),
+    QColor(0x00, 0x7A, 0xFF), QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x66, 0xD6), QColor(0x6A, 0x3D, 0xB8),
+    QColor(0xFF, 0xFF, 0xF0), QColor(0x1D, 0x1D, 0x1F), QColor(0x8E, 0x8E, 0x93), QColor(0xA1, 0xA1, 0xA6),
+    QColor(0xFF, 0xFF, 0xFF), QColor(0xE5, 0xE5, 0xEA), QColor(0xC7, 0xC7, 0xCC), QColor(0x8E, 0x8E, 0x93),
+    QColor(0x3A, 0x3A, 0x3C)};
+
+const Colors darkColors{
+    QColor(0x2A, 0x2A, 0x2D), QColor(0xEC, 0xEC, 0xEE), QColor(0x1E, 0x1E, 0x20), QColor(0x26, 0x26, 0x29),
+    QColor(0xEC, 0xEC, 0xEE), QColor(0x37, 0x37, 0x3A), QColor(0xEC, 0xEC, 0xEE), QColor(0xFF, 0xFF, 0xFF),
+    QColor(0x0A, 0x84, 0xFF), QColor(0xFF, 0xFF, 0xFF), QColor(0x40, 0x9C, 0xFF), QColor(0xB4, 0x8C, 0xF2),
+    QColor(0x3A, 0x3A, 0x3C), QColor(0xEC, 0xEC, 0xEE), QColor(0x8E, 0x8E, 0x93), QColor(0x6C, 0x6C, 0x70),
+    QColor(0x4A, 0x4A, 0x4E), QColor(0x40, 0x40, 0x44), QColor(0x2E, 0x2E, 0x31), QColor(0x1A, 0x1A, 0x1C),
+    QColor(0x0A, 0x0A, 0x0B)};
+
+} // namespace
+
+QPalette palette(Scheme scheme)
+{
+    const Colors &c = scheme == Scheme::Dark ? darkColors : lightColors;
+    QPalette p;
+    p.setColor(QPalette::Window, c.window);
+    p.setColor(QPalette::WindowText, c.windowText);
+    p.setColor(QPalette::Base, c.base);
+    p.setColor(QPalette::AlternateBase, c.alternateBase);
+    p.setColor(QPalette::Text, c.text);
+    p.setColor(QPalette::Button, c.button);
+    p.setColor(QPalette::ButtonText, c.buttonText);
+    p.setColor(QPalette::BrightText, c.brightText);
+    p.setColor(QPalette::Highlight, c.highlight);
+    p.setColor(QPalette::HighlightedText, c.highlightedText);
+    p.setColor(QPalette::Link, c.link);
+    p.setColor(QPalette::LinkVisited, c.linkVisited);
+    p.setColor(QPalette::ToolTipBase, c.toolTipBase);
+    p.setColor(QPalette::ToolTipText, c.toolTipText);
+    p.setColor(QPalette::PlaceholderText, c.placeholder);
+    p.setColor(QPalette::Light, c.light);
+    p.setColor(QPalette::Midlight, c.midlight);
+    p.setColor(QPalette::Mid, c.mid);
+    p.setColor(QPalette::Dark, c.dark);
+    p.setColor(QPalette::Shadow, c.shadow);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, c.disabledText);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Highlight, c.mid);
+    return p;
+}
+
+Scheme resolve(std::optional<Scheme> chosen, std::optional<Scheme> desktop)
+{
+    if (chosen)
+        return *chosen;
+    return desktop.value_or(Scheme::Light);
+}
+
+std::optional<Scheme> schemeFromPortalValue(const QVariant &value)
+{
+    QVariant v = value;
+    // The portal's Read answers a variant inside a variant; ReadOne and the change signal one.
+    for (int depth = 0; depth < 4 && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
+        v = qvariant_cast<QDBusVariant>(v).variant();
+    if (v.userType() == qMetaTypeId<QDBusArgument>()) {
+        // A variant that arrived undemarshalled.
+        const QDBusArgument argument = qvariant_cast<QDBusArgument>(v);
+        if (argument.currentType() != QDBusArgument::VariantType)
+            return std::nullopt;
+        QDBusVariant inner;
+        argument >> inner;
+        return schemeFromPortalValue(inner.variant());
+    }
+    if (v.userType() != QMetaType::UInt && v.userType() != QMetaType::Int)
+        return std::nullopt;
+    switch (v.toUInt()) {
+    case 1: return Scheme::Dark;
+    case 2: return Scheme::Light;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace Appearance
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString colorSchemeKey = QStringLiteral("color-scheme");
+// A portal that does not answer at once must not hold up the start.
+constexpr int portalTimeoutMs = 300;
+
+} // namespace
+
+DesktopColorScheme::DesktopColorScheme(bool readDesktop, QObject *parent)
+    : QObject(parent)
+{
+    if (!readDesktop)
+        return;
+    // Without a known session bus the D-Bus library would start one of its own (autolaunch),
+    // a process nobody stops; in that case the desktop's scheme is simply unknown.
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+        && (runtimeDir.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(runtimeDir) + QStringLiteral("/bus"))))
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
+                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    read();
+}
+
+void DesktopColorScheme::read()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    for (const QString &method : {QStringLiteral("ReadOne"), QStringLiteral("Read")}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, method);
+        call << appearanceGroup << colorSchemeKey;
+        const QDBusMessage reply = bus.call(call, QDBus::Block, portalTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            set(Appearance::schemeFromPortalValue(reply.arguments().constFirst()));
+            return;
+        }
+        // Older portals have only Read; a missing portal fails both the same way.
+        if (reply.errorName() != QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"))
+            break;
+    }
+    Log::app().debug(QStringLiteral("Desktop colour scheme not readable; using light"));
+}
+
+void DesktopColorScheme::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+{
+    if (group != appearanceGroup || key != colorSchemeKey)
+        return;
+    set(Appearance::schemeFromPortalValue(value.variant()));
+}
+
+void DesktopColorScheme::set(std::optional<Appearance::Scheme> scheme)
+{
+    if (scheme == m_current)
+        return;
+    m_current = scheme;
+    Q_EMIT changed();
+}

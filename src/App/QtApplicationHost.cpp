@@ -1,0 +1,36 @@
+#include "App/QtApplicationHost.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+QtApplicationHost::QtApplicationHost(DesktopColorScheme *desktop, QObject *parent)
+    : QObject(parent)
+    , m_desktop(desktop)
+{
+    if (m_desktop) {
+        connect(m_desktop, &DesktopColorScheme::changed, this, [this] {
+            if (!m_chosen)
+                apply();
+        });
+    }
+}
+
+void QtApplicationHost::applyAppearance(std::optional<Appearance::Scheme> chosen)
+{
+    m_chosen = chosen;
+    apply();
+}
+
+void QtApplicationHost::apply()
+{
+    m_scheme = Appearance::resolve(m_chosen, m_desktop ? m_desktop->current() : std::nullopt);
+    if (QApplication::style()->name() != QStringLiteral("fusion"))
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(Appearance::palette(m_scheme));
+}
+
+void QtApplicationHost::setActivationPolicy(ActivationPolicy policy)
+{
+    m_policy = policy;
+}

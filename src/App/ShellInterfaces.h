@@ -1,0 +1,154 @@
+#pragma once
+
+#include "App/Appearance.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The narrow views that the application delegate has of the objects it drives. Each stands for
+// a store, controller or window host of its own; adapters over those objects (or the objects
+// themselves) implement them, and tests drive the delegate with recording fakes.
+
+// Whether the program presents itself as an ordinary application or only through its tray item.
+// X11 has no dock: the state is kept (menus and windows read it) but has no outward effect of
+// its own, since a taskbar lists windows, not applications.
+enum class ActivationPolicy { Regular, Accessory };
+
+// The application object: appearance of everything the program shows, and its policy.
+class ApplicationHost
+{
+public:
+    virtual ~ApplicationHost() = default;
+    // Applies `chosen` to the application and every window and panel; none follows the desktop.
+    virtual void applyAppearance(std::optional<Appearance::Scheme> chosen) = 0;
+    virtual ActivationPolicy activationPolicy() const = 0;
+    virtual void setActivationPolicy(ActivationPolicy policy) = 0;
+};
+
+// The preferences the delegate reads. The two signals fire after the new value is stored.
+class ShellPreferences : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // None: follow the desktop.
+    virtual std::optional<Appearance::Scheme> appearance() const = 0;
+    virtual bool showInDock() const = 0;
+    virtual bool hasSeenFirstRunTour() const = 0;
+    virtual bool autoActivateDisplayProfile() const = 0;
+    virtual bool autoApplySpaceBinding() const = 0;
+    virtual bool showSpaceLayoutHUD() const = 0;
+
+Q_SIGNALS:
+    void appearanceChanged();
+    void showInDockChanged();
+};
+
+// The window-management trust (an EWMH window manager to talk to).
+class TrustSource
+{
+public:
+    virtual ~TrustSource() = default;
+    virtual bool isTrusted() const = 0;
+    // Reads the trust now; calls onTrustedChange when it differs from the last known value.
+    virtual void refresh() = 0;
+    virtual void startPolling() = 0;
+
+    std::function<void(bool)> onTrustedChange;
+};
+
+// One piece of the input machinery: drag monitor, hold-to-preview monitor, global hot keys,
+// app-rule engine or seam handles. stop() undoes start() completely (for the hot keys: every
+// grab released and the event handler removed).
+class InputService
+{
+public:
+    virtual ~InputService() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+// The seam handles also refresh on display changes.
+class SeamHandleService : public InputService
+{
+public:
+    virtual void refresh() = 0;
+};
+
+// Builds the controllers that launching creates, each at its place in the launch order.
+class ControllerFactory
+{
+public:
+    virtual ~ControllerFactory() = default;
+    virtual std::unique_ptr<SeamHandleService> makeZoneResizeController() = 0;
+    virtual std::unique_ptr<InputService> makeAppRuleEngine() = 0;
+    virtual std::unique_ptr<InputService> makeDragMonitor() = 0;
+    virtual std::unique_ptr<InputService> makePreviewMonitor() = 0;
+    virtual std::unique_ptr<InputService> makeHotkeyManager() = 0;
+};
+
+// The program's own windows: main, onboarding and tour.
+class OwnedWindows
+{
+public:
+    virtual ~OwnedWindows() = default;
+    virtual void showMainWindowOnLayouts() = 0;
+    // Brings the main window back on whatever section it shows (a second start asks for this).
+    virtual void reopenMainWindow() = 0;
+    virtual void showOnboarding() = 0;
+    virtual void showFirstRunTour() = 0;
+    virtual bool isOnboardingVisible() const = 0;
+    // Closes the onboarding window and forgets it, so the next one is built afresh.
+    virtual void dropOnboarding() = 0;
+    virtual bool hasVisibleOwnedWindow() const = 0;
+    virtual bool isOwnedWindow(const QObject *window) const = 0;
+};
+
+struct ProfileSummary
+{
+    QUuid id;
+    QString name;
+    std::optional<QUuid> autoRestoreSessionID;
+};
+
+struct LayoutSummary
+{
+    QUuid id;
+    QString name;
+};
+
+// What the profile, display and Space reactions read and change in the stores, the display
+// manager, the Space tracker, the scene manager and the layout HUD.
+class ShellWorld
+{
+public:
+    virtual ~ShellWorld() = default;
+    // One entry per screen in the display manager's order; none for a screen without identity.
+    virtual QList<std::optional<QString>> screenIdentities() const = 0;
+
+    virtual std::optional<ProfileSummary> bestMatchingProfile(const QSet<QString> &connectedUUIDs) const = 0;
+    virtual std::optional<QUuid> activeProfileID() const = 0;
+    // Stores and saves the active profile and reports it through the store's callback.
+    virtual void setActiveProfile(const QUuid &id) = 0;
+    virtual void clearAllLiveOverrides() = 0;
+
+    // Copies the scene now and answers a task that restores that copy; empty when no scene has
+    // the id.
+    virtual std::function<void()> sceneRestore(const QUuid &sceneID) = 0;
+
+    virtual std::optional<int> activeSpaceOrdinal(const QString &displayUUID) const = 0;
+    // The layout of the display's Space binding for the ordinal; none without binding or layout.
+    virtual std::optional<LayoutSummary> spaceBindingLayout(const QString &displayUUID, int ordinal) const = 0;
+    virtual void showLayoutHUD(int screenIndex, const QUuid &layoutID, const QString &displayUUID) = 0;
+
+    // Installs the function through which every layout lookup learns a display's current Space
+    // ordinal (the layout store's currentSpaceOrdinalForDisplay).
+    virtual void setCurrentSpaceOrdinalForDisplay(std::function<std::optional<int>(const QString &)> function) = 0;
+};

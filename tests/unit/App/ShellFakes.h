@@ -1,0 +1,250 @@
+#pragma once
+
+#include "App/AppDelegate.h"
+#include "App/ShellInterfaces.h"
+#include "Platform/Sim/FakeScheduler.h"
+
+#include <QMap>
+#include <QStringList>
+
+// Recording stand-ins for everything the application delegate drives. Every call lands in one
+// shared list, so a test can check the order across objects.
+struct CallLog
+{
+    QStringList calls;
+    void add(const QString &call) { calls.append(call); }
+    QStringList take()
+    {
+        QStringList taken = calls;
+        calls.clear();
+        return taken;
+    }
+};
+
+class FakeApplication final : public ApplicationHost
+{
+public:
+    explicit FakeApplication(CallLog &log) : m_log(log) {}
+    void applyAppearance(std::optional<Appearance::Scheme> chosen) override
+    {
+        m_log.add(QStringLiteral("appearance ") + (!chosen ? QStringLiteral("system") : *chosen == Appearance::Scheme::Dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+    ActivationPolicy activationPolicy() const override { return policy; }
+    void setActivationPolicy(ActivationPolicy p) override
+    {
+        policy = p;
+        m_log.add(p == ActivationPolicy::Regular ? QStringLiteral("policy regular") : QStringLiteral("policy accessory"));
+    }
+    ActivationPolicy policy = ActivationPolicy::Accessory;
+
+private:
+    CallLog &m_log;
+};
+
+class FakePreferences final : public ShellPreferences
+{
+public:
+    std::optional<Appearance::Scheme> appearance() const override { return appearanceValue; }
+    bool showInDock() const override { return showInDockValue; }
+    bool hasSeenFirstRunTour() const override { return seenTour; }
+    bool autoActivateDisplayProfile() const override { return autoActivate; }
+    bool autoApplySpaceBinding() const override { return autoApplySpace; }
+    bool showSpaceLayoutHUD() const override { return showSpaceHUD; }
+
+    void setAppearance(std::optional<Appearance::Scheme> value)
+    {
+        appearanceValue = value;
+        Q_EMIT appearanceChanged();
+    }
+    void setShowInDock(bool value)
+    {
+        showInDockValue = value;
+        Q_EMIT showInDockChanged();
+    }
+
+    std::optional<Appearance::Scheme> appearanceValue;
+    bool showInDockValue = false;
+    bool seenTour = false;
+    bool autoActivate = true;
+    bool autoApplySpace = true;
+    bool showSpaceHUD = true;
+};
+
+class FakeTrust final : public TrustSource
+{
+public:
+    explicit FakeTrust(CallLog &log) : m_log(log) {}
+    bool isTrusted() const override { return trusted; }
+    void refresh() override { m_log.add(QStringLiteral("trust refresh")); }
+    void startPolling() override { m_log.add(QStringLiteral("trust polling")); }
+    // What the permission does when the system's answer changes.
+    void change(bool value)
+    {
+        trusted = value;
+        if (onTrustedChange)
+            onTrustedChange(value);
+    }
+    bool trusted = false;
+
+private:
+    CallLog &m_log;
+};
+
+class FakeInput : public SeamHandleService
+{
+public:
+    FakeInput(CallLog &log, QString name) : m_log(log), m_name(std::move(name)) {}
+    ~FakeInput() override { m_log.add(m_name + QStringLiteral(" destroyed")); }
+    void start() override { m_log.add(m_name + QStringLiteral(" start")); }
+    void stop() override { m_log.add(m_name + QStringLiteral(" stop")); }
+    void refresh() override { m_log.add(m_name + QStringLiteral(" refresh")); }
+
+private:
+    CallLog &m_log;
+    QString m_name;
+};
+
+class FakeControllers final : public ControllerFactory
+{
+public:
+    explicit FakeControllers(CallLog &log) : m_log(log) {}
+    std::unique_ptr<SeamHandleService> makeZoneResizeController() override { return make(QStringLiteral("seams")); }
+    std::unique_ptr<InputService> makeAppRuleEngine() override { return make(QStringLiteral("apprules")); }
+    std::unique_ptr<InputService> makeDragMonitor() override { return make(QStringLiteral("drag")); }
+    std::unique_ptr<InputService> makePreviewMonitor() override { return make(QStringLiteral("preview")); }
+    std::unique_ptr<InputService> makeHotkeyManager() override { return make(QStringLiteral("hotkeys")); }
+
+private:
+    std::unique_ptr<FakeInput> make(const QString &name)
+    {
+        m_log.add(QStringLiteral("make ") + name);
+        return std::make_unique<FakeInput>(m_log, name);
+    }
+    CallLog &m_log;
+};
+
+class FakeWindows final : public OwnedWindows
+{
+public:
+    explicit FakeWindows(CallLog &log) : m_log(log) {}
+    void showMainWindowOnLayouts() override { show(QStringLiteral("main")); }
+    void reopenMainWindow() override { show(QStringLiteral("main again")); }
+    void showOnboarding() override { show(QStringLiteral("onboarding")); }
+    void showFirstRunTour() override { show(QStringLiteral("tour")); }
+    bool isOnboardingVisible() const override { return onboardingVisible; }
+    void dropOnboarding() override
+    {
+        m_log.add(QStringLiteral("drop onboarding"));
+        onboardingVisible = false;
+    }
+    bool hasVisibleOwnedWindow() const override { return visibleCount > 0; }
+    bool isOwnedWindow(const QObject *window) const override { return owned.contains(window); }
+
+    bool onboardingVisible = false;
+    int visibleCount = 0;
+    QList<const QObject *> owned;
+
+private:
+    void show(const QString &which)
+    {
+        m_log.add(QStringLiteral("show ") + which);
+        if (which == QStringLiteral("onboarding"))
+            onboardingVisible = true;
+        ++visibleCount;
+    }
+    CallLog &m_log;
+};
+
+class FakeWorld final : public ShellWorld
+{
+public:
+    explicit FakeWorld(CallLog &log) : m_log(log) {}
+
+    QList<std::optional<QString>> screenIdentities() const override { return screens; }
+    std::optional<ProfileSummary> bestMatchingProfile(const QSet<QString> &connected) const override
+    {
+        lastConnected = connected;
+        return best;
+    }
+    std::optional<QUuid> activeProfileID() const override { return active; }
+    void setActiveProfile(const QUuid &id) override
+    {
+        m_log.add(QStringLiteral("set active profile ") + id.toString(QUuid::WithoutBraces));
+        active = id;
+    }
+    void clearAllLiveOverrides() override { m_log.add(QStringLiteral("clear live overrides")); }
+    std::function<void()> sceneRestore(const QUuid &sceneID) override
+    {
+        if (!scenes.contains(sceneID))
+            return {};
+        const QString copy = scenes.value(sceneID);
+        return [this, copy] { m_log.add(QStringLiteral("restore ") + copy); };
+    }
+    std::optional<int> activeSpaceOrdinal(const QString &uuid) const override
+    {
+        if (ordinals.contains(uuid))
+            return ordinals.value(uuid);
+        if (ordinals.contains(QStringLiteral("Main")))
+            return ordinals.value(QStringLiteral("Main"));
+        return std::nullopt;
+    }
+    std::optional<LayoutSummary> spaceBindingLayout(const QString &uuid, int ordinal) const override
+    {
+        const auto key = qMakePair(uuid, ordinal);
+        if (!spaceLayouts.contains(key))
+            return std::nullopt;
+        return spaceLayouts.value(key);
+    }
+    void showLayoutHUD(int screenIndex, const QUuid &, const QString &uuid) override
+    {
+        m_log.add(QStringLiteral("HUD %1 %2").arg(screenIndex).arg(uuid));
+    }
+    void setCurrentSpaceOrdinalForDisplay(std::function<std::optional<int>(const QString &)> function) override
+    {
+        ordinalFunction = std::move(function);
+    }
+
+    QList<std::optional<QString>> screens;
+    std::optional<ProfileSummary> best;
+    std::optional<QUuid> active;
+    QMap<QUuid, QString> scenes;
+    QMap<QString, int> ordinals;
+    QMap<QPair<QString, int>, LayoutSummary> spaceLayouts;
+    std::function<std::optional<int>(const QString &)> ordinalFunction;
+    mutable QSet<QString> lastConnected;
+
+private:
+    CallLog &m_log;
+};
+
+// A delegate with every fake, built on demand so a test can set the fakes up first.
+struct ShellFixture
+{
+    CallLog log;
+    FakeScheduler scheduler;
+    FakeApplication application{log};
+    FakePreferences preferences;
+    FakeTrust permission{log};
+    FakeWindows windows{log};
+    FakeControllers controllers{log};
+    FakeWorld world{log};
+    std::unique_ptr<AppDelegate> delegate;
+
+    AppDelegate &make(bool withWorld = true)
+    {
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{
+            application, preferences, permission, windows, controllers, scheduler, withWorld ? &world : nullptr,
+            BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
+            QStringLiteral("1.2"), QStringLiteral("34")});
+        return *delegate;
+    }
+    AppDelegate &launched(bool trusted)
+    {
+        permission.trusted = trusted;
+        make();
+        delegate->applicationDidFinishLaunching();
+        scheduler.runPending();
+        log.take();
+        return *delegate;
+    }
+};

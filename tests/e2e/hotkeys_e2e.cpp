@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon.h>
+// The XKB protocol header names a member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <fcntl.h>
 #include <poll.h>
@@ -224,6 +229,16 @@ public:
     }
     ~OtherClient() { xcb_disconnect(m_connection); }
 
+    // Locks the keyboard group (the active layout), as a layout switcher does.
+    bool lockGroup(std::uint8_t group)
+    {
+        std::free(xcb_xkb_use_extension_reply(m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr));
+        xcb_generic_error_t *error = xcb_request_check(
+            m_connection, xcb_xkb_latch_lock_state_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0));
+        std::free(error);
+        return !error;
+    }
+
     // The X error code of the grab, 0 when it succeeded.
     int grab(std::uint32_t keycode, std::uint16_t modifiers)
     {
@@ -389,4 +404,18 @@ TEST_F(HotkeysE2E, KeyboardLayoutChangesFollowThrough)
     // The hot keys are grabbed again on the new keymap.
     type("ctrl+alt+1");
     EXPECT_EQ(countOf(zone1), 1);
+}
+
+TEST_F(HotkeysE2E, GlyphsFollowTheActiveLayoutGroup)
+{
+    KeyCodeMap::setKeyboardLayout(&backend->keyboardLayout());
+    ASSERT_EQ(x.run({QStringLiteral("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("us,de")}),
+              0);
+    ASSERT_TRUE(waitUntil([&] { return xkb_keymap_num_layouts(backend->keyboardLayout().keymap()) == 2; }));
+    EXPECT_EQ(KeyCodeMap::glyph(6), "Z");
+    OtherClient switcher(x.display());
+    ASSERT_TRUE(switcher.lockGroup(1));
+    EXPECT_TRUE(waitUntil([] { return KeyCodeMap::glyph(6) == "Y"; }));
+    ASSERT_TRUE(switcher.lockGroup(0));
+    EXPECT_TRUE(waitUntil([] { return KeyCodeMap::glyph(6) == "Z"; }));
 }

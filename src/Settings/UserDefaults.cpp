@@ -1,13 +1,10 @@
 #include "Settings/UserDefaults.h"
 
 #include "Logging/Log.h"
+#include "Persistence/StoreFile.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -55,31 +52,30 @@ void UserDefaults::load()
 {
     if (m_filePath.isEmpty())
         return;
-    QFile file(m_filePath);
-    if (!file.exists())
+    const StoreFile::ReadResult read = StoreFile::read(m_filePath);
+    if (read.status == StoreFile::ReadResult::Status::Missing)
         return;
-    QJsonParseError error{};
-    QJsonDocument document;
-    if (file.open(QIODevice::ReadOnly))
-        document = QJsonDocument::fromJson(file.readAll(), &error);
-    else
-        error.error = QJsonParseError::GarbageAtEnd;
-    if (error.error == QJsonParseError::NoError && document.isObject()) {
-        m_values = document.object();
-        return;
+    QString error = read.error;
+    if (read.status == StoreFile::ReadResult::Status::Read) {
+        QJsonParseError parseError{};
+        const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &parseError);
+        if (parseError.error == QJsonParseError::NoError && document.isObject()) {
+            m_values = document.object();
+            return;
+        }
+        error = parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
+                                                              : parseError.errorString();
     }
-    file.close();
-    const QString aside = m_filePath + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (QFile::rename(m_filePath, aside)) {
+    const QString aside = StoreFile::moveAside(m_filePath);
+    if (!aside.isEmpty()) {
         Log::app().error(QStringLiteral("User defaults at %1 could not be read (%2); kept as %3 and starting "
                                         "from the defaults")
-                             .arg(m_filePath, error.errorString(), aside));
+                             .arg(m_filePath, error, aside));
     } else {
         m_writable = false;
         Log::app().error(QStringLiteral("User defaults at %1 could not be read (%2) nor moved aside; settings "
                                         "will not be saved this session")
-                             .arg(m_filePath, error.errorString()));
+                             .arg(m_filePath, error));
     }
 }
 
@@ -89,20 +85,8 @@ bool UserDefaults::save()
         return true;
     if (!m_writable)
         return false;
-    const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath())) {
-        Log::app().error(QStringLiteral("Cannot create the folder %1 for the user defaults").arg(info.absolutePath()));
-        return false;
-    }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Log::app().error(QStringLiteral("Cannot write the user defaults %1: %2").arg(m_filePath, file.errorString()));
-        return false;
-    }
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        Log::app().error(QStringLiteral("Cannot write the user defaults %1: %2").arg(m_filePath, file.errorString()));
+    if (const auto error = StoreFile::write(m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented))) {
+        Log::app().error(QStringLiteral("Cannot write the user defaults %1: %2").arg(m_filePath, *error));
         return false;
     }
     return true;

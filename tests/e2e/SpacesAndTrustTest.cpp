@@ -2,6 +2,7 @@
 #include "Display/SpaceManager.h"
 #include "Display/SpaceTracker.h"
 #include "Permissions/AccessibilityPermission.h"
+#include "Window/AXWindow.h"
 #include "Window/WindowOccupancy.h"
 #include "support/PlatformSession.h"
 
@@ -82,8 +83,17 @@ TEST_F(SpacesAndTrust, AWindowOnAnotherDesktopIsNotAnOccupant)
     };
     EXPECT_EQ(occupants(SpaceManager::windowIDsOnActiveSpace()), QList<std::uint32_t>{here->window});
 
+    // The window manager hides the other desktop's windows, but they are not minimised: a scene
+    // captured now must not record them so.
+    EXPECT_FALSE(AXWindow::isMinimized(WindowRef{away->window}));
+
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")}));
     EXPECT_TRUE(eventually([&] { return occupants(SpaceManager::windowIDsOnActiveSpace()) == QList<std::uint32_t>{away->window}; }));
+    EXPECT_FALSE(AXWindow::isMinimized(WindowRef{here->window}));
+
+    // A window minimised on the current desktop still reads as minimised.
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("windowminimize"), QString::number(away->window)}));
+    EXPECT_TRUE(eventually([&] { return AXWindow::isMinimized(WindowRef{away->window}); }));
 }
 
 TEST_F(SpacesAndTrust, TrustFollowsTheWindowManagerWithinThePollingIntervals)

@@ -229,6 +229,12 @@ private:
         xcb_ewmh_connection_t *e = m_x.ewmh();
         const X11Connection::Atoms &a = m_x.atoms();
         std::vector<Cookies> cookies(size_t(windows.size()));
+        // ICCCM window managers (openbox among them) also put the windows of other desktops in
+        // the Iconic state; only an Iconic window on the current desktop is really minimised.
+        const bool withState = fields & WindowInfo::State;
+        xcb_get_property_cookie_t currentDesktopCookie{};
+        if (withState)
+            currentDesktopCookie = m_x.requestProperty(m_x.root(), e->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
         for (qsizetype i = 0; i < windows.size(); ++i) {
             const xcb_window_t w = windows[i].id;
             Cookies &k = cookies[size_t(i)];
@@ -257,8 +263,13 @@ private:
                 k.gtk = m_x.requestProperty(w, a.GTK_APPLICATION_ID);
                 k.kde = m_x.requestProperty(w, a.KDE_NET_WM_DESKTOP_FILE);
             }
-            if (fields & WindowInfo::Desktop)
+            if (fields & (WindowInfo::Desktop | WindowInfo::State))
                 k.desktop = m_x.requestProperty(w, e->_NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 1);
+        }
+        std::optional<std::uint32_t> currentDesktop;
+        if (withState) {
+            if (auto reply = m_x.property(currentDesktopCookie))
+                currentDesktop = reply->first32();
         }
 
         const auto now = monotonicNow();
@@ -302,6 +313,9 @@ private:
                 else if (wmName && wmName->exists())
                     info.title = text(*wmName, e->UTF8_STRING);
             }
+            auto desktop = fields & (WindowInfo::Desktop | WindowInfo::State) ? m_x.property(k.desktop)
+                                                                               : std::nullopt;
+            const std::optional<std::uint32_t> windowDesktop = desktop ? desktop->first32() : std::nullopt;
             if (fields & WindowInfo::State) {
                 auto netState = m_x.property(k.netState);
                 auto wmState = m_x.property(k.wmState);
@@ -321,7 +335,9 @@ private:
                     else if (atom == e->_NET_WM_STATE_SKIP_TASKBAR)
                         info.skipTaskbar = true;
                 }
-                if (wmState && wmState->first32() == 3u) // IconicState
+                const bool onCurrentDesktop = !windowDesktop || !currentDesktop || *windowDesktop == 0xFFFFFFFFu
+                    || *windowDesktop == *currentDesktop;
+                if (wmState && wmState->first32() == 3u && onCurrentDesktop) // IconicState
                     info.minimized = true;
             }
             if (fields & WindowInfo::Type) {
@@ -353,11 +369,8 @@ private:
                 if (kde && kde->exists())
                     info.kdeDesktopFile = text(*kde, e->UTF8_STRING);
             }
-            if (fields & WindowInfo::Desktop) {
-                auto desktop = m_x.property(k.desktop);
-                if (desktop)
-                    info.desktop = desktop->first32();
-            }
+            if (fields & WindowInfo::Desktop)
+                info.desktop = windowDesktop;
             if (exists)
                 result.append(info);
         }

@@ -6,6 +6,7 @@
 #include "Platform/Applications.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
+#include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
 #include "Window/WindowSessionManager.h"
 #include "Window/ZoneGeometry.h"
@@ -214,4 +215,24 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
         << (relaunched ? describe(x.outerFrame(relaunched->id)) : std::string("no window")) << " expected "
         << describe(logoHome) << "\n"
         << x.logs().toStdString();
+}
+
+TEST_F(AppPlacement, APidCountsOnlyWhenTheClientRunsOnThisHost)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith(Layout::threeColumns()));
+    // xterm publishes _NET_WM_PID; xlogo does not, and the server tells its pid.
+    auto term = x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")},
+        QStringLiteral("pl-term"));
+    ASSERT_TRUE(term) << x.errorString().toStdString();
+    auto logo = x.startXlogo();
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    for (const XSession::Client *client : {&*term, &*logo}) {
+        SCOPED_TRACE(client->instance.toStdString());
+        EXPECT_EQ(AXWindow::pid(WindowRef(client->window)), std::int32_t(client->pid));
+        const auto set = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(client->window),
+            QStringLiteral("-f"), QStringLiteral("WM_CLIENT_MACHINE"), QStringLiteral("8s"), QStringLiteral("-set"),
+            QStringLiteral("WM_CLIENT_MACHINE"), QStringLiteral("elsewhere.invalid")});
+        ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+        EXPECT_EQ(AXWindow::pid(WindowRef(client->window)), std::nullopt) << "a pid from another host means nothing here";
+    }
 }

@@ -16,8 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -72,29 +70,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot start the X session: %s\n", qPrintable(x.errorString()));
         return 1;
     }
+    if (x.startManyXlogos(windowCount).size() < size_t(windowCount)) {
+        std::fprintf(stderr, "%s\n", qPrintable(x.errorString()));
+        return 1;
+    }
     X11Platform x11(x.display().toLocal8Bit());
     QtScheduler scheduler;
     Platform::ScopedInstall installed(x11.backend(scheduler));
-    // Started all at once and awaited together (one by one takes minutes); each QProcess stops
-    // its own client by pid when it goes.
-    QProcessEnvironment environment;
-    for (const QString &entry : x.environment()) {
-        const qsizetype eq = entry.indexOf(u'=');
-        environment.insert(entry.left(eq), entry.mid(eq + 1));
-    }
-    std::vector<std::unique_ptr<QProcess>> clients;
-    for (int i = 0; i < windowCount; ++i) {
-        auto client = std::make_unique<QProcess>();
-        client->setProcessEnvironment(environment);
-        client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        client->start(QStringLiteral("xlogo"), {QStringLiteral("-geometry"),
-            QStringLiteral("120x90+%1+%2").arg(20 + (i % 15) * 120).arg(20 + (i / 15) * 70)});
-        clients.push_back(std::move(client));
-    }
-    if (!XSession::waitFor([] { return Platform::windows().managedWindows().size() >= windowCount; }, std::chrono::seconds(180))) {
-        std::fprintf(stderr, "only %d of %d windows appeared\n", int(Platform::windows().managedWindows().size()), windowCount);
-        return 1;
-    }
     qputenv("DISPLAY", x.display().toLocal8Bit()); // for wmctrl
     QTemporaryDir dir;
     SessionStore store(dir.filePath(QStringLiteral("sessions.json")));
@@ -106,9 +88,5 @@ int main(int argc, char **argv)
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (auto &client : clients) {
-        client->kill();
-        client->waitForFinished(2000);
-    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "Logging/Log.h"
 #include "Platform/FrameLimits.h"
 #include "Platform/PendingFrames.h"
+#include "Platform/X11/X11ClientPids.h"
 #include "Platform/X11/X11Connection.h"
 
 #include <QHash>
@@ -65,6 +66,7 @@ class X11Platform::Windows final : public WindowSystem
 public:
     explicit Windows(X11Connection &x)
         : m_x(x)
+        , m_clientPids(x.xcb())
     {
         m_x.addListener([this](const xcb_generic_event_t *e) { handle(e); });
         if (m_x.isConnected()) {
@@ -217,6 +219,7 @@ private:
         xcb_translate_coordinates_cookie_t translate{};
         xcb_get_property_cookie_t extents{}, netName{}, wmName{}, netState{}, wmState{}, type{}, transient{}, pid{},
             machine{}, wmClass{}, gtk{}, kde{}, desktop{};
+        X11ClientPids::Cookie clientPid{};
     };
 
     // All requests of all windows first, then all replies: one round trip for the lot.
@@ -262,6 +265,7 @@ private:
                 k.wmClass = m_x.requestProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
                 k.gtk = m_x.requestProperty(w, a.GTK_APPLICATION_ID);
                 k.kde = m_x.requestProperty(w, a.KDE_NET_WM_DESKTOP_FILE);
+                k.clientPid = m_clientPids.request(w);
             }
             if (fields & (WindowInfo::Desktop | WindowInfo::State))
                 k.desktop = m_x.requestProperty(w, e->_NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 1);
@@ -357,8 +361,11 @@ private:
                 // A pid means something only on the host it came from.
                 const bool local = !info.clientMachine.isEmpty()
                     && info.clientMachine.compare(m_x.hostName(), Qt::CaseInsensitive) == 0;
+                const auto serverPid = m_clientPids.pid(k.clientPid);
                 if (local && pid && pid->first32())
                     info.pid = std::int32_t(*pid->first32());
+                else if (local && serverPid) // a client that does not publish its pid
+                    info.pid = *serverPid;
                 if (wmClass && wmClass->exists()) {
                     const QList<QByteArray> parts = wmClass->data.split('\0');
                     info.wmClassInstance = QString::fromLatin1(parts.value(0));
@@ -612,6 +619,7 @@ private:
     static constexpr std::chrono::milliseconds restoreWait{50};
 
     X11Connection &m_x;
+    X11ClientPids m_clientPids;
     QList<WindowRef> m_known;
     QHash<WindowRef, Deferred> m_deferred;
     mutable PendingFrames m_pending;

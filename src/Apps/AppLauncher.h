@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// Starts an application by its id. The id is only ever looked up among the desktop entries of
+// the XDG application directories (DesktopEntryIndex), never used as a path; the entry's Exec is
+// split into an argument vector (DesktopEntries::parseExec) and started directly, without a
+// shell, detached from this process. Nothing taken from a data file is ever run as a command.
+namespace AppLauncher {
+
+enum class Outcome { Launched, NotInstalled, Failed };
+
+struct Result
+{
+    Outcome outcome = Outcome::Failed;
+    QString error; // why it failed, for the log
+    std::int64_t pid = 0;
+};
+
+// The argument vector that launching `appId` would start; absent with `error` (and `installed`
+// false when no entry has the id).
+std::optional<QStringList> commandLine(const QString &appId, QString *error = nullptr, bool *installed = nullptr);
+
+Result launch(const QString &appId);
+
+} // namespace AppLauncher

@@ -1,0 +1,30 @@
+#include "Display/MainScreen.h"
+
+#include "Platform/Platform.h"
+#include "Window/ZoneGeometry.h"
+
+namespace MainScreen {
+
+std::optional<Screen> of(const QList<Screen> &screens)
+{
+    if (screens.isEmpty())
+        return std::nullopt;
+    WindowSystem &windows = Platform::windows();
+    if (const auto active = windows.activeWindow()) {
+        if (const auto info = windows.windowInfo(*active, WindowInfo::Frame)) {
+            const QPointF centre = ZoneGeometry::cocoaRect(info->frame).center();
+            for (const Screen &screen : screens) {
+                const QRectF f = screen.frame.normalized();
+                if (centre.x() >= f.left() && centre.x() < f.right() && centre.y() >= f.top() && centre.y() < f.bottom())
+                    return screen;
+            }
+        }
+    }
+    for (const Screen &screen : screens) {
+        if (screen.primary)
+            return screen;
+    }
+    return screens.first();
+}
+
+} // namespace MainScreen

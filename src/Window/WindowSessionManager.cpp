@@ -1,0 +1,345 @@
+#include "Window/WindowSessionManager.h"
+
+#include "Apps/AppIdentity.h"
+#include "Display/DisplayManager.h"
+#include "Display/MainScreen.h"
+#include "Logging/Log.h"
+#include "Persistence/SessionStore.h"
+#include "Window/AXWindow.h"
+#include "Window/WindowMover.h"
+#include "Window/ZoneGeometry.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+double overlapArea(const QRectF &a, const QRectF &b)
+{
+    const QRectF i = a.normalized().intersected(b.normalized());
+    return i.isEmpty() ? 0.0 : i.width() * i.height();
+}
+
+} // namespace
+
+WindowSessionManager::WindowSessionManager(SessionStore &store, DisplayManager &displayManager, Scheduler &scheduler,
+    std::optional<QString> ownAppId, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_displayManager(displayManager)
+    , m_scheduler(scheduler)
+    , m_ownAppId(std::move(ownAppId))
+{
+    AppIdentity::install();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture
+
+WindowSession WindowSessionManager::capture(const QString &named)
+{
+    const auto ownPid = std::int32_t(QCoreApplication::applicationPid());
+    // Everything in two passes over the managed windows, however many applications run.
+    const QList<RunningApplication> apps = Applications::running();
+    WindowSystem &system = Platform::windows();
+    QHash<std::int32_t, QList<WindowInfo>> windowsByPid;
+    for (const WindowInfo &info : system.windowInfos(system.managedWindows())) {
+        if (info.pid >= 1 && !info.isDesktopElement())
+            windowsByPid[info.pid].append(info);
+    }
+
+    WindowSession session;
+    session.id = QUuid::createUuid();
+    session.name = named;
+    session.capturedAt = m_scheduler.now();
+    session.launchMissingApps = true;
+    for (const RunningApplication &app : apps) {
+        if (!app.isRegular || app.pid < 1 || app.pid == ownPid || app.appId.isEmpty())
+            continue;
+        if (m_ownAppId && *m_ownAppId == app.appId)
+            continue;
+        const QList<WindowInfo> infos = windowsByPid.value(app.pid);
+        for (qsizetype i = 0; i < infos.size(); ++i) {
+            const WindowInfo &info = infos[i];
+            const QRectF frame = info.frame;
+            if (!(frame.width() > 1 && frame.height() > 1))
+                continue;
+            const auto screen = bestScreen(frame);
+            if (!screen || !hasMeaningfulOverlap(frame, *screen))
+                continue;
+            CapturedWindow captured;
+            captured.bundleID = app.appId;
+            captured.appName = app.name.isEmpty() ? app.appId : app.name;
+            captured.title = info.title;
+            captured.ordinal = i;
+            captured.displayUUID = DisplayManager::displayUUID(*screen);
+            captured.axRect = frame;
+            captured.normalizedRect = normalize(frame, *screen);
+            captured.isFullscreen = info.fullscreen;
+            captured.isMinimized = info.minimized;
+            session.windows.append(captured);
+        }
+    }
+    m_store.upsert(session);
+    Log::session().info(
+        QStringLiteral("Captured session '%1' with %2 windows").arg(named, QString::number(session.windows.size())));
+    return session;
+}
+
+std::optional<Screen> WindowSessionManager::bestScreen(const QRectF &forAXRect) const
+{
+    const QList<Screen> &screens = m_displayManager.screens();
+    const QRectF r = ZoneGeometry::cocoaRect(forAXRect);
+    double best = -1;
+    std::optional<Screen> choice;
+    for (const Screen &s : screens) {
+        const double a = overlapArea(s.frame, r);
+        if (a > best) {
+            best = a;
+            choice = s;
+        }
+    }
+    if (best > 0)
+        return choice;
+    if (screens.isEmpty())
+        return std::nullopt;
+    return screens.first();
+}
+
+bool WindowSessionManager::hasMeaningfulOverlap(const QRectF &axRect, const Screen &screen)
+{
+    return overlapArea(screen.frame, ZoneGeometry::cocoaRect(axRect)) >= minimumOverlap;
+}
+
+std::optional<QRectF> WindowSessionManager::normalize(const QRectF &axRect, const Screen &on)
+{
+    const QRectF v = ZoneGeometry::visibleAXFrame(on);
+    if (v.width() <= 0 || v.height() <= 0)
+        return std::nullopt;
+    return QRectF((axRect.x() - v.left()) / v.width(), (axRect.y() - v.top()) / v.height(), axRect.width() / v.width(),
+        axRect.height() / v.height());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Restore
+
+void WindowSessionManager::restore(const WindowSession &session)
+{
+    // Applications in the order in which the scene first names them.
+    QList<QString> order;
+    QHash<QString, QList<CapturedWindow>> groups;
+    for (const CapturedWindow &w : session.windows) {
+        if (!groups.contains(w.bundleID))
+            order.append(w.bundleID);
+        groups[w.bundleID].append(w);
+    }
+    qsizetype matched = 0;
+    QList<QString> missing;
+    for (const QString &bundleID : std::as_const(order)) {
+        // Applications are never hidden on this desktop, so there is nothing to unhide.
+        if (const auto app = runningApp(bundleID))
+            matched += place(groups[bundleID], *app);
+        else
+            missing.append(bundleID);
+    }
+    qsizetype launching = 0;
+    qsizetype skipped = 0;
+    if (session.launchMissingApps && !missing.isEmpty()) {
+        if (willLaunchApps)
+            willLaunchApps();
+        for (const QString &bundleID : std::as_const(missing))
+            launchAndPlace(bundleID, groups[bundleID]);
+        launching = missing.size();
+    } else if (!session.launchMissingApps) {
+        skipped = missing.size();
+    }
+    Log::session().info(QStringLiteral("Restored '%1': matched %2/%3 windows, launching %4 app(s), skipped %5")
+                            .arg(session.name, QString::number(matched), QString::number(session.windows.size()),
+                                QString::number(launching), QString::number(skipped)));
+}
+
+std::optional<RunningApplication> WindowSessionManager::runningApp(const QString &bundleID) const
+{
+    for (const RunningApplication &app : Applications::running()) {
+        if (app.appId == bundleID)
+            return app;
+    }
+    return std::nullopt;
+}
+
+int WindowSessionManager::place(const QList<CapturedWindow> &captures, const RunningApplication &application)
+{
+    const QList<WindowRef> windows = AXWindow::windows(application.pid);
+    if (windows.isEmpty())
+        return 0;
+    QList<std::optional<QString>> titles;
+    for (WindowRef w : windows)
+        titles.append(AXWindow::title(w));
+    QList<CapturedWindow> ordered = captures;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const CapturedWindow &a, const CapturedWindow &b) {
+        const bool aTitled = a.title && !a.title->isEmpty();
+        const bool bTitled = b.title && !b.title->isEmpty();
+        if (aTitled != bTitled)
+            return aTitled;
+        return a.ordinal < b.ordinal;
+    });
+    QSet<qsizetype> used;
+    int count = 0;
+    for (const CapturedWindow &capture : std::as_const(ordered)) {
+        const auto index = matchedWindowIndex(capture, windows, titles, used);
+        if (!index)
+            continue;
+        used.insert(*index);
+        applyCapture(capture, windows[*index]);
+        ++count;
+    }
+    return count;
+}
+
+std::optional<qsizetype> WindowSessionManager::matchedWindowIndex(const CapturedWindow &capture,
+    const QList<WindowRef> &windows, const QList<std::optional<QString>> &titles, const QSet<qsizetype> &used)
+{
+    if (capture.title && !capture.title->isEmpty()) {
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            if (!used.contains(i) && titles[i] && *titles[i] == *capture.title)
+                return i;
+        }
+    }
+    if (capture.ordinal >= 0 && capture.ordinal < windows.size() && !used.contains(qsizetype(capture.ordinal)))
+        return qsizetype(capture.ordinal);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (!used.contains(i))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void WindowSessionManager::applyCapture(const CapturedWindow &capture, WindowRef window)
+{
+    if (capture.isMinimized)
+        return;
+    const bool fullscreenNow = AXWindow::isFullscreen(window);
+    if (capture.isFullscreen) {
+        if (!fullscreenNow)
+            AXWindow::setFullscreen(window, true);
+        else
+            applyRect(capture, window);
+        return;
+    }
+    if (fullscreenNow) {
+        AXWindow::setFullscreen(window, false);
+        QPointer<WindowSessionManager> self(this);
+        m_scheduler.after(leaveFullscreenDelay, [self, capture, window] {
+            if (self && !AXWindow::isFullscreen(window))
+                self->applyRect(capture, window);
+        });
+        return;
+    }
+    applyRect(capture, window);
+}
+
+void WindowSessionManager::applyRect(const CapturedWindow &capture, WindowRef window)
+{
+    const QList<Screen> &screens = m_displayManager.screens();
+    std::optional<Screen> screen;
+    if (capture.displayUUID) {
+        for (const Screen &s : screens) {
+            if (s.displayUUID == *capture.displayUUID) {
+                screen = s;
+                break;
+            }
+        }
+    }
+    if (!capture.normalizedRect) {
+        // A raw write, as captured and unverified.
+        WindowMover::applyImmediate(window, capture.axRect);
+        return;
+    }
+    if (!screen) {
+        screen = bestScreen(capture.axRect);
+        if (!screen)
+            screen = MainScreen::of(screens);
+    }
+    if (!screen) {
+        WindowMover::applyImmediate(window, capture.axRect);
+        return;
+    }
+    const QRectF target
+        = ZoneGeometry::windowFrame(*capture.normalizedRect, ZoneGeometry::visibleAXFrame(*screen), 0.0, 0.0);
+    WindowMover::move(window, target);
+}
+
+void WindowSessionManager::launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures)
+{
+    const AppLauncher::Result result = launcher ? launcher(bundleID) : AppLauncher::Result{};
+    switch (result.outcome) {
+    case AppLauncher::Outcome::NotInstalled:
+        Log::session().info(QStringLiteral("Scene: %1 isn't installed; skipping").arg(bundleID));
+        return;
+    case AppLauncher::Outcome::Failed:
+        Log::session().error(QStringLiteral("Scene: failed to launch %1: %2").arg(bundleID, result.error));
+        return;
+    case AppLauncher::Outcome::Launched:
+        break;
+    }
+    QPointer<WindowSessionManager> self(this);
+    m_scheduler.after(Scheduler::Duration(0), [self, bundleID, captures] {
+        if (self)
+            self->placeWhenWindowsAppear(bundleID, captures);
+    });
+}
+
+void WindowSessionManager::placeWhenWindowsAppear(const QString &bundleID, const QList<CapturedWindow> &captures)
+{
+    const int expected = int(std::count_if(
+        captures.begin(), captures.end(), [](const CapturedWindow &c) { return !c.isMinimized; }));
+    const Scheduler::Duration deadline = m_scheduler.monotonicNow() + launchDeadline;
+    QPointer<WindowSessionManager> self(this);
+    m_scheduler.after(pollInterval, [self, bundleID, captures, expected, deadline] {
+        if (self)
+            self->pollLaunched(bundleID, captures, expected, deadline);
+    });
+}
+
+void WindowSessionManager::pollLaunched(const QString &bundleID, const QList<CapturedWindow> &captures, int expected,
+    Scheduler::Duration deadline)
+{
+    int shown = 0;
+    if (const auto app = runningApp(bundleID)) {
+        for (WindowRef w : AXWindow::windows(app->pid)) {
+            if (const auto size = AXWindow::size(w); size && size->width() > 1)
+                ++shown;
+        }
+    }
+    const bool enough = shown >= std::max(expected, 1);
+    if (!enough && m_scheduler.monotonicNow() < deadline) {
+        QPointer<WindowSessionManager> self(this);
+        m_scheduler.after(pollInterval, [self, bundleID, captures, expected, deadline] {
+            if (self)
+                self->pollLaunched(bundleID, captures, expected, deadline);
+        });
+        return;
+    }
+    placeLaunched(bundleID, captures);
+}
+
+void WindowSessionManager::placeLaunched(const QString &bundleID, const QList<CapturedWindow> &captures)
+{
+    const auto app = runningApp(bundleID);
+    if (!app)
+        return;
+    const int count = place(captures, *app);
+    Log::session().info(
+        QStringLiteral("Scene: placed %1 window(s) for launched %2").arg(QString::number(count), bundleID));
+    QPointer<WindowSessionManager> self(this);
+    m_scheduler.after(secondPlacementDelay, [self, bundleID, captures] {
+        if (!self)
+            return;
+        if (const auto again = self->runningApp(bundleID))
+            self->place(captures, *again);
+    });
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Apps/AppLauncher.h"
+#include "Display/Screen.h"
+#include "Models/WindowSession.h"
+#include "Platform/Applications.h"
+#include "Platform/Platform.h"
+#include "Platform/WindowRef.h"
+
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class DisplayManager;
+class SessionStore;
+
+// Captures scenes (where every window of every running application is) and restores them. One
+// instance lives for the whole process.
+//
+// Capture records each window of each regular application (not this program) that is readable,
+// wider and taller than 1 point and shows on a display by at least 100 square points: its
+// application id, title, ordinal among its application's windows, display, frame, the frame as
+// fractions of the display's visible frame, and its full-screen and minimised flags.
+//
+// Restore matches each captured window to a current window of its application (titled captures
+// first, by title, else by ordinal, else the lowest free window) and gives it back its full-screen
+// state or its frame. Applications that are not running are launched in the background when the
+// scene asks for it, and their windows are placed once they have appeared.
+class WindowSessionManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds pollInterval{300};
+    static constexpr std::chrono::milliseconds launchDeadline{10000};
+    static constexpr std::chrono::milliseconds secondPlacementDelay{900};
+    static constexpr std::chrono::milliseconds leaveFullscreenDelay{600};
+    static constexpr double minimumOverlap = 100.0; // square points
+
+    // `ownAppId` is this program's application id; its windows are never captured.
+    WindowSessionManager(SessionStore &store, DisplayManager &displayManager,
+        Scheduler &scheduler = Platform::scheduler(), std::optional<QString> ownAppId = std::nullopt,
+        QObject *parent = nullptr);
+
+    // Called at most once per restore, before the first missing application is launched.
+    std::function<void()> willLaunchApps;
+    // Starts an application by id; the desktop-entry launcher unless replaced (tests).
+    std::function<AppLauncher::Result(const QString &appId)> launcher = AppLauncher::launch;
+
+    // Captures every window, stores the new scene (SessionStore::upsert) and returns it.
+    WindowSession capture(const QString &named);
+    void restore(const WindowSession &session);
+
+    // The screen that shows the largest part of the rectangle (window space); else the first
+    // screen; none without screens.
+    std::optional<Screen> bestScreen(const QRectF &forAXRect) const;
+    // Whether the rectangle covers at least 100 square points of the screen's frame.
+    static bool hasMeaningfulOverlap(const QRectF &axRect, const Screen &screen);
+    // The rectangle as unclamped fractions of the screen's visible frame (top-left origin); none
+    // when the visible frame is empty.
+    static std::optional<QRectF> normalize(const QRectF &axRect, const Screen &on);
+
+private:
+    std::optional<RunningApplication> runningApp(const QString &bundleID) const;
+    int place(const QList<CapturedWindow> &captures, const RunningApplication &application);
+    static std::optional<qsizetype> matchedWindowIndex(const CapturedWindow &capture, const QList<WindowRef> &windows,
+        const QList<std::optional<QString>> &titles, const QSet<qsizetype> &used);
+    void applyCapture(const CapturedWindow &capture, WindowRef window);
+    void applyRect(const CapturedWindow &capture, WindowRef window);
+    void launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures);
+    void placeWhenWindowsAppear(const QString &bundleID, const QList<CapturedWindow> &captures);
+    void pollLaunched(const QString &bundleID, const QList<CapturedWindow> &captures, int expected,
+        Scheduler::Duration deadline);
+    void placeLaunched(const QString &bundleID, const QList<CapturedWindow> &captures);
+
+    SessionStore &m_store;
+    DisplayManager &m_displayManager;
+    Scheduler &m_scheduler;
+    std::optional<QString> m_ownAppId;
+};

@@ -29,6 +29,7 @@ class InterimWindows final : public OwnedWindows
 {
 public:
     void showMainWindowOnLayouts() override {}
+    void showMainWindowOnSettings() override {}
     void reopenMainWindow() override {}
     void showOnboarding() override {}
     void showFirstRunTour() override {}
@@ -45,5 +46,14 @@ public:
     std::unique_ptr<InputService> makeAppRuleEngine() override { return nullptr; }
     std::unique_ptr<InputService> makeDragMonitor() override { return nullptr; }
     std::unique_ptr<InputService> makePreviewMonitor() override { return nullptr; }
-    std::unique_ptr<InputService> makeHotkeyManager() override { return nullptr; }
+    std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)>) override { return nullptr; }
+};
+
+class InterimOverlays final : public OverlayControls
+{
+public:
+    bool isFocusModeOn() const override { return false; }
+    void toggleFocusMode() override {}
+    void showSnapPalette() override {}
+    void closeSnapPalette() override {}
 };

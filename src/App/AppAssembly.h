@@ -52,6 +52,9 @@ public:
     ShellCommands &commands() { return m_commands; }
     StatusItem &statusItem() { return m_statusItem; }
     HotkeyManager *hotkeyManager() const { return m_hotkeyManager; }
+    StoreWorld &world() { return m_world; }
+    HotkeyBindings &hotkeyBindings() { return m_hotkeyBindings; }
+    Preferences &preferences() { return m_preferences; }
 
     // The tray menu's entries as they are now.
     QList<MenuEntry> statusMenuModel() const;

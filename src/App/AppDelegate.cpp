@@ -62,25 +62,34 @@ void AppDelegate::applicationDidFinishLaunching()
     Log::app().info(QStringLiteral("Bundle path: %1").arg(m_parts.bundle.path));
     Log::app().info(QStringLiteral("Bundle id: %1").arg(m_parts.bundle.identifier.value_or(QStringLiteral("(nil)"))));
 
-    // Zone overlay controller (layout store, display manager, preferences).
+    // Wiring point, overlays: the zone overlay controller (layout store, display manager,
+    // preferences) is made here.
     m_zoneResizeController = m_parts.controllers.makeZoneResizeController();
-    // Layout HUD controller (preferences).
+    // Wiring point, overlays: the layout HUD controller (preferences) is made here.
     m_appRuleEngine = m_parts.controllers.makeAppRuleEngine();
     m_dragMonitor = m_parts.controllers.makeDragMonitor();
     m_previewMonitor = m_parts.controllers.makePreviewMonitor();
-    // Window actions (layout store, display manager, preferences), then its layoutHUD is set.
-    m_hotkeyManager = m_parts.controllers.makeHotkeyManager();
-    // Window session manager (session store, display manager); its willLaunchApps suppresses
-    // the app-rule engine's auto-fill for 12 s.
-    // Session store's onSessionDeleted: clear that scene's hot keys (holds the bindings weakly).
-    // Hot-key manager's appActionHandler: run scene, snap palette, focus mode.
-    // Snap ghost controller, and the process-wide snap feedback handler that animates it.
-    // Focus mode controller (preferences, display manager), off.
+    // Wiring point, window actions: WindowActions (layout store, display manager, preferences)
+    // is made by the controller factory before the hot-key manager, which hands it the window
+    // actions; then its layoutHUD is set.
+    {
+        QPointer<AppDelegate> self(this);
+        m_hotkeyManager = m_parts.controllers.makeHotkeyManager([self](const HotkeyAction &action) {
+            if (self)
+                self->performAppAction(action);
+        });
+    }
+    // Wiring point, scenes: the window session manager (session store, display manager) is made
+    // here; its willLaunchApps suppresses the app-rule engine's auto-fill for 12 s.
+    if (m_parts.world)
+        m_parts.world->clearHotkeysOfDeletedScenes();
+    // Wiring point, overlays: the snap ghost controller and the process-wide snap feedback
+    // handler that animates it; then the focus mode controller (preferences, display manager).
 
     // The layout store's onActiveProfileChanged arrives through activeProfileChanged().
     m_profileCallbackInstalled = true;
-    // Layout store's onLayoutDeleted: clear that layout's hot keys (holds the bindings weakly).
     if (m_parts.world) {
+        m_parts.world->clearHotkeysOfDeletedLayouts();
         QPointer<AppDelegate> self(this);
         m_parts.world->setCurrentSpaceOrdinalForDisplay([self](const QString &uuid) -> std::optional<int> {
             if (!self)
@@ -91,8 +100,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // The Space tracker's onActiveSpaceChanged arrives through activeSpaceChanged().
     m_spaceCallbackInstalled = true;
 
-    // Main menu.
-    // Tray item and its menu (sets setStatusToolTip).
+    if (m_parts.menus) {
+        m_parts.menus->installApplicationMenu();
+        m_parts.menus->installStatusItem();
+    }
 
     applyAppearance();
     applyActivationPolicy();
@@ -123,6 +134,10 @@ void AppDelegate::applicationDidFinishLaunching()
             m_parts.windows.showFirstRunTour();
     } else {
         m_parts.windows.showOnboarding();
+        // Without a tray the main window is the only way back to the program once the
+        // onboarding window is closed.
+        if (m_parts.menus && !m_parts.menus->isStatusItemShown())
+            m_parts.windows.showMainWindowOnLayouts();
     }
 
     later(0ms, [](AppDelegate &d) {
@@ -192,6 +207,33 @@ void AppDelegate::checkForUpdatesAction(QObject *sender)
     }
     Log::app().notice(QStringLiteral("Check for Updates clicked before %1 finished initializing")
                           .arg(QLatin1String(UpdaterController::frameworkName)));
+}
+
+void AppDelegate::performAppAction(const HotkeyAction &action)
+{
+    switch (action.kind()) {
+    case HotkeyAction::Kind::runScene: {
+        std::function<void()> restore;
+        if (m_parts.world)
+            restore = m_parts.world->sceneRestore(action.uuid());
+        if (!restore) {
+            Log::session().info(QStringLiteral("Run Scene hotkey fired for a deleted scene"));
+            return;
+        }
+        restore();
+        return;
+    }
+    case HotkeyAction::Kind::showSnapPalette:
+        if (m_parts.overlays)
+            m_parts.overlays->showSnapPalette();
+        return;
+    case HotkeyAction::Kind::toggleFocusMode:
+        if (m_parts.overlays)
+            m_parts.overlays->toggleFocusMode();
+        return;
+    default:
+        return;
+    }
 }
 
 void AppDelegate::observePreference(bool &pending, void (AppDelegate::*reaction)())
@@ -319,7 +361,11 @@ void AppDelegate::handlePermissionChange(bool trusted)
         return;
     }
     Log::app().error(QStringLiteral("Accessibility revoked mid-session — disabling input and re-prompting"));
-    // Focus mode off (its onChange hears false), then the snap palette closes.
+    if (m_parts.overlays) {
+        if (m_parts.overlays->isFocusModeOn())
+            m_parts.overlays->toggleFocusMode();
+        m_parts.overlays->closeSnapPalette();
+    }
     stopInputMachinery();
     m_parts.windows.showOnboarding();
 }

@@ -36,6 +36,10 @@ public:
         // None until the stores, display manager and Space tracker exist: the reactions to
         // profile, display and Space changes then do nothing.
         ShellWorld *world = nullptr;
+        // None until focus mode and the snap palette exist: their hot keys then do nothing.
+        OverlayControls *overlays = nullptr;
+        // None: no main menu and no tray item (tests of the reactions alone).
+        ShellMenus *menus = nullptr;
         BundleInfo bundle;
         QString shortVersion;
         QString build;
@@ -53,6 +57,9 @@ public:
     void endWith(TerminationSignals &signals);
 
     void checkForUpdatesAction(QObject *sender);
+
+    // The hot-key actions the program carries out itself: run scene, snap palette, focus mode.
+    void performAppAction(const HotkeyAction &action);
 
     void applyAppearance();
     void applyActivationPolicy();

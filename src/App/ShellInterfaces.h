@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Appearance.h"
+#include "Hotkeys/HotkeyAction.h"
 
 #include <QList>
 #include <QObject>
@@ -91,7 +92,23 @@ public:
     virtual std::unique_ptr<InputService> makeAppRuleEngine() = 0;
     virtual std::unique_ptr<InputService> makeDragMonitor() = 0;
     virtual std::unique_ptr<InputService> makePreviewMonitor() = 0;
-    virtual std::unique_ptr<InputService> makeHotkeyManager() = 0;
+    // `appActionHandler` receives the three actions the program carries out itself (run scene,
+    // snap palette, focus mode); every other action goes to the window actions.
+    virtual std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler) = 0;
+};
+
+// Focus mode and the snap palette, as the delegate's hot-key actions and trust reactions need
+// them.
+class OverlayControls
+{
+public:
+    virtual ~OverlayControls() = default;
+    virtual bool isFocusModeOn() const = 0;
+    // Flips focus mode; its change callback hears the new state.
+    virtual void toggleFocusMode() = 0;
+    // Opens the snap palette at the pointer, or closes it when it is open.
+    virtual void showSnapPalette() = 0;
+    virtual void closeSnapPalette() = 0;
 };
 
 // The program's own windows: main, onboarding and tour.
@@ -100,6 +117,7 @@ class OwnedWindows
 public:
     virtual ~OwnedWindows() = default;
     virtual void showMainWindowOnLayouts() = 0;
+    virtual void showMainWindowOnSettings() = 0;
     // Brings the main window back on whatever section it shows (a second start asks for this).
     virtual void reopenMainWindow() = 0;
     virtual void showOnboarding() = 0;
@@ -109,6 +127,17 @@ public:
     virtual void dropOnboarding() = 0;
     virtual bool hasVisibleOwnedWindow() const = 0;
     virtual bool isOwnedWindow(const QObject *window) const = 0;
+};
+
+// The main menu and the tray item.
+class ShellMenus
+{
+public:
+    virtual ~ShellMenus() = default;
+    virtual void installApplicationMenu() = 0;
+    virtual void installStatusItem() = 0;
+    // The tray item sits in a tray now (none runs on a bare window manager).
+    virtual bool isStatusItemShown() const = 0;
 };
 
 struct ProfileSummary
@@ -151,4 +180,9 @@ public:
     // Installs the function through which every layout lookup learns a display's current Space
     // ordinal (the layout store's currentSpaceOrdinalForDisplay).
     virtual void setCurrentSpaceOrdinalForDisplay(std::function<std::optional<int>(const QString &)> function) = 0;
+
+    // Deleting a scene clears the hot keys that run it; deleting a layout those that switch to
+    // it. Installed at launch, each at its place in the launch order.
+    virtual void clearHotkeysOfDeletedScenes() = 0;
+    virtual void clearHotkeysOfDeletedLayouts() = 0;
 };

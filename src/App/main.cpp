@@ -1,12 +1,18 @@
-#include "App/AppDelegate.h"
+#include "App/AppAssembly.h"
 #include "App/Appearance.h"
 #include "App/EntryCheck.h"
-#include "App/InterimParts.h"
 #include "App/MainBundle.h"
 #include "App/QtApplicationHost.h"
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
+#include "Hotkeys/KeyCodeMap.h"
+#include "Logging/Diagnostics.h"
+#include "Persistence/DataFolder.h"
+#include "Platform/Platform.h"
 #include "Platform/Scheduler.h"
+#include "Platform/X11/X11HotkeyBackend.h"
+#include "Platform/X11/X11Platform.h"
+#include "Settings/UserDefaults.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -52,22 +58,31 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     instance.listen();
 
+    // The desktop behind every platform call: the X server of $DISPLAY (none: an empty desktop,
+    // no window manager, so nothing is trusted).
     QtScheduler scheduler;
+    X11Platform x11;
+    Platform::install(x11.backend(scheduler));
+    X11HotkeyBackend hotkeys;
+    KeyCodeMap::setKeyboardLayout(&hotkeys.keyboardLayout());
+
     DesktopColorScheme desktopScheme;
     QtApplicationHost host(&desktopScheme);
     host.setActivationPolicy(ActivationPolicy::Accessory);
 
-    InterimPreferences preferences;
-    InterimTrust permission;
-    InterimWindows windows;
-    InterimControllers controllers;
+    int status = 0;
+    {
+        AppAssembly assembly({host, scheduler, hotkeys, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
+                              UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile()});
+        AppDelegate &delegate = assembly.delegate();
+        QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::reopenRequested);
+        TerminationSignals terminationSignals;
+        delegate.endWith(terminationSignals);
 
-    AppDelegate delegate({host, preferences, permission, windows, controllers, scheduler, nullptr, bundle,
-                          QStringLiteral(PANELOOM_VERSION), QStringLiteral("0")});
-    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::reopenRequested);
-    TerminationSignals terminationSignals;
-    delegate.endWith(terminationSignals);
-
-    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return app.exec();
+        QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+        status = app.exec();
+    }
+    KeyCodeMap::setKeyboardLayout(nullptr);
+    Platform::uninstall();
+    return status;
 }

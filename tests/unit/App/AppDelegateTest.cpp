@@ -15,7 +15,9 @@ using namespace std::chrono_literals;
 namespace {
 
 const QStringList makeAll = {QStringLiteral("make seams"), QStringLiteral("make apprules"), QStringLiteral("make drag"),
-                             QStringLiteral("make preview"), QStringLiteral("make hotkeys")};
+                             QStringLiteral("make preview"), QStringLiteral("make hotkeys"),
+                             QStringLiteral("scene deletion clears hot keys"), QStringLiteral("layout deletion clears hot keys"),
+                             QStringLiteral("main menu"), QStringLiteral("status item")};
 const QStringList startAll = {QStringLiteral("drag start"), QStringLiteral("preview start"), QStringLiteral("hotkeys start"),
                               QStringLiteral("apprules start"), QStringLiteral("seams start")};
 const QStringList stopAll = {QStringLiteral("drag stop"), QStringLiteral("preview stop"), QStringLiteral("hotkeys stop"),
@@ -44,19 +46,24 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
         const char *name;
         bool trusted;
         bool seenTour;
+        bool tray;
         QStringList tail;
     };
     const Case cases[] = {
-        {"trusted, first run", true, false, startAll + QStringList{QStringLiteral("show main"), QStringLiteral("show tour")}},
-        {"trusted, tour seen", true, true, startAll + QStringList{QStringLiteral("show main")}},
-        {"untrusted", false, false, {QStringLiteral("show onboarding")}},
-        {"untrusted, tour seen", false, true, {QStringLiteral("show onboarding")}},
+        {"trusted, first run", true, false, true, startAll + QStringList{QStringLiteral("show main"), QStringLiteral("show tour")}},
+        {"trusted, tour seen", true, true, true, startAll + QStringList{QStringLiteral("show main")}},
+        {"trusted, no tray", true, true, false, startAll + QStringList{QStringLiteral("show main")}},
+        {"untrusted", false, false, true, {QStringLiteral("show onboarding")}},
+        {"untrusted, tour seen", false, true, true, {QStringLiteral("show onboarding")}},
+        // Without a tray, closing the onboarding window would leave no way back.
+        {"untrusted, no tray", false, true, false, {QStringLiteral("show onboarding"), QStringLiteral("show main")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ShellFixture f;
         f.permission.trusted = c.trusted;
         f.preferences.seenTour = c.seenTour;
+        f.menus.trayShown = c.tray;
         // The connected displays fit another profile than the active one.
         f.world.screens = {QStringLiteral("A")};
         f.world.best = ProfileSummary{QUuid::createUuid(), QStringLiteral("Desk"), std::nullopt};
@@ -143,9 +150,12 @@ TEST(AppDelegate, TrustChangesStartAndStopTheMachineryOnALaterTurn)
         EXPECT_EQ(f.log.take(), startAll + c.afterStart);
         EXPECT_TRUE(d.isInputRunning());
 
+        // Revoked while focus mode is on: it goes off and the snap palette closes first.
+        f.overlays.focusOn = true;
         f.permission.change(false);
         f.scheduler.runPending();
-        EXPECT_EQ(f.log.take(), stopAll + QStringList{QStringLiteral("show onboarding")});
+        EXPECT_EQ(f.log.take(), QStringList({QStringLiteral("focus off"), QStringLiteral("close snap palette")}) + stopAll
+                                    + QStringList{QStringLiteral("show onboarding")});
         EXPECT_FALSE(d.isInputRunning());
         EXPECT_EQ(before.messages(QStringLiteral("app")),
                   QStringList({QStringLiteral("Accessibility trust changed: trusted=true"),
@@ -372,4 +382,35 @@ TEST(AppDelegate, ASecondStartReopensTheMainWindow)
     AppDelegate &d = f.launched(false);
     d.reopenRequested();
     EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("show main again")});
+}
+
+TEST(AppDelegate, HotKeyActionsOfTheProgramItselfRunSceneToggleFocusAndOpenThePalette)
+{
+    ShellFixture f;
+    const QUuid scene = QUuid::createUuid();
+    f.world.scenes[scene] = QStringLiteral("Morning");
+    f.launched(true);
+    ASSERT_TRUE(f.controllers.appActionHandler) << "the hot-key manager is handed the delegate's actions";
+    const LogCursor before;
+
+    const HotkeyAction actions[] = {
+        HotkeyAction::runScene(scene),
+        HotkeyAction::runScene(QUuid::createUuid()),
+        HotkeyAction::toggleFocusMode(),
+        HotkeyAction::toggleFocusMode(),
+        HotkeyAction::showSnapPalette(),
+        HotkeyAction::moveToZone(1),
+    };
+    for (const HotkeyAction &action : actions)
+        f.controllers.appActionHandler(action);
+    EXPECT_EQ(f.log.take(), QStringList({QStringLiteral("restore Morning"), QStringLiteral("focus on"),
+                                         QStringLiteral("focus off"), QStringLiteral("snap palette")}));
+    EXPECT_EQ(before.messages(QStringLiteral("session")), QStringList{QStringLiteral("Run Scene hotkey fired for a deleted scene")});
+
+    // The handler holds the delegate weakly.
+    auto handler = f.controllers.appActionHandler;
+    f.delegate.reset();
+    f.log.take();
+    handler(HotkeyAction::toggleFocusMode());
+    EXPECT_TRUE(f.log.take().isEmpty());
 }

@@ -112,7 +112,12 @@ public:
     std::unique_ptr<InputService> makeAppRuleEngine() override { return make(QStringLiteral("apprules")); }
     std::unique_ptr<InputService> makeDragMonitor() override { return make(QStringLiteral("drag")); }
     std::unique_ptr<InputService> makePreviewMonitor() override { return make(QStringLiteral("preview")); }
-    std::unique_ptr<InputService> makeHotkeyManager() override { return make(QStringLiteral("hotkeys")); }
+    std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)> handler) override
+    {
+        appActionHandler = std::move(handler);
+        return make(QStringLiteral("hotkeys"));
+    }
+    std::function<void(const HotkeyAction &)> appActionHandler;
 
 private:
     std::unique_ptr<FakeInput> make(const QString &name)
@@ -128,6 +133,7 @@ class FakeWindows final : public OwnedWindows
 public:
     explicit FakeWindows(CallLog &log) : m_log(log) {}
     void showMainWindowOnLayouts() override { show(QStringLiteral("main")); }
+    void showMainWindowOnSettings() override { show(QStringLiteral("main settings")); }
     void reopenMainWindow() override { show(QStringLiteral("main again")); }
     void showOnboarding() override { show(QStringLiteral("onboarding")); }
     void showFirstRunTour() override { show(QStringLiteral("tour")); }
@@ -203,6 +209,8 @@ public:
     {
         ordinalFunction = std::move(function);
     }
+    void clearHotkeysOfDeletedScenes() override { m_log.add(QStringLiteral("scene deletion clears hot keys")); }
+    void clearHotkeysOfDeletedLayouts() override { m_log.add(QStringLiteral("layout deletion clears hot keys")); }
 
     QList<std::optional<QString>> screens;
     std::optional<ProfileSummary> best;
@@ -212,6 +220,37 @@ public:
     QMap<QPair<QString, int>, LayoutSummary> spaceLayouts;
     std::function<std::optional<int>(const QString &)> ordinalFunction;
     mutable QSet<QString> lastConnected;
+
+private:
+    CallLog &m_log;
+};
+
+class FakeOverlays final : public OverlayControls
+{
+public:
+    explicit FakeOverlays(CallLog &log) : m_log(log) {}
+    bool isFocusModeOn() const override { return focusOn; }
+    void toggleFocusMode() override
+    {
+        focusOn = !focusOn;
+        m_log.add(focusOn ? QStringLiteral("focus on") : QStringLiteral("focus off"));
+    }
+    void showSnapPalette() override { m_log.add(QStringLiteral("snap palette")); }
+    void closeSnapPalette() override { m_log.add(QStringLiteral("close snap palette")); }
+    bool focusOn = false;
+
+private:
+    CallLog &m_log;
+};
+
+class FakeMenus final : public ShellMenus
+{
+public:
+    explicit FakeMenus(CallLog &log) : m_log(log) {}
+    void installApplicationMenu() override { m_log.add(QStringLiteral("main menu")); }
+    void installStatusItem() override { m_log.add(QStringLiteral("status item")); }
+    bool isStatusItemShown() const override { return trayShown; }
+    bool trayShown = true;
 
 private:
     CallLog &m_log;
@@ -228,12 +267,15 @@ struct ShellFixture
     FakeWindows windows{log};
     FakeControllers controllers{log};
     FakeWorld world{log};
+    FakeOverlays overlays{log};
+    FakeMenus menus{log};
     std::unique_ptr<AppDelegate> delegate;
 
     AppDelegate &make(bool withWorld = true)
     {
         delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{
             application, preferences, permission, windows, controllers, scheduler, withWorld ? &world : nullptr,
+            withWorld ? &overlays : nullptr, withWorld ? &menus : nullptr,
             BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
             QStringLiteral("1.2"), QStringLiteral("34")});
         return *delegate;

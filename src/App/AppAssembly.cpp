@@ -1,0 +1,149 @@
+#include "App/AppAssembly.h"
+
+#include "Localization/L10n.h"
+#include "Logging/Diagnostics.h"
+#include "Logging/Log.h"
+#include "Platform/GlobalHotkeyBackend.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+
+AppAssembly::AppAssembly(Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_env(std::move(environment))
+    , m_defaults(m_env.defaultsFile)
+    , m_preferences(m_defaults)
+    , m_shellPreferences(m_preferences)
+    , m_permission(m_env.scheduler)
+    // Trust is read at once and then polled, before the stores load.
+    , m_trustRead((m_permission.refresh(), m_permission.startPolling(), true))
+    , m_layoutStore(m_env.libraryFile)
+    , m_hotkeyBindings(m_defaults)
+    , m_sessionStore(m_env.sessionsFile)
+    , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
+    , m_windows(m_env.application, [this] { m_preferences.setHasSeenFirstRunTour(true); })
+    , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays)
+{
+    // Wiring point, WindowSessionManager: its restore serves the profile's scene, the hot key
+    // and the menu (m_world.restoreScene, m_commands.restoreScene); its capture(named:) the
+    // menu's "Save Scene…" (m_commands.captureScene).
+    // Wiring point, WindowActions: m_commands.tileWindowsIntoActiveLayout and
+    // m_commands.gatherOffScreenWindows.
+    // Wiring point, overlays: m_world.showHUD (layout HUD) and m_commands.showSnapGridPopover.
+
+    m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{
+        m_env.application, m_shellPreferences, m_permission, m_windows, *this, m_env.scheduler, &m_world, &m_overlays,
+        this, m_env.bundle, m_env.shortVersion, m_env.build});
+
+    m_windows.applyAppearance = [this] { m_delegate->applyAppearance(); };
+
+    // The outside reports reach the delegate, which reacts only while it observes them.
+    m_layoutStore.onActiveProfileChanged = [this](const DisplayProfile &profile) {
+        m_delegate->activeProfileChanged(ProfileSummary{profile.id, profile.name, profile.autoRestoreSessionID});
+    };
+    connect(&m_displayManager, &DisplayManager::screensChanged, m_delegate.get(), &AppDelegate::screenParametersChanged);
+
+    m_statusItem.model = [this] { return statusMenuModel(); };
+    m_statusItem.trigger = [this](const MenuEntry &entry) { m_commands.run(entry); };
+    m_delegate->setStatusToolTip = [this](const QString &text) { m_statusItem.setToolTip(text); };
+}
+
+AppAssembly::~AppAssembly()
+{
+    // The delegate goes first: it holds the controllers, which refer to the stores.
+    m_delegate.reset();
+}
+
+QList<MenuEntry> AppAssembly::statusMenuModel() const
+{
+    return StatusMenu::build(m_layoutStore, m_sessionStore,
+                             StatusMenuState{m_displayManager.screens(), m_overlays.isFocusModeOn(), m_permission.isTrusted()});
+}
+
+void AppAssembly::installApplicationMenu()
+{
+    MainMenu::Commands commands;
+    commands.about = [this] { about(); };
+    commands.checkForUpdates = [this] { m_delegate->checkForUpdatesAction(nullptr); };
+    commands.openSettings = [this] { m_commands.openSettings(); };
+    commands.hideProgram = [this] { m_windows.hideAll(); };
+    commands.quit = [] { QCoreApplication::quit(); };
+    commands.openDocumentation = [this] { openURL(Diagnostics::documentationURL()); };
+    commands.showTips = [this] { m_windows.showFirstRunTour(); };
+    commands.reportBug = [this] { openURL(Diagnostics::newIssueURL(QStringLiteral("bug.yml"), QStringLiteral("[Bug] "))); };
+    commands.requestFeature = [this] {
+        openURL(Diagnostics::newIssueURL(QStringLiteral("feature.yml"), QStringLiteral("[Feature] ")));
+    };
+    commands.bringAllToFront = [this] {
+        for (QWidget *window : m_windows.ownedWindows()) {
+            if (window->isVisible())
+                window->raise();
+        }
+    };
+    const MainMenu::Menus menus = MainMenu::makeActions(commands, this);
+    m_windows.decorateMainWindow = [menus](QMainWindow &window) { MainMenu::fill(*window.menuBar(), menus); };
+    // The other windows answer the same shortcuts.
+    m_windows.sharedActions = menus.application + menus.edit + menus.window + menus.help;
+}
+
+void AppAssembly::installStatusItem()
+{
+    m_statusItem.install();
+}
+
+void AppAssembly::about()
+{
+    QMessageBox box(QMessageBox::NoIcon, L10n::text("About Paneloom"),
+                    QStringLiteral("Paneloom\n") + L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build));
+    box.setTextFormat(Qt::PlainText);
+    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box.exec();
+}
+
+void AppAssembly::openURL(const QUrl &url)
+{
+    if (!QDesktopServices::openUrl(url))
+        Log::app().error(QStringLiteral("Could not open %1").arg(url.toString()));
+}
+
+std::unique_ptr<SeamHandleService> AppAssembly::makeZoneResizeController()
+{
+    // Wiring point, overlays: ZoneResizeController (layout store, display manager, preferences).
+    return nullptr;
+}
+
+std::unique_ptr<InputService> AppAssembly::makeAppRuleEngine()
+{
+    // Wiring point, AppRuleEngine (layout store, display manager, preferences).
+    return nullptr;
+}
+
+std::unique_ptr<InputService> AppAssembly::makeDragMonitor()
+{
+    // Wiring point, overlays: DragMonitor (overlay, preferences, app-rule engine).
+    return nullptr;
+}
+
+std::unique_ptr<InputService> AppAssembly::makePreviewMonitor()
+{
+    // Wiring point, overlays: OverlayPreviewMonitor (overlay, preferences).
+    return nullptr;
+}
+
+std::unique_ptr<InputService> AppAssembly::makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler)
+{
+    // Wiring point, WindowActions: made here, just before the hot-key manager, with the layout
+    // store, the display manager and the preferences; its perform() becomes the manager's
+    // windowActionHandler.
+    auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, m_env.hotkeys, m_env.scheduler);
+    manager->appActionHandler = std::move(appActionHandler);
+    manager->windowActionHandler = [](const HotkeyAction &action) {
+        Log::hotkey().info(QStringLiteral("Window actions are not available yet; %1 ignored").arg(action.rawKey()));
+    };
+    m_hotkeyManager = manager.get();
+    return std::make_unique<HotkeyService>(std::move(manager));
+}

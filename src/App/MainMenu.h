@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+
+#include <functional>
+
+class QAction;
+class QMenuBar;
+class QObject;
+
+// The menu bar of the main window: the application, Edit, Window and Help menus. The edit
+// commands act on the focused widget and the window commands on the active window, so the
+// same actions serve every window of the program.
+namespace MainMenu {
+
+struct Commands
+{
+    std::function<void()> about;
+    std::function<void()> checkForUpdates;
+    std::function<void()> openSettings;
+    std::function<void()> hideProgram;
+    std::function<void()> quit;
+    std::function<void()> openDocumentation;
+    std::function<void()> showTips;
+    std::function<void()> reportBug;
+    std::function<void()> requestFeature;
+    std::function<void()> bringAllToFront;
+};
+
+// The actions of the four menus, in menu order, separators included (owned by `parent`).
+struct Menus
+{
+    QList<QAction *> application;
+    QList<QAction *> edit;
+    QList<QAction *> window;
+    QList<QAction *> help;
+};
+Menus makeActions(const Commands &commands, QObject *parent);
+
+// Adds the four menus to the bar.
+void fill(QMenuBar &bar, const Menus &menus);
+
+// The focused widget's undo, redo, cut, copy, paste, delete and select all.
+void sendToFocusWidget(const char *command);
+
+} // namespace MainMenu

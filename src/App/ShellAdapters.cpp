@@ -1,0 +1,213 @@
+#include "App/ShellAdapters.h"
+
+#include "Display/DisplayManager.h"
+#include "Hotkeys/HotkeyBindings.h"
+#include "Hotkeys/HotkeyManager.h"
+#include "Logging/Log.h"
+#include "Persistence/LayoutStore.h"
+#include "Persistence/SessionStore.h"
+#include "Platform/Platform.h"
+#include "Settings/Preferences.h"
+
+#include <QPointer>
+
+PreferencesAdapter::PreferencesAdapter(Preferences &preferences, QObject *parent)
+    : ShellPreferences(parent)
+    , m_preferences(preferences)
+{
+    connect(&preferences, &Preferences::appearanceChanged, this, &ShellPreferences::appearanceChanged);
+    connect(&preferences, &Preferences::showInDockChanged, this, &ShellPreferences::showInDockChanged);
+}
+
+std::optional<Appearance::Scheme> PreferencesAdapter::appearance() const
+{
+    switch (m_preferences.appearance()) {
+    case AppearanceMode::light:
+        return Appearance::Scheme::Light;
+    case AppearanceMode::dark:
+        return Appearance::Scheme::Dark;
+    case AppearanceMode::system:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool PreferencesAdapter::showInDock() const { return m_preferences.showInDock(); }
+bool PreferencesAdapter::hasSeenFirstRunTour() const { return m_preferences.hasSeenFirstRunTour(); }
+bool PreferencesAdapter::autoActivateDisplayProfile() const { return m_preferences.autoActivateDisplayProfile(); }
+bool PreferencesAdapter::autoApplySpaceBinding() const { return m_preferences.autoApplySpaceBinding(); }
+bool PreferencesAdapter::showSpaceLayoutHUD() const { return m_preferences.showSpaceLayoutHUD(); }
+
+WindowManagerTrust::WindowManagerTrust(Scheduler &scheduler, QObject *parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+{
+    connect(&Platform::windows(), &WindowSystem::windowManagerChanged, this, [this] {
+        if (m_poll)
+            refresh();
+    });
+}
+
+WindowManagerTrust::~WindowManagerTrust()
+{
+    if (m_poll)
+        m_scheduler.cancel(*m_poll);
+}
+
+void WindowManagerTrust::refresh()
+{
+    const bool now = Platform::windows().isWindowManagerRunning();
+    if (now == m_trusted)
+        return;
+    m_trusted = now;
+    if (m_poll)
+        schedulePoll();
+    if (onTrustedChange)
+        onTrustedChange(now);
+}
+
+void WindowManagerTrust::startPolling()
+{
+    if (!m_poll)
+        schedulePoll();
+}
+
+void WindowManagerTrust::schedulePoll()
+{
+    if (m_poll)
+        m_scheduler.cancel(*m_poll);
+    QPointer<WindowManagerTrust> self(this);
+    m_poll = m_scheduler.every(m_trusted ? trustedInterval : untrustedInterval, [self] {
+        if (self)
+            self->refresh();
+    });
+}
+
+HotkeyService::HotkeyService(std::unique_ptr<HotkeyManager> manager)
+    : m_manager(std::move(manager))
+{
+}
+
+HotkeyService::~HotkeyService() = default;
+void HotkeyService::start() { m_manager->start(); }
+void HotkeyService::stop() { m_manager->stop(); }
+
+StoreWorld::StoreWorld(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, HotkeyBindings &bindings)
+    : m_layouts(layouts)
+    , m_sessions(sessions)
+    , m_displays(displays)
+    , m_bindings(bindings)
+{
+}
+
+QList<std::optional<QString>> StoreWorld::screenIdentities() const
+{
+    QList<std::optional<QString>> identities;
+    for (const Screen &screen : m_displays.screens())
+        identities.append(DisplayManager::displayUUID(screen));
+    return identities;
+}
+
+namespace {
+
+ProfileSummary summary(const DisplayProfile &profile)
+{
+    return ProfileSummary{profile.id, profile.name, profile.autoRestoreSessionID};
+}
+
+} // namespace
+
+std::optional<ProfileSummary> StoreWorld::bestMatchingProfile(const QSet<QString> &connectedUUIDs) const
+{
+    const std::optional<DisplayProfile> best = m_layouts.bestMatchingProfile(connectedUUIDs);
+    if (!best)
+        return std::nullopt;
+    return summary(*best);
+}
+
+std::optional<QUuid> StoreWorld::activeProfileID() const
+{
+    const std::optional<DisplayProfile> active = m_layouts.activeProfile();
+    if (!active)
+        return std::nullopt;
+    return active->id;
+}
+
+void StoreWorld::setActiveProfile(const QUuid &id)
+{
+    m_layouts.setActiveProfile(id, true);
+}
+
+void StoreWorld::clearAllLiveOverrides()
+{
+    m_layouts.clearAllLiveOverrides();
+}
+
+std::function<void()> StoreWorld::sceneRestore(const QUuid &sceneID)
+{
+    for (const WindowSession &session : m_sessions.sessions()) {
+        if (session.id != sceneID)
+            continue;
+        // A copy: what the scene was when the restore was asked for.
+        return [restore = restoreScene, session] {
+            if (restore)
+                restore(session);
+            else
+                Log::session().info(QStringLiteral("Scene restore is not available yet; '%1' not restored").arg(session.name));
+        };
+    }
+    return {};
+}
+
+std::optional<int> StoreWorld::activeSpaceOrdinal(const QString &displayUUID) const
+{
+    if (!spaceOrdinal)
+        return std::nullopt;
+    return spaceOrdinal(displayUUID);
+}
+
+std::optional<LayoutSummary> StoreWorld::spaceBindingLayout(const QString &displayUUID, int ordinal) const
+{
+    const std::optional<SpaceBinding> binding = m_layouts.spaceBinding(displayUUID, ordinal);
+    if (!binding)
+        return std::nullopt;
+    const std::optional<Layout> layout = m_layouts.layout(binding->layoutID);
+    if (!layout)
+        return std::nullopt;
+    return LayoutSummary{layout->id, layout->name};
+}
+
+void StoreWorld::showLayoutHUD(int screenIndex, const QUuid &layoutID, const QString &displayUUID)
+{
+    const std::optional<Layout> layout = m_layouts.layout(layoutID);
+    if (layout && showHUD)
+        showHUD(*layout, screenIndex, displayUUID);
+}
+
+void StoreWorld::setCurrentSpaceOrdinalForDisplay(std::function<std::optional<int>(const QString &)> function)
+{
+    m_layouts.currentSpaceOrdinalForDisplay = [function = std::move(function)](const QString &uuid) -> std::optional<qint64> {
+        const std::optional<int> ordinal = function(uuid);
+        if (!ordinal)
+            return std::nullopt;
+        return qint64(*ordinal);
+    };
+}
+
+void StoreWorld::clearHotkeysOfDeletedScenes()
+{
+    QPointer<HotkeyBindings> bindings(&m_bindings);
+    m_sessions.onSessionDeleted = [bindings](const QUuid &sceneID) {
+        if (bindings)
+            bindings->clearBindingsForSceneID(sceneID);
+    };
+}
+
+void StoreWorld::clearHotkeysOfDeletedLayouts()
+{
+    QPointer<HotkeyBindings> bindings(&m_bindings);
+    m_layouts.onLayoutDeleted = [bindings](const QUuid &layoutID) {
+        if (bindings)
+            bindings->clearBindingsForLayoutID(layoutID);
+    };
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "App/ShellInterfaces.h"
+#include "Models/Layout.h"
+#include "Models/WindowSession.h"
+#include "Platform/Scheduler.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DisplayManager;
+class HotkeyBindings;
+class HotkeyManager;
+class LayoutStore;
+class Preferences;
+class SessionStore;
+
+// The real objects behind the delegate's narrow views.
+
+// The preferences the delegate reads, over the user's Preferences.
+class PreferencesAdapter final : public ShellPreferences
+{
+    Q_OBJECT
+public:
+    explicit PreferencesAdapter(Preferences &preferences, QObject *parent = nullptr);
+
+    std::optional<Appearance::Scheme> appearance() const override;
+    bool showInDock() const override;
+    bool hasSeenFirstRunTour() const override;
+    bool autoActivateDisplayProfile() const override;
+    bool autoApplySpaceBinding() const override;
+    bool showSpaceLayoutHUD() const override;
+
+private:
+    Preferences &m_preferences;
+};
+
+// Trust on X11: an EWMH window manager that offers what the program needs is running. Read at
+// once, then polled (every 5 s while trusted, every 1.5 s while not), so a window manager that
+// starts, dies or is replaced is noticed; the platform's window-manager signal triggers an early
+// read.
+class WindowManagerTrust final : public QObject, public TrustSource
+{
+    Q_OBJECT
+public:
+    static constexpr Scheduler::Duration trustedInterval{5000};
+    static constexpr Scheduler::Duration untrustedInterval{1500};
+
+    explicit WindowManagerTrust(Scheduler &scheduler, QObject *parent = nullptr);
+    ~WindowManagerTrust() override;
+
+    bool isTrusted() const override { return m_trusted; }
+    void refresh() override;
+    void startPolling() override;
+
+private:
+    void schedulePoll();
+
+    Scheduler &m_scheduler;
+    bool m_trusted = false;
+    std::optional<Scheduler::TimerId> m_poll;
+};
+
+// The global hot keys as one piece of the input machinery; owns the manager.
+class HotkeyService final : public InputService
+{
+public:
+    explicit HotkeyService(std::unique_ptr<HotkeyManager> manager);
+    ~HotkeyService() override;
+    void start() override;
+    void stop() override;
+    HotkeyManager &manager() { return *m_manager; }
+
+private:
+    std::unique_ptr<HotkeyManager> m_manager;
+};
+
+// What the reactions read and change, over the stores, the display manager and the hot-key
+// bindings. The Space tracker, the scene manager and the layout HUD are reached through the
+// hooks below, each set where its object is made.
+class StoreWorld final : public ShellWorld
+{
+public:
+    StoreWorld(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, HotkeyBindings &bindings);
+
+    QList<std::optional<QString>> screenIdentities() const override;
+    std::optional<ProfileSummary> bestMatchingProfile(const QSet<QString> &connectedUUIDs) const override;
+    std::optional<QUuid> activeProfileID() const override;
+    void setActiveProfile(const QUuid &id) override;
+    void clearAllLiveOverrides() override;
+    std::function<void()> sceneRestore(const QUuid &sceneID) override;
+    std::optional<int> activeSpaceOrdinal(const QString &displayUUID) const override;
+    std::optional<LayoutSummary> spaceBindingLayout(const QString &displayUUID, int ordinal) const override;
+    void showLayoutHUD(int screenIndex, const QUuid &layoutID, const QString &displayUUID) override;
+    void setCurrentSpaceOrdinalForDisplay(std::function<std::optional<int>(const QString &)> function) override;
+    void clearHotkeysOfDeletedScenes() override;
+    void clearHotkeysOfDeletedLayouts() override;
+
+    // Wiring point, SpaceTracker::activeOrdinal(forDisplayUUID:): the display's active Space
+    // ordinal, else the one stored under "Main". Unset: no Space is known.
+    std::function<std::optional<int>(const QString &displayUUID)> spaceOrdinal;
+    // Wiring point, WindowSessionManager::restore. Unset: a scene restore is logged and skipped.
+    std::function<void(const WindowSession &)> restoreScene;
+    // Wiring point, LayoutHUDController::show(layout:on:displayUUID:). Unset: nothing is shown.
+    std::function<void(const Layout &layout, int screenIndex, const QString &displayUUID)> showHUD;
+
+private:
+    LayoutStore &m_layouts;
+    SessionStore &m_sessions;
+    DisplayManager &m_displays;
+    HotkeyBindings &m_bindings;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "App/StatusMenu.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+// The program's item in the system tray: the brand glyph, a tool tip naming the active profile,
+// and a menu rebuilt from `model` every time it opens (a left click opens it too).
+//
+// Where no tray runs (a bare window manager), the item waits: it checks cheaply for a tray to
+// appear and shows itself then.
+class StatusItem : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int trayCheckIntervalMs = 2000;
+
+    explicit StatusItem(QObject *parent = nullptr);
+    ~StatusItem() override;
+
+    // The menu's entries, read at every opening.
+    std::function<QList<MenuEntry>()> model;
+    // Runs a chosen entry's command.
+    std::function<void(const MenuEntry &)> trigger;
+    // Whether a tray runs now. Default: Qt's check of the desktop.
+    std::function<bool()> trayAvailable;
+
+    // Creates the tray icon and its menu; shows it now or once a tray appears.
+    void install();
+    bool isInstalled() const { return m_icon != nullptr; }
+    // The icon is in a tray now.
+    bool isShown() const;
+    void setToolTip(const QString &text);
+    QString toolTip() const;
+
+    QMenu *menu() const { return m_menu.get(); }
+    // Empties and refills the menu from the model (what opening it does).
+    void rebuild();
+
+Q_SIGNALS:
+    // The icon went into a tray that appeared after launch.
+    void shown();
+
+private:
+    void checkForTray();
+
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon *m_icon = nullptr;
+    QTimer *m_trayCheck = nullptr;
+    QString m_toolTip;
+};

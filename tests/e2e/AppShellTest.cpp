@@ -1,0 +1,158 @@
+#include "Platform/GlobalHotkeyBackend.h"
+#include "Platform/X11/X11HotkeyBackend.h"
+#include "support/ChildProcess.h"
+#include "support/XSession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+// The built program in a real X session: it seeds its library, waits for a window manager
+// before it grabs its hot keys, turns a second start away, puts its item into a tray that
+// appears after it, and releases its grabs when SIGTERM ends it.
+namespace {
+
+// Move to zone 1: Control+Option+1 (key code 18), one of the default chords.
+constexpr std::uint32_t zoneOneKey = 18;
+constexpr std::uint32_t controlOption = 0x1000 | 0x0800;
+
+QString bundledExecutable()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../Paneloom.app/Paneloom"));
+}
+
+// A private home and runtime folder; Qt draws on the session's X server; no session bus.
+QStringList programEnvironment(const XSession &x, const QTemporaryDir &home)
+{
+    QStringList env;
+    for (const QString &entry : x.environment()) {
+        const QString key = entry.section(QLatin1Char('='), 0, 0);
+        if (key == QLatin1String("HOME") || key.startsWith(QLatin1String("XDG_")) || key == QLatin1String("QT_QPA_PLATFORM")
+            || key == QLatin1String("DBUS_SESSION_BUS_ADDRESS"))
+            continue;
+        env << entry;
+    }
+    env << QStringLiteral("HOME=") + home.path() << QStringLiteral("XDG_RUNTIME_DIR=") + home.filePath(QStringLiteral("run"))
+        << QStringLiteral("QT_QPA_PLATFORM=xcb");
+    return env;
+}
+
+// Whether another client can grab the chord now (it is released again at once).
+bool chordIsFree(X11HotkeyBackend &probe)
+{
+    const int status = probe.registerHotkey(1, zoneOneKey, controlOption);
+    if (status == GlobalHotkeyBackend::noError)
+        probe.unregisterHotkey(1);
+    return status == GlobalHotkeyBackend::noError;
+}
+
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        QThread::msleep(100);
+    }
+    return condition();
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The id of trayer's panel window, from the window tree.
+std::optional<QString> trayPanel(const XSession &x)
+{
+    const QString tree = x.run({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-tree")}).out;
+    const QRegularExpression panel(QStringLiteral(R"((0x[0-9a-f]+) "panel": \("panel" "trayer"\))"));
+    const QRegularExpressionMatch match = panel.match(tree);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+} // namespace
+
+TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigterm)
+{
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    XSession x;
+    XSession::Options options;
+    options.windowManager = false;
+    ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("run"))));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString log = home.filePath(QStringLiteral("paneloom.log"));
+
+    X11HotkeyBackend probe(x.display().toUtf8());
+    ASSERT_TRUE(probe.isConnected());
+    ASSERT_TRUE(chordIsFree(probe));
+
+    ChildProcess::Options po;
+    po.environment = programEnvironment(x, home);
+    po.logFile = log;
+    QString error;
+    auto program = ChildProcess::start({bundledExecutable()}, po, &error);
+    ASSERT_TRUE(program) << error.toStdString();
+
+    // An empty home gets the seeded library.
+    const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(library); }, 20s)) << readFile(log).toStdString();
+    EXPECT_TRUE(readFile(library).contains(QStringLiteral("\"layouts\"")));
+    ASSERT_TRUE(waitUntil([&] { return readFile(log).contains(QStringLiteral("initializing package-manager updater")); }, 20s))
+        << readFile(log).toStdString();
+
+    // No window manager: nothing is trusted, no chord is taken.
+    EXPECT_TRUE(chordIsFree(probe));
+
+    // Once the window manager runs, the trust poll starts the hot keys.
+    ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !chordIsFree(probe); }, 15s)) << readFile(log).toStdString();
+    EXPECT_TRUE(readFile(log).contains(QStringLiteral("Accessibility trust changed: trusted=true")));
+
+    // A second start asks the first to show its window and ends; the first runs on.
+    {
+        auto second = ChildProcess::start({bundledExecutable()}, po, &error);
+        ASSERT_TRUE(second) << error.toStdString();
+        int status = -1;
+        ASSERT_TRUE(second->waitForExit(20s, &status));
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(program->isRunning());
+        EXPECT_TRUE(waitUntil([&] { return readFile(log).contains(QStringLiteral("Another start asked to show the main window")); }, 10s));
+    }
+
+    // A tray that appears after the program: its item is embedded into it.
+    ChildProcess::Options trayOptions;
+    trayOptions.environment = x.environment();
+    trayOptions.logFile = home.filePath(QStringLiteral("trayer.log"));
+    auto trayer = ChildProcess::start({QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                                       QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("24")},
+                                      trayOptions, &error);
+    ASSERT_TRUE(trayer) << error.toStdString();
+    std::optional<QString> panel;
+    ASSERT_TRUE(waitUntil([&] { return bool(panel = trayPanel(x)); }, 10s)) << "trayer shows no panel";
+    EXPECT_TRUE(waitUntil([&] {
+        const QString subtree = x.run({QStringLiteral("xwininfo"), QStringLiteral("-tree"), QStringLiteral("-id"), *panel}).out;
+        return subtree.contains(QStringLiteral("\"Paneloom\""));
+    }, 15s)) << x.run({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-tree")}).out.toStdString();
+
+    // SIGTERM runs the shut-down and the grabs are gone (that the shut-down itself releases them,
+    // before the connection closes, the unit tests of the assembled program show).
+    program->stop(10s);
+    EXPECT_TRUE(readFile(log).contains(QStringLiteral("Received signal 15; quitting"))) << readFile(log).toStdString();
+    EXPECT_TRUE(chordIsFree(probe));
+    trayer->stop();
+}

@@ -1,0 +1,182 @@
+#include "App/AppAssembly.h"
+#include "Platform/Sim/SimHotkeyBackend.h"
+#include "Platform/Sim/SimPlatform.h"
+#include "ShellFakes.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+// The program as main() builds it, on real stores and a simulated desktop: trust from the
+// window manager, hot keys following it, and the profile and display reactions reaching the
+// real layout store.
+namespace {
+
+Layout layout(const QString &name)
+{
+    return Layout{QUuid::createUuid(), name, {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}}, false};
+}
+
+struct Program
+{
+    explicit Program(bool windowManager)
+    {
+        if (windowManager)
+            sim.startWindowManager();
+        else
+            sim.stopWindowManager();
+        sim.addScreen(QRectF(0, 0, 1000, 800), std::nullopt, QStringLiteral("Left"), {}, true);
+    }
+
+    AppAssembly &make()
+    {
+        assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{
+            application, scheduler, hotkeys, BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
+            QStringLiteral("1.0"), QStringLiteral("1"), dir.filePath(QStringLiteral("defaults.json")),
+            dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json"))});
+        assembly->statusItem().trayAvailable = [] { return false; };
+        return *assembly;
+    }
+
+    void launch()
+    {
+        assembly->delegate().applicationDidFinishLaunching();
+        scheduler.runPending();
+    }
+
+    FakeScheduler scheduler;
+    SimPlatform sim{scheduler};
+    SimHotkeyBackend hotkeys;
+    CallLog log;
+    FakeApplication application{log};
+    QTemporaryDir dir;
+    std::unique_ptr<AppAssembly> assembly;
+};
+
+} // namespace
+
+TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
+{
+    struct Case
+    {
+        const char *name;
+        bool windowManagerAtLaunch;
+    };
+    const Case cases[] = {{"window manager running", true}, {"window manager starts later", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p(c.windowManagerAtLaunch);
+        AppAssembly &a = p.make();
+        EXPECT_TRUE(QFile::exists(p.dir.filePath(QStringLiteral("library.json")))) << "the library is seeded";
+        p.launch();
+        EXPECT_EQ(p.hotkeys.registered().empty(), !c.windowManagerAtLaunch);
+        EXPECT_EQ(a.windows().mainWindow() != nullptr, true) << "reachable without a tray";
+        EXPECT_EQ(a.windows().isOnboardingVisible(), !c.windowManagerAtLaunch);
+
+        if (!c.windowManagerAtLaunch) {
+            p.sim.startWindowManager();
+            p.scheduler.advance(1500ms);
+            p.scheduler.runPending();
+            EXPECT_FALSE(p.hotkeys.registered().empty()) << "the poll notices the window manager";
+            EXPECT_TRUE(p.hotkeys.hasPressHandler());
+            EXPECT_FALSE(a.windows().isOnboardingVisible());
+        }
+
+        // The window manager goes: hot keys are released within a poll and onboarding returns.
+        p.sim.stopWindowManager();
+        p.scheduler.advance(5000ms);
+        p.scheduler.runPending();
+        EXPECT_TRUE(p.hotkeys.registered().empty());
+        EXPECT_FALSE(p.hotkeys.hasPressHandler());
+        EXPECT_TRUE(a.windows().isOnboardingVisible());
+
+        p.sim.startWindowManager();
+        p.scheduler.advance(1500ms);
+        p.scheduler.runPending();
+        ASSERT_FALSE(p.hotkeys.registered().empty());
+        a.delegate().applicationWillTerminate();
+        EXPECT_TRUE(p.hotkeys.registered().empty()) << "shut-down releases every grab";
+        EXPECT_FALSE(p.hotkeys.hasPressHandler());
+    }
+}
+
+TEST(AppAssembly, ProfilesFollowTheDisplaysAndDisplayChangesDropLiveLayouts)
+{
+    Program p(true);
+    AppAssembly &a = p.make();
+    LayoutStore &store = a.layoutStore();
+    const QString left = *a.displayManager().screens().first().displayUUID;
+    const Layout one = layout(QStringLiteral("One"));
+    store.setLayouts({one});
+    WindowSession scene;
+    scene.id = QUuid::createUuid();
+    scene.name = QStringLiteral("Desk scene");
+    scene.capturedAt = QDateTime::currentDateTimeUtc();
+    a.sessionStore().upsert(scene);
+    const DisplayProfile laptop{QUuid::createUuid(), QStringLiteral("Laptop"), {}, std::nullopt};
+    const DisplayProfile desk{QUuid::createUuid(), QStringLiteral("Desk & Dock"), {{left, one.id}}, scene.id};
+    store.setProfiles({laptop, desk});
+    store.setActiveProfileID(laptop.id);
+    QStringList restored;
+    a.world().restoreScene = [&](const WindowSession &s) { restored << s.name; };
+
+    // Launch activates the profile that fits the connected display, silently; its scene follows
+    // 0.4 s after the store reported the change.
+    p.launch();
+    EXPECT_EQ(store.activeProfile()->id, desk.id);
+    EXPECT_EQ(a.statusItem().toolTip(), QStringLiteral("Paneloom — Desk & Dock"));
+    p.scheduler.advance(399ms);
+    EXPECT_TRUE(restored.isEmpty());
+    p.scheduler.advance(1ms);
+    EXPECT_EQ(restored, QStringList{QStringLiteral("Desk scene")});
+
+    // A display change re-matches (the right profile is active already) and drops live layouts.
+    store.setLiveLayout(layout(QStringLiteral("Dragged")), left);
+    p.sim.addScreen(QRectF(1000, 0, 800, 600), std::nullopt, QStringLiteral("Right"));
+    p.scheduler.runPending();
+    p.scheduler.runPending();
+    EXPECT_EQ(store.effectiveLayout(left)->id, one.id);
+    EXPECT_EQ(store.activeProfile()->id, desk.id);
+
+    // Space bindings apply only while the preference is on.
+    const Layout spaceLayout = layout(QStringLiteral("Space two"));
+    store.setLayouts({one, spaceLayout});
+    store.setSpaceBinding(left, 2, spaceLayout.id);
+    a.world().spaceOrdinal = [](const QString &) { return std::optional<int>(2); };
+    EXPECT_EQ(store.layoutForDisplayUUID(left)->id, spaceLayout.id);
+    a.preferences().setAutoApplySpaceBinding(false);
+    EXPECT_EQ(store.layoutForDisplayUUID(left)->id, one.id);
+
+    a.delegate().applicationWillTerminate();
+}
+
+TEST(AppAssembly, DeletingASceneOrLayoutClearsExactlyItsHotKeys)
+{
+    Program p(true);
+    AppAssembly &a = p.make();
+    p.launch();
+    const Layout gone = layout(QStringLiteral("Gone"));
+    const Layout kept = layout(QStringLiteral("Kept"));
+    a.layoutStore().setLayouts({a.layoutStore().layouts().first(), gone, kept});
+    WindowSession scene;
+    scene.id = QUuid::createUuid();
+    scene.capturedAt = QDateTime::currentDateTimeUtc();
+    a.sessionStore().upsert(scene);
+
+    HotkeyBindings &bindings = a.hotkeyBindings();
+    bindings.assign(Hotkey(18, Hotkey::commandMask), HotkeyAction::switchToLayout(gone.id));
+    bindings.assign(Hotkey(19, Hotkey::commandMask), HotkeyAction::switchToLayout(kept.id));
+    bindings.assign(Hotkey(20, Hotkey::commandMask), HotkeyAction::runScene(scene.id));
+    bindings.assign(Hotkey(21, Hotkey::commandMask), HotkeyAction::runScene(QUuid::createUuid()));
+
+    a.layoutStore().deleteLayout(gone.id);
+    EXPECT_FALSE(bindings.hotkey(HotkeyAction::switchToLayout(gone.id)));
+    EXPECT_TRUE(bindings.hotkey(HotkeyAction::switchToLayout(kept.id)));
+    a.sessionStore().deleteSession(scene.id);
+    EXPECT_FALSE(bindings.hotkey(HotkeyAction::runScene(scene.id)));
+    EXPECT_TRUE(bindings.action(Hotkey(21, Hotkey::commandMask)));
+    a.delegate().applicationWillTerminate();
+}

@@ -1,4 +1,5 @@
 #include "Display/DisplayManager.h"
+#include "Window/ZoneGeometry.h"
 #include "support/PlatformSession.h"
 
 #include <QSignalSpy>
@@ -50,4 +51,23 @@ TEST_F(Displays, MonitorChangesReachTheDisplayManagerOnce)
     EXPECT_TRUE(eventually([&] { return manager.screens().size() == 2; }));
     EXPECT_EQ(changed.count(), 1) << "one change, one notification";
     EXPECT_EQ(manager.screens()[0].frame, QRectF(0, 0, 960, 1080));
+}
+
+TEST_F(Displays, APanelsStrutIsLeftOutOfTheVisibleFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    DisplayManager manager;
+    auto panel = x.startClient({QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
+                                   QStringLiteral("--height"), QStringLiteral("30"), QStringLiteral("--widthtype"),
+                                   QStringLiteral("percent"), QStringLiteral("--width"), QStringLiteral("100"),
+                                   QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                                   QStringLiteral("--SetPartialStrut"), QStringLiteral("true")},
+        QStringLiteral("panel"));
+    ASSERT_TRUE(panel) << x.errorString().toStdString();
+    ASSERT_TRUE(eventually([&] { return manager.screens().value(0).visibleFrame.height() == 1050; }))
+        << x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(panel->window)}).out.toStdString();
+    const Screen screen = manager.screens()[0];
+    EXPECT_EQ(screen.frame, QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(screen.visibleFrame, QRectF(0, 0, 1920, 1050)) << "screen space: the panel takes the top";
+    EXPECT_EQ(ZoneGeometry::visibleAXFrame(screen), QRectF(0, 30, 1920, 1050));
 }

@@ -167,3 +167,73 @@ TEST_F(WindowControl, DesktopsSwitchOnRequest)
     EXPECT_FALSE(info->viewable) << "a window of another desktop is not shown";
     EXPECT_TRUE(AXWindow::onScreenWindowList().isEmpty());
 }
+
+TEST_F(WindowControl, ApplicationWindowsAreFoundRaisedAndPutIntoFullScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    auto back = x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term-back"),
+                                  QStringLiteral("-geometry"), QStringLiteral("80x24+0+0")},
+        QStringLiteral("pl-term-back"));
+    auto front = x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term-front"),
+                                   QStringLiteral("-geometry"), QStringLiteral("40x10+100+100")},
+        QStringLiteral("pl-term-front"));
+    ASSERT_TRUE(back && front) << x.errorString().toStdString();
+    const WindowRef backWindow(back->window);
+    const WindowRef frontWindow(front->window);
+
+    // A local client's pid is its own.
+    EXPECT_EQ(AXWindow::pid(frontWindow), front->pid);
+    EXPECT_EQ(AXWindow::windows(front->pid), QList<WindowRef>{frontWindow});
+    ASSERT_TRUE(eventually([&] { return AXWindow::focusedWindow() == frontWindow; }));
+
+    // The point lies in both windows; the front one is hit unless its process is left out.
+    const QPointF inBoth(150, 150);
+    auto hit = AXWindow::frontmostWindow(inBoth, 0);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->id, frontWindow.id);
+    EXPECT_EQ(hit->pid, front->pid);
+    EXPECT_EQ(AXWindow::frontmostWindow(inBoth, front->pid)->id, backWindow.id);
+
+    ASSERT_TRUE(AXWindow::raise(backWindow));
+    EXPECT_TRUE(eventually([&] { return AXWindow::focusedWindow() == backWindow; }));
+    EXPECT_TRUE(eventually([&] { return AXWindow::frontmostWindow(inBoth, 0)->id == backWindow.id; }));
+
+    ASSERT_TRUE(AXWindow::setFullscreen(frontWindow, true));
+    ASSERT_TRUE(eventually([&] { return AXWindow::isFullscreen(frontWindow); }));
+    EXPECT_TRUE(eventually([&] { return AXWindow::frame(frontWindow) == QRectF(0, 0, 1920, 1080); }))
+        << describe(x.outerFrame(front->window));
+    ASSERT_TRUE(AXWindow::setFullscreen(frontWindow, false));
+    EXPECT_TRUE(eventually([&] { return !AXWindow::isFullscreen(frontWindow); }));
+}
+
+TEST_F(WindowControl, AWindowThatSizesInCharacterCellsIsReissuedOnceAndThenReadAsItLanded)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    auto term = x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term"),
+                                  QStringLiteral("-geometry"), QStringLiteral("80x24+0+0")},
+        QStringLiteral("pl-term"));
+    ASSERT_TRUE(term) << x.errorString().toStdString();
+    const QString marker = QStringLiteral("e2e marker %1").arg(term->window);
+    Log::ax().notice(marker);
+
+    const QRectF target(640, 0, 640, 1080);
+    WindowMover::move(WindowRef(term->window), target);
+    XSession::waitFor([] { return false; }, 600ms);
+
+    const auto landed = x.outerFrame(term->window);
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(AXWindow::frame(WindowRef(term->window)), QRectF(*landed)) << "no request is pending any more";
+    EXPECT_EQ(landed->topLeft(), QPoint(640, 0));
+    const double deviation = std::max(std::abs(landed->width() - target.width()), std::abs(landed->height() - target.height()));
+    EXPECT_GT(deviation, 0) << "the terminal rounds its size to whole character cells";
+
+    int reissues = 0;
+    bool seenMarker = false;
+    for (const LogEntry &e : LogStore::shared().entries(QDateTime::currentDateTimeUtc().addSecs(-60), 100000)) {
+        if (e.message == marker)
+            seenMarker = true;
+        else if (seenMarker && e.message.contains(QStringLiteral("re-issuing")))
+            ++reissues;
+    }
+    EXPECT_EQ(reissues, deviation > 6 ? 1 : 0) << "landed " << describe(landed);
+}

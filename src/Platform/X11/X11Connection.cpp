@@ -137,7 +137,8 @@ std::vector<std::uint32_t> X11Connection::Property::values32() const
     if (format != 32)
         return values;
     values.resize(size_t(data.size()) / 4);
-    std::memcpy(values.data(), data.constData(), values.size() * 4);
+    if (!values.empty())
+        std::memcpy(values.data(), data.constData(), values.size() * 4);
     return values;
 }
 

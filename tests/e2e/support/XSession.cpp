@@ -208,6 +208,42 @@ std::optional<XSession::Client> XSession::startXlogo(const QString &geometry)
         instance);
 }
 
+std::vector<std::uint32_t> XSession::startManyXlogos(int count, std::chrono::milliseconds timeout)
+{
+    std::vector<std::uint32_t> before;
+    if (auto list = m_connection ? m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW) : std::nullopt)
+        before = *list;
+    ChildProcess::Options po;
+    po.environment = environment();
+    po.logFile = m_logDir.filePath(QStringLiteral("clients.log"));
+    for (int i = 0; i < count; ++i) {
+        const QString instance = QStringLiteral("pl-xlogo-%1").arg(m_nextClient++);
+        const QString geometry = QStringLiteral("120x90+%1+%2").arg(20 + (i % 40) * 40).arg(20 + (i / 40) * 150);
+        auto process = ChildProcess::start({QStringLiteral("xlogo"), QStringLiteral("-name"), instance,
+                                               QStringLiteral("-geometry"), geometry},
+            po, &m_error);
+        if (!process)
+            return {};
+        const pid_t pid = process->pid();
+        m_clients.emplace(pid, std::move(process));
+    }
+    std::vector<std::uint32_t> added;
+    waitFor([&] {
+        added.clear();
+        auto list = m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+        if (!list)
+            return false;
+        for (std::uint32_t w : *list) {
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                added.push_back(w);
+        }
+        return int(added.size()) >= count;
+    }, timeout);
+    if (int(added.size()) < count)
+        m_error = QStringLiteral("only %1 of %2 windows appeared").arg(added.size()).arg(count);
+    return added;
+}
+
 std::optional<XSession::Client> XSession::startClient(const QStringList &argv, const QString &instance)
 {
     ++m_nextClient;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // A private X session for end-to-end tests and benchmarks: Xvfb on a free display (no TCP), an
 // optional openbox with the repository's test configuration, and real clients (xlogo, xterm),
@@ -67,6 +68,9 @@ public:
     // Starts xlogo (its own WM_CLASS instance name) and waits until its window is shown and, when
     // a window manager runs, managed. `geometry` is an X geometry string.
     std::optional<Client> startXlogo(const QString &geometry = QStringLiteral("300x200+40+40"));
+    // Starts `count` xlogo windows at once and waits until the window manager manages them all;
+    // returns their windows (benchmarks with many windows).
+    std::vector<std::uint32_t> startManyXlogos(int count, std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Starts a client whose argv makes it use `instance` as its WM_CLASS instance name (-name).
     std::optional<Client> startClient(const QStringList &argv, const QString &instance);
     void stopClient(const Client &client);

@@ -1,0 +1,111 @@
+#include "Display/DisplayManager.h"
+#include "Display/SpaceManager.h"
+#include "Display/SpaceTracker.h"
+#include "Permissions/AccessibilityPermission.h"
+#include "Window/WindowOccupancy.h"
+#include "support/PlatformSession.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class SpacesAndTrust : public PlatformSession
+{
+protected:
+    // xterm, unlike xlogo, names its process (_NET_WM_PID), so it counts as an application.
+    std::optional<XSession::Client> startTerminal(const QString &instance, const QString &geometry)
+    {
+        return x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), instance, QStringLiteral("-geometry"),
+                                 geometry},
+            instance);
+    }
+
+    void xdotool(const QStringList &arguments)
+    {
+        const auto result = x.run(QStringList{QStringLiteral("xdotool")} + arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    }
+
+    // Lets the session's events arrive for a while.
+    static void settle(std::chrono::milliseconds time) { XSession::waitFor([] { return false; }, time); }
+};
+
+// How long a poll may take beyond its interval on a loaded machine.
+constexpr auto tolerance = 1000ms;
+
+} // namespace
+
+TEST_F(SpacesAndTrust, ADesktopSwitchCallsBackOnceWithTheNewOrdinalAndMoreDesktopsAloneDoNot)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    SpaceTracker tracker(*scheduler);
+    QList<std::optional<int>> calls;
+    tracker.onActiveSpaceChanged = [&] { calls.append(tracker.activeOrdinal(QStringLiteral("any display"))); };
+    EXPECT_EQ(tracker.activeOrdinal(QStringLiteral("Main")), 1);
+    EXPECT_EQ(tracker.spaceCount(QStringLiteral("Main")), 2);
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_num_desktops"), QStringLiteral("4")}));
+    EXPECT_TRUE(eventually([&] { return tracker.spaceCount(QStringLiteral("Main")) == 4; }));
+    settle(300ms);
+    EXPECT_TRUE(calls.isEmpty()) << "a new number of desktops alone is silent";
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_desktop"), QStringLiteral("2")}));
+    EXPECT_TRUE(eventually([&] { return !calls.isEmpty(); }));
+    settle(500ms);
+    EXPECT_EQ(calls, QList<std::optional<int>>{3});
+    EXPECT_EQ(tracker.activeOrdinals(), (QMap<QString, int>{{QStringLiteral("Main"), 3}}));
+}
+
+TEST_F(SpacesAndTrust, AWindowOnAnotherDesktopIsNotAnOccupant)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    auto here = startTerminal(QStringLiteral("pl-here"), QStringLiteral("60x20+40+40"));
+    ASSERT_TRUE(here) << x.errorString().toStdString();
+    auto away = startTerminal(QStringLiteral("pl-away"), QStringLiteral("60x20+700+40"));
+    ASSERT_TRUE(away) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({QStringLiteral("set_desktop_for_window"), QString::number(away->window), QStringLiteral("1")}));
+    ASSERT_TRUE(eventually([&] { return !SpaceManager::windowIDsOnActiveSpace().contains(away->window); }));
+
+    DisplayManager displays;
+    ASSERT_EQ(displays.screens().size(), 1);
+    const Screen screen = displays.screens()[0];
+    auto occupants = [&](const QSet<std::uint32_t> &restrictedTo) {
+        QList<std::uint32_t> ids;
+        for (const auto &w : WindowOccupancy::occupants(QRectF(0, 0, 1, 1), screen, restrictedTo))
+            ids.append(w.element.id);
+        return ids;
+    };
+    EXPECT_EQ(occupants(SpaceManager::windowIDsOnActiveSpace()), QList<std::uint32_t>{here->window});
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")}));
+    EXPECT_TRUE(eventually([&] { return occupants(SpaceManager::windowIDsOnActiveSpace()) == QList<std::uint32_t>{away->window}; }));
+}
+
+TEST_F(SpacesAndTrust, TrustFollowsTheWindowManagerWithinThePollingIntervals)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession({.windowManager = false}));
+    AccessibilityPermission permission(*scheduler);
+    QList<bool> changes;
+    permission.onTrustedChange = [&](bool trusted) { changes.append(trusted); };
+    EXPECT_FALSE(permission.isTrusted()) << "no window manager, no trust";
+
+    ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    EXPECT_TRUE(eventually([&] { return permission.isTrusted(); }, AccessibilityPermission::untrustedInterval + tolerance))
+        << "after " << sinceStart.elapsed() << " ms";
+    EXPECT_EQ(changes, QList<bool>{true});
+
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    x.stopWindowManager();
+    EXPECT_TRUE(eventually([&] { return !permission.isTrusted(); },
+        AccessibilityPermission::trustedInterval + tolerance - std::chrono::milliseconds(sinceKill.elapsed())))
+        << "after " << sinceKill.elapsed() << " ms";
+    EXPECT_EQ(changes, (QList<bool>{true, false}));
+}

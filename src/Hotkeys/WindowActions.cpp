@@ -9,6 +9,7 @@
 #include "Window/AXWindow.h"
 #include "Window/SnapFeedback.h"
 #include "Window/WindowMover.h"
+#include "Window/WindowOccupancy.h"
 #include "Window/ZoneGeometry.h"
 
 #include <QPointer>
@@ -258,7 +259,7 @@ std::optional<WindowActions::Context> WindowActions::context(WindowRef window) c
     if (!(v.width() > 0) || !(v.height() > 0))
         return std::nullopt;
     Context ctx{frame, *on, *layout, WindowActionsSupport::normalized(frame, v), std::nullopt};
-    ctx.currentZone = WindowActionsSupport::bestMatchingZone(ctx.normalizedFrame, layout->zones);
+    ctx.currentZone = WindowOccupancy::bestMatchingZone(ctx.normalizedFrame, layout->zones);
     return ctx;
 }
 

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "Models/Zone.h"
-
-#include <QList>
 #include <QRectF>
-
-#include <optional>
 
 // Small geometric helpers shared by the window-action files.
 namespace WindowActionsSupport {
@@ -23,8 +18,5 @@ inline double overlapArea(const QRectF &a, const QRectF &b)
     const QRectF overlap = a.normalized().intersected(b.normalized());
     return overlap.isEmpty() ? 0.0 : overlap.width() * overlap.height();
 }
-
-// The zone that overlaps `rect` most, the earlier of equal ones; none when none overlaps.
-std::optional<Zone> bestMatchingZone(const QRectF &rect, const QList<Zone> &zones);
 
 } // namespace WindowActionsSupport

@@ -241,11 +241,11 @@ void WindowActions::recordSettledRect(WindowRef window)
 
 std::optional<WindowActions::Context> WindowActions::context(WindowRef window) const
 {
-    const auto position = AXWindow::position(window);
-    const auto size = AXWindow::size(window);
-    if (!position || !size)
+    // Position and size in one read of the window.
+    const auto read = AXWindow::frame(window);
+    if (!read)
         return std::nullopt;
-    const QRectF frame(*position, *size);
+    const QRectF frame = *read;
     const auto on = screen(frame);
     if (!on)
         return std::nullopt;
@@ -321,15 +321,13 @@ void WindowActions::place(WindowRef window, const Zone &zone, const Screen &scre
 
 std::optional<WindowActions::Placement> WindowActions::placement(WindowRef window) const
 {
-    const auto position = AXWindow::position(window);
-    const auto size = AXWindow::size(window);
-    if (!position || !size)
+    const auto frame = AXWindow::frame(window);
+    if (!frame)
         return std::nullopt;
-    const QRectF frame(*position, *size);
-    const auto on = screen(frame);
+    const auto on = screen(*frame);
     if (!on)
         return std::nullopt;
-    return Placement{frame, *on, visibleAXFrame(*on)};
+    return Placement{*frame, *on, visibleAXFrame(*on)};
 }
 
 QList<Screen> WindowActions::screensLeftToRight() const

@@ -57,7 +57,9 @@ void runEventsFor(int ms)
 }
 
 // `move` also schedules its re-check 130 ms later; it runs outside the timed part, so that it
-// cannot move the window back in the middle of the next iteration.
+// cannot move the window back in the middle of the next iteration. Compare it with the spaced bare
+// benchmark; applyImmediate (the same request without the re-check) runs back to back and
+// compares with the plain bare one.
 template <bool withRecheck>
 void moveToConfirmedFrame(benchmark::State &state)
 {
@@ -109,7 +111,8 @@ struct Atom
     }
 };
 
-void BM_MoveToConfirmedFrame_BareXcb(benchmark::State &state)
+template <bool spaced>
+void bareXcbMoveToConfirmedFrame(benchmark::State &state)
 {
     xcb_connection_t *c = xcb_connect(session->display().toLocal8Bit().constData(), nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -144,10 +147,29 @@ void BM_MoveToConfirmedFrame_BareXcb(benchmark::State &state)
             if (done)
                 break;
         }
+        if (spaced) {
+            state.PauseTiming();
+            runEventsFor(150);
+            state.ResumeTiming();
+        }
     }
     xcb_disconnect(c);
+    runEventsFor(200);
+}
+
+void BM_MoveToConfirmedFrame_BareXcb(benchmark::State &state)
+{
+    bareXcbMoveToConfirmedFrame<false>(state);
 }
 BENCHMARK(BM_MoveToConfirmedFrame_BareXcb)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Spaced like the WindowMover::move benchmark (150 ms between requests), which makes every
+// request a cold one.
+void BM_MoveToConfirmedFrame_BareXcbSpaced(benchmark::State &state)
+{
+    bareXcbMoveToConfirmedFrame<true>(state);
+}
+BENCHMARK(BM_MoveToConfirmedFrame_BareXcbSpaced)->Unit(benchmark::kMicrosecond)->Iterations(30);
 
 QList<WindowRef> manyRefs()
 {

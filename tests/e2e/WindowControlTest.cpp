@@ -147,8 +147,14 @@ TEST_F(WindowControl, TrustFollowsTheWindowManager)
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
     EXPECT_TRUE(Platform::windows().isWindowManagerRunning());
     EXPECT_EQ(Platform::desktops().desktopCount(), 2);
-    x.stopWindowManager();
+    QSignalSpy changed(&Platform::windows(), &WindowSystem::windowManagerChanged);
+    x.killWindowManager();
     EXPECT_FALSE(Platform::windows().isWindowManagerRunning()) << "a dead window manager's leftovers are no trust";
+    EXPECT_TRUE(eventually([&] { return changed.count() > 0; })) << "its death is reported, not only polled";
+    ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
+    EXPECT_TRUE(Platform::windows().isWindowManagerRunning());
+    x.stopWindowManager();
+    EXPECT_FALSE(Platform::windows().isWindowManagerRunning());
 }
 
 TEST_F(WindowControl, DesktopsSwitchOnRequest)

@@ -114,15 +114,23 @@ bool ChildProcess::waitForExit(std::chrono::milliseconds timeout, int *exitStatu
     }
 }
 
+void ChildProcess::kill()
+{
+    if (m_reaped || m_pid <= 0 || !isRunning())
+        return;
+    ::kill(m_pid, SIGKILL);
+    waitForExit(std::chrono::milliseconds(5000));
+}
+
 void ChildProcess::stop(std::chrono::milliseconds grace)
 {
     if (m_reaped || m_pid <= 0)
         return;
     if (!isRunning())
         return;
-    kill(m_pid, SIGTERM);
+    ::kill(m_pid, SIGTERM);
     if (waitForExit(grace))
         return;
-    kill(m_pid, SIGKILL);
+    ::kill(m_pid, SIGKILL);
     waitForExit(std::chrono::milliseconds(5000));
 }

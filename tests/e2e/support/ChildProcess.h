@@ -32,6 +32,8 @@ public:
     bool isRunning();
     // Stops the process; returns once it is reaped.
     void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+    // Kills the process at once (SIGKILL: no chance to clean up) and reaps it.
+    void kill();
     // Waits for the process to end by itself; true when it did within the timeout.
     bool waitForExit(std::chrono::milliseconds timeout, int *exitStatus = nullptr);
 

@@ -201,6 +201,14 @@ void XSession::stopWindowManager()
     waitFor([this] { return !isWindowManagerRunning(); }, 5s);
 }
 
+void XSession::killWindowManager()
+{
+    if (m_windowManager)
+        m_windowManager->kill();
+    m_windowManager.reset();
+    waitFor([this] { return !isWindowManagerRunning(); }, 5s);
+}
+
 std::optional<XSession::Client> XSession::startXlogo(const QString &geometry)
 {
     const QString instance = QStringLiteral("pl-xlogo-%1").arg(m_nextClient);

@@ -56,6 +56,9 @@ public:
     // openbox with tests/e2e/openbox-rc.xml; returns once it manages the screen.
     bool startWindowManager();
     void stopWindowManager();
+    // Kills the window manager without letting it clean up, as a crash would; its properties stay
+    // on the root window.
+    void killWindowManager();
     // An EWMH window manager announces itself now (the supporting window names itself).
     bool isWindowManagerRunning() const;
 

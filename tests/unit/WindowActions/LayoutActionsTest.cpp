@@ -260,3 +260,21 @@ TEST_F(CycleInZone, NothingHappensWithOneOccupantOrOutsideEveryZone)
     press(HotkeyAction::cycleWindowsInZone(Direction::right));
     EXPECT_EQ(focused(), outside);
 }
+
+// The snap palette's pick.
+
+TEST_F(ActionFixture, SnappingOntoARectangleOfAnotherDisplayMovesTheWindowThereAndCanBeRestored)
+{
+    start({QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080)});
+    preferences.setScreenMargin(5);
+    preferences.setZoneGap(10);
+    const QRectF home(100, 100, 800, 600);
+    const WindowRef w = addWindow(home);
+    actions->snap(w, QRectF(0.5, 0, 0.5, 0.5), displays->screens()[1]);
+    EXPECT_EQ(actions->restoreRects().value(w), home);
+    scheduler.advance(300ms);
+    EXPECT_EQ(frame(w), QRectF(2885, 5, 950, 530));
+    EXPECT_EQ(actions->lastManagedRects().value(w), QRectF(2885, 5, 950, 530));
+    press(HotkeyAction::restoreLastPosition());
+    EXPECT_EQ(frame(w), home);
+}

@@ -239,6 +239,24 @@ void BM_HotkeyToFrame(benchmark::State &state)
     const QRect zone1 = clientOf(QRect(0, 0, 960, 1080));
     const QRect zone2 = clientOf(QRect(960, 0, 960, 1080));
 
+    // Warm-up, untimed: the first synthetic key of a session switches the server's keyboard
+    // device, and that first press can go missing; press until one arrives.
+    bool warm = false;
+    for (int attempt = 0; attempt < 5 && !warm; ++attempt) {
+        observer.bareMove(zone2, *extents);
+        observer.waitForClientArea(zone2);
+        idle(std::chrono::milliseconds(250));
+        observer.pressZoneKey(1);
+        warm = observer.waitForClientArea(zone1);
+        idle(std::chrono::milliseconds(250));
+    }
+    if (!warm) {
+        state.SkipWithError("no hot-key press arrived");
+        return;
+    }
+    toAction.clear();
+    inPerform.clear();
+
     const int presses = static_cast<int>(state.range(0));
     std::vector<double> hotkey, bare;
     for (auto _ : state) {

@@ -1,0 +1,345 @@
+#include "Hotkeys/WindowActions.h"
+
+#include "Display/DisplayManager.h"
+#include "Hotkeys/WindowActionsSupport.h"
+#include "Logging/Log.h"
+#include "Persistence/LayoutStore.h"
+#include "Platform/Platform.h"
+#include "Settings/Preferences.h"
+#include "Window/AXWindow.h"
+#include "Window/SnapFeedback.h"
+#include "Window/WindowMover.h"
+#include "Window/WindowOccupancy.h"
+#include "Window/ZoneGeometry.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+using Kind = HotkeyAction::Kind;
+
+// Actions that run on a window in full screen without taking it out first.
+bool runsInFullScreen(Kind kind)
+{
+    switch (kind) {
+    case Kind::cycleWindowsInZone:
+    case Kind::switchToLayout:
+    case Kind::runScene:
+    case Kind::cycleLayout:
+    case Kind::tileWindowsIntoLayout:
+    case Kind::showSnapPalette:
+    case Kind::toggleFocusMode:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Actions that neither record a restore point nor the settled frame.
+bool keepsRestorePoint(Kind kind)
+{
+    return runsInFullScreen(kind) || kind == Kind::restoreLastPosition;
+}
+
+} // namespace
+
+WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
+    Scheduler &scheduler, LayoutHUD *layoutHUD, QObject *parent)
+    : QObject(parent)
+    , m_layoutStore(layoutStore)
+    , m_displayManager(displayManager)
+    , m_preferences(preferences)
+    , m_scheduler(scheduler)
+    , m_layoutHUD(layoutHUD)
+{
+    connect(&Platform::windows(), &WindowSystem::windowDestroyed, this, &WindowActions::forget);
+}
+
+WindowActions::~WindowActions()
+{
+    for (Scheduler::TimerId id : std::as_const(m_pending))
+        m_scheduler.cancel(id);
+}
+
+void WindowActions::forget(WindowRef window)
+{
+    // X hands a destroyed window's id to the next window: nothing of this one may reach it.
+    m_fillRestore.remove(window);
+    m_restoreRects.remove(window);
+    m_lastManagedRects.remove(window);
+    for (Scheduler::TimerId id : m_pending.values(window))
+        m_scheduler.cancel(id);
+    m_pending.remove(window);
+}
+
+Scheduler::TimerId WindowActions::schedule(WindowRef window, Scheduler::Duration delay, std::function<void()> task)
+{
+    QPointer<WindowActions> self(this);
+    auto id = std::make_shared<Scheduler::TimerId>(0);
+    *id = m_scheduler.after(delay, [self, window, id, task = std::move(task)] {
+        if (!self)
+            return;
+        self->m_pending.remove(window, *id);
+        task();
+    });
+    m_pending.insert(window, *id);
+    return *id;
+}
+
+void WindowActions::perform(const HotkeyAction &action)
+{
+    const std::optional<WindowRef> window = AXWindow::focusedWindow();
+    if (!window) {
+        Log::hotkey().debug(QStringLiteral("Hotkey %1 ignored: no focused window").arg(action.rawKey()));
+        return;
+    }
+    Log::hotkey().debug(QStringLiteral("Hotkey %1 firing").arg(action.rawKey()));
+    if (runsInFullScreen(action.kind()) || !AXWindow::isFullscreen(*window)) {
+        run(action, *window);
+        return;
+    }
+    AXWindow::setFullscreen(*window, false);
+    // The retry acts on the window the key was pressed for, not on whichever window has the
+    // focus by then; a window that goes in the meantime cancels it (see forget()).
+    const WindowRef target = *window;
+    schedule(target, fullscreenRetryDelay, [this, action, target] {
+        if (!AXWindow::frame(target) || AXWindow::isFullscreen(target))
+            return;
+        run(action, target);
+    });
+}
+
+void WindowActions::run(const HotkeyAction &action, WindowRef window)
+{
+    if (action.kind() == Kind::tileWindowsIntoLayout) {
+        executeUnscoped(action, window);
+        return;
+    }
+    SnapFeedback::scoped([&] { executeUnscoped(action, window); });
+}
+
+void WindowActions::executeUnscoped(const HotkeyAction &action, WindowRef window)
+{
+    const bool placing = !keepsRestorePoint(action.kind());
+    if (placing)
+        recordRestorePoint(window);
+
+    switch (action.kind()) {
+    case Kind::moveToZone:
+        moveToZone(window, action.zone() - 1);
+        break;
+    case Kind::moveToZoneOnDisplay:
+        moveToZoneOnDisplay(window, action.zone() - 1, action.display() - 1);
+        break;
+    case Kind::stepZone:
+        stepZone(window, action.direction());
+        break;
+    case Kind::expandZone:
+        expandZone(window, action.direction());
+        break;
+    case Kind::shrinkZone:
+        shrinkZone(window, action.direction());
+        break;
+    case Kind::fillDisplay:
+        fillDisplay(window);
+        break;
+    case Kind::centerOnDisplay:
+        centerOnDisplay(window);
+        break;
+    case Kind::moveToDisplay:
+        moveToDisplay(window, action.direction());
+        break;
+    case Kind::cycleLayout:
+        cycleLayout(window);
+        break;
+    case Kind::cycleWindowsInZone:
+        cycleWindowsInZone(window, action.direction());
+        break;
+    case Kind::sizeCycle:
+        sizeCycle(window, action.direction());
+        break;
+    case Kind::tileWindowsIntoLayout: {
+        const auto position = AXWindow::position(window);
+        const auto size = AXWindow::size(window);
+        if (!position || !size)
+            break;
+        if (const auto on = screen(QRectF(*position, *size)))
+            tileWindowsIntoActiveLayout(*on);
+        break;
+    }
+    case Kind::switchToLayout:
+        switchToLayout(action.uuid(), window);
+        break;
+    case Kind::maximizeHeight:
+        maximizeHeight(window);
+        break;
+    case Kind::maximizeWidth:
+        maximizeWidth(window);
+        break;
+    case Kind::almostMaximize:
+        almostMaximize(window);
+        break;
+    case Kind::restoreLastPosition:
+        restoreLastPosition(window);
+        break;
+    case Kind::firstThird:
+        snapFraction(window, QRectF(0, 0, 1.0 / 3.0, 1));
+        break;
+    case Kind::centerThird:
+        snapFraction(window, QRectF(1.0 / 3.0, 0, 1.0 / 3.0, 1));
+        break;
+    case Kind::lastThird:
+        snapFraction(window, QRectF(2.0 / 3.0, 0, 1.0 / 3.0, 1));
+        break;
+    case Kind::makeLarger:
+        changeSize(window, true);
+        break;
+    case Kind::makeSmaller:
+        changeSize(window, false);
+        break;
+    case Kind::showSnapPalette:
+    case Kind::toggleFocusMode:
+    case Kind::runScene:
+        // Carried out by the application shell.
+        break;
+    }
+
+    if (placing)
+        recordSettledRect(window);
+}
+
+void WindowActions::restoreLastPosition(WindowRef window)
+{
+    const auto it = m_restoreRects.constFind(window);
+    if (it == m_restoreRects.constEnd())
+        return;
+    WindowMover::move(window, *it);
+    m_restoreRects.remove(window);
+    m_lastManagedRects.remove(window);
+}
+
+void WindowActions::recordRestorePoint(WindowRef window)
+{
+    const auto frame = AXWindow::frame(window);
+    if (!frame)
+        return;
+    const auto managed = m_lastManagedRects.constFind(window);
+    if (managed != m_lastManagedRects.constEnd() && approxEqual(*frame, *managed, managedTolerance))
+        return;
+    m_restoreRects.insert(window, *frame);
+}
+
+void WindowActions::recordSettledRect(WindowRef window)
+{
+    schedule(window, settleDelay, [this, window] {
+        if (const auto frame = AXWindow::frame(window))
+            m_lastManagedRects.insert(window, *frame);
+    });
+}
+
+std::optional<WindowActions::Context> WindowActions::context(WindowRef window) const
+{
+    // Position and size in one read of the window.
+    const auto read = AXWindow::frame(window);
+    if (!read)
+        return std::nullopt;
+    const QRectF frame = *read;
+    const auto on = screen(frame);
+    if (!on)
+        return std::nullopt;
+    const auto uuid = DisplayManager::displayUUID(*on);
+    if (!uuid)
+        return std::nullopt;
+    const auto layout = m_layoutStore.effectiveLayout(*uuid);
+    if (!layout)
+        return std::nullopt;
+    const QRectF v = visibleAXFrame(*on);
+    if (!(v.width() > 0) || !(v.height() > 0))
+        return std::nullopt;
+    Context ctx{frame, *on, *layout, WindowActionsSupport::normalized(frame, v), std::nullopt};
+    ctx.currentZone = WindowOccupancy::bestMatchingZone(ctx.normalizedFrame, layout->zones);
+    return ctx;
+}
+
+bool WindowActions::isWindowSnapped(const Context &context, const Zone &zone) const
+{
+    return approxEqual(zoneFrame(zone.rect, context.screen), context.frameAX, snappedTolerance);
+}
+
+std::optional<Screen> WindowActions::screen(const QRectF &forAXRect) const
+{
+    const QRectF rect = cocoaRect(forAXRect);
+    const QList<Screen> &screens = m_displayManager.screens();
+    const Screen *best = nullptr;
+    double bestArea = -1;
+    for (const Screen &s : screens) {
+        const QRectF overlap = s.frame.normalized().intersected(rect);
+        const double area = overlap.isEmpty() ? 0.0 : overlap.width() * overlap.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = &s;
+        }
+    }
+    if (best && bestArea > 0)
+        return *best;
+    if (screens.isEmpty())
+        return std::nullopt;
+    return screens.first();
+}
+
+QRectF WindowActions::cocoaRect(const QRectF &fromAX)
+{
+    return ZoneGeometry::cocoaRect(fromAX);
+}
+
+QRectF WindowActions::visibleAXFrame(const Screen &of)
+{
+    return ZoneGeometry::visibleAXFrame(of);
+}
+
+bool WindowActions::approxEqual(const QRectF &a, const QRectF &b, double tolerance)
+{
+    const QRectF p = a.normalized();
+    const QRectF q = b.normalized();
+    // `!(d > t)` would let NaN through; `d <= t` does not.
+    return std::abs(p.x() - q.x()) <= tolerance && std::abs(p.y() - q.y()) <= tolerance
+        && std::abs(p.width() - q.width()) <= tolerance && std::abs(p.height() - q.height()) <= tolerance;
+}
+
+QRectF WindowActions::zoneFrame(const QRectF &zoneRect, const Screen &screen) const
+{
+    return ZoneGeometry::windowFrame(
+        zoneRect, visibleAXFrame(screen), m_preferences.zoneGap(), m_preferences.screenMargin());
+}
+
+void WindowActions::place(WindowRef window, const Zone &zone, const Screen &screen) const
+{
+    WindowMover::move(window, zoneFrame(zone.rect, screen));
+}
+
+std::optional<WindowActions::Placement> WindowActions::placement(WindowRef window) const
+{
+    const auto frame = AXWindow::frame(window);
+    if (!frame)
+        return std::nullopt;
+    const auto on = screen(*frame);
+    if (!on)
+        return std::nullopt;
+    return Placement{*frame, *on, visibleAXFrame(*on)};
+}
+
+QList<Screen> WindowActions::screensLeftToRight() const
+{
+    QList<Screen> ordered = m_displayManager.screens();
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [](const Screen &a, const Screen &b) { return a.frame.normalized().left() < b.frame.normalized().left(); });
+    return ordered;
+}
+
+void WindowActions::centre(WindowRef window, const QSizeF &size, const Screen &on) const
+{
+    const QRectF v = visibleAXFrame(on);
+    WindowMover::move(window, QPointF(v.center().x() - size.width() * 0.5, v.center().y() - size.height() * 0.5));
+}

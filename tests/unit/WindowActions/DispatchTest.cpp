@@ -1,0 +1,281 @@
+#include "ActionFixture.h"
+
+#include "Window/SnapFeedback.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QRectF home(100, 100, 800, 600);
+const QRectF zone1(0, 0, 960, 1080);
+const QRectF zone2(960, 0, 960, 1080);
+
+class Dispatch : public ActionFixture
+{
+protected:
+    void SetUp() override
+    {
+        ActionFixture::SetUp();
+        start();
+        bindLayouts({twoColumns()});
+    }
+    void TearDown() override
+    {
+        SnapFeedback::handler = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+    }
+};
+
+} // namespace
+
+TEST_F(Dispatch, WithoutAFocusedWindowOnlyOneDebugLineIsWritten)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkey.debug=true"));
+    mark(Log::hotkey());
+    press(HotkeyAction::moveToZone(1));
+    EXPECT_EQ(messages(Log::hotkey()), QStringList{QStringLiteral("Hotkey moveToZone.1 ignored: no focused window")});
+    EXPECT_TRUE(actions->restoreRects().isEmpty());
+    EXPECT_TRUE(sim.frameRequests().isEmpty());
+}
+
+TEST_F(Dispatch, RestoreReturnsToTheFrameBeforeASeriesOfActionsOnce)
+{
+    const WindowRef w = addWindow(home);
+    press(HotkeyAction::moveToZone(1));
+    press(HotkeyAction::moveToZone(2));
+    ASSERT_EQ(frame(w), zone2);
+    press(HotkeyAction::restoreLastPosition());
+    EXPECT_EQ(frame(w), home);
+    EXPECT_FALSE(actions->restoreRects().contains(w));
+    EXPECT_FALSE(actions->lastManagedRects().contains(w));
+
+    sim.clearFrameRequests();
+    press(HotkeyAction::restoreLastPosition());
+    EXPECT_EQ(frame(w), home);
+    EXPECT_EQ(sim.frameRequestCount(w), 0) << "a restore point is used once";
+}
+
+TEST_F(Dispatch, AWindowMovedByHandBeyondEightPointsGetsANewRestorePoint)
+{
+    struct Drag
+    {
+        double by;
+        bool newRestorePoint;
+    };
+    for (const Drag &drag : {Drag{8, false}, Drag{9, true}, Drag{40, true}}) {
+        SCOPED_TRACE(drag.by);
+        const WindowRef w = addWindow(home);
+        press(HotkeyAction::moveToZone(1));
+        const QRectF dragged = zone1.translated(drag.by, 0);
+        sim.setUserFrame(w, dragged);
+        press(HotkeyAction::moveToZone(2));
+        press(HotkeyAction::restoreLastPosition());
+        EXPECT_EQ(frame(w), drag.newRestorePoint ? dragged : home);
+        sim.closeWindow(w);
+    }
+}
+
+TEST_F(Dispatch, ASecondActionWithin200msComparesAgainstTheOlderSettledFrame)
+{
+    const WindowRef w = addWindow(home);
+    actions->perform(HotkeyAction::moveToZone(1));
+    scheduler.advance(100ms); // moved, not yet recorded as settled
+    actions->perform(HotkeyAction::moveToZone(2));
+    scheduler.advance(300ms);
+    press(HotkeyAction::restoreLastPosition());
+    EXPECT_EQ(frame(w), zone1) << "the first action's target became the restore point";
+}
+
+TEST_F(Dispatch, AnActionThatFindsNothingToDoStillRecordsBothFrames)
+{
+    const WindowRef w = addWindow(home);
+    actions->perform(HotkeyAction::moveToZone(9));
+    EXPECT_EQ(actions->restoreRects().value(w), home);
+    EXPECT_FALSE(actions->lastManagedRects().contains(w));
+    scheduler.advance(199ms);
+    EXPECT_FALSE(actions->lastManagedRects().contains(w));
+    scheduler.advance(1ms);
+    EXPECT_EQ(actions->lastManagedRects().value(w), home);
+    EXPECT_EQ(sim.frameRequestCount(w), 0);
+}
+
+TEST_F(Dispatch, ActionsOfTheLayoutGroupKeepTheRestorePoint)
+{
+    const WindowRef w = addWindow(home);
+    for (const HotkeyAction &action : {HotkeyAction::cycleLayout(), HotkeyAction::switchToLayout(store->layouts()[0].id),
+             HotkeyAction::cycleWindowsInZone(Direction::right), HotkeyAction::tileWindowsIntoLayout(),
+             HotkeyAction::restoreLastPosition(), HotkeyAction::showSnapPalette(), HotkeyAction::toggleFocusMode(),
+             HotkeyAction::runScene(QUuid::createUuid())}) {
+        SCOPED_TRACE(action.rawKey().toStdString());
+        press(action);
+        EXPECT_FALSE(actions->restoreRects().contains(w));
+        EXPECT_FALSE(actions->lastManagedRects().contains(w));
+    }
+}
+
+TEST_F(Dispatch, MovesAnimateExceptTiling)
+{
+    int animated = 0;
+    SnapFeedback::handler = [&](const QRectF &, const QRectF &) { ++animated; };
+    addWindow(home);
+    press(HotkeyAction::moveToZone(1));
+    EXPECT_EQ(animated, 1);
+    press(HotkeyAction::tileWindowsIntoLayout());
+    EXPECT_EQ(animated, 1);
+    press(HotkeyAction::fillDisplay());
+    EXPECT_EQ(animated, 2);
+}
+
+TEST_F(Dispatch, AFullScreenWindowLeavesFullScreenAndIsPlacedLater)
+{
+    const WindowRef w = addWindow(home);
+    sim.setFullscreenNow(w, true);
+    actions->perform(HotkeyAction::moveToZone(1));
+    scheduler.advance(599ms);
+    EXPECT_FALSE(sim.window(w).fullscreen);
+    EXPECT_FALSE(actions->restoreRects().contains(w)) << "nothing recorded before the retry";
+    scheduler.advance(1ms);
+    EXPECT_EQ(actions->restoreRects().value(w), home) << "recorded at the retry, out of full screen";
+    scheduler.advance(300ms);
+    EXPECT_EQ(frame(w), zone1);
+}
+
+TEST_F(Dispatch, TheFullScreenRetryActsOnTheSameWindowOnly)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(WindowRef fullScreen, WindowRef other)> meanwhile;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"another window took the focus", [&](WindowRef, WindowRef other) { sim.activate(other); }, true},
+        {"the window stayed in full screen", [&](WindowRef w, WindowRef) { sim.setFullscreenNow(w, true); }, false},
+        {"the window closed", [&](WindowRef w, WindowRef) { sim.closeWindow(w); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF otherFrame(1000, 200, 500, 400);
+        const WindowRef other = addWindow(otherFrame, 200);
+        const WindowRef w = addWindow(home);
+        sim.setFullscreenNow(w, true);
+        actions->perform(HotkeyAction::moveToZone(2));
+        scheduler.advance(300ms);
+        c.meanwhile(w, other);
+        scheduler.advance(1000ms);
+        EXPECT_EQ(frame(other), otherFrame);
+        EXPECT_EQ(sim.frameRequestCount(other), 0);
+        if (sim.contains(w)) {
+            EXPECT_EQ(frame(w) == zone2, c.placed);
+        }
+        EXPECT_EQ(actions->restoreRects().contains(w), c.placed);
+        sim.closeWindow(other);
+        if (sim.contains(w))
+            sim.closeWindow(w);
+    }
+}
+
+TEST_F(Dispatch, ActionsThatRunInFullScreenLeaveItAlone)
+{
+    const WindowRef w = addWindow(home);
+    sim.setFullscreenNow(w, true);
+    const QUuid before = store->layoutForDisplayUUID(uuid(0))->id;
+    store->upsert(layout("Second", {zone(0, 0, 1, 1)}));
+    press(HotkeyAction::cycleLayout());
+    EXPECT_TRUE(sim.window(w).fullscreen);
+    EXPECT_NE(store->layoutForDisplayUUID(uuid(0))->id, before);
+}
+
+TEST_F(Dispatch, AClosedWindowLeavesNothingBehind)
+{
+    const WindowRef w = addWindow(home);
+    press(HotkeyAction::fillDisplay());
+    actions->perform(HotkeyAction::moveToZone(1));
+    ASSERT_TRUE(actions->fillRestore().contains(w));
+    ASSERT_TRUE(actions->restoreRects().contains(w));
+    sim.closeWindow(w);
+    EXPECT_FALSE(actions->fillRestore().contains(w));
+    EXPECT_FALSE(actions->restoreRects().contains(w));
+    EXPECT_FALSE(actions->lastManagedRects().contains(w));
+    scheduler.advance(300ms);
+    EXPECT_FALSE(actions->lastManagedRects().contains(w)) << "the pending recording went with the window";
+}
+
+TEST_F(Dispatch, NothingRunsForActionsObjectThatIsGone)
+{
+    const WindowRef w = addWindow(home);
+    sim.setFullscreenNow(w, true);
+    actions->perform(HotkeyAction::moveToZone(1));
+    actions.reset();
+    scheduler.advance(1000ms);
+    EXPECT_NE(frame(w), zone1);
+}
+
+TEST(WindowActionsRules, ApproxEqualIsInclusivePerCoordinateAndRejectsNaN)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        QRectF b;
+        bool equal;
+    };
+    const QRectF a(10, 20, 300, 400);
+    const Case cases[] = {
+        {QRectF(18, 20, 300, 400), true},
+        {QRectF(10, 12, 300, 400), true},
+        {QRectF(10, 20, 308, 392), true},
+        {QRectF(18.01, 20, 300, 400), false},
+        {QRectF(10, 20, 300, 408.01), false},
+        {QRectF(nan, 20, 300, 400), false},
+        {QRectF(318, 420, -308, -400), true}, // the same rectangle, not in standard form
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WindowActions::approxEqual(a, c.b, 8), c.equal) << c.b.x() << "," << c.b.y() << " " << c.b.width();
+}
+
+TEST_F(ActionFixture, TheScreenOfARectangleIsTheOneItOverlapsMost)
+{
+    start({QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080)});
+    struct Case
+    {
+        QRectF rect;
+        int screen;
+    };
+    const Case cases[] = {
+        {QRectF(1800, 100, 400, 300), 1}, // more on the right
+        {QRectF(1600, 100, 400, 300), 0},
+        {QRectF(1720, 100, 400, 300), 0}, // equal overlaps: the earlier screen
+        {QRectF(5000, 5000, 100, 100), 0}, // off every screen: the first
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(actions->screen(c.rect), displays->screens().at(c.screen)) << c.rect.x();
+
+    sim.clearScreens();
+    displays->refresh();
+    EXPECT_EQ(actions->screen(QRectF(0, 0, 10, 10)), std::nullopt);
+}
+
+TEST_F(ActionFixture, TheContextNamesLayoutNormalisedFrameAndBestZone)
+{
+    sim.setScreens({PlatformScreen{QStringLiteral("SIM-1"), QRectF(0, 0, 1920, 1080), QRectF(0, 40, 1920, 1000), true, {}}});
+    startWith();
+    const Layout two = twoColumns();
+    bindLayouts({two});
+    const WindowRef w = addWindow(QRectF(480, 290, 960, 500));
+    const auto ctx = actions->context(w);
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(ctx->frameAX, QRectF(480, 290, 960, 500));
+    EXPECT_EQ(ctx->layout, two);
+    EXPECT_EQ(ctx->normalizedFrame, QRectF(0.25, 0.25, 0.5, 0.5));
+    EXPECT_EQ(ctx->currentZone, two.zones[0]) << "equal overlaps: the earlier zone";
+
+    store->setLiveLayout(rows(), uuid(0));
+    EXPECT_EQ(actions->context(w)->layout.name, QStringLiteral("Rows")) << "the live layout counts";
+
+    sim.setScreens({PlatformScreen{QStringLiteral("SIM-1"), QRectF(0, 0, 1920, 1080), QRectF(0, 0, 0, 1080), true, {}}});
+    displays->refresh();
+    EXPECT_FALSE(actions->context(w)) << "an empty visible frame";
+}

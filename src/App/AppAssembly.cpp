@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 
 AppAssembly::AppAssembly(Environment environment, QObject *parent)
@@ -31,8 +32,15 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     // Wiring point, WindowSessionManager: its restore serves the profile's scene, the hot key
     // and the menu (m_world.restoreScene, m_commands.restoreScene); its capture(named:) the
     // menu's "Save Scene…" (m_commands.captureScene).
-    // Wiring point, WindowActions: m_commands.tileWindowsIntoActiveLayout and
-    // m_commands.gatherOffScreenWindows.
+    // The tray menu's tile and gather act through the window actions, which exist only once
+    // launching has made them; until then the commands report nothing to do.
+    m_commands.tileWindowsIntoActiveLayout = [this](const Screen &screen) {
+        if (m_windowActions)
+            m_windowActions->tileWindowsIntoActiveLayout(screen);
+    };
+    m_commands.gatherOffScreenWindows = [this](const Screen &screen) {
+        return m_windowActions ? m_windowActions->gatherOffScreenWindows(screen) : 0;
+    };
     // Wiring point, overlays: m_world.showHUD (layout HUD) and m_commands.showSnapGridPopover.
 
     m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{
@@ -136,13 +144,14 @@ std::unique_ptr<InputService> AppAssembly::makePreviewMonitor()
 
 std::unique_ptr<InputService> AppAssembly::makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler)
 {
-    // Wiring point, WindowActions: made here, just before the hot-key manager, with the layout
-    // store, the display manager and the preferences; its perform() becomes the manager's
-    // windowActionHandler.
+    // The window actions are made just before the hot-key manager; the layout HUD comes with
+    // the overlays, so none is shown yet.
+    m_windowActions = std::make_unique<WindowActions>(m_layoutStore, m_displayManager, m_preferences, m_env.scheduler);
     auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, m_env.hotkeys, m_env.scheduler);
     manager->appActionHandler = std::move(appActionHandler);
-    manager->windowActionHandler = [](const HotkeyAction &action) {
-        Log::hotkey().info(QStringLiteral("Window actions are not available yet; %1 ignored").arg(action.rawKey()));
+    manager->windowActionHandler = [actions = QPointer<WindowActions>(m_windowActions.get())](const HotkeyAction &action) {
+        if (actions)
+            actions->perform(action);
     };
     m_hotkeyManager = manager.get();
     return std::make_unique<HotkeyService>(std::move(manager));

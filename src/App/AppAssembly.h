@@ -10,6 +10,7 @@
 #include "Display/DisplayManager.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
+#include "Hotkeys/WindowActions.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
 #include "Settings/Preferences.h"
@@ -52,6 +53,7 @@ public:
     ShellCommands &commands() { return m_commands; }
     StatusItem &statusItem() { return m_statusItem; }
     HotkeyManager *hotkeyManager() const { return m_hotkeyManager; }
+    WindowActions *windowActions() const { return m_windowActions.get(); }
     StoreWorld &world() { return m_world; }
     HotkeyBindings &hotkeyBindings() { return m_hotkeyBindings; }
     Preferences &preferences() { return m_preferences; }
@@ -95,5 +97,6 @@ private:
     ShellCommands m_commands;
     StatusItem m_statusItem;
     HotkeyManager *m_hotkeyManager = nullptr;
+    std::unique_ptr<WindowActions> m_windowActions;
     std::unique_ptr<AppDelegate> m_delegate;
 };

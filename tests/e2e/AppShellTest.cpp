@@ -156,3 +156,39 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
     EXPECT_TRUE(chordIsFree(probe));
     trayer->stop();
 }
+
+TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
+{
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    XSession x;
+    ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("run"))));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString log = home.filePath(QStringLiteral("paneloom.log"));
+
+    X11HotkeyBackend probe(x.display().toUtf8());
+    ASSERT_TRUE(probe.isConnected());
+    ChildProcess::Options po;
+    po.environment = programEnvironment(x, home);
+    po.logFile = log;
+    QString error;
+    auto program = ChildProcess::start({bundledExecutable()}, po, &error);
+    ASSERT_TRUE(program) << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !chordIsFree(probe); }, 20s)) << readFile(log).toStdString();
+
+    // Without a tray the program shows its main window; the xlogo started after it takes the focus.
+    auto logo = x.startXlogo();
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                     QString::number(logo->window)}).exitCode, 0);
+    ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}).exitCode, 0);
+
+    // Zone 1 of "Three Columns" on the 1920×1080 screen, no gap and no margin.
+    const QRect expected(0, 0, 640, 1080);
+    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == expected; }, 10s))
+        << "frame: " << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->x() : -1) << ","
+        << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->width() : -1) << "\n"
+        << readFile(log).toStdString();
+    program->stop(10s);
+}

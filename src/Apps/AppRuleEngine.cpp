@@ -3,16 +3,17 @@
 #include "Apps/AppIdentity.h"
 #include "Display/DisplayManager.h"
 #include "Display/MainScreen.h"
+#include "Display/SpaceManager.h"
 #include "Logging/Log.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
+#include "Window/WindowOccupancy.h"
 #include "Window/ZoneGeometry.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -29,54 +30,6 @@ bool containsPoint(const QRectF &rect, const QPointF &p)
 {
     const QRectF r = rect.normalized();
     return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
-}
-
-struct Occupant
-{
-    WindowRef window;
-    QRectF normalizedRect;
-};
-
-// The ordinary windows of other regular applications whose centre lies on the screen's visible
-// frame, with their frames as fractions of it; minimised and full-screen windows, windows of
-// other desktops (not in `onActiveDesktop` when it is not empty) and tiny windows do not count.
-QList<Occupant> occupants(const Screen &screen, const QSet<std::uint32_t> &onActiveDesktop)
-{
-    QList<Occupant> result;
-    const QRectF v = ZoneGeometry::visibleAXFrame(screen);
-    if (v.width() <= 0 || v.height() <= 0)
-        return result;
-    const auto ownPid = std::int32_t(QCoreApplication::applicationPid());
-    for (const RunningApplication &app : Applications::running()) {
-        if (!app.isRegular || app.pid < 1 || app.pid == ownPid)
-            continue;
-        const QList<WindowInfo> infos
-            = Platform::windows().windowInfos(app.windows, WindowInfo::Frame | WindowInfo::State | WindowInfo::Type);
-        for (const WindowInfo &info : infos) {
-            if (info.isDesktopElement() || info.minimized || info.fullscreen)
-                continue;
-            const QRectF f = info.frame;
-            if (!(f.width() > 1 && f.height() > 1))
-                continue;
-            if (!onActiveDesktop.isEmpty() && !onActiveDesktop.contains(info.window.id))
-                continue;
-            const QRectF n((f.x() - v.x()) / v.width(), (f.y() - v.y()) / v.height(), f.width() / v.width(),
-                f.height() / v.height());
-            const QPointF c = n.center();
-            if (c.x() < 0 || c.x() > 1 || c.y() < 0 || c.y() > 1)
-                continue;
-            result.append({info.window, n});
-        }
-    }
-    return result;
-}
-
-QSet<std::uint32_t> windowIDsOnActiveDesktop()
-{
-    QSet<std::uint32_t> ids;
-    for (const AXWindow::WindowListEntry &entry : AXWindow::onScreenWindowList())
-        ids.insert(entry.id);
-    return ids;
 }
 
 // The screen of `screens` that is `screen` now (its visible frame may have changed since).
@@ -336,11 +289,12 @@ void AppRuleEngine::fillNow(WindowRef window, double gap, double margin)
     if (!(stored ? stored->autoFill : layout->autoFill))
         return;
     // A window's number is its handle here, so the new window is told apart by it alone.
-    QList<Occupant> others = occupants(*screen, windowIDsOnActiveDesktop());
-    others.removeIf([window](const Occupant &o) { return o.window == window; });
+    QList<WindowOccupancy::OccupantWindow> others
+        = WindowOccupancy::windows(*screen, SpaceManager::windowIDsOnActiveSpace());
+    others.removeIf([window](const auto &o) { return o.element == window; });
     for (const Zone &zone : layout->zonesInReadingOrder()) {
         const bool occupied = std::any_of(others.begin(), others.end(),
-            [&zone](const Occupant &o) { return containsPoint(zone.rect, o.normalizedRect.center()); });
+            [&zone](const auto &o) { return containsPoint(zone.rect, o.normalizedRect.center()); });
         if (occupied)
             continue;
         const QRectF frame = ZoneGeometry::windowFrame(zone.rect, ZoneGeometry::visibleAXFrame(*screen), gap, margin);

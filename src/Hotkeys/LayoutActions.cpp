@@ -23,6 +23,28 @@ bool containsPoint(const QRectF &frame, const QPointF &p)
     return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
 }
 
+// The display that a window's frame lies on, with its UUID; none when either is unknown.
+struct WindowDisplay
+{
+    Screen screen;
+    QString uuid;
+};
+
+std::optional<WindowDisplay> displayOf(const WindowActions &actions, WindowRef window)
+{
+    const auto position = AXWindow::position(window);
+    const auto size = AXWindow::size(window);
+    if (!position || !size)
+        return std::nullopt;
+    const auto on = actions.screen(QRectF(*position, *size));
+    if (!on)
+        return std::nullopt;
+    const auto uuid = DisplayManager::displayUUID(*on);
+    if (!uuid)
+        return std::nullopt;
+    return WindowDisplay{*on, *uuid};
+}
+
 } // namespace
 
 void WindowActions::bindAndShow(const Layout &layout, const Screen &screen, const QString &displayUUID)
@@ -34,21 +56,14 @@ void WindowActions::bindAndShow(const Layout &layout, const Screen &screen, cons
 
 void WindowActions::cycleLayout(WindowRef window)
 {
-    const auto position = AXWindow::position(window);
-    const auto size = AXWindow::size(window);
-    if (!position || !size)
-        return;
-    const auto on = screen(QRectF(*position, *size));
-    if (!on)
-        return;
-    const auto uuid = DisplayManager::displayUUID(*on);
-    if (!uuid)
+    const auto display = displayOf(*this, window);
+    if (!display)
         return;
     const QList<Layout> layouts = m_layoutStore.layouts();
     if (layouts.isEmpty())
         return;
     qsizetype index = -1;
-    if (const auto current = m_layoutStore.layoutForDisplayUUID(*uuid)) {
+    if (const auto current = m_layoutStore.layoutForDisplayUUID(display->uuid)) {
         for (qsizetype i = 0; i < layouts.size(); ++i) {
             if (layouts.at(i).id == current->id) {
                 index = i;
@@ -56,25 +71,18 @@ void WindowActions::cycleLayout(WindowRef window)
             }
         }
     }
-    bindAndShow(layouts.at((index + 1) % layouts.size()), *on, *uuid);
+    bindAndShow(layouts.at((index + 1) % layouts.size()), display->screen, display->uuid);
 }
 
 void WindowActions::switchToLayout(const QUuid &layoutID, WindowRef window)
 {
-    const auto position = AXWindow::position(window);
-    const auto size = AXWindow::size(window);
-    if (!position || !size)
-        return;
-    const auto on = screen(QRectF(*position, *size));
-    if (!on)
-        return;
-    const auto uuid = DisplayManager::displayUUID(*on);
-    if (!uuid)
+    const auto display = displayOf(*this, window);
+    if (!display)
         return;
     const auto layout = m_layoutStore.layout(layoutID);
     if (!layout)
         return;
-    bindAndShow(*layout, *on, *uuid);
+    bindAndShow(*layout, display->screen, display->uuid);
 }
 
 int WindowActions::gatherOffScreenWindows(const Screen &onto)

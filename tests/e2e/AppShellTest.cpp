@@ -65,6 +65,13 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     return condition();
 }
 
+// A private home folder with a user-only runtime folder in it.
+bool makeProgramHome(const QTemporaryDir &home)
+{
+    const QString run = home.filePath(QStringLiteral("run"));
+    return QDir().mkpath(run) && QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 QString readFile(const QString &path)
 {
     QFile file(path);
@@ -92,8 +99,7 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
     options.windowManager = false;
     ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
     QTemporaryDir home;
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("run"))));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(makeProgramHome(home));
     const QString log = home.filePath(QStringLiteral("paneloom.log"));
 
     X11HotkeyBackend probe(x.display().toUtf8());
@@ -163,8 +169,7 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
     XSession x;
     ASSERT_TRUE(x.start()) << x.errorString().toStdString();
     QTemporaryDir home;
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("run"))));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(makeProgramHome(home));
     const QString log = home.filePath(QStringLiteral("paneloom.log"));
 
     X11HotkeyBackend probe(x.display().toUtf8());

@@ -113,7 +113,8 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     AppAssembly &a = launch();
     ASSERT_TRUE(eventually([&] { return a.delegate().isInputRunning(); })) << "the window manager is trusted";
     a.commands().askForName = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
-    const MenuEntry *save = findEntry(a.statusMenuModel(), StatusCommand::SaveScene);
+    const QList<MenuEntry> menu = a.statusMenuModel();
+    const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);
     a.commands().run(*save);
     ASSERT_EQ(a.sessionStore().sessions().size(), 1);
@@ -125,7 +126,8 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(right->window), QRectF(50, 500, 500, 400), 0); }));
     XSession::waitFor([] { return false; }, 300ms); // past the mover's re-check
 
-    const MenuEntry *run = findEntry(a.statusMenuModel(), StatusCommand::RunScene, QStringLiteral("Desk"));
+    const QList<MenuEntry> withScene = a.statusMenuModel();
+    const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
     ASSERT_TRUE(run);
     a.commands().run(*run);
     // xterm sizes itself in whole character cells.

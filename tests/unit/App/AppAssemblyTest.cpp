@@ -209,7 +209,8 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
     p.launch();
     a.commands().askForName = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
 
-    const MenuEntry *save = findEntry(a.statusMenuModel(), StatusCommand::SaveScene);
+    const QList<MenuEntry> menu = a.statusMenuModel();
+    const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);
     a.commands().run(*save);
     ASSERT_EQ(a.sessionStore().sessions().size(), 1);
@@ -218,7 +219,8 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
     EXPECT_EQ(scene.windows.size(), 2);
 
     const std::function<void()> runFromTray = [&] {
-        const MenuEntry *run = findEntry(a.statusMenuModel(), StatusCommand::RunScene, QStringLiteral("Desk"));
+        const QList<MenuEntry> withScene = a.statusMenuModel();
+        const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
         ASSERT_TRUE(run);
         a.commands().run(*run);
     };

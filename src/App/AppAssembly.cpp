@@ -1,5 +1,8 @@
 #include "App/AppAssembly.h"
 
+#include "Apps/AppRuleEngine.h"
+#include "Window/WindowSessionManager.h"
+
 #include "Localization/L10n.h"
 #include "Logging/Diagnostics.h"
 #include "Logging/Log.h"
@@ -19,19 +22,28 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_defaults(m_env.defaultsFile)
     , m_preferences(m_defaults)
     , m_shellPreferences(m_preferences)
-    , m_permission(m_env.scheduler)
-    // Trust is read at once and then polled, before the stores load.
-    , m_trustRead((m_permission.refresh(), m_permission.startPolling(), true))
+    , m_permissionObject(m_env.scheduler)
+    , m_permission(m_permissionObject)
     , m_layoutStore(m_env.libraryFile)
     , m_hotkeyBindings(m_defaults)
     , m_sessionStore(m_env.sessionsFile)
+    , m_spaceTracker(m_env.scheduler)
     , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
     , m_windows(m_env.application, [this] { m_preferences.setHasSeenFirstRunTour(true); })
     , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays)
 {
-    // Wiring point, WindowSessionManager: its restore serves the profile's scene, the hot key
-    // and the menu (m_world.restoreScene, m_commands.restoreScene); its capture(named:) the
-    // menu's "Save Scene…" (m_commands.captureScene).
+    m_world.spaceOrdinal = [this](const QString &displayUUID) { return m_spaceTracker.activeOrdinal(displayUUID); };
+    // Scenes are restored and captured once launching made the scene manager; before that
+    // there is nothing to ask for them.
+    m_world.restoreScene = [this](const WindowSession &session) {
+        if (m_sessionManager)
+            m_sessionManager->restore(session);
+    };
+    m_commands.restoreScene = m_world.restoreScene;
+    m_commands.captureScene = [this](const QString &name) {
+        if (m_sessionManager)
+            m_sessionManager->capture(name);
+    };
     // The tray menu's tile and gather act through the window actions, which exist only once
     // launching has made them; until then the commands report nothing to do.
     m_commands.tileWindowsIntoActiveLayout = [this](const Screen &screen) {
@@ -54,6 +66,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
         m_delegate->activeProfileChanged(ProfileSummary{profile.id, profile.name, profile.autoRestoreSessionID});
     };
     connect(&m_displayManager, &DisplayManager::screensChanged, m_delegate.get(), &AppDelegate::screenParametersChanged);
+    m_spaceTracker.onActiveSpaceChanged = [this] { m_delegate->activeSpaceChanged(); };
 
     m_statusItem.model = [this] { return statusMenuModel(); };
     m_statusItem.trigger = [this](const MenuEntry &entry) { m_commands.run(entry); };
@@ -63,6 +76,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
 AppAssembly::~AppAssembly()
 {
     // The delegate goes first: it holds the controllers, which refer to the stores.
+    m_spaceTracker.onActiveSpaceChanged = nullptr;
     m_delegate.reset();
 }
 
@@ -124,10 +138,23 @@ std::unique_ptr<SeamHandleService> AppAssembly::makeZoneResizeController()
     return nullptr;
 }
 
-std::unique_ptr<InputService> AppAssembly::makeAppRuleEngine()
+std::unique_ptr<AppRuleService> AppAssembly::makeAppRuleEngine()
 {
-    // Wiring point, AppRuleEngine (layout store, display manager, preferences).
-    return nullptr;
+    auto engine = std::make_unique<AppRuleEngine>(m_layoutStore, m_displayManager, m_preferences, m_env.scheduler, ownAppId());
+    m_appRuleEngine = engine.get();
+    return std::make_unique<AppRuleEngineService>(std::move(engine));
+}
+
+void AppAssembly::makeSessionManager(std::function<void()> willLaunchApps)
+{
+    m_sessionManager = std::make_unique<WindowSessionManager>(m_sessionStore, m_displayManager, m_env.scheduler, ownAppId());
+    m_sessionManager->willLaunchApps = std::move(willLaunchApps);
+}
+
+QString AppAssembly::ownAppId() const
+{
+    // The id the program's own windows carry (its desktop-file name).
+    return m_env.bundle.identifier.value_or(QStringLiteral("com.orvaneapp.paneloom"));
 }
 
 std::unique_ptr<InputService> AppAssembly::makeDragMonitor()

@@ -8,10 +8,12 @@
 #include "App/StatusItem.h"
 #include "App/WindowHost.h"
 #include "Display/DisplayManager.h"
+#include "Display/SpaceTracker.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
 #include "Hotkeys/WindowActions.h"
 #include "Persistence/LayoutStore.h"
+#include "Permissions/AccessibilityPermission.h"
 #include "Persistence/SessionStore.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
@@ -20,7 +22,9 @@
 
 #include <memory>
 
+class AppRuleEngine;
 class GlobalHotkeyBackend;
+class WindowSessionManager;
 
 // The running program: every store and controller, built in a fixed order and wired to the
 // application delegate. Members are declared in construction order.
@@ -54,6 +58,11 @@ public:
     StatusItem &statusItem() { return m_statusItem; }
     HotkeyManager *hotkeyManager() const { return m_hotkeyManager; }
     WindowActions *windowActions() const { return m_windowActions.get(); }
+    AccessibilityPermission &permission() { return m_permissionObject; }
+    SpaceTracker &spaceTracker() { return m_spaceTracker; }
+    // Made at launch; none before.
+    AppRuleEngine *appRuleEngine() const { return m_appRuleEngine; }
+    WindowSessionManager *sessionManager() const { return m_sessionManager.get(); }
     StoreWorld &world() { return m_world; }
     HotkeyBindings &hotkeyBindings() { return m_hotkeyBindings; }
     Preferences &preferences() { return m_preferences; }
@@ -68,28 +77,29 @@ public:
 
     // ControllerFactory
     std::unique_ptr<SeamHandleService> makeZoneResizeController() override;
-    std::unique_ptr<InputService> makeAppRuleEngine() override;
+    std::unique_ptr<AppRuleService> makeAppRuleEngine() override;
     std::unique_ptr<InputService> makeDragMonitor() override;
     std::unique_ptr<InputService> makePreviewMonitor() override;
     std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler) override;
+    void makeSessionManager(std::function<void()> willLaunchApps) override;
 
 private:
     void about();
+    QString ownAppId() const;
     void openURL(const QUrl &url);
 
     Environment m_env;
     UserDefaults m_defaults;
     Preferences m_preferences;
     PreferencesAdapter m_shellPreferences;
-    // Wiring point, AccessibilityPermission: the trust source until it lands.
-    WindowManagerTrust m_permission;
-    bool m_trustRead;
+    // Reads the trust and starts polling as it is made, before the stores load.
+    AccessibilityPermission m_permissionObject;
+    PermissionTrust m_permission;
     LayoutStore m_layoutStore;
     DisplayManager m_displayManager;
     HotkeyBindings m_hotkeyBindings;
     SessionStore m_sessionStore;
-    // Wiring point, SpaceTracker: made here (after the session store); its activeOrdinal feeds
-    // m_world.spaceOrdinal and its onActiveSpaceChanged reaches AppDelegate::activeSpaceChanged().
+    SpaceTracker m_spaceTracker;
     StoreWorld m_world;
     // Wiring point, overlays: focus mode and the snap palette until they land.
     InterimOverlays m_overlays;
@@ -98,5 +108,8 @@ private:
     StatusItem m_statusItem;
     HotkeyManager *m_hotkeyManager = nullptr;
     std::unique_ptr<WindowActions> m_windowActions;
+    // Owned by the delegate.
+    AppRuleEngine *m_appRuleEngine = nullptr;
+    std::unique_ptr<WindowSessionManager> m_sessionManager;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -16,6 +16,8 @@ namespace {
 // A profile's scene waits this long after the profile became active, so the display change
 // that caused it has settled before windows move.
 constexpr std::chrono::milliseconds sceneRestoreDelay = 400ms;
+// Seconds: long enough for relaunched applications to show their windows.
+constexpr double sceneLaunchAutoFillPause = 12.0;
 
 } // namespace
 
@@ -79,8 +81,14 @@ void AppDelegate::applicationDidFinishLaunching()
                 self->performAppAction(action);
         });
     }
-    // Wiring point, scenes: the window session manager (session store, display manager) is made
-    // here; its willLaunchApps suppresses the app-rule engine's auto-fill for 12 s.
+    {
+        // Windows of the applications a scene launches are the scene's to place, not auto-fill's.
+        QPointer<AppDelegate> self(this);
+        m_parts.controllers.makeSessionManager([self] {
+            if (self && self->m_appRuleEngine)
+                self->m_appRuleEngine->suppressAutoFill(sceneLaunchAutoFillPause);
+        });
+    }
     if (m_parts.world)
         m_parts.world->clearHotkeysOfDeletedScenes();
     // Wiring point, overlays: the snap ghost controller and the process-wide snap feedback

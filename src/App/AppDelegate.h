@@ -106,7 +106,7 @@ private:
 
     // Made at launch, in this order (between them sit the overlay, HUD and window controllers).
     std::unique_ptr<SeamHandleService> m_zoneResizeController;
-    std::unique_ptr<InputService> m_appRuleEngine;
+    std::unique_ptr<AppRuleService> m_appRuleEngine;
     std::unique_ptr<InputService> m_dragMonitor;
     std::unique_ptr<InputService> m_previewMonitor;
     std::unique_ptr<InputService> m_hotkeyManager;

@@ -1,9 +1,11 @@
 #include "App/ShellAdapters.h"
 
+#include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
 #include "Logging/Log.h"
+#include "Permissions/AccessibilityPermission.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
 #include "Platform/Platform.h"
@@ -38,50 +40,32 @@ bool PreferencesAdapter::autoActivateDisplayProfile() const { return m_preferenc
 bool PreferencesAdapter::autoApplySpaceBinding() const { return m_preferences.autoApplySpaceBinding(); }
 bool PreferencesAdapter::showSpaceLayoutHUD() const { return m_preferences.showSpaceLayoutHUD(); }
 
-WindowManagerTrust::WindowManagerTrust(Scheduler &scheduler, QObject *parent)
-    : QObject(parent)
-    , m_scheduler(scheduler)
+PermissionTrust::PermissionTrust(AccessibilityPermission &permission)
+    : m_permission(permission)
 {
-    connect(&Platform::windows(), &WindowSystem::windowManagerChanged, this, [this] {
-        if (m_poll)
-            refresh();
-    });
+    m_permission.onTrustedChange = [this](bool trusted) {
+        if (onTrustedChange)
+            onTrustedChange(trusted);
+    };
 }
 
-WindowManagerTrust::~WindowManagerTrust()
+PermissionTrust::~PermissionTrust()
 {
-    if (m_poll)
-        m_scheduler.cancel(*m_poll);
+    m_permission.onTrustedChange = nullptr;
 }
 
-void WindowManagerTrust::refresh()
+bool PermissionTrust::isTrusted() const { return m_permission.isTrusted(); }
+void PermissionTrust::refresh() { m_permission.refresh(); }
+
+AppRuleEngineService::AppRuleEngineService(std::unique_ptr<AppRuleEngine> engine)
+    : m_engine(std::move(engine))
 {
-    const bool now = Platform::windows().isWindowManagerRunning();
-    if (now == m_trusted)
-        return;
-    m_trusted = now;
-    if (m_poll)
-        schedulePoll();
-    if (onTrustedChange)
-        onTrustedChange(now);
 }
 
-void WindowManagerTrust::startPolling()
-{
-    if (!m_poll)
-        schedulePoll();
-}
-
-void WindowManagerTrust::schedulePoll()
-{
-    if (m_poll)
-        m_scheduler.cancel(*m_poll);
-    QPointer<WindowManagerTrust> self(this);
-    m_poll = m_scheduler.every(m_trusted ? trustedInterval : untrustedInterval, [self] {
-        if (self)
-            self->refresh();
-    });
-}
+AppRuleEngineService::~AppRuleEngineService() = default;
+void AppRuleEngineService::start() { m_engine->start(); }
+void AppRuleEngineService::stop() { m_engine->stop(); }
+void AppRuleEngineService::suppressAutoFill(double seconds) { m_engine->suppressAutoFill(seconds); }
 
 HotkeyService::HotkeyService(std::unique_ptr<HotkeyManager> manager)
     : m_manager(std::move(manager))

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class AccessibilityPermission;
+class AppRuleEngine;
 class DisplayManager;
 class HotkeyBindings;
 class HotkeyManager;
@@ -36,30 +38,35 @@ private:
     Preferences &m_preferences;
 };
 
-// Trust on X11: an EWMH window manager that offers what the program needs is running. Read at
-// once, then polled (every 5 s while trusted, every 1.5 s while not), so a window manager that
-// starts, dies or is replaced is noticed; the platform's window-manager signal triggers an early
-// read.
-class WindowManagerTrust final : public QObject, public TrustSource
+// The delegate's view of the Accessibility permission. The permission reads the trust and starts
+// polling when it is made, so startPolling() has nothing left to do.
+class PermissionTrust final : public TrustSource
 {
-    Q_OBJECT
 public:
-    static constexpr Scheduler::Duration trustedInterval{5000};
-    static constexpr Scheduler::Duration untrustedInterval{1500};
+    explicit PermissionTrust(AccessibilityPermission &permission);
+    ~PermissionTrust() override;
 
-    explicit WindowManagerTrust(Scheduler &scheduler, QObject *parent = nullptr);
-    ~WindowManagerTrust() override;
-
-    bool isTrusted() const override { return m_trusted; }
+    bool isTrusted() const override;
     void refresh() override;
-    void startPolling() override;
+    void startPolling() override {}
 
 private:
-    void schedulePoll();
+    AccessibilityPermission &m_permission;
+};
 
-    Scheduler &m_scheduler;
-    bool m_trusted = false;
-    std::optional<Scheduler::TimerId> m_poll;
+// The app-rule engine as one piece of the input machinery; owns the engine.
+class AppRuleEngineService final : public AppRuleService
+{
+public:
+    explicit AppRuleEngineService(std::unique_ptr<AppRuleEngine> engine);
+    ~AppRuleEngineService() override;
+    void start() override;
+    void stop() override;
+    void suppressAutoFill(double seconds) override;
+    AppRuleEngine &engine() { return *m_engine; }
+
+private:
+    std::unique_ptr<AppRuleEngine> m_engine;
 };
 
 // The global hot keys as one piece of the input machinery; owns the manager.

@@ -76,6 +76,13 @@ public:
     virtual void stop() = 0;
 };
 
+// The app-rule engine also holds back auto-fill while a scene launches applications.
+class AppRuleService : public InputService
+{
+public:
+    virtual void suppressAutoFill(double seconds) = 0;
+};
+
 // The seam handles also refresh on display changes.
 class SeamHandleService : public InputService
 {
@@ -89,12 +96,15 @@ class ControllerFactory
 public:
     virtual ~ControllerFactory() = default;
     virtual std::unique_ptr<SeamHandleService> makeZoneResizeController() = 0;
-    virtual std::unique_ptr<InputService> makeAppRuleEngine() = 0;
+    virtual std::unique_ptr<AppRuleService> makeAppRuleEngine() = 0;
     virtual std::unique_ptr<InputService> makeDragMonitor() = 0;
     virtual std::unique_ptr<InputService> makePreviewMonitor() = 0;
     // `appActionHandler` receives the three actions the program carries out itself (run scene,
     // snap palette, focus mode); every other action goes to the window actions.
     virtual std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler) = 0;
+    // The scene manager; `willLaunchApps` runs right before a restore launches missing
+    // applications.
+    virtual void makeSessionManager(std::function<void()> willLaunchApps) = 0;
 };
 
 // Focus mode and the snap palette, as the delegate's hot-key actions and trust reactions need

@@ -123,10 +123,14 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
     // No window manager: nothing is trusted, no chord is taken.
     EXPECT_TRUE(chordIsFree(probe));
 
-    // Once the window manager runs, the trust poll starts the hot keys.
+    // Once the window manager runs, the trust poll starts the hot keys. The probe holds the chord
+    // for a moment each time it looks, so it looks only once the program has had time to grab:
+    // the grabs follow the trust entry in the same turn of its event loop.
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return readFile(log).contains(QStringLiteral("Accessibility trust changed: trusted=true")); }, 15s))
+        << readFile(log).toStdString();
+    QThread::msleep(1000);
     EXPECT_TRUE(waitUntil([&] { return !chordIsFree(probe); }, 15s)) << readFile(log).toStdString();
-    EXPECT_TRUE(readFile(log).contains(QStringLiteral("Accessibility trust changed: trusted=true")));
 
     // A second start asks the first to show its window and ends; the first runs on.
     {

@@ -1,7 +1,9 @@
 #include "App/AppAssembly.h"
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Platform/Sim/SimPlatform.h"
+#include "LogCursor.h"
 #include "ShellFakes.h"
+#include "Window/ZoneGeometry.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -178,5 +180,135 @@ TEST(AppAssembly, DeletingASceneOrLayoutClearsExactlyItsHotKeys)
     a.sessionStore().deleteSession(scene.id);
     EXPECT_FALSE(bindings.hotkey(HotkeyAction::runScene(scene.id)));
     EXPECT_TRUE(bindings.action(Hotkey(21, Hotkey::commandMask)));
+    a.delegate().applicationWillTerminate();
+}
+
+namespace {
+
+const MenuEntry *findEntry(const QList<MenuEntry> &entries, StatusCommand command, const QString &title = {})
+{
+    for (const MenuEntry &entry : entries) {
+        if (entry.command == command && (title.isEmpty() || entry.title == title))
+            return &entry;
+        if (const MenuEntry *inner = findEntry(entry.children, command, title))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
+{
+    Program p(true);
+    AppAssembly &a = p.make();
+    const QRectF editorHome(50, 60, 400, 300);
+    const QRectF viewerHome(500, 100, 300, 500);
+    const WindowRef editor = p.sim.addWindow({.pid = 10, .appId = QStringLiteral("org.example.Editor"), .frame = editorHome});
+    const WindowRef viewer = p.sim.addWindow({.pid = 20, .appId = QStringLiteral("org.example.Viewer"), .frame = viewerHome});
+    p.launch();
+    a.commands().askForName = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
+
+    const QList<MenuEntry> menu = a.statusMenuModel();
+    const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
+    ASSERT_TRUE(save);
+    a.commands().run(*save);
+    ASSERT_EQ(a.sessionStore().sessions().size(), 1);
+    const WindowSession scene = a.sessionStore().sessions().first();
+    EXPECT_EQ(scene.name, QStringLiteral("Desk"));
+    EXPECT_EQ(scene.windows.size(), 2);
+
+    const std::function<void()> runFromTray = [&] {
+        const QList<MenuEntry> withScene = a.statusMenuModel();
+        const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
+        ASSERT_TRUE(run);
+        a.commands().run(*run);
+    };
+    const std::function<void()> runFromHotKey = [&] { a.delegate().performAppAction(HotkeyAction::runScene(scene.id)); };
+    for (const auto &restore : {runFromTray, runFromHotKey}) {
+        p.sim.setUserFrame(editor, QRectF(600, 400, 200, 200));
+        p.sim.setUserFrame(viewer, QRectF(0, 0, 900, 700));
+        restore();
+        p.scheduler.advance(2000ms);
+        EXPECT_EQ(p.sim.window(editor).frame, editorHome);
+        EXPECT_EQ(p.sim.window(viewer).frame, viewerHome);
+    }
+    a.delegate().applicationWillTerminate();
+}
+
+TEST(AppAssembly, RulesPlaceNewWindowsOnlyWhileTheWindowManagerIsTrusted)
+{
+    struct Case
+    {
+        const char *name;
+        bool windowManager;
+        bool placed;
+    };
+    const Case cases[] = {{"trusted", true, true}, {"not trusted", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p(c.windowManager);
+        AppAssembly &a = p.make();
+        LayoutStore &store = a.layoutStore();
+        const Screen screen = a.displayManager().screens().first();
+        Layout halves = layout(QStringLiteral("Halves"));
+        halves.zones = {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), std::nullopt},
+                        Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), std::nullopt}};
+        store.setLayouts({halves});
+        const DisplayProfile desk{QUuid::createUuid(), QStringLiteral("Desk"), {{*screen.displayUUID, halves.id}}, std::nullopt};
+        store.setProfiles({desk});
+        store.setActiveProfileID(desk.id);
+        AppRule rule;
+        rule.id = QUuid::createUuid();
+        rule.bundleID = QStringLiteral("org.example.Editor");
+        rule.appName = QStringLiteral("Editor");
+        rule.autoPlace = AutoPlaceTarget{std::nullopt, 1};
+        store.upsert(rule);
+        p.launch();
+        ASSERT_TRUE(a.appRuleEngine());
+
+        const QRectF opened(10, 10, 300, 200);
+        const WindowRef window = p.sim.addWindow({.pid = 30, .appId = rule.bundleID, .frame = opened});
+        p.scheduler.advance(1000ms);
+        const QRectF zone = ZoneGeometry::windowFrame(halves.zones[1].rect, ZoneGeometry::visibleAXFrame(screen),
+                                                      a.preferences().zoneGap(), a.preferences().screenMargin());
+        EXPECT_EQ(p.sim.window(window).frame, c.placed ? zone : opened);
+
+        // After shut-down nothing is placed any more.
+        a.delegate().applicationWillTerminate();
+        const WindowRef late = p.sim.addWindow({.pid = 31, .appId = rule.bundleID, .frame = opened});
+        p.scheduler.advance(1000ms);
+        EXPECT_EQ(p.sim.window(late).frame, opened);
+    }
+}
+
+TEST(AppAssembly, LayoutLookupsFollowTheDesktopOnlyWhileSpaceBindingsApply)
+{
+    Program p(true);
+    p.sim.setDesktopCount(2);
+    AppAssembly &a = p.make();
+    LayoutStore &store = a.layoutStore();
+    const QString left = *a.displayManager().screens().first().displayUUID;
+    const Layout one = layout(QStringLiteral("One"));
+    const Layout second = layout(QStringLiteral("Second desktop"));
+    store.setLayouts({one, second});
+    const DisplayProfile desk{QUuid::createUuid(), QStringLiteral("Desk"), {{left, one.id}}, std::nullopt};
+    store.setProfiles({desk});
+    store.setActiveProfileID(desk.id);
+    store.setSpaceBinding(left, 2, second.id);
+    p.launch();
+    EXPECT_EQ(store.layoutForDisplayUUID(left)->id, one.id) << "first desktop: no binding";
+
+    const LogCursor before;
+    p.sim.switchDesktop(1);
+    p.scheduler.runPending();
+    p.scheduler.runPending();
+    EXPECT_EQ(a.spaceTracker().activeOrdinal(left), 2);
+    EXPECT_EQ(store.layoutForDisplayUUID(left)->id, second.id);
+    EXPECT_EQ(before.messages(QStringLiteral("profile")),
+              QStringList{QStringLiteral("Space 2 on display %1 — applying layout 'Second desktop'").arg(left)});
+
+    a.preferences().setAutoApplySpaceBinding(false);
+    EXPECT_EQ(store.layoutForDisplayUUID(left)->id, one.id);
     a.delegate().applicationWillTerminate();
 }

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QStringList makeAll = {QStringLiteral("make seams"), QStringLiteral("make apprules"), QStringLiteral("make drag"),
-                             QStringLiteral("make preview"), QStringLiteral("make hotkeys"),
+                             QStringLiteral("make preview"), QStringLiteral("make hotkeys"), QStringLiteral("make scenes"),
                              QStringLiteral("scene deletion clears hot keys"), QStringLiteral("layout deletion clears hot keys"),
                              QStringLiteral("main menu"), QStringLiteral("status item")};
 const QStringList startAll = {QStringLiteral("drag start"), QStringLiteral("preview start"), QStringLiteral("hotkeys start"),
@@ -119,6 +119,22 @@ TEST(AppDelegate, ShutDownStopsTheMachineryInOrderOnceAndSilencesTheObservers)
     early.log.take();
     early.delegate->applicationWillTerminate();
     EXPECT_TRUE(early.log.take().isEmpty());
+}
+
+TEST(AppDelegate, AScenesLaunchOfMissingAppsHoldsAutoFillBackForTwelveSecondsAtOnce)
+{
+    ShellFixture f;
+    f.launched(true);
+    ASSERT_TRUE(f.controllers.willLaunchApps);
+    f.controllers.willLaunchApps();
+    EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("apprules suppress auto-fill 12 s")}) << "inside the restore, not later";
+
+    // The callback holds the delegate weakly.
+    const std::function<void()> willLaunch = f.controllers.willLaunchApps;
+    f.delegate.reset();
+    f.log.take();
+    willLaunch();
+    EXPECT_TRUE(f.log.take().isEmpty());
 }
 
 TEST(AppDelegate, TrustChangesStartAndStopTheMachineryOnALaterTurn)

@@ -104,12 +104,29 @@ private:
     QString m_name;
 };
 
+class FakeAppRules final : public AppRuleService
+{
+public:
+    explicit FakeAppRules(CallLog &log) : m_log(log) {}
+    ~FakeAppRules() override { m_log.add(QStringLiteral("apprules destroyed")); }
+    void start() override { m_log.add(QStringLiteral("apprules start")); }
+    void stop() override { m_log.add(QStringLiteral("apprules stop")); }
+    void suppressAutoFill(double seconds) override { m_log.add(QStringLiteral("apprules suppress auto-fill %1 s").arg(seconds)); }
+
+private:
+    CallLog &m_log;
+};
+
 class FakeControllers final : public ControllerFactory
 {
 public:
     explicit FakeControllers(CallLog &log) : m_log(log) {}
     std::unique_ptr<SeamHandleService> makeZoneResizeController() override { return make(QStringLiteral("seams")); }
-    std::unique_ptr<InputService> makeAppRuleEngine() override { return make(QStringLiteral("apprules")); }
+    std::unique_ptr<AppRuleService> makeAppRuleEngine() override
+    {
+        m_log.add(QStringLiteral("make apprules"));
+        return std::make_unique<FakeAppRules>(m_log);
+    }
     std::unique_ptr<InputService> makeDragMonitor() override { return make(QStringLiteral("drag")); }
     std::unique_ptr<InputService> makePreviewMonitor() override { return make(QStringLiteral("preview")); }
     std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)> handler) override
@@ -117,7 +134,13 @@ public:
         appActionHandler = std::move(handler);
         return make(QStringLiteral("hotkeys"));
     }
+    void makeSessionManager(std::function<void()> willLaunch) override
+    {
+        m_log.add(QStringLiteral("make scenes"));
+        willLaunchApps = std::move(willLaunch);
+    }
     std::function<void(const HotkeyAction &)> appActionHandler;
+    std::function<void()> willLaunchApps;
 
 private:
     std::unique_ptr<FakeInput> make(const QString &name)

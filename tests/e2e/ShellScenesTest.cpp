@@ -1,0 +1,173 @@
+#include "App/AppAssembly.h"
+#include "Models/AppRule.h"
+#include "Platform/Sim/SimHotkeyBackend.h"
+#include "Window/WindowMover.h"
+#include "Window/ZoneGeometry.h"
+#include "support/PlatformSession.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+// The assembled program on a real X session, driven through its tray menu's model: a scene
+// saved from the menu puts moved windows back when it is run from the menu, and an app rule
+// places the window of an application that starts while the window manager is trusted.
+namespace {
+
+class QuietApplication final : public ApplicationHost
+{
+public:
+    void applyAppearance(std::optional<Appearance::Scheme>) override {}
+    ActivationPolicy activationPolicy() const override { return m_policy; }
+    void setActivationPolicy(ActivationPolicy policy) override { m_policy = policy; }
+
+private:
+    ActivationPolicy m_policy = ActivationPolicy::Accessory;
+};
+
+const MenuEntry *findEntry(const QList<MenuEntry> &entries, StatusCommand command, const QString &title = {})
+{
+    for (const MenuEntry &entry : entries) {
+        if (entry.command == command && (title.isEmpty() || entry.title == title))
+            return &entry;
+        if (const MenuEntry *inner = findEntry(entry.children, command, title))
+            return inner;
+    }
+    return nullptr;
+}
+
+bool near(const std::optional<QRect> &actual, const QRectF &expected, double tolerance)
+{
+    return actual && std::abs(actual->x() - expected.x()) <= tolerance && std::abs(actual->y() - expected.y()) <= tolerance
+        && std::abs(actual->width() - expected.width()) <= tolerance
+        && std::abs(actual->height() - expected.height()) <= tolerance;
+}
+
+std::string describe(const std::optional<QRect> &r)
+{
+    if (!r)
+        return "none";
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
+}
+
+class ShellScenes : public PlatformSession
+{
+protected:
+    QTemporaryDir data;
+    QuietApplication application;
+    SimHotkeyBackend hotkeys;
+    std::unique_ptr<AppAssembly> assembly;
+    QByteArray previousDataDirs = qgetenv("XDG_DATA_DIRS");
+
+    void TearDown() override
+    {
+        if (assembly) {
+            assembly->delegate().applicationWillTerminate();
+            assembly.reset();
+        }
+        qputenv("XDG_DATA_DIRS", previousDataDirs);
+        PlatformSession::TearDown();
+    }
+
+    // Applications are known by their WM_CLASS class: no desktop entries but ours (none).
+    void start()
+    {
+        ASSERT_NO_FATAL_FAILURE(startSession());
+        qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
+    }
+
+    std::optional<XSession::Client> startTerm()
+    {
+        return x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")}, QStringLiteral("pl-term"));
+    }
+
+    AppAssembly &launch()
+    {
+        assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{
+            application, *scheduler, hotkeys,
+            BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")}, QStringLiteral("1.0"),
+            QStringLiteral("1"), data.filePath(QStringLiteral("defaults.json")), data.filePath(QStringLiteral("library.json")),
+            data.filePath(QStringLiteral("sessions.json"))});
+        assembly->statusItem().trayAvailable = [] { return false; };
+        assembly->delegate().applicationDidFinishLaunching();
+        return *assembly;
+    }
+};
+
+} // namespace
+
+TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto left = startTerm();
+    auto right = x.startXlogo(QStringLiteral("400x300+900+400"));
+    ASSERT_TRUE(left && right) << x.errorString().toStdString();
+    WindowMover::move(WindowRef(left->window), QRectF(100, 120, 500, 400));
+    ASSERT_TRUE(eventually([&] { return near(x.outerFrame(left->window), QRectF(100, 120, 500, 400), 20); }));
+    XSession::waitFor([] { return false; }, 300ms); // past the mover's re-check
+    const QRect leftHome = *x.outerFrame(left->window);
+    const QRect rightHome = *x.outerFrame(right->window);
+
+    AppAssembly &a = launch();
+    ASSERT_TRUE(eventually([&] { return a.delegate().isInputRunning(); })) << "the window manager is trusted";
+    a.commands().askForName = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
+    const QList<MenuEntry> menu = a.statusMenuModel();
+    const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
+    ASSERT_TRUE(save);
+    a.commands().run(*save);
+    ASSERT_EQ(a.sessionStore().sessions().size(), 1);
+    EXPECT_EQ(a.sessionStore().sessions().first().windows.size(), 2);
+
+    WindowMover::move(WindowRef(left->window), QRectF(1200, 600, 300, 200));
+    WindowMover::move(WindowRef(right->window), QRectF(50, 500, 500, 400));
+    ASSERT_TRUE(eventually([&] { return !near(x.outerFrame(left->window), leftHome, 2); }));
+    ASSERT_TRUE(eventually([&] { return near(x.outerFrame(right->window), QRectF(50, 500, 500, 400), 0); }));
+    XSession::waitFor([] { return false; }, 300ms); // past the mover's re-check
+
+    const QList<MenuEntry> withScene = a.statusMenuModel();
+    const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
+    ASSERT_TRUE(run);
+    a.commands().run(*run);
+    // xterm sizes itself in whole character cells.
+    EXPECT_TRUE(eventually([&] { return near(x.outerFrame(left->window), leftHome, 2); }))
+        << describe(x.outerFrame(left->window)) << " expected " << describe(leftHome);
+    EXPECT_TRUE(eventually([&] { return near(x.outerFrame(right->window), rightHome, 0); }))
+        << describe(x.outerFrame(right->window)) << " expected " << describe(rightHome);
+}
+
+TEST_F(ShellScenes, AnAppRulePlacesTheWindowOfAnApplicationThatStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+
+    AppAssembly &a = launch();
+    ASSERT_TRUE(eventually([&] { return a.delegate().isInputRunning(); }));
+    LayoutStore &store = a.layoutStore();
+    const Screen screen = a.displayManager().screens().first();
+    const Layout columns = Layout::threeColumns();
+    store.setLayouts({columns});
+    const DisplayProfile desk{QUuid::createUuid(), QStringLiteral("Desk"), {{*screen.displayUUID, columns.id}}, std::nullopt};
+    store.setProfiles({desk});
+    store.setActiveProfileID(desk.id);
+    a.preferences().setZoneGap(0);
+    a.preferences().setScreenMargin(0);
+    AppRule rule;
+    rule.id = QUuid::createUuid();
+    rule.bundleID = QStringLiteral("XTerm");
+    rule.appName = QStringLiteral("XTerm");
+    rule.autoPlace = AutoPlaceTarget{std::nullopt, 2};
+    store.upsert(rule);
+
+    auto next = startTerm();
+    ASSERT_TRUE(next) << x.errorString().toStdString();
+    const QRectF zone = ZoneGeometry::windowFrame(columns.zones[2].rect, ZoneGeometry::visibleAXFrame(screen), 0, 0);
+    // xterm sizes itself in whole character cells: the origin is exact, the size within a cell.
+    EXPECT_TRUE(eventually([&] {
+        const auto f = x.outerFrame(next->window);
+        return f && f->x() == zone.x() && f->y() == zone.y() && f->width() <= zone.width() && f->width() > zone.width() - 20
+            && f->height() <= zone.height() && f->height() > zone.height() - 30;
+    }))
+        << describe(x.outerFrame(next->window)) << " expected (" << zone.x() << ", " << zone.y() << ", " << zone.width()
+        << " x " << zone.height() << ")";
+}

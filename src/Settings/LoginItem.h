@@ -13,8 +13,8 @@ void setEnabled(bool enabled);
 // Where the autostart entry lives.
 QString entryPath();
 
-// The value of the entry's Exec key for `executable`: quoted and escaped as the Desktop Entry
-// specification asks, so that any path runs as exactly one argument.
+// The value of the entry's Exec key for `executable`: quoted and escaped as desktop entries
+// require, so that any path runs as exactly one argument.
 QString execValue(const QString &executable);
 
 // The executable the entry runs; empty (the default) means the running program's own.

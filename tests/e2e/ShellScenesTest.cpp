@@ -171,3 +171,42 @@ TEST_F(ShellScenes, AnAppRulePlacesTheWindowOfAnApplicationThatStarts)
         << describe(x.outerFrame(next->window)) << " expected (" << zone.x() << ", " << zone.y() << ", " << zone.width()
         << " x " << zone.height() << ")";
 }
+
+TEST_F(ShellScenes, TileFromTheTrayMenuArrangesWindowsIntoTheDisplaysLayout)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::vector<XSession::Client> logos;
+    for (const char *geometry : {"300x200+40+40", "300x200+700+300", "300x200+1300+600"}) {
+        auto logo = x.startXlogo(QString::fromLatin1(geometry));
+        ASSERT_TRUE(logo) << x.errorString().toStdString();
+        logos.push_back(*logo);
+    }
+
+    AppAssembly &a = launch();
+    ASSERT_TRUE(eventually([&] { return a.delegate().isInputRunning(); }));
+    const Screen screen = a.displayManager().screens().first();
+    const Layout columns = Layout::threeColumns();
+    a.layoutStore().setLayouts({columns});
+    a.layoutStore().bind(*screen.displayUUID, columns.id);
+    a.preferences().setZoneGap(0);
+    a.preferences().setScreenMargin(0);
+    a.commands().pointer = [] { return std::optional<QPointF>(QPointF(960, 540)); };
+
+    const MenuEntry *tile = findEntry(a.statusMenuModel(), StatusCommand::TileWindows);
+    ASSERT_TRUE(tile);
+    a.commands().run(*tile);
+
+    // Every zone of "Three Columns" ends up holding exactly one of the windows.
+    QList<QRect> expected;
+    for (const Zone &zone : columns.zones)
+        expected.append(ZoneGeometry::windowFrame(zone.rect, ZoneGeometry::visibleAXFrame(screen), 0, 0).toRect());
+    auto frames = [&] {
+        QList<QRect> result;
+        for (const XSession::Client &logo : logos)
+            result.append(x.outerFrame(logo.window).value_or(QRect()));
+        std::sort(result.begin(), result.end(), [](const QRect &l, const QRect &r) { return l.x() < r.x(); });
+        return result;
+    };
+    EXPECT_TRUE(eventually([&] { return frames() == expected; }))
+        << describe(frames().value(0)) << " " << describe(frames().value(1)) << " " << describe(frames().value(2));
+}

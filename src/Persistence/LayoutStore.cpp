@@ -81,17 +81,9 @@ void LayoutStore::load()
     if (!library) {
         // Starting from the defaults is what the user expects; overwriting a file they may
         // still be able to repair by hand is not.
-        const QString aside = StoreFile::moveAside(m_fileURL);
-        if (aside.isEmpty()) {
-            m_writable = false;
-            Log::store().error(QStringLiteral("Library file %1 could not be read (%2) nor moved aside; using the default "
-                                              "layouts and not saving over it")
-                                   .arg(m_fileURL, error));
-        } else {
-            Log::store().error(QStringLiteral("Library file %1 could not be read (%2); kept as %3, starting from the "
-                                              "default layouts")
-                                   .arg(m_fileURL, error, aside));
-        }
+        m_writable = StoreFile::setAside(m_fileURL, error, Log::store(),
+            {QStringLiteral("Library file"), QStringLiteral("starting from the default layouts"),
+             QStringLiteral("using the default layouts and not saving over it")});
         seedDefaults();
         return;
     }

@@ -48,16 +48,9 @@ void SessionStore::load()
     if (read.status == StoreFile::ReadResult::Status::Read)
         sessions = decodeScenes(read.bytes, &error);
     if (!sessions) {
-        const QString aside = StoreFile::moveAside(m_fileURL);
-        if (aside.isEmpty()) {
-            m_writable = false;
-            Log::session().error(QStringLiteral("Scenes file %1 could not be read (%2) nor moved aside; starting with no "
-                                                "scenes and not saving over it")
-                                     .arg(m_fileURL, error));
-        } else {
-            Log::session().error(QStringLiteral("Scenes file %1 could not be read (%2); kept as %3, starting with no scenes")
-                                     .arg(m_fileURL, error, aside));
-        }
+        m_writable = StoreFile::setAside(m_fileURL, error, Log::session(),
+            {QStringLiteral("Scenes file"), QStringLiteral("starting with no scenes"),
+             QStringLiteral("starting with no scenes and not saving over it")});
         return;
     }
     setSessions(std::move(*sessions));

@@ -63,4 +63,16 @@ std::optional<QString> write(const QString &path, const QByteArray &bytes)
     return std::nullopt;
 }
 
+bool setAside(const QString &path, const QString &error, const Log::Logger &log, const UnreadableFile &texts)
+{
+    const QString aside = moveAside(path);
+    if (aside.isEmpty()) {
+        log.error(QStringLiteral("%1 %2 could not be read (%3) nor moved aside; %4")
+                      .arg(texts.what, path, error, texts.goingOnLeftInPlace));
+        return false;
+    }
+    log.error(QStringLiteral("%1 %2 could not be read (%3); kept as %4, %5").arg(texts.what, path, error, aside, texts.goingOnKeptAside));
+    return true;
+}
+
 } // namespace StoreFile

@@ -66,17 +66,9 @@ void UserDefaults::load()
         error = parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
                                                               : parseError.errorString();
     }
-    const QString aside = StoreFile::moveAside(m_filePath);
-    if (!aside.isEmpty()) {
-        Log::app().error(QStringLiteral("User defaults at %1 could not be read (%2); kept as %3 and starting "
-                                        "from the defaults")
-                             .arg(m_filePath, error, aside));
-    } else {
-        m_writable = false;
-        Log::app().error(QStringLiteral("User defaults at %1 could not be read (%2) nor moved aside; settings "
-                                        "will not be saved this session")
-                             .arg(m_filePath, error));
-    }
+    m_writable = StoreFile::setAside(m_filePath, error, Log::app(),
+        {QStringLiteral("User defaults file"), QStringLiteral("starting from the defaults"),
+         QStringLiteral("starting from the defaults and not saving settings this session")});
 }
 
 bool UserDefaults::save()

@@ -189,13 +189,23 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
     // Without a tray the program shows its main window; the xlogo started after it takes the focus.
     auto logo = x.startXlogo();
     ASSERT_TRUE(logo) << x.errorString().toStdString();
-    ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                     QString::number(logo->window)}).exitCode, 0);
-    ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}).exitCode, 0);
-
-    // Zone 1 of "Three Columns" on the 1920×1080 screen, no gap and no margin.
+    // The program's own window may still be taking the focus as it opens: ask again until the
+    // xlogo holds it.
+    const QString logoId = QString::number(logo->window);
+    ASSERT_TRUE(waitUntil([&] {
+        x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), logoId});
+        return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed() == logoId;
+    }, 10s)) << "the xlogo never got the focus";
+    // Zone 1 of "Three Columns" on the 1920×1080 screen, no gap and no margin. The first key that
+    // XTest sends into a fresh server switches its keyboard device and can be lost on the way
+    // to the grab, so a press that moved nothing is sent again.
     const QRect expected(0, 0, 640, 1080);
-    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == expected; }, 10s))
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}).exitCode, 0);
+        moved = waitUntil([&] { return x.outerFrame(logo->window) == expected; }, 4s);
+    }
+    EXPECT_TRUE(moved)
         << "frame: " << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->x() : -1) << ","
         << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->width() : -1) << "\n"
         << readFile(log).toStdString();

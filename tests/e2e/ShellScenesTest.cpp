@@ -192,7 +192,8 @@ TEST_F(ShellScenes, TileFromTheTrayMenuArrangesWindowsIntoTheDisplaysLayout)
     a.preferences().setScreenMargin(0);
     a.commands().pointer = [] { return std::optional<QPointF>(QPointF(960, 540)); };
 
-    const MenuEntry *tile = findEntry(a.statusMenuModel(), StatusCommand::TileWindows);
+    const QList<MenuEntry> menu = a.statusMenuModel();
+    const MenuEntry *tile = findEntry(menu, StatusCommand::TileWindows);
     ASSERT_TRUE(tile);
     a.commands().run(*tile);
 

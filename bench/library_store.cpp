@@ -30,9 +30,10 @@ QList<WindowSession> makeScenes(int count)
     for (int i = 0; i < count; ++i) {
         WindowSession scene{QUuid::createUuid(), QStringLiteral("Scene %1").arg(i), start.addSecs(i * 60), {}, true};
         for (int w = 0; w < 20; ++w) {
-            scene.windows.append(CapturedWindow{QStringLiteral("org.example.app%1").arg(w % 7), QStringLiteral("App %1").arg(w % 7),
-                                                QStringLiteral("Document %1").arg(w), w / 7, QStringLiteral("DISPLAY-%1").arg(w % 2),
-                                                QRectF(w * 10.5, w * 7.25, 800, 600), QRectF(0.1, 0.2, 0.5, 0.5), false, w == 3});
+            scene.windows.append(
+                CapturedWindow{QStringLiteral("org.example.app%1").arg(w % 7), QStringLiteral("App %1").arg(w % 7),
+                    QStringLiteral("Document %1").arg(w), w / 7, QStringLiteral("DISPLAY-%1").arg(w % 2),
+                    QRectF(w * 10.5, w * 7.25, 800, 600), QRectF(0.1, 0.2, 0.5, 0.5), false, w == 3});
         }
         scenes.append(scene);
     }
@@ -100,9 +101,33 @@ void BM_ScenesSave(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LibraryLoad)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_LibrarySave)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_ScenesLoad)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_ScenesSave)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LibraryLoad)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_LibrarySave)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ScenesLoad)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ScenesSave)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -60,7 +60,7 @@ void runEventsFor(int ms)
 // cannot move the window back in the middle of the next iteration. Compare it with the spaced bare
 // benchmark; applyImmediate (the same request without the re-check) runs back to back and
 // compares with the plain bare one.
-template <bool withRecheck>
+template<bool withRecheck>
 void moveToConfirmedFrame(benchmark::State &state)
 {
     const WindowRef window(movedWindow);
@@ -111,7 +111,7 @@ struct Atom
     }
 };
 
-template <bool spaced>
+template<bool spaced>
 void bareXcbMoveToConfirmedFrame(benchmark::State &state)
 {
     xcb_connection_t *c = xcb_connect(session->display().toLocal8Bit().constData(), nullptr);
@@ -211,7 +211,8 @@ void BM_ReadFrames200_RoundTripPerRequest(benchmark::State &state)
         for (std::uint32_t w : manyWindows) {
             std::free(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
             std::free(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr));
-            std::free(xcb_get_property_reply(c, xcb_get_property(c, 0, w, extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+            std::free(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, w, extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
         }
     }
     xcb_disconnect(c);

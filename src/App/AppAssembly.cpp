@@ -55,9 +55,8 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     };
     // Wiring point, overlays: m_world.showHUD (layout HUD) and m_commands.showSnapGridPopover.
 
-    m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{
-        m_env.application, m_shellPreferences, m_permission, m_windows, *this, m_env.scheduler, &m_world, &m_overlays,
-        this, m_env.bundle, m_env.shortVersion, m_env.build});
+    m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{m_env.application, m_shellPreferences, m_permission,
+        m_windows, *this, m_env.scheduler, &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
 
     m_windows.applyAppearance = [this] { m_delegate->applyAppearance(); };
 
@@ -65,7 +64,8 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     m_layoutStore.onActiveProfileChanged = [this](const DisplayProfile &profile) {
         m_delegate->activeProfileChanged(ProfileSummary{profile.id, profile.name, profile.autoRestoreSessionID});
     };
-    connect(&m_displayManager, &DisplayManager::screensChanged, m_delegate.get(), &AppDelegate::screenParametersChanged);
+    connect(
+        &m_displayManager, &DisplayManager::screensChanged, m_delegate.get(), &AppDelegate::screenParametersChanged);
     m_spaceTracker.onActiveSpaceChanged = [this] { m_delegate->activeSpaceChanged(); };
 
     m_statusItem.model = [this] { return statusMenuModel(); };
@@ -83,7 +83,7 @@ AppAssembly::~AppAssembly()
 QList<MenuEntry> AppAssembly::statusMenuModel() const
 {
     return StatusMenu::build(m_layoutStore, m_sessionStore,
-                             StatusMenuState{m_displayManager.screens(), m_overlays.isFocusModeOn(), m_permission.isTrusted()});
+        StatusMenuState{m_displayManager.screens(), m_overlays.isFocusModeOn(), m_permission.isTrusted()});
 }
 
 void AppAssembly::installApplicationMenu()
@@ -96,10 +96,10 @@ void AppAssembly::installApplicationMenu()
     commands.quit = [] { QCoreApplication::quit(); };
     commands.openDocumentation = [this] { openURL(Diagnostics::documentationURL()); };
     commands.showTips = [this] { m_windows.showFirstRunTour(); };
-    commands.reportBug = [this] { openURL(Diagnostics::newIssueURL(QStringLiteral("bug.yml"), QStringLiteral("[Bug] "))); };
-    commands.requestFeature = [this] {
-        openURL(Diagnostics::newIssueURL(QStringLiteral("feature.yml"), QStringLiteral("[Feature] ")));
-    };
+    commands.reportBug
+        = [this] { openURL(Diagnostics::newIssueURL(QStringLiteral("bug.yml"), QStringLiteral("[Bug] "))); };
+    commands.requestFeature
+        = [this] { openURL(Diagnostics::newIssueURL(QStringLiteral("feature.yml"), QStringLiteral("[Feature] "))); };
     commands.bringAllToFront = [this] {
         for (QWidget *window : m_windows.ownedWindows()) {
             if (window->isVisible())
@@ -120,7 +120,7 @@ void AppAssembly::installStatusItem()
 void AppAssembly::about()
 {
     QMessageBox box(QMessageBox::NoIcon, L10n::text("About Paneloom"),
-                    QStringLiteral("Paneloom\n") + L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build));
+        QStringLiteral("Paneloom\n") + L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build));
     box.setTextFormat(Qt::PlainText);
     box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
     box.exec();
@@ -140,14 +140,16 @@ std::unique_ptr<SeamHandleService> AppAssembly::makeZoneResizeController()
 
 std::unique_ptr<AppRuleService> AppAssembly::makeAppRuleEngine()
 {
-    auto engine = std::make_unique<AppRuleEngine>(m_layoutStore, m_displayManager, m_preferences, m_env.scheduler, ownAppId());
+    auto engine
+        = std::make_unique<AppRuleEngine>(m_layoutStore, m_displayManager, m_preferences, m_env.scheduler, ownAppId());
     m_appRuleEngine = engine.get();
     return std::make_unique<AppRuleEngineService>(std::move(engine));
 }
 
 void AppAssembly::makeSessionManager(std::function<void()> willLaunchApps)
 {
-    m_sessionManager = std::make_unique<WindowSessionManager>(m_sessionStore, m_displayManager, m_env.scheduler, ownAppId());
+    m_sessionManager
+        = std::make_unique<WindowSessionManager>(m_sessionStore, m_displayManager, m_env.scheduler, ownAppId());
     m_sessionManager->willLaunchApps = std::move(willLaunchApps);
 }
 
@@ -176,10 +178,11 @@ std::unique_ptr<InputService> AppAssembly::makeHotkeyManager(std::function<void(
     m_windowActions = std::make_unique<WindowActions>(m_layoutStore, m_displayManager, m_preferences, m_env.scheduler);
     auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, m_env.hotkeys, m_env.scheduler);
     manager->appActionHandler = std::move(appActionHandler);
-    manager->windowActionHandler = [actions = QPointer<WindowActions>(m_windowActions.get())](const HotkeyAction &action) {
-        if (actions)
-            actions->perform(action);
-    };
+    manager->windowActionHandler
+        = [actions = QPointer<WindowActions>(m_windowActions.get())](const HotkeyAction &action) {
+              if (actions)
+                  actions->perform(action);
+          };
     m_hotkeyManager = manager.get();
     return std::make_unique<HotkeyService>(std::move(manager));
 }

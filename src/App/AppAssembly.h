@@ -80,7 +80,8 @@ public:
     std::unique_ptr<AppRuleService> makeAppRuleEngine() override;
     std::unique_ptr<InputService> makeDragMonitor() override;
     std::unique_ptr<InputService> makePreviewMonitor() override;
-    std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler) override;
+    std::unique_ptr<InputService> makeHotkeyManager(
+        std::function<void(const HotkeyAction &)> appActionHandler) override;
     void makeSessionManager(std::function<void()> willLaunchApps) override;
 
 private:

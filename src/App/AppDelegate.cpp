@@ -60,7 +60,8 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     m_launched = true;
 
-    Log::app().info(QStringLiteral("Paneloom %1 launching").arg(QStringLiteral("%1 (%2)").arg(m_parts.shortVersion, m_parts.build)));
+    Log::app().info(QStringLiteral("Paneloom %1 launching")
+                        .arg(QStringLiteral("%1 (%2)").arg(m_parts.shortVersion, m_parts.build)));
     Log::app().info(QStringLiteral("Bundle path: %1").arg(m_parts.bundle.path));
     Log::app().info(QStringLiteral("Bundle id: %1").arg(m_parts.bundle.identifier.value_or(QStringLiteral("(nil)"))));
 
@@ -263,7 +264,7 @@ void AppDelegate::applyAppearance()
     if (!m_appearanceObserved) {
         m_appearanceObserved = true;
         connect(&m_parts.preferences, &ShellPreferences::appearanceChanged, this,
-                [this] { observePreference(m_appearancePending, &AppDelegate::applyAppearance); });
+            [this] { observePreference(m_appearancePending, &AppDelegate::applyAppearance); });
     }
     // The application's palette reaches every window and panel, also those made later.
     m_parts.application.applyAppearance(m_parts.preferences.appearance());
@@ -275,7 +276,7 @@ void AppDelegate::applyActivationPolicy()
     if (!m_policyObserved) {
         m_policyObserved = true;
         connect(&m_parts.preferences, &ShellPreferences::showInDockChanged, this,
-                [this] { observePreference(m_policyPending, &AppDelegate::applyActivationPolicy); });
+            [this] { observePreference(m_policyPending, &AppDelegate::applyActivationPolicy); });
     }
     const ActivationPolicy wanted = m_parts.preferences.showInDock() || m_parts.windows.hasVisibleOwnedWindow()
         ? ActivationPolicy::Regular
@@ -304,7 +305,8 @@ void AppDelegate::autoActivateProfile(bool announce)
         return;
     if (world.activeProfileID() == best->id)
         return;
-    Log::profile().info(QStringLiteral("Auto-activating profile '%1' for %2 display(s)").arg(best->name, QString::number(connected.size())));
+    Log::profile().info(QStringLiteral("Auto-activating profile '%1' for %2 display(s)")
+                            .arg(best->name, QString::number(connected.size())));
     world.setActiveProfile(best->id);
     if (announce && setStatusToolTip)
         setStatusToolTip(toolTipText(best->name));
@@ -350,7 +352,8 @@ void AppDelegate::handleActiveSpaceChanged()
         const std::optional<LayoutSummary> layout = world.spaceBindingLayout(uuid, *ordinal);
         if (!layout)
             continue;
-        Log::profile().info(QStringLiteral("Space %1 on display %2 — applying layout '%3'").arg(QString::number(*ordinal), uuid, layout->name));
+        Log::profile().info(QStringLiteral("Space %1 on display %2 — applying layout '%3'")
+                                .arg(QString::number(*ordinal), uuid, layout->name));
         world.showLayoutHUD(i, layout->id, uuid);
     }
 }

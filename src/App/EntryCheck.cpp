@@ -13,31 +13,30 @@ bool bundleCheckPasses(const BundleInfo &bundle)
 
 QByteArray errorText()
 {
-    return QStringLiteral(
-               "Paneloom must be launched from Paneloom.app, not the bare CMake binary.\n"
-               "\n"
-               "Run:  cmake --build build && ./build/Paneloom.app/Paneloom\n"
-               "\n"
-               "Running the unbundled binary would register a phantom \"exec\" entry in\n"
-               "the desktop's application and autostart entries that the real app\n"
-               "cannot use, and which makes future grants behave unpredictably.\n")
+    return QStringLiteral("Paneloom must be launched from Paneloom.app, not the bare CMake binary.\n"
+                          "\n"
+                          "Run:  cmake --build build && ./build/Paneloom.app/Paneloom\n"
+                          "\n"
+                          "Running the unbundled binary would register a phantom \"exec\" entry in\n"
+                          "the desktop's application and autostart entries that the real app\n"
+                          "cannot use, and which makes future grants behave unpredictably.\n")
         .toUtf8();
 }
 
 QByteArray debuggerWarningText()
 {
-    return QStringLiteral(
-               "\u26A0\uFE0F  Paneloom is running unbundled (no .app wrapper) under a debugger.\n"
-               "    AX-dependent features will register against this binary's\n"
-               "    transient code identity. For end-to-end AX testing, build the\n"
-               "    real bundle: cmake --build build && ./build/Paneloom.app/Paneloom\n")
+    return QStringLiteral("\u26A0\uFE0F  Paneloom is running unbundled (no .app wrapper) under a debugger.\n"
+                          "    AX-dependent features will register against this binary's\n"
+                          "    transient code identity. For end-to-end AX testing, build the\n"
+                          "    real bundle: cmake --build build && ./build/Paneloom.app/Paneloom\n")
         .toUtf8();
 }
 
 std::optional<int> run(const BundleInfo &bundle, qint64 pid, const std::function<bool()> &debuggerAttached,
-                       const std::function<void(const QByteArray &)> &writeStandardError)
+    const std::function<void(const QByteArray &)> &writeStandardError)
 {
-    Log::app().info(QStringLiteral("Paneloom binary entry, pid=%1, bundlePath=%2").arg(QString::number(pid), bundle.path));
+    Log::app().info(
+        QStringLiteral("Paneloom binary entry, pid=%1, bundlePath=%2").arg(QString::number(pid), bundle.path));
     if (bundleCheckPasses(bundle))
         return std::nullopt;
     if (debuggerAttached()) {

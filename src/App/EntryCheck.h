@@ -22,7 +22,7 @@ QByteArray debuggerWarningText();
 // to `writeStandardError` (one call per text). Answers the exit status the process must end with,
 // or none when it goes on.
 std::optional<int> run(const BundleInfo &bundle, qint64 pid, const std::function<bool()> &debuggerAttached,
-                       const std::function<void(const QByteArray &)> &writeStandardError);
+    const std::function<void(const QByteArray &)> &writeStandardError);
 
 // True when `procStatus` (the text of /proc/<pid>/status) names a tracer ("TracerPid:" other
 // than 0).

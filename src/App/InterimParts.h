@@ -8,7 +8,7 @@ class InterimOverlays final : public OverlayControls
 {
 public:
     bool isFocusModeOn() const override { return false; }
-    void toggleFocusMode() override {}
-    void showSnapPalette() override {}
-    void closeSnapPalette() override {}
+    void toggleFocusMode() override { }
+    void showSnapPalette() override { }
+    void closeSnapPalette() override { }
 };

@@ -67,35 +67,38 @@ Menus makeActions(const Commands &c, QObject *parent)
     };
     menus.edit = {
         action(parent, L10n::text("Undo"), QKeySequence(QStringLiteral("Ctrl+Z")), [] { sendToFocusWidget("undo"); }),
-        action(parent, L10n::text("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), [] { sendToFocusWidget("redo"); }),
+        action(parent, L10n::text("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+            [] { sendToFocusWidget("redo"); }),
         separator(parent),
         action(parent, L10n::text("Cut"), QKeySequence(QStringLiteral("Ctrl+X")), [] { sendToFocusWidget("cut"); }),
         action(parent, L10n::text("Copy"), QKeySequence(QStringLiteral("Ctrl+C")), [] { sendToFocusWidget("copy"); }),
         action(parent, L10n::text("Paste"), QKeySequence(QStringLiteral("Ctrl+V")), [] { sendToFocusWidget("paste"); }),
         action(parent, L10n::text("Delete"), {}, [] { sendToFocusWidget("del"); }),
-        action(parent, L10n::text("Select All"), QKeySequence(QStringLiteral("Ctrl+A")), [] { sendToFocusWidget("selectAll"); }),
+        action(parent, L10n::text("Select All"), QKeySequence(QStringLiteral("Ctrl+A")),
+            [] { sendToFocusWidget("selectAll"); }),
     };
     menus.window = {
         action(parent, L10n::text("Close Window"), QKeySequence(QStringLiteral("Ctrl+W")),
-               [] {
-                   if (QWidget *window = QApplication::activeWindow())
-                       window->close();
-               }),
+            [] {
+                if (QWidget *window = QApplication::activeWindow())
+                    window->close();
+            }),
         action(parent, L10n::text("Minimize"), QKeySequence(QStringLiteral("Ctrl+M")),
-               [] {
-                   if (QWidget *window = QApplication::activeWindow())
-                       window->showMinimized();
-               }),
+            [] {
+                if (QWidget *window = QApplication::activeWindow())
+                    window->showMinimized();
+            }),
         action(parent, L10n::text("Zoom"), {},
-               [] {
-                   if (QWidget *window = QApplication::activeWindow())
-                       window->isMaximized() ? window->showNormal() : window->showMaximized();
-               }),
+            [] {
+                if (QWidget *window = QApplication::activeWindow())
+                    window->isMaximized() ? window->showNormal() : window->showMaximized();
+            }),
         separator(parent),
         action(parent, L10n::text("Bring All to Front"), {}, c.bringAllToFront),
     };
     menus.help = {
-        action(parent, L10n::text("Paneloom Documentation"), QKeySequence(QStringLiteral("Ctrl+?")), c.openDocumentation),
+        action(
+            parent, L10n::text("Paneloom Documentation"), QKeySequence(QStringLiteral("Ctrl+?")), c.openDocumentation),
         action(parent, L10n::text("Tips & Shortcuts…"), {}, c.showTips),
         action(parent, L10n::text("Report a Bug…"), {}, c.reportBug),
         action(parent, L10n::text("Request a Feature…"), {}, c.requestFeature),

@@ -34,11 +34,26 @@ std::optional<Appearance::Scheme> PreferencesAdapter::appearance() const
     return std::nullopt;
 }
 
-bool PreferencesAdapter::showInDock() const { return m_preferences.showInDock(); }
-bool PreferencesAdapter::hasSeenFirstRunTour() const { return m_preferences.hasSeenFirstRunTour(); }
-bool PreferencesAdapter::autoActivateDisplayProfile() const { return m_preferences.autoActivateDisplayProfile(); }
-bool PreferencesAdapter::autoApplySpaceBinding() const { return m_preferences.autoApplySpaceBinding(); }
-bool PreferencesAdapter::showSpaceLayoutHUD() const { return m_preferences.showSpaceLayoutHUD(); }
+bool PreferencesAdapter::showInDock() const
+{
+    return m_preferences.showInDock();
+}
+bool PreferencesAdapter::hasSeenFirstRunTour() const
+{
+    return m_preferences.hasSeenFirstRunTour();
+}
+bool PreferencesAdapter::autoActivateDisplayProfile() const
+{
+    return m_preferences.autoActivateDisplayProfile();
+}
+bool PreferencesAdapter::autoApplySpaceBinding() const
+{
+    return m_preferences.autoApplySpaceBinding();
+}
+bool PreferencesAdapter::showSpaceLayoutHUD() const
+{
+    return m_preferences.showSpaceLayoutHUD();
+}
 
 PermissionTrust::PermissionTrust(AccessibilityPermission &permission)
     : m_permission(permission)
@@ -54,35 +69,53 @@ PermissionTrust::~PermissionTrust()
     m_permission.onTrustedChange = nullptr;
 }
 
-bool PermissionTrust::isTrusted() const { return m_permission.isTrusted(); }
-void PermissionTrust::refresh() { m_permission.refresh(); }
+bool PermissionTrust::isTrusted() const
+{
+    return m_permission.isTrusted();
+}
+void PermissionTrust::refresh()
+{
+    m_permission.refresh();
+}
 
 AppRuleEngineService::AppRuleEngineService(std::unique_ptr<AppRuleEngine> engine)
     : m_engine(std::move(engine))
-{
-}
+{ }
 
 AppRuleEngineService::~AppRuleEngineService() = default;
-void AppRuleEngineService::start() { m_engine->start(); }
-void AppRuleEngineService::stop() { m_engine->stop(); }
-void AppRuleEngineService::suppressAutoFill(double seconds) { m_engine->suppressAutoFill(seconds); }
+void AppRuleEngineService::start()
+{
+    m_engine->start();
+}
+void AppRuleEngineService::stop()
+{
+    m_engine->stop();
+}
+void AppRuleEngineService::suppressAutoFill(double seconds)
+{
+    m_engine->suppressAutoFill(seconds);
+}
 
 HotkeyService::HotkeyService(std::unique_ptr<HotkeyManager> manager)
     : m_manager(std::move(manager))
-{
-}
+{ }
 
 HotkeyService::~HotkeyService() = default;
-void HotkeyService::start() { m_manager->start(); }
-void HotkeyService::stop() { m_manager->stop(); }
+void HotkeyService::start()
+{
+    m_manager->start();
+}
+void HotkeyService::stop()
+{
+    m_manager->stop();
+}
 
 StoreWorld::StoreWorld(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, HotkeyBindings &bindings)
     : m_layouts(layouts)
     , m_sessions(sessions)
     , m_displays(displays)
     , m_bindings(bindings)
-{
-}
+{ }
 
 QList<std::optional<QString>> StoreWorld::screenIdentities() const
 {
@@ -137,7 +170,8 @@ std::function<void()> StoreWorld::sceneRestore(const QUuid &sceneID)
             if (restore)
                 restore(session);
             else
-                Log::session().info(QStringLiteral("Scene restore is not available yet; '%1' not restored").arg(session.name));
+                Log::session().info(
+                    QStringLiteral("Scene restore is not available yet; '%1' not restored").arg(session.name));
         };
     }
     return {};
@@ -170,7 +204,8 @@ void StoreWorld::showLayoutHUD(int screenIndex, const QUuid &layoutID, const QSt
 
 void StoreWorld::setCurrentSpaceOrdinalForDisplay(std::function<std::optional<int>(const QString &)> function)
 {
-    m_layouts.currentSpaceOrdinalForDisplay = [function = std::move(function)](const QString &uuid) -> std::optional<qint64> {
+    m_layouts.currentSpaceOrdinalForDisplay
+        = [function = std::move(function)](const QString &uuid) -> std::optional<qint64> {
         const std::optional<int> ordinal = function(uuid);
         if (!ordinal)
             return std::nullopt;

@@ -48,7 +48,7 @@ public:
 
     bool isTrusted() const override;
     void refresh() override;
-    void startPolling() override {}
+    void startPolling() override { }
 
 private:
     AccessibilityPermission &m_permission;

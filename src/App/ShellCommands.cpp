@@ -88,8 +88,8 @@ void warnWithMessageBox(const QString &message, const QString &informative)
 
 } // namespace
 
-ShellCommands::ShellCommands(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, OwnedWindows &windows,
-                             OverlayControls &overlays, QObject *parent)
+ShellCommands::ShellCommands(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays,
+    OwnedWindows &windows, OverlayControls &overlays, QObject *parent)
     : QObject(parent)
     , m_layouts(layouts)
     , m_sessions(sessions)
@@ -209,7 +209,8 @@ void ShellCommands::restoreSessionFromMenu(const MenuPayload &payload)
         if (restoreScene)
             restoreScene(session);
         else
-            Log::session().info(QStringLiteral("Scene restore is not available yet; '%1' not restored").arg(session.name));
+            Log::session().info(
+                QStringLiteral("Scene restore is not available yet; '%1' not restored").arg(session.name));
         return;
     }
 }
@@ -279,9 +280,10 @@ void ShellCommands::promptSaveSession()
 {
     if (!askForName)
         return;
-    const std::optional<QString> answer = askForName(NamePrompt{
-        L10n::text("Save Scene"), L10n::text("Captures the position of every open window across every running app."),
-        QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat), L10n::text("Scene name"), L10n::text("Save")});
+    const std::optional<QString> answer = askForName(NamePrompt{L10n::text("Save Scene"),
+        L10n::text("Captures the position of every open window across every running app."),
+        QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat), L10n::text("Scene name"),
+        L10n::text("Save")});
     if (!answer)
         return;
     const QString name = answer->trimmed();
@@ -309,13 +311,13 @@ void ShellCommands::promptNewProfileFromCurrent()
     const QStringList uuids = connectedDisplayUUIDs();
     if (uuids.isEmpty()) {
         if (warn)
-            warn(L10n::text("No displays detected"), L10n::text("Paneloom can't capture a profile without at least one connected display."));
+            warn(L10n::text("No displays detected"),
+                L10n::text("Paneloom can't capture a profile without at least one connected display."));
         return;
     }
     if (!askForName)
         return;
-    const std::optional<QString> answer = askForName(NamePrompt{
-        L10n::text("New Display Profile"),
+    const std::optional<QString> answer = askForName(NamePrompt{L10n::text("New Display Profile"),
         L10n::text("Captures the current display set (%1 displays) with the bindings from the active profile. The new "
                    "profile will auto-activate whenever this display set is connected.")
             .arg(uuids.size()),

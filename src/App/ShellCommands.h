@@ -26,7 +26,7 @@ class ShellCommands : public QObject
     Q_OBJECT
 public:
     ShellCommands(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, OwnedWindows &windows,
-                  OverlayControls &overlays, QObject *parent = nullptr);
+        OverlayControls &overlays, QObject *parent = nullptr);
 
     // Runs the command of a chosen item.
     void run(const MenuEntry &entry);

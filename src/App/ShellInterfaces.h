@@ -101,7 +101,8 @@ public:
     virtual std::unique_ptr<InputService> makePreviewMonitor() = 0;
     // `appActionHandler` receives the three actions the program carries out itself (run scene,
     // snap palette, focus mode); every other action goes to the window actions.
-    virtual std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler) = 0;
+    virtual std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler)
+        = 0;
     // The scene manager; `willLaunchApps` runs right before a restore launches missing
     // applications.
     virtual void makeSessionManager(std::function<void()> willLaunchApps) = 0;

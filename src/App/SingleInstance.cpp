@@ -37,8 +37,7 @@ bool peerIsThisUser(QLocalSocket *socket)
 SingleInstance::SingleInstance(QString runtimeDir, QObject *parent)
     : QObject(parent)
     , m_dir(runtimeDir.isEmpty() ? defaultRuntimeDir() : std::move(runtimeDir))
-{
-}
+{ }
 
 SingleInstance::~SingleInstance()
 {
@@ -80,7 +79,8 @@ SingleInstance::Role SingleInstance::acquire()
             Log::app().error(QStringLiteral("Another Paneloom is running but did not answer"));
         return Role::Secondary;
     }
-    Log::app().error(QStringLiteral("Cannot create the single-instance lock %1; running unguarded").arg(lockFilePath()));
+    Log::app().error(
+        QStringLiteral("Cannot create the single-instance lock %1; running unguarded").arg(lockFilePath()));
     return Role::Unguarded;
 }
 
@@ -151,7 +151,8 @@ bool SingleInstance::askPrimaryToShow() const
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
             qsizetype sent = 0;
             while (sent < showRequest.size()) {
-                const ssize_t n = ::send(fd, showRequest.constData() + sent, std::size_t(showRequest.size() - sent), MSG_NOSIGNAL);
+                const ssize_t n
+                    = ::send(fd, showRequest.constData() + sent, std::size_t(showRequest.size() - sent), MSG_NOSIGNAL);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)
@@ -164,7 +165,8 @@ bool SingleInstance::askPrimaryToShow() const
         const int error = errno;
         ::close(fd);
         // The first instance may hold the lock but not listen yet.
-        if ((error != ECONNREFUSED && error != ENOENT && error != EAGAIN && error != EINTR) || patience.elapsed() > connectPatienceMs)
+        if ((error != ECONNREFUSED && error != ENOENT && error != EAGAIN && error != EINTR)
+            || patience.elapsed() > connectPatienceMs)
             return false;
         QThread::msleep(100);
     }

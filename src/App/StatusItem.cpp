@@ -74,7 +74,8 @@ void StatusItem::setToolTip(const QString &text)
         return;
     // Tool tips take what looks like markup as markup; a name is shown as written.
     if (Qt::mightBeRichText(text))
-        m_icon->setToolTip(QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
+        m_icon->setToolTip(
+            QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
     else
         m_icon->setToolTip(text);
 }

@@ -98,7 +98,8 @@ QList<MenuEntry> layoutSubmenu(const LayoutStore &layouts, const QString &displa
     }
     QList<MenuEntry> menu;
     for (const Layout &layout : layouts.layouts()) {
-        MenuEntry entry = MenuEntry::item(layout.name, StatusCommand::ApplyLayout, LayoutBindingRequest{displayUUID, layout.id});
+        MenuEntry entry
+            = MenuEntry::item(layout.name, StatusCommand::ApplyLayout, LayoutBindingRequest{displayUUID, layout.id});
         entry.checked = bound && *bound == layout.id;
         menu << entry;
     }
@@ -120,7 +121,8 @@ QList<MenuEntry> profilesSubmenu(const LayoutStore &layouts)
         menu << disabled(MenuEntry::item(L10n::text("No profiles")));
     } else {
         for (const DisplayProfile &profile : layouts.profiles()) {
-            MenuEntry entry = MenuEntry::item(profile.name, StatusCommand::ActivateProfile, JsonCodec::uuidString(profile.id));
+            MenuEntry entry
+                = MenuEntry::item(profile.name, StatusCommand::ActivateProfile, JsonCodec::uuidString(profile.id));
             entry.checked = active && active->id == profile.id;
             menu << entry;
         }

@@ -28,13 +28,13 @@ struct LayoutBindingRequest
 enum class StatusCommand {
     None,
     OpenEditor,
-    ApplyLayout,     // payload: LayoutBindingRequest
-    Unbind,          // payload: the display's UUID string
+    ApplyLayout, // payload: LayoutBindingRequest
+    Unbind, // payload: the display's UUID string
     ActivateProfile, // payload: the profile id as an upper-case UUID string
     NewProfile,
     ManageProfiles,
     SaveScene,
-    RunScene,        // payload: the scene id as an upper-case UUID string
+    RunScene, // payload: the scene id as an upper-case UUID string
     ManageScenes,
     TileWindows,
     SnapFocusedWindow,

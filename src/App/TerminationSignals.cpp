@@ -35,7 +35,8 @@ TerminationSignals::TerminationSignals(std::vector<int> signalNumbers, QObject *
         return;
     }
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pipeEnds) != 0) {
-        Log::app().error(QStringLiteral("Cannot watch termination signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        Log::app().error(
+            QStringLiteral("Cannot watch termination signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         pipeEnds[0] = pipeEnds[1] = -1;
         return;
     }
@@ -43,11 +44,13 @@ TerminationSignals::TerminationSignals(std::vector<int> signalNumbers, QObject *
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::drain);
 
     for (int signalNumber : m_signals) {
-        struct sigaction action {};
+        struct sigaction action
+        { };
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        struct sigaction previous {};
+        struct sigaction previous
+        { };
         sigaction(signalNumber, &action, &previous);
         m_previous.push_back(previous);
     }

@@ -37,8 +37,7 @@ WindowHost::WindowHost(ApplicationHost &application, std::function<void()> markT
     : QObject(parent)
     , m_application(application)
     , m_markTourSeen(std::move(markTourSeen))
-{
-}
+{ }
 
 WindowHost::~WindowHost() = default;
 
@@ -87,7 +86,7 @@ void WindowHost::showOnboarding()
         auto *layout = new QVBoxLayout(m_onboarding.get());
         layout->addWidget(placeholder(L10n::text("Paneloom needs a running window manager to arrange windows. It "
                                                  "starts by itself as soon as one is running."),
-                                      m_onboarding.get()));
+            m_onboarding.get()));
         m_onboarding->addActions(sharedActions);
         m_onboarding->resize(520, 360);
         centre(*m_onboarding);

@@ -41,7 +41,8 @@ void writeStandardError(const QByteArray &text)
 int main(int argc, char **argv)
 {
     const BundleInfo bundle = MainBundle::current();
-    if (const std::optional<int> status = EntryCheck::run(bundle, ::getpid(), EntryCheck::isDebuggerAttached, writeStandardError))
+    if (const std::optional<int> status
+        = EntryCheck::run(bundle, ::getpid(), EntryCheck::isDebuggerAttached, writeStandardError))
         return *status;
 
     SingleInstance instance;
@@ -73,7 +74,7 @@ int main(int argc, char **argv)
     int status = 0;
     {
         AppAssembly assembly({host, scheduler, hotkeys, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
-                              UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile()});
+            UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile()});
         AppDelegate &delegate = assembly.delegate();
         QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::reopenRequested);
         TerminationSignals terminationSignals;

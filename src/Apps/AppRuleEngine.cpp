@@ -122,8 +122,8 @@ void AppRuleEngine::start()
         [this](const RunningApplication &app) { installWatch(app); });
     m_connections << connect(m_applicationWatcher.get(), &ApplicationWatcher::applicationTerminated, this,
         [this](std::int32_t pid) { removeWatch(pid); });
-    m_connections << connect(&windows, &WindowSystem::windowCreated, this,
-        [this](WindowRef window) { m_created.append(window); });
+    m_connections << connect(
+        &windows, &WindowSystem::windowCreated, this, [this](WindowRef window) { m_created.append(window); });
     m_connections << connect(&windows, &WindowSystem::managedWindowsChanged, this, &AppRuleEngine::windowsChanged);
     for (const RunningApplication &app : Applications::running())
         installWatch(app);

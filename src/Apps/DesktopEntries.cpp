@@ -24,11 +24,21 @@ QString unescapeValue(const QString &value)
         }
         const QChar next = value[i + 1];
         switch (next.unicode()) {
-        case 's': out += u' '; break;
-        case 'n': out += u'\n'; break;
-        case 't': out += u'\t'; break;
-        case 'r': out += u'\r'; break;
-        case '\\': out += u'\\'; break;
+        case 's':
+            out += u' ';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case '\\':
+            out += u'\\';
+            break;
         default:
             out += c;
             out += next;
@@ -177,7 +187,7 @@ std::optional<QStringList> parseExec(const QString &exec, QString *error)
     };
     QStringList argv;
     QString current;
-    bool inToken = false;   // something (text or quotes) makes this an argument
+    bool inToken = false; // something (text or quotes) makes this an argument
     bool onlyCodes = false; // the token so far is made of dropped field codes alone
     bool quoted = false;
     auto endToken = [&] {
@@ -267,7 +277,8 @@ void DesktopEntryIndex::scan(const QString &directory, const QString &prefix, co
     if (depth > 4)
         return;
     const QDir dir(directory);
-    const QFileInfoList infos = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
+    const QFileInfoList infos
+        = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
     for (const QFileInfo &info : infos) {
         if (info.isDir()) {
             scan(info.filePath(), prefix + info.fileName() + u'-', root, depth + 1);

@@ -22,7 +22,7 @@ struct DesktopEntry
     QString exec; // Exec with the general string escapes undone; see DesktopEntries::parseExec
     QString startupWMClass;
     bool noDisplay = false; // present, but not to be listed in menus and pickers
-    bool hidden = false;    // deleted: the id does not exist
+    bool hidden = false; // deleted: the id does not exist
 };
 
 namespace DesktopEntries {

@@ -15,11 +15,11 @@ namespace DisplayIdentity {
 
 struct Edid
 {
-    QString vendor;            // three-letter PNP id
+    QString vendor; // three-letter PNP id
     std::uint16_t product = 0;
     std::uint32_t serial = 0;
-    QString serialText;        // the serial-number descriptor, when the EDID has one
-    QString monitorName;       // the monitor-name descriptor, when the EDID has one
+    QString serialText; // the serial-number descriptor, when the EDID has one
+    QString monitorName; // the monitor-name descriptor, when the EDID has one
 };
 
 // Parses the 128-byte base block; absent when it is too short or its header is wrong.

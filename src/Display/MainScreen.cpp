@@ -15,7 +15,8 @@ std::optional<Screen> of(const QList<Screen> &screens)
             const QPointF centre = ZoneGeometry::cocoaRect(info->frame).center();
             for (const Screen &screen : screens) {
                 const QRectF f = screen.frame.normalized();
-                if (centre.x() >= f.left() && centre.x() < f.right() && centre.y() >= f.top() && centre.y() < f.bottom())
+                if (centre.x() >= f.left() && centre.x() < f.right() && centre.y() >= f.top()
+                    && centre.y() < f.bottom())
                     return screen;
             }
         }

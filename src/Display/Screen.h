@@ -12,8 +12,8 @@ struct Screen
 {
     QRectF frame;
     QRectF visibleFrame; // the frame less the space that docks and panels reserve
-    QString name;        // the monitor's own name (EDID), else the output or monitor name
-    QString outputName;  // the platform's name for the monitor
+    QString name; // the monitor's own name (EDID), else the output or monitor name
+    QString outputName; // the platform's name for the monitor
     bool primary = false;
     // The display's UUID string (36 upper-case characters); absent when the platform gave
     // nothing to derive it from.

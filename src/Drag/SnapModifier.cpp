@@ -5,12 +5,18 @@
 QString rawValue(SnapModifier modifier)
 {
     switch (modifier) {
-    case SnapModifier::shift: return QStringLiteral("shift");
-    case SnapModifier::control: return QStringLiteral("control");
-    case SnapModifier::option: return QStringLiteral("option");
-    case SnapModifier::command: return QStringLiteral("command");
-    case SnapModifier::function: return QStringLiteral("function");
-    case SnapModifier::none: return QStringLiteral("none");
+    case SnapModifier::shift:
+        return QStringLiteral("shift");
+    case SnapModifier::control:
+        return QStringLiteral("control");
+    case SnapModifier::option:
+        return QStringLiteral("option");
+    case SnapModifier::command:
+        return QStringLiteral("command");
+    case SnapModifier::function:
+        return QStringLiteral("function");
+    case SnapModifier::none:
+        return QStringLiteral("none");
     }
     return QStringLiteral("none");
 }
@@ -27,12 +33,18 @@ std::optional<SnapModifier> snapModifierFromRawValue(const QString &raw)
 QString title(SnapModifier modifier)
 {
     switch (modifier) {
-    case SnapModifier::shift: return L10n::text("Shift");
-    case SnapModifier::control: return L10n::text("Control");
-    case SnapModifier::option: return L10n::text("Option");
-    case SnapModifier::command: return L10n::text("Command");
-    case SnapModifier::function: return L10n::text("Fn");
-    case SnapModifier::none: return L10n::text("None");
+    case SnapModifier::shift:
+        return L10n::text("Shift");
+    case SnapModifier::control:
+        return L10n::text("Control");
+    case SnapModifier::option:
+        return L10n::text("Option");
+    case SnapModifier::command:
+        return L10n::text("Command");
+    case SnapModifier::function:
+        return L10n::text("Fn");
+    case SnapModifier::none:
+        return L10n::text("None");
     }
     return L10n::text("None");
 }
@@ -40,12 +52,18 @@ QString title(SnapModifier modifier)
 std::uint64_t flags(SnapModifier modifier)
 {
     switch (modifier) {
-    case SnapModifier::shift: return 0x20000;
-    case SnapModifier::control: return 0x40000;
-    case SnapModifier::option: return 0x80000;
-    case SnapModifier::command: return 0x100000;
-    case SnapModifier::function: return 0x800000;
-    case SnapModifier::none: return 0;
+    case SnapModifier::shift:
+        return 0x20000;
+    case SnapModifier::control:
+        return 0x40000;
+    case SnapModifier::option:
+        return 0x80000;
+    case SnapModifier::command:
+        return 0x100000;
+    case SnapModifier::function:
+        return 0x800000;
+    case SnapModifier::none:
+        return 0;
     }
     return 0;
 }

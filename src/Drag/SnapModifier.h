@@ -13,8 +13,12 @@ enum class SnapModifier { shift, control, option, command, function, none };
 
 // Every case in declared order (the order of the settings pickers).
 inline constexpr std::array<SnapModifier, 6> allSnapModifiers{
-    SnapModifier::shift,    SnapModifier::control,  SnapModifier::option,
-    SnapModifier::command,  SnapModifier::function, SnapModifier::none,
+    SnapModifier::shift,
+    SnapModifier::control,
+    SnapModifier::option,
+    SnapModifier::command,
+    SnapModifier::function,
+    SnapModifier::none,
 };
 
 // The union of every case's mask: the keys the hold-to-preview check compares against.

@@ -24,7 +24,7 @@ QList<Zone> grid(int columnCount, int rowCount)
     for (int r = 1; r <= rowCount; ++r) {
         for (int c = 1; c <= columnCount; ++c) {
             zones.append(zone(QStringLiteral("%1,%2").arg(r).arg(c), position(c - 1, columnCount),
-                              position(r - 1, rowCount), step(columnCount), step(rowCount)));
+                position(r - 1, rowCount), step(columnCount), step(rowCount)));
         }
     }
     return zones;
@@ -64,13 +64,13 @@ QList<Zone> centeredColumns(double center)
 {
     const double side = (1.0 - center) * 0.5;
     return {zone(QStringLiteral("Left"), 0, 0, side, 1), zone(QStringLiteral("Center"), side, 0, center, 1),
-            zone(QStringLiteral("Right"), center + side, 0, side, 1)};
+        zone(QStringLiteral("Right"), center + side, 0, side, 1)};
 }
 
 QList<Zone> priorityGrid()
 {
     return {zone(QStringLiteral("Main"), 0, 0, 0.65, 1), zone(QStringLiteral("Top Right"), 0.65, 0, 0.35, 0.5),
-            zone(QStringLiteral("Bottom Right"), 0.65, 0.5, 0.35, 0.5)};
+        zone(QStringLiteral("Bottom Right"), 0.65, 0.5, 0.35, 0.5)};
 }
 
 QList<Starter> starters()

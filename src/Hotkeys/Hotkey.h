@@ -25,13 +25,11 @@ struct Hotkey
     Hotkey(std::uint32_t keyCode, std::uint32_t carbonModifiers)
         : keyCode(keyCode)
         , carbonModifiers(carbonModifiers)
-    {
-    }
+    { }
 
     // The chord of a key event: the key's code with the mask of the held modifiers; none when
     // none of command, option, shift and control is held.
-    static std::optional<Hotkey> fromEvent(std::uint32_t keyCode, bool command, bool option, bool shift,
-                                           bool control);
+    static std::optional<Hotkey> fromEvent(std::uint32_t keyCode, bool command, bool option, bool shift, bool control);
 
     // The modifier glyphs in the fixed order ⌃ ⌥ ⇧ ⌘, then the key text in the current keyboard
     // layout, with no separator: "⌃⌥1".

@@ -160,12 +160,12 @@ HotkeyAction HotkeyAction::moveToZoneOnDisplay(qint64 zone, qint64 display)
     return action;
 }
 
-#define PANELOOM_DIRECTIONAL_CASE(name)                                                                                \
-    HotkeyAction HotkeyAction::name(Direction direction)                                                              \
-    {                                                                                                                  \
-        HotkeyAction action(Kind::name);                                                                               \
-        action.m_direction = direction;                                                                                \
-        return action;                                                                                                 \
+#define PANELOOM_DIRECTIONAL_CASE(name) \
+    HotkeyAction HotkeyAction::name(Direction direction) \
+    { \
+        HotkeyAction action(Kind::name); \
+        action.m_direction = direction; \
+        return action; \
     }
 PANELOOM_DIRECTIONAL_CASE(stepZone)
 PANELOOM_DIRECTIONAL_CASE(expandZone)
@@ -262,8 +262,8 @@ QList<HotkeyAction> HotkeyAction::allCases()
     for (Direction direction : allDirections)
         cases.append(sizeCycle(direction));
     for (Kind kind : {Kind::tileWindowsIntoLayout, Kind::maximizeHeight, Kind::maximizeWidth, Kind::almostMaximize,
-                      Kind::restoreLastPosition, Kind::firstThird, Kind::centerThird, Kind::lastThird,
-                      Kind::makeLarger, Kind::makeSmaller, Kind::showSnapPalette, Kind::toggleFocusMode})
+             Kind::restoreLastPosition, Kind::firstThird, Kind::centerThird, Kind::lastThird, Kind::makeLarger,
+             Kind::makeSmaller, Kind::showSnapPalette, Kind::toggleFocusMode})
         cases.append(HotkeyAction(kind));
     return cases;
 }
@@ -276,29 +276,29 @@ QString HotkeyAction::title() const
     case Kind::moveToZoneOnDisplay:
         return L10n::text("Move to Zone %1 on Display %2").arg(m_zone).arg(m_display);
     case Kind::stepZone:
-        return directionalTitle(m_direction, "Step to Zone Left", "Step to Zone Right", "Step to Zone Above",
-                                "Step to Zone Below");
+        return directionalTitle(
+            m_direction, "Step to Zone Left", "Step to Zone Right", "Step to Zone Above", "Step to Zone Below");
     case Kind::expandZone:
-        return directionalTitle(m_direction, "Expand Window Left", "Expand Window Right", "Expand Window Up",
-                                "Expand Window Down");
+        return directionalTitle(
+            m_direction, "Expand Window Left", "Expand Window Right", "Expand Window Up", "Expand Window Down");
     case Kind::shrinkZone:
-        return directionalTitle(m_direction, "Shrink Window Left", "Shrink Window Right", "Shrink Window Up",
-                                "Shrink Window Down");
+        return directionalTitle(
+            m_direction, "Shrink Window Left", "Shrink Window Right", "Shrink Window Up", "Shrink Window Down");
     case Kind::fillDisplay:
         return L10n::text("Fill Display");
     case Kind::centerOnDisplay:
         return L10n::text("Center on Display");
     case Kind::moveToDisplay:
-        return directionalTitle(m_direction, "Move to Previous Display", "Move to Next Display", "Move to Display",
-                                "Move to Display");
+        return directionalTitle(
+            m_direction, "Move to Previous Display", "Move to Next Display", "Move to Display", "Move to Display");
     case Kind::cycleLayout:
         return L10n::text("Cycle Layout for Focused Display");
     case Kind::cycleWindowsInZone:
         return directionalTitle(m_direction, "Cycle to Previous Window in Zone", "Cycle to Next Window in Zone",
-                                "Cycle Windows in Zone", "Cycle Windows in Zone");
+            "Cycle Windows in Zone", "Cycle Windows in Zone");
     case Kind::sizeCycle:
         return directionalTitle(m_direction, "Left Half (Cycle ½ ⅓ ⅔)", "Right Half (Cycle ½ ⅓ ⅔)",
-                                "Top Half (Cycle ½ ⅓ ⅔)", "Bottom Half (Cycle ½ ⅓ ⅔)");
+            "Top Half (Cycle ½ ⅓ ⅔)", "Bottom Half (Cycle ½ ⅓ ⅔)");
     case Kind::tileWindowsIntoLayout:
         return L10n::text("Tile Windows into Layout");
     case Kind::switchToLayout:
@@ -385,8 +385,8 @@ const std::map<HotkeyAction, Hotkey> &HotkeyAction::defaultBindings()
         const std::uint32_t digitKeys[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
         for (qint64 zone = 1; zone <= 9; ++zone)
             built.emplace(moveToZone(zone), Hotkey(digitKeys[zone - 1], controlOption));
-        const std::pair<Direction, std::uint32_t> arrows[] = {
-            {Direction::left, 123}, {Direction::right, 124}, {Direction::up, 126}, {Direction::down, 125}};
+        const std::pair<Direction, std::uint32_t> arrows[]
+            = {{Direction::left, 123}, {Direction::right, 124}, {Direction::up, 126}, {Direction::down, 125}};
         for (const auto &[direction, key] : arrows) {
             built.emplace(stepZone(direction), Hotkey(key, controlOption));
             built.emplace(expandZone(direction), Hotkey(key, controlOptionShift));
@@ -414,11 +414,11 @@ const std::map<HotkeyAction, Hotkey> &HotkeyAction::defaultBindings()
 bool operator<(const HotkeyAction &a, const HotkeyAction &b)
 {
     return std::tie(a.m_kind, a.m_zone, a.m_display, a.m_direction, a.m_uuid)
-           < std::tie(b.m_kind, b.m_zone, b.m_display, b.m_direction, b.m_uuid);
+        < std::tie(b.m_kind, b.m_zone, b.m_display, b.m_direction, b.m_uuid);
 }
 
 size_t qHash(const HotkeyAction &action, size_t seed) noexcept
 {
-    return qHashMulti(seed, int(action.m_kind), action.m_zone, action.m_display, int(action.m_direction),
-                      action.m_uuid);
+    return qHashMulti(
+        seed, int(action.m_kind), action.m_zone, action.m_display, int(action.m_direction), action.m_uuid);
 }

@@ -13,8 +13,8 @@
 
 enum class Direction { left, right, up, down };
 
-inline constexpr std::array<Direction, 4> allDirections = {Direction::left, Direction::right, Direction::up,
-                                                           Direction::down};
+inline constexpr std::array<Direction, 4> allDirections
+    = {Direction::left, Direction::right, Direction::up, Direction::down};
 // "left", "right", "up", "down".
 QString rawValue(Direction direction);
 // Only the four exact lower-case texts.
@@ -114,8 +114,7 @@ public:
 private:
     explicit HotkeyAction(Kind kind)
         : m_kind(kind)
-    {
-    }
+    { }
 
     Kind m_kind;
     qint64 m_zone = 0;

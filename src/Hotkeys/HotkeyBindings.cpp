@@ -47,7 +47,7 @@ QStringList allCaseKeys()
 const QSet<QString> &HotkeyBindings::introducedAfterKnownActionsTracking()
 {
     static const QSet<QString> keys = {QStringLiteral("makeLarger"), QStringLiteral("makeSmaller"),
-                                       QStringLiteral("showSnapPalette"), QStringLiteral("toggleFocusMode")};
+        QStringLiteral("showSnapPalette"), QStringLiteral("toggleFocusMode")};
     return keys;
 }
 
@@ -84,8 +84,8 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
     Assignments loaded;
     for (auto it = stored->begin(); it != stored->end(); ++it) {
         const auto skip = [&](const QString &why) {
-            Log::hotkey().error(QStringLiteral("Skipped the stored shortcut %1 = %2: %3")
-                                    .arg(it.key(), compact(it.value()), why));
+            Log::hotkey().error(
+                QStringLiteral("Skipped the stored shortcut %1 = %2: %3").arg(it.key(), compact(it.value()), why));
         };
         const std::optional<HotkeyAction> action = HotkeyAction::from(it.key());
         if (!action) {
@@ -113,8 +113,8 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
         loaded[*action] = Hotkey(*keyCode, *modifiers);
     }
     if (loaded.empty()) {
-        Log::hotkey().error(QStringLiteral("None of the stored shortcuts under %1 was usable; using the default shortcuts.")
-                                .arg(key));
+        Log::hotkey().error(
+            QStringLiteral("None of the stored shortcuts under %1 was usable; using the default shortcuts.").arg(key));
         return std::nullopt;
     }
     return loaded;
@@ -175,8 +175,9 @@ void HotkeyBindings::persist()
 {
     QJsonObject stored;
     for (const auto &[action, chord] : m_assignments) {
-        stored.insert(action.rawKey(), QJsonObject{{QStringLiteral("keyCode"), qint64(chord.keyCode)},
-                                                   {QStringLiteral("modifiers"), qint64(chord.carbonModifiers)}});
+        stored.insert(action.rawKey(),
+            QJsonObject{{QStringLiteral("keyCode"), qint64(chord.keyCode)},
+                {QStringLiteral("modifiers"), qint64(chord.carbonModifiers)}});
     }
     m_defaults.set(defaultsKey, stored);
     if (onChange)

@@ -4,10 +4,10 @@ QString HotkeyConflict::humanDescription() const
 {
     if (m_existing) {
         return QStringLiteral("Already used by \"") + m_existing->title()
-               + QStringLiteral("\". Recording will move the shortcut to this action.");
+            + QStringLiteral("\". Recording will move the shortcut to this action.");
     }
     return QStringLiteral("Conflicts with the desktop's \"") + m_name
-           + QStringLiteral("\" shortcut. Recording it may shadow or be shadowed by the system.");
+        + QStringLiteral("\" shortcut. Recording it may shadow or be shadowed by the system.");
 }
 
 namespace SystemHotkeys {
@@ -42,39 +42,40 @@ const std::vector<Entry> &entries()
         const std::uint32_t functionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
         for (int i = 0; i < 12; ++i)
             rows.push_back({functionKeys[i], ctrl | alt, QStringLiteral("Switch to Virtual Console %1").arg(i + 1)});
-        rows.insert(rows.end(), {
-            {left, ctrl | alt, QStringLiteral("Switch to Workspace on the Left")},
-            {right, ctrl | alt, QStringLiteral("Switch to Workspace on the Right")},
-            {up, ctrl | alt, QStringLiteral("Switch to Workspace Above")},
-            {down, ctrl | alt, QStringLiteral("Switch to Workspace Below")},
-            {left, ctrl | alt | shift, QStringLiteral("Move Window to Workspace on the Left")},
-            {right, ctrl | alt | shift, QStringLiteral("Move Window to Workspace on the Right")},
-            {up, ctrl | alt | shift, QStringLiteral("Move Window to Workspace Above")},
-            {down, ctrl | alt | shift, QStringLiteral("Move Window to Workspace Below")},
-            {37, super, QStringLiteral("Lock Screen")},
-            {2, super, QStringLiteral("Show Desktop")},
-            {0, super, QStringLiteral("Show Applications")},
-            {left, super, QStringLiteral("Tile Window Left")},
-            {right, super, QStringLiteral("Tile Window Right")},
-            {up, super, QStringLiteral("Maximize Window")},
-            {down, super, QStringLiteral("Restore Window")},
-            {4, super, QStringLiteral("Hide Window")},
-            {12, ctrl, QStringLiteral("Quit")},
-            {13, ctrl, QStringLiteral("Close Window")},
-            {45, ctrl, QStringLiteral("New")},
-            {31, ctrl, QStringLiteral("Open")},
-            {35, ctrl, QStringLiteral("Print")},
-            {1, ctrl, QStringLiteral("Save")},
-            {17, ctrl, QStringLiteral("New Tab")},
-            {6, ctrl, QStringLiteral("Undo")},
-            {6, ctrl | shift, QStringLiteral("Redo")},
-            {8, ctrl, QStringLiteral("Copy")},
-            {7, ctrl, QStringLiteral("Cut")},
-            {9, ctrl, QStringLiteral("Paste")},
-            {0, ctrl, QStringLiteral("Select All")},
-            {3, ctrl, QStringLiteral("Find")},
-            {103, 0, QStringLiteral("Toggle Fullscreen")},
-        });
+        rows.insert(rows.end(),
+            {
+                {left, ctrl | alt, QStringLiteral("Switch to Workspace on the Left")},
+                {right, ctrl | alt, QStringLiteral("Switch to Workspace on the Right")},
+                {up, ctrl | alt, QStringLiteral("Switch to Workspace Above")},
+                {down, ctrl | alt, QStringLiteral("Switch to Workspace Below")},
+                {left, ctrl | alt | shift, QStringLiteral("Move Window to Workspace on the Left")},
+                {right, ctrl | alt | shift, QStringLiteral("Move Window to Workspace on the Right")},
+                {up, ctrl | alt | shift, QStringLiteral("Move Window to Workspace Above")},
+                {down, ctrl | alt | shift, QStringLiteral("Move Window to Workspace Below")},
+                {37, super, QStringLiteral("Lock Screen")},
+                {2, super, QStringLiteral("Show Desktop")},
+                {0, super, QStringLiteral("Show Applications")},
+                {left, super, QStringLiteral("Tile Window Left")},
+                {right, super, QStringLiteral("Tile Window Right")},
+                {up, super, QStringLiteral("Maximize Window")},
+                {down, super, QStringLiteral("Restore Window")},
+                {4, super, QStringLiteral("Hide Window")},
+                {12, ctrl, QStringLiteral("Quit")},
+                {13, ctrl, QStringLiteral("Close Window")},
+                {45, ctrl, QStringLiteral("New")},
+                {31, ctrl, QStringLiteral("Open")},
+                {35, ctrl, QStringLiteral("Print")},
+                {1, ctrl, QStringLiteral("Save")},
+                {17, ctrl, QStringLiteral("New Tab")},
+                {6, ctrl, QStringLiteral("Undo")},
+                {6, ctrl | shift, QStringLiteral("Redo")},
+                {8, ctrl, QStringLiteral("Copy")},
+                {7, ctrl, QStringLiteral("Cut")},
+                {9, ctrl, QStringLiteral("Paste")},
+                {0, ctrl, QStringLiteral("Select All")},
+                {3, ctrl, QStringLiteral("Find")},
+                {103, 0, QStringLiteral("Toggle Fullscreen")},
+            });
         return rows;
     }();
     return table;

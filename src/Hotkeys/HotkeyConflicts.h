@@ -32,12 +32,10 @@ public:
 private:
     explicit HotkeyConflict(const HotkeyAction &existing)
         : m_existing(existing)
-    {
-    }
+    { }
     explicit HotkeyConflict(const QString &name)
         : m_name(name)
-    {
-    }
+    { }
 
     std::optional<HotkeyAction> m_existing;
     QString m_name;

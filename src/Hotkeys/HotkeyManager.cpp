@@ -6,14 +6,13 @@
 
 #include <QPointer>
 
-HotkeyManager::HotkeyManager(HotkeyBindings &bindings, GlobalHotkeyBackend &backend, Scheduler &scheduler,
-                             QObject *parent)
+HotkeyManager::HotkeyManager(
+    HotkeyBindings &bindings, GlobalHotkeyBackend &backend, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , m_bindings(bindings)
     , m_backend(backend)
     , m_scheduler(scheduler)
-{
-}
+{ }
 
 HotkeyManager::~HotkeyManager()
 {
@@ -75,13 +74,15 @@ void HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hot
         return;
     }
     if (status == GlobalHotkeyBackend::noSuchKey) {
-        Log::hotkeys().error(QStringLiteral("Failed to register %1 at %2 — the current keyboard layout has no such key.")
-                                 .arg(action.rawKey(), hotkey.displayString()));
+        Log::hotkeys().error(
+            QStringLiteral("Failed to register %1 at %2 — the current keyboard layout has no such key.")
+                .arg(action.rawKey(), hotkey.displayString()));
         return;
     }
-    Log::hotkeys().error(QStringLiteral("Failed to register %1 at %2 — X error %3. Chord likely owned by another process.")
-                             .arg(action.rawKey(), hotkey.displayString())
-                             .arg(status));
+    Log::hotkeys().error(
+        QStringLiteral("Failed to register %1 at %2 — X error %3. Chord likely owned by another process.")
+            .arg(action.rawKey(), hotkey.displayString())
+            .arg(status));
 }
 
 void HotkeyManager::clearAll()

@@ -26,8 +26,8 @@ public:
         HotkeyAction action;
     };
 
-    HotkeyManager(HotkeyBindings &bindings, GlobalHotkeyBackend &backend, Scheduler &scheduler,
-                  QObject *parent = nullptr);
+    HotkeyManager(
+        HotkeyBindings &bindings, GlobalHotkeyBackend &backend, Scheduler &scheduler, QObject *parent = nullptr);
     // Unregisters everything that is still registered.
     ~HotkeyManager() override;
 

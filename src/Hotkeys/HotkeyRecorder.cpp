@@ -63,7 +63,7 @@ protected:
         painter.drawRoundedRect(box, cornerRadius, cornerRadius);
         painter.setPen(recording ? accent : palette().color(QPalette::WindowText));
         painter.drawText(rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
-                         Qt::AlignCenter, m_label());
+            Qt::AlignCenter, m_label());
     }
 
 private:
@@ -92,16 +92,15 @@ bool isModifierKey(int key)
 }
 
 void presentMessageBox(QWidget *parent, const QString &title, const QString &message, const QString &destructiveTitle,
-                       std::function<void(bool)> done)
+    std::function<void(bool)> done)
 {
     auto *box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *destructive = box->addButton(destructiveTitle, QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
-    QObject::connect(box, &QMessageBox::finished, box, [box, destructive, done = std::move(done)] {
-        done(box->clickedButton() == destructive);
-    });
+    QObject::connect(box, &QMessageBox::finished, box,
+        [box, destructive, done = std::move(done)] { done(box->clickedButton() == destructive); });
     box->open();
 }
 
@@ -125,8 +124,8 @@ HotkeyRecorder::HotkeyRecorder(HotkeyBindings &bindings, const HotkeyAction &act
     m_clearButton = new QToolButton(this);
     m_clearButton->setAutoRaise(true);
     m_clearButton->setFocusPolicy(Qt::NoFocus);
-    m_clearButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear"),
-                                            style()->standardIcon(QStyle::SP_LineEditClearButton)));
+    m_clearButton->setIcon(
+        QIcon::fromTheme(QStringLiteral("edit-clear"), style()->standardIcon(QStyle::SP_LineEditClearButton)));
     m_clearButton->setToolTip(L10n::text("Clear shortcut"));
     m_clearButton->setAccessibleName(L10n::text("Clear shortcut"));
     connect(m_clearButton, &QToolButton::clicked, this, [this] { m_bindings.clear(m_action); });
@@ -218,8 +217,7 @@ void HotkeyRecorder::handle(QKeyEvent *event)
     if (isModifierKey(event->key()))
         return;
     const KeyboardLayout *layout = KeyCodeMap::keyboardLayout();
-    const std::optional<std::uint32_t> keyCode = layout ? layout->macKeyCode(event->nativeScanCode())
-                                                        : std::nullopt;
+    const std::optional<std::uint32_t> keyCode = layout ? layout->macKeyCode(event->nativeScanCode()) : std::nullopt;
     constexpr std::uint32_t escape = 53;
     if (keyCode == escape || event->key() == Qt::Key_Escape) {
         setRecording(false);
@@ -228,9 +226,9 @@ void HotkeyRecorder::handle(QKeyEvent *event)
     if (!keyCode)
         return; // a key that no chord can name
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const std::optional<Hotkey> chord =
-        Hotkey::fromEvent(*keyCode, modifiers.testFlag(Qt::MetaModifier), modifiers.testFlag(Qt::AltModifier),
-                          modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
+    const std::optional<Hotkey> chord
+        = Hotkey::fromEvent(*keyCode, modifiers.testFlag(Qt::MetaModifier), modifiers.testFlag(Qt::AltModifier),
+            modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
     if (!chord)
         return;
     setRecording(false);
@@ -247,15 +245,15 @@ void HotkeyRecorder::confirm(const PendingAssignment &pending)
     const QUuid id = pending.id;
     QPointer<HotkeyRecorder> self(this);
     m_presentAlert(this, L10n::text("Shortcut Conflict"), pending.conflict.humanDescription(),
-                   useAnywayLabel(pending.conflict), [self, id](bool confirmed) {
-                       if (!self || !self->m_pendingAssignment || self->m_pendingAssignment->id != id)
-                           return;
-                       const PendingAssignment assignment = *self->m_pendingAssignment;
-                       self->m_pendingAssignment.reset();
-                       if (confirmed)
-                           self->m_bindings.assign(assignment.hotkey, self->m_action);
-                       self->refresh();
-                   });
+        useAnywayLabel(pending.conflict), [self, id](bool confirmed) {
+            if (!self || !self->m_pendingAssignment || self->m_pendingAssignment->id != id)
+                return;
+            const PendingAssignment assignment = *self->m_pendingAssignment;
+            self->m_pendingAssignment.reset();
+            if (confirmed)
+                self->m_bindings.assign(assignment.hotkey, self->m_action);
+            self->refresh();
+        });
 }
 
 void HotkeyRecorder::refresh()

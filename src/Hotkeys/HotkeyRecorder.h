@@ -36,7 +36,7 @@ public:
     // Shows the confirmation and calls `done` once: true for the destructive button, false for
     // cancel. The default presenter opens a window-modal message box.
     using AlertPresenter = std::function<void(QWidget *parent, const QString &title, const QString &message,
-                                              const QString &destructiveTitle, std::function<void(bool)> done)>;
+        const QString &destructiveTitle, std::function<void(bool)> done)>;
 
     HotkeyRecorder(HotkeyBindings &bindings, const HotkeyAction &action, QWidget *parent = nullptr);
     ~HotkeyRecorder() override;

@@ -96,7 +96,8 @@ int WindowActions::gatherOffScreenWindows(const Screen &onto)
     for (const RunningApplication &app : Applications::running()) {
         if (!app.isRegular || app.pid < 1 || app.pid == ownPID)
             continue;
-        const QList<WindowInfo> infos = Platform::windows().windowInfos(app.windows, WindowInfo::Frame | WindowInfo::State);
+        const QList<WindowInfo> infos
+            = Platform::windows().windowInfos(app.windows, WindowInfo::Frame | WindowInfo::State);
         for (const WindowInfo &info : infos) {
             if (info.minimized || info.fullscreen)
                 continue;

@@ -49,13 +49,15 @@ void WindowActions::tileWindowsIntoActiveLayout(const Screen &on)
     const auto layout = m_layoutStore.effectiveLayout(*uuid);
     if (!layout || layout->zones.isEmpty())
         return;
-    QList<WindowOccupancy::OccupantWindow> windows = WindowOccupancy::windows(on, SpaceManager::windowIDsOnActiveSpace());
+    QList<WindowOccupancy::OccupantWindow> windows
+        = WindowOccupancy::windows(on, SpaceManager::windowIDsOnActiveSpace());
     if (windows.isEmpty())
         return;
     std::stable_sort(windows.begin(), windows.end(),
         [](const auto &a, const auto &b) { return tilesBefore(a.normalizedRect, b.normalizedRect); });
     QList<Zone> zones = layout->zones;
-    std::stable_sort(zones.begin(), zones.end(), [](const Zone &a, const Zone &b) { return tilesBefore(a.rect, b.rect); });
+    std::stable_sort(
+        zones.begin(), zones.end(), [](const Zone &a, const Zone &b) { return tilesBefore(a.rect, b.rect); });
 
     // More windows than zones: the extra ones start again at the first zone.
     for (qsizetype i = 0; i < windows.size(); ++i)

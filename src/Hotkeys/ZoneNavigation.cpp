@@ -4,8 +4,8 @@
 
 namespace ZoneNavigation {
 
-std::optional<Zone> expansionNeighbor(const QRectF &of, const QList<Zone> &in, Direction direction,
-    const QSet<QUuid> &excluding)
+std::optional<Zone> expansionNeighbor(
+    const QRectF &of, const QList<Zone> &in, Direction direction, const QSet<QUuid> &excluding)
 {
     const QRectF base = of.normalized();
     const double t = tolerance;

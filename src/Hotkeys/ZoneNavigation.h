@@ -20,8 +20,8 @@ inline constexpr double tolerance = 0.001;
 // The zone to grow `base` into: the nearest zone wholly beyond the base's edge that overlaps it
 // across the direction; failing that, the zone whose centre lies nearest beyond the base's
 // centre. Zones in `excluding` are skipped; ties go to the earlier zone.
-std::optional<Zone> expansionNeighbor(const QRectF &of, const QList<Zone> &in, Direction direction,
-    const QSet<QUuid> &excluding);
+std::optional<Zone> expansionNeighbor(
+    const QRectF &of, const QList<Zone> &in, Direction direction, const QSet<QUuid> &excluding);
 
 // `base` extended along the direction to the neighbour's far edge; the other axis is the base's.
 QRectF expandedRect(const QRectF &base, const QRectF &neighbor, Direction direction);

@@ -48,7 +48,9 @@ QString errorText(int error)
 struct Fd
 {
     int fd = -1;
-    explicit Fd(int value) : fd(value) {}
+    explicit Fd(int value)
+        : fd(value)
+    { }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
     ~Fd()
@@ -158,7 +160,8 @@ QByteArray infoText(bool permissionTrusted, const QDateTime &now)
     text += QStringLiteral("OS: %1\n").arg(operatingSystemVersion());
     text += QStringLiteral("Hardware: %1\n").arg(hardwareModel());
     text += QStringLiteral("Locale: %1\n").arg(QLocale::system().name());
-    text += QStringLiteral("Accessibility trusted: %1\n").arg(permissionTrusted ? QStringLiteral("yes") : QStringLiteral("no"));
+    text += QStringLiteral("Accessibility trusted: %1\n")
+                .arg(permissionTrusted ? QStringLiteral("yes") : QStringLiteral("no"));
     text += QStringLiteral("Process arguments: %1\n").arg(QCoreApplication::arguments().join(QLatin1Char(' ')));
     return text.toUtf8();
 }
@@ -274,7 +277,7 @@ LogCollection collectLog(int dirFd, const LogReader &readLog, const QDateTime &n
     }
     QString error;
     if (!writeNewFile(dirFd, QStringLiteral("os_log.txt"), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
-                      true, &error)) {
+            true, &error)) {
         return collection;
     }
     collection.ok = true;
@@ -292,8 +295,8 @@ bool existsIn(int dirFd, const char *name)
 qint64 folderSize(const QString &path)
 {
     qint64 total = 0;
-    const QFileInfoList entries =
-        QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries
+        = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries)
         total += qMax<qint64>(0, entry.size());
     return total;
@@ -301,9 +304,8 @@ qint64 folderSize(const QString &path)
 
 } // namespace
 
-ExportOutcome exportDiagnostics(const QString &destination, const QString &libraryFile,
-                                const QString &sessionsFile, bool permissionTrusted,
-                                const ExportSources &sources)
+ExportOutcome exportDiagnostics(const QString &destination, const QString &libraryFile, const QString &sessionsFile,
+    bool permissionTrusted, const ExportSources &sources)
 {
     ExportOutcome outcome;
     const QDateTime now = sources.now.isValid() ? sources.now : QDateTime::currentDateTime();
@@ -312,8 +314,8 @@ ExportOutcome exportDiagnostics(const QString &destination, const QString &libra
     };
 
     const QString stamp = now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
-    const std::optional<Folder> created =
-        createExportFolder(destination, QStringLiteral("Paneloom-Diagnostics-") + stamp, &outcome.error);
+    const std::optional<Folder> created
+        = createExportFolder(destination, QStringLiteral("Paneloom-Diagnostics-") + stamp, &outcome.error);
     if (!created)
         return outcome;
     const Fd folder(created->fd);
@@ -329,7 +331,7 @@ ExportOutcome exportDiagnostics(const QString &destination, const QString &libra
 
     if (sources.preferences) {
         if (!writeNewFile(folder.fd, QStringLiteral("preferences.plist"), propertyList(*sources.preferences), false,
-                          &outcome.error)) {
+                &outcome.error)) {
             return outcome;
         }
         ++count;
@@ -350,17 +352,16 @@ ExportOutcome exportDiagnostics(const QString &destination, const QString &libra
 }
 
 void exportDiagnosticsInBackground(QObject *context, const QString &destination, const QString &libraryFile,
-                                   const QString &sessionsFile, bool permissionTrusted,
-                                   const UserDefaults &defaults,
-                                   std::function<void(const ExportOutcome &)> done)
+    const QString &sessionsFile, bool permissionTrusted, const UserDefaults &defaults,
+    std::function<void(const ExportOutcome &)> done)
 {
     ExportSources sources;
     if (!defaults.all().isEmpty())
         sources.preferences = defaults.all();
     const QPointer<QObject> guard(context);
     QThreadPool::globalInstance()->start([=]() {
-        const ExportOutcome outcome =
-            exportDiagnostics(destination, libraryFile, sessionsFile, permissionTrusted, sources);
+        const ExportOutcome outcome
+            = exportDiagnostics(destination, libraryFile, sessionsFile, permissionTrusted, sources);
         // The application object outlives the pool (it waits for the pool when it goes), and
         // the guard is read on the main thread only.
         QMetaObject::invokeMethod(
@@ -419,16 +420,17 @@ QUrl newIssueURL(const QString &templateName, const QString &titlePrefix)
         path += QLatin1Char('/');
     url.setPath(path + QStringLiteral("new"));
 
-    const QString body = QStringLiteral("<!-- Auto-filled by Paneloom. Edit freely; the fields below help us reproduce. -->\n\n"
-                                        "**Version:** %1 (%2)\n"
-                                        "**OS:** %3\n\n")
-                             .arg(shortVersion(), build(), operatingSystemVersion());
+    const QString body
+        = QStringLiteral("<!-- Auto-filled by Paneloom. Edit freely; the fields below help us reproduce. -->\n\n"
+                         "**Version:** %1 (%2)\n"
+                         "**OS:** %3\n\n")
+              .arg(shortVersion(), build(), operatingSystemVersion());
     // Every reserved character is encoded, '+' and '&' included, so the tracker reads the
     // values exactly as given.
     const auto encode = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
-    url.setQuery(QStringLiteral("template=%1&title=%2&body=%3")
-                     .arg(encode(templateName), encode(titlePrefix), encode(body)),
-                 QUrl::StrictMode);
+    url.setQuery(
+        QStringLiteral("template=%1&title=%2&body=%3").arg(encode(templateName), encode(titlePrefix), encode(body)),
+        QUrl::StrictMode);
     return url.isValid() ? url : base;
 }
 

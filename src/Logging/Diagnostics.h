@@ -20,7 +20,7 @@ namespace Diagnostics {
 
 struct ExportResult
 {
-    QUrl url;        // the folder that was written (a local file URL)
+    QUrl url; // the folder that was written (a local file URL)
     QString summary; // e.g. "5 files, 48 KB — 312 log lines"
 };
 
@@ -47,16 +47,14 @@ struct ExportSources
 // preferences.plist and os_log.txt (the last 24 hours of this process's log, at most 10000
 // lines). The folder is always new and private to the user: on a name clash "-2", "-3", … is
 // appended, and no file is written through a symbolic link. Safe to run off the main thread.
-ExportOutcome exportDiagnostics(const QString &destination, const QString &libraryFile,
-                                const QString &sessionsFile, bool permissionTrusted,
-                                const ExportSources &sources = {});
+ExportOutcome exportDiagnostics(const QString &destination, const QString &libraryFile, const QString &sessionsFile,
+    bool permissionTrusted, const ExportSources &sources = {});
 
 // Runs exportDiagnostics on a worker thread with a snapshot of `defaults` taken now, and hands
 // the outcome to `done` on the main thread, unless `context` has been destroyed by then.
 void exportDiagnosticsInBackground(QObject *context, const QString &destination, const QString &libraryFile,
-                                   const QString &sessionsFile, bool permissionTrusted,
-                                   const UserDefaults &defaults,
-                                   std::function<void(const ExportOutcome &)> done);
+    const QString &sessionsFile, bool permissionTrusted, const UserDefaults &defaults,
+    std::function<void(const ExportOutcome &)> done);
 
 // Where a bug-report export goes: the user's Desktop folder, else their home folder (never a
 // folder other users can write to).
@@ -67,7 +65,7 @@ QString defaultExportFolder();
 QUrl newIssueURL(const QString &templateName, const QString &titlePrefix);
 
 QString shortVersion(); // "0.0.0" when unknown
-QString build();        // "0" when unknown
+QString build(); // "0" when unknown
 QUrl documentationURL();
 QUrl issuesURL();
 

@@ -7,11 +7,16 @@ namespace Log {
 QString levelName(Level level)
 {
     switch (level) {
-    case Level::Debug: return QStringLiteral("debug");
-    case Level::Info: return QStringLiteral("info");
-    case Level::Notice: return QStringLiteral("notice");
-    case Level::Error: return QStringLiteral("error");
-    case Level::Fault: return QStringLiteral("fault");
+    case Level::Debug:
+        return QStringLiteral("debug");
+    case Level::Info:
+        return QStringLiteral("info");
+    case Level::Notice:
+        return QStringLiteral("notice");
+    case Level::Error:
+        return QStringLiteral("error");
+    case Level::Fault:
+        return QStringLiteral("fault");
     }
     return QStringLiteral("info");
 }
@@ -27,8 +32,7 @@ Logger::Logger(const char *category)
     : m_category(QString::fromLatin1(category))
     , m_qtName(qtCategoryName(category))
     , m_qt(m_qtName.constData(), QtInfoMsg)
-{
-}
+{ }
 
 void Logger::write(Level level, const QString &message) const
 {
@@ -54,11 +58,11 @@ void Logger::write(Level level, const QString &message) const
     LogStore::shared().append(m_category, level, message);
 }
 
-#define PANELOOM_LOGGER(function, name)     \
-    const Logger &function()                \
-    {                                       \
-        static const Logger logger(name);   \
-        return logger;                      \
+#define PANELOOM_LOGGER(function, name) \
+    const Logger &function() \
+    { \
+        static const Logger logger(name); \
+        return logger; \
     }
 
 PANELOOM_LOGGER(app, "app")

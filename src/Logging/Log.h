@@ -51,6 +51,9 @@ const Logger &store();
 const Logger &hotkeys();
 
 // The Boolean formatter: "true" or "false".
-inline QString boolean(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+inline QString boolean(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 } // namespace Log

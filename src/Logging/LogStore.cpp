@@ -72,8 +72,8 @@ QString LogStore::filePath() const
 
 void LogStore::append(const QString &category, Log::Level level, const QString &message)
 {
-    LogEntry entry{QDateTime::currentDateTimeUtc(), QString::fromLatin1(Log::subsystem), category, level,
-                   message, QCoreApplication::applicationPid()};
+    LogEntry entry{QDateTime::currentDateTimeUtc(), QString::fromLatin1(Log::subsystem), category, level, message,
+        QCoreApplication::applicationPid()};
     QMutexLocker lock(&m_mutex);
     m_entries.push_back(entry);
     while (m_entries.size() > m_capacity)
@@ -92,7 +92,7 @@ void LogStore::appendToFile(const LogEntry &entry)
         // Logging this through Log would recurse; say it once on stderr and keep logging in memory.
         m_fileFailed = true;
         std::fprintf(stderr, "paneloom: cannot write the log store %s: %s\n", qPrintable(m_filePath),
-                     qPrintable(file.errorString()));
+            qPrintable(file.errorString()));
         return;
     }
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);

@@ -21,7 +21,7 @@ struct AppRule
     friend bool operator==(const AppRule &a, const AppRule &b)
     {
         return a.id == b.id && a.bundleID == b.bundleID && a.appName == b.appName && a.ignore == b.ignore
-               && a.autoPlace == b.autoPlace;
+            && a.autoPlace == b.autoPlace;
     }
     friend bool operator!=(const AppRule &a, const AppRule &b) { return !(a == b); }
 };

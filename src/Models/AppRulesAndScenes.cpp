@@ -31,7 +31,7 @@ std::optional<AppRule> AppRule::fromJson(const QJsonValue &json, QString *error)
 {
     JsonCodec::ObjectReader in(json, error);
     AppRule rule{in.uuid("id"), in.string("bundleID"), in.string("appName"), in.boolean("ignore"),
-                 in.optionalRecord<AutoPlaceTarget>("autoPlace")};
+        in.optionalRecord<AutoPlaceTarget>("autoPlace")};
     if (!in.ok())
         return std::nullopt;
     return rule;
@@ -57,15 +57,9 @@ size_t qHash(const AppRule &rule, size_t seed)
 std::optional<CapturedWindow> CapturedWindow::fromJson(const QJsonValue &json, QString *error)
 {
     JsonCodec::ObjectReader in(json, error);
-    CapturedWindow window{in.string("bundleID"),
-                          in.string("appName"),
-                          in.optionalString("title"),
-                          in.integer("ordinal"),
-                          in.optionalString("displayUUID"),
-                          in.rect("axRect"),
-                          in.optionalRect("normalizedRect"),
-                          in.boolean("isFullscreen"),
-                          in.boolean("isMinimized")};
+    CapturedWindow window{in.string("bundleID"), in.string("appName"), in.optionalString("title"),
+        in.integer("ordinal"), in.optionalString("displayUUID"), in.rect("axRect"), in.optionalRect("normalizedRect"),
+        in.boolean("isFullscreen"), in.boolean("isMinimized")};
     if (!in.ok())
         return std::nullopt;
     return window;
@@ -89,9 +83,9 @@ std::optional<QJsonObject> CapturedWindow::toJson(QString *error) const
 bool operator==(const CapturedWindow &a, const CapturedWindow &b)
 {
     return a.bundleID == b.bundleID && a.appName == b.appName && a.title == b.title && a.ordinal == b.ordinal
-           && a.displayUUID == b.displayUUID && JsonCodec::sameRect(a.axRect, b.axRect)
-           && JsonCodec::sameOptionalRect(a.normalizedRect, b.normalizedRect) && a.isFullscreen == b.isFullscreen
-           && a.isMinimized == b.isMinimized;
+        && a.displayUUID == b.displayUUID && JsonCodec::sameRect(a.axRect, b.axRect)
+        && JsonCodec::sameOptionalRect(a.normalizedRect, b.normalizedRect) && a.isFullscreen == b.isFullscreen
+        && a.isMinimized == b.isMinimized;
 }
 
 size_t qHash(const CapturedWindow &window, size_t seed)
@@ -109,7 +103,7 @@ std::optional<WindowSession> WindowSession::fromJson(const QJsonValue &json, QSt
 {
     JsonCodec::ObjectReader in(json, error);
     WindowSession session{in.uuid("id"), in.string("name"), in.date("capturedAt"), in.list<CapturedWindow>("windows"),
-                          in.booleanOrFalse("launchMissingApps")};
+        in.booleanOrFalse("launchMissingApps")};
     if (!in.ok())
         return std::nullopt;
     return session;

@@ -36,8 +36,8 @@ QSet<QString> DisplayProfile::displayUUIDs() const
 std::optional<DisplayProfile> DisplayProfile::fromJson(const QJsonValue &json, QString *error)
 {
     JsonCodec::ObjectReader in(json, error);
-    DisplayProfile profile{in.uuid("id"), in.string("name"), in.list<DisplayBinding>("bindings"),
-                           in.optionalUuid("autoRestoreSessionID")};
+    DisplayProfile profile{
+        in.uuid("id"), in.string("name"), in.list<DisplayBinding>("bindings"), in.optionalUuid("autoRestoreSessionID")};
     if (!in.ok())
         return std::nullopt;
     return profile;

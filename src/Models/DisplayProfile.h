@@ -23,7 +23,7 @@ struct DisplayProfile
     friend bool operator==(const DisplayProfile &a, const DisplayProfile &b)
     {
         return a.id == b.id && a.name == b.name && a.bindings == b.bindings
-               && a.autoRestoreSessionID == b.autoRestoreSessionID;
+            && a.autoRestoreSessionID == b.autoRestoreSessionID;
     }
     friend bool operator!=(const DisplayProfile &a, const DisplayProfile &b) { return !(a == b); }
 };

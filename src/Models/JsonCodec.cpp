@@ -21,7 +21,7 @@ QString nonFiniteProblem()
 bool isFinite(const QRectF &rect)
 {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
-           && std::isfinite(rect.height());
+        && std::isfinite(rect.height());
 }
 
 bool readPair(const QJsonValue &value, double &first, double &second)
@@ -190,8 +190,9 @@ QUuid ObjectReader::uuid(const char *key)
         return {};
     std::optional<QUuid> parsed = value.isString() ? parseUuid(value.toString()) : std::nullopt;
     if (!parsed) {
-        fail(key, value.isString() ? QStringLiteral("not a UUID: \"%1\"").arg(value.toString())
-                                   : QStringLiteral("expected a UUID string, found %1").arg(describe(value)));
+        fail(key,
+            value.isString() ? QStringLiteral("not a UUID: \"%1\"").arg(value.toString())
+                             : QStringLiteral("expected a UUID string, found %1").arg(describe(value)));
         return {};
     }
     return *parsed;
@@ -253,8 +254,9 @@ qint64 ObjectReader::integer(const char *key)
     const qint64 a = value.toInteger(0);
     const qint64 b = value.toInteger(1);
     if (!value.isDouble() || a != b) {
-        fail(key, QStringLiteral("expected a whole number, found %1").arg(value.isDouble() ? QString::number(value.toDouble())
-                                                                                          : describe(value)));
+        fail(key,
+            QStringLiteral("expected a whole number, found %1")
+                .arg(value.isDouble() ? QString::number(value.toDouble()) : describe(value)));
         return 0;
     }
     return a;
@@ -288,9 +290,10 @@ QDateTime ObjectReader::date(const char *key)
         return {};
     const std::optional<QDateTime> parsed = value.isString() ? parseDate(value.toString()) : std::nullopt;
     if (!parsed) {
-        fail(key, value.isString()
-                      ? QStringLiteral("not an ISO 8601 date-time with whole seconds: \"%1\"").arg(value.toString())
-                      : QStringLiteral("expected a date string, found %1").arg(describe(value)));
+        fail(key,
+            value.isString()
+                ? QStringLiteral("not an ISO 8601 date-time with whole seconds: \"%1\"").arg(value.toString())
+                : QStringLiteral("expected a date string, found %1").arg(describe(value)));
         return {};
     }
     return *parsed;
@@ -300,8 +303,7 @@ QDateTime ObjectReader::date(const char *key)
 
 ObjectWriter::ObjectWriter(QString *error)
     : m_error(error)
-{
-}
+{ }
 
 void ObjectWriter::fail(const char *key, const QString &problem)
 {

@@ -53,7 +53,7 @@ public:
     QDateTime date(const char *key);
 
     // A required array of records, each read with T::fromJson.
-    template <typename T>
+    template<typename T>
     QList<T> list(const char *key)
     {
         QList<T> result;
@@ -79,7 +79,7 @@ public:
     }
 
     // An optional array of records: missing or null gives none.
-    template <typename T>
+    template<typename T>
     std::optional<QList<T>> optionalList(const char *key)
     {
         if (optional(key).isUndefined())
@@ -90,7 +90,7 @@ public:
         return values;
     }
 
-    template <typename T>
+    template<typename T>
     std::optional<T> optionalRecord(const char *key)
     {
         const QJsonValue value = optional(key);
@@ -137,7 +137,7 @@ public:
     void optionalRect(const char *key, const std::optional<QRectF> &value);
     void date(const char *key, const QDateTime &value);
 
-    template <typename T>
+    template<typename T>
     void list(const char *key, const QList<T> &values)
     {
         if (!m_ok)
@@ -155,7 +155,7 @@ public:
         m_object.insert(QLatin1String(key), array);
     }
 
-    template <typename T>
+    template<typename T>
     void optionalRecord(const char *key, const std::optional<T> &value)
     {
         if (!m_ok || !value)
@@ -187,7 +187,7 @@ private:
 size_t hashRect(const QRectF &rect, size_t seed = 0);
 bool sameRect(const QRectF &a, const QRectF &b);
 
-template <typename T>
+template<typename T>
 size_t hashOptional(const std::optional<T> &value, size_t seed = 0)
 {
     if (!value)

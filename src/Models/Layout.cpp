@@ -7,14 +7,13 @@
 Layout Layout::threeColumns()
 {
     const double third = 1.0 / 3.0;
-    return Layout{QUuid::createUuid(),
-                  QStringLiteral("Three Columns"),
-                  {
-                      Zone{QUuid::createUuid(), QRectF(0, 0, third, 1), QStringLiteral("Left")},
-                      Zone{QUuid::createUuid(), QRectF(third, 0, third, 1), QStringLiteral("Center")},
-                      Zone{QUuid::createUuid(), QRectF(2.0 / 3.0, 0, third, 1), QStringLiteral("Right")},
-                  },
-                  false};
+    return Layout{QUuid::createUuid(), QStringLiteral("Three Columns"),
+        {
+            Zone{QUuid::createUuid(), QRectF(0, 0, third, 1), QStringLiteral("Left")},
+            Zone{QUuid::createUuid(), QRectF(third, 0, third, 1), QStringLiteral("Center")},
+            Zone{QUuid::createUuid(), QRectF(2.0 / 3.0, 0, third, 1), QStringLiteral("Right")},
+        },
+        false};
 }
 
 QList<Zone> Layout::zonesInReadingOrder() const

@@ -22,7 +22,7 @@ struct SpaceBinding
     friend bool operator==(const SpaceBinding &a, const SpaceBinding &b)
     {
         return a.id == b.id && a.displayUUID == b.displayUUID && a.spaceOrdinal == b.spaceOrdinal
-               && a.layoutID == b.layoutID;
+            && a.layoutID == b.layoutID;
     }
     friend bool operator!=(const SpaceBinding &a, const SpaceBinding &b) { return !(a == b); }
 };

@@ -23,7 +23,7 @@ struct WindowSession
     friend bool operator==(const WindowSession &a, const WindowSession &b)
     {
         return a.id == b.id && a.name == b.name && a.capturedAt == b.capturedAt && a.windows == b.windows
-               && a.launchMissingApps == b.launchMissingApps;
+            && a.launchMissingApps == b.launchMissingApps;
     }
     friend bool operator!=(const WindowSession &a, const WindowSession &b) { return !(a == b); }
 };

@@ -33,8 +33,8 @@ void AccessibilityPermission::requestPromptIfNeeded()
 
 bool AccessibilityPermission::resetTrustEntry()
 {
-    Log::app().error(QStringLiteral(
-        "resetTrustEntry: not available on this system — trust follows the running window manager, there is no entry to reset"));
+    Log::app().error(QStringLiteral("resetTrustEntry: not available on this system — trust follows the running window "
+                                    "manager, there is no entry to reset"));
     return false;
 }
 

@@ -43,7 +43,7 @@ std::optional<Library> decodeLibrary(const QByteArray &bytes, QString *error)
     return library;
 }
 
-template <typename T>
+template<typename T>
 qsizetype indexOfID(const QList<T> &list, const QUuid &id)
 {
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -83,7 +83,7 @@ void LayoutStore::load()
         // still be able to repair by hand is not.
         m_writable = StoreFile::setAside(m_fileURL, error, Log::store(),
             {QStringLiteral("Library file"), QStringLiteral("starting from the default layouts"),
-             QStringLiteral("using the default layouts and not saving over it")});
+                QStringLiteral("using the default layouts and not saving over it")});
         seedDefaults();
         return;
     }
@@ -99,7 +99,7 @@ void LayoutStore::load()
         setActiveProfileID(known ? library->activeProfileID : std::optional<QUuid>(profiles.first().id));
     } else {
         const DisplayProfile migrated{QUuid::createUuid(), QStringLiteral("Default"),
-                                      library->bindings.value_or(QList<DisplayBinding>{}), std::nullopt};
+            library->bindings.value_or(QList<DisplayBinding>{}), std::nullopt};
         setProfiles({migrated});
         setActiveProfileID(migrated.id);
         save();
@@ -114,7 +114,7 @@ QList<Layout> LayoutStore::defaultLayouts()
     for (int r = 1; r <= 2; ++r) {
         for (int c = 1; c <= 2; ++c)
             grid.append(Zone{QUuid::createUuid(), QRectF((c - 1) * 0.5, (r - 1) * 0.5, 0.5, 0.5),
-                             QStringLiteral("%1,%2").arg(r).arg(c)});
+                QStringLiteral("%1,%2").arg(r).arg(c)});
     }
     return {
         Layout::threeColumns(),
@@ -358,7 +358,7 @@ void LayoutStore::bind(QString displayUUID, QUuid layoutID)
         return;
     QList<DisplayBinding> &bindings = m_profiles[*index].bindings;
     auto existing = std::find_if(bindings.begin(), bindings.end(),
-                                 [&](const DisplayBinding &binding) { return binding.displayUUID == displayUUID; });
+        [&](const DisplayBinding &binding) { return binding.displayUUID == displayUUID; });
     if (existing != bindings.end())
         existing->layoutID = layoutID;
     else
@@ -374,7 +374,8 @@ DisplayProfile LayoutStore::addProfileCapturingDisplayUUIDs(QString name, QStrin
         if (!current.contains(binding.displayUUID))
             current.insert(binding.displayUUID, binding.layoutID);
     }
-    const std::optional<QUuid> fallback = m_layouts.isEmpty() ? std::nullopt : std::optional<QUuid>(m_layouts.first().id);
+    const std::optional<QUuid> fallback
+        = m_layouts.isEmpty() ? std::nullopt : std::optional<QUuid>(m_layouts.first().id);
     DisplayProfile profile{QUuid::createUuid(), std::move(name), {}, std::nullopt};
     for (const QString &display : capturingDisplayUUIDs) {
         const auto found = current.constFind(display);
@@ -392,7 +393,7 @@ DisplayProfile LayoutStore::addProfileCapturingDisplayUUIDs(QString name, QStrin
 DisplayProfile LayoutStore::addProfileCopyingActiveBindings(QString name, bool copyingActiveBindings)
 {
     DisplayProfile profile{QUuid::createUuid(), std::move(name),
-                           copyingActiveBindings ? bindings() : QList<DisplayBinding>{}, std::nullopt};
+        copyingActiveBindings ? bindings() : QList<DisplayBinding>{}, std::nullopt};
     m_profiles.append(profile);
     Q_EMIT profilesChanged();
     save();

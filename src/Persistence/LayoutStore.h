@@ -58,7 +58,8 @@ public:
     ObservedCallback<std::optional<qint64>(const QString &displayUUID)> currentSpaceOrdinalForDisplay{
         [this] { Q_EMIT currentSpaceOrdinalForDisplayChanged(); }};
     ObservedCallback<void()> onAppRulesChanged{[this] { Q_EMIT onAppRulesChangedChanged(); }};
-    ObservedCallback<void(const DisplayProfile &)> onActiveProfileChanged{[this] { Q_EMIT onActiveProfileChangedChanged(); }};
+    ObservedCallback<void(const DisplayProfile &)> onActiveProfileChanged{
+        [this] { Q_EMIT onActiveProfileChangedChanged(); }};
     ObservedCallback<void(const QUuid &layoutID)> onLayoutDeleted{[this] { Q_EMIT onLayoutDeletedChanged(); }};
     // Called at the end of every save(), whether it succeeded or not.
     ObservedCallback<void()> onSaved{[this] { Q_EMIT onSavedChanged(); }};

@@ -8,10 +8,10 @@
 // (`store.onSaved = [] { ... };`, `= nullptr` to clear), calls its owner's notifier on every
 // assignment, and is called like a function. Calling an unset callback does nothing and
 // returns a default value.
-template <typename Signature>
+template<typename Signature>
 class ObservedCallback;
 
-template <typename R, typename... Args>
+template<typename R, typename... Args>
 class ObservedCallback<R(Args...)>
 {
 public:
@@ -19,8 +19,7 @@ public:
 
     explicit ObservedCallback(std::function<void()> notify)
         : m_notify(std::move(notify))
-    {
-    }
+    { }
     ObservedCallback(const ObservedCallback &) = delete;
     ObservedCallback &operator=(const ObservedCallback &) = delete;
 

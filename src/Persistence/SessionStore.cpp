@@ -50,7 +50,7 @@ void SessionStore::load()
     if (!sessions) {
         m_writable = StoreFile::setAside(m_fileURL, error, Log::session(),
             {QStringLiteral("Scenes file"), QStringLiteral("starting with no scenes"),
-             QStringLiteral("starting with no scenes and not saving over it")});
+                QStringLiteral("starting with no scenes and not saving over it")});
         return;
     }
     setSessions(std::move(*sessions));
@@ -60,7 +60,7 @@ void SessionStore::load()
 void SessionStore::sortByCapturedAt()
 {
     std::stable_sort(m_sessions.begin(), m_sessions.end(),
-                     [](const WindowSession &a, const WindowSession &b) { return a.capturedAt > b.capturedAt; });
+        [](const WindowSession &a, const WindowSession &b) { return a.capturedAt > b.capturedAt; });
     Q_EMIT sessionsChanged();
 }
 
@@ -74,8 +74,8 @@ void SessionStore::setSessions(QList<WindowSession> sessions)
 
 void SessionStore::upsert(WindowSession session)
 {
-    const auto existing = std::find_if(m_sessions.begin(), m_sessions.end(),
-                                       [&](const WindowSession &stored) { return stored.id == session.id; });
+    const auto existing = std::find_if(
+        m_sessions.begin(), m_sessions.end(), [&](const WindowSession &stored) { return stored.id == session.id; });
     if (existing != m_sessions.end())
         *existing = std::move(session);
     else
@@ -95,8 +95,8 @@ void SessionStore::deleteSession(QUuid id)
 
 void SessionStore::rename(QUuid id, QString to)
 {
-    const auto existing =
-        std::find_if(m_sessions.begin(), m_sessions.end(), [&](const WindowSession &session) { return session.id == id; });
+    const auto existing = std::find_if(
+        m_sessions.begin(), m_sessions.end(), [&](const WindowSession &session) { return session.id == id; });
     if (existing == m_sessions.end())
         return;
     existing->name = std::move(to);
@@ -106,8 +106,8 @@ void SessionStore::rename(QUuid id, QString to)
 
 void SessionStore::setLaunchMissingApps(QUuid id, bool launchMissingApps)
 {
-    const auto existing =
-        std::find_if(m_sessions.begin(), m_sessions.end(), [&](const WindowSession &session) { return session.id == id; });
+    const auto existing = std::find_if(
+        m_sessions.begin(), m_sessions.end(), [&](const WindowSession &session) { return session.id == id; });
     if (existing == m_sessions.end())
         return;
     existing->launchMissingApps = launchMissingApps;

@@ -33,8 +33,8 @@ ReadResult read(const QString &path)
 
 QString moveAside(const QString &path)
 {
-    const QString aside =
-        path + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = path + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // rename() refuses to replace an existing file, so an earlier copy is never lost.
     return QFile::rename(path, aside) ? aside : QString();
 }
@@ -71,7 +71,8 @@ bool setAside(const QString &path, const QString &error, const Log::Logger &log,
                       .arg(texts.what, path, error, texts.goingOnLeftInPlace));
         return false;
     }
-    log.error(QStringLiteral("%1 %2 could not be read (%3); kept as %4, %5").arg(texts.what, path, error, aside, texts.goingOnKeptAside));
+    log.error(QStringLiteral("%1 %2 could not be read (%3); kept as %4, %5")
+                  .arg(texts.what, path, error, aside, texts.goingOnKeptAside));
     return true;
 }
 

@@ -31,8 +31,8 @@ Identity identity(const WindowInfo &window)
 QList<RunningApplication> running()
 {
     WindowSystem &system = Platform::windows();
-    const QList<WindowInfo> infos = system.windowInfos(system.managedWindows(),
-        WindowInfo::Identity | WindowInfo::Type | WindowInfo::State);
+    const QList<WindowInfo> infos
+        = system.windowInfos(system.managedWindows(), WindowInfo::Identity | WindowInfo::Type | WindowInfo::State);
     QList<RunningApplication> result;
     QHash<std::int32_t, qsizetype> index;
     for (const WindowInfo &info : infos) {

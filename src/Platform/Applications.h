@@ -19,7 +19,7 @@ struct RunningApplication
 {
     std::int32_t pid = 0;
     QString appId; // the application id ("bundle identifier"); empty when it has none
-    QString name;  // the application's name; empty when it has none
+    QString name; // the application's name; empty when it has none
     // An ordinary application: it owns a standard window that does not skip the task bar.
     bool isRegular = false;
     QList<WindowRef> windows; // in the order the window manager mapped them

@@ -10,11 +10,11 @@
 // y down). DisplayManager turns these into Screens in screen space and gives them their identity.
 struct PlatformScreen
 {
-    QString name;       // the monitor's name (RandR monitor or output name)
-    QRectF frame;       // the monitor's rectangle
+    QString name; // the monitor's name (RandR monitor or output name)
+    QRectF frame; // the monitor's rectangle
     QRectF visibleFrame; // the rectangle less the docks' reserved struts
     bool primary = false;
-    QByteArray edid;    // raw EDID of the monitor's output; empty for virtual monitors
+    QByteArray edid; // raw EDID of the monitor's output; empty for virtual monitors
 
     friend bool operator==(const PlatformScreen &, const PlatformScreen &) = default;
 };

@@ -24,7 +24,10 @@ public:
     // in whole pixels, requests may not).
     static constexpr double tolerance = 1.0;
 
-    void request(WindowRef window, const QRectF &frame, Duration now) { m_pending.insert(window, {frame, now + lifetime}); }
+    void request(WindowRef window, const QRectF &frame, Duration now)
+    {
+        m_pending.insert(window, {frame, now + lifetime});
+    }
     // Called with the frame a configure event shows; drops the request it fulfils.
     void confirm(WindowRef window, const QRectF &actual)
     {

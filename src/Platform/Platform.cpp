@@ -37,7 +37,7 @@ class NullScheduler final : public Scheduler
 public:
     TimerId after(Duration, Task) override { return ++m_next; }
     TimerId every(Duration, Task) override { return ++m_next; }
-    void cancel(TimerId) override {}
+    void cancel(TimerId) override { }
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
     Duration monotonicNow() const override
     {

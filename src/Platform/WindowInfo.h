@@ -21,12 +21,12 @@ enum class WindowType { Untyped, Normal, Dialog, Utility, Toolbar, Menu, Splash,
 struct WindowInfo
 {
     enum Field : unsigned {
-        Frame = 1u << 0,     // frame, frameExtents
-        Title = 1u << 1,     // title
-        State = 1u << 2,     // viewable, minimized, fullscreen, maximized*, above, below, skipTaskbar
-        Type = 1u << 3,      // type, transient
-        Identity = 1u << 4,  // pid, clientMachine, wmClass*, gtkApplicationId, kdeDesktopFile
-        Desktop = 1u << 5,   // desktop
+        Frame = 1u << 0, // frame, frameExtents
+        Title = 1u << 1, // title
+        State = 1u << 2, // viewable, minimized, fullscreen, maximized*, above, below, skipTaskbar
+        Type = 1u << 3, // type, transient
+        Identity = 1u << 4, // pid, clientMachine, wmClass*, gtkApplicationId, kdeDesktopFile
+        Desktop = 1u << 5, // desktop
         All = 0x3fu,
     };
     Q_DECLARE_FLAGS(Fields, Field)
@@ -61,7 +61,7 @@ struct WindowInfo
     QString wmClassInstance;
     QString wmClassClass;
     QString gtkApplicationId; // _GTK_APPLICATION_ID
-    QString kdeDesktopFile;   // _KDE_NET_WM_DESKTOP_FILE
+    QString kdeDesktopFile; // _KDE_NET_WM_DESKTOP_FILE
 
     // _NET_WM_DESKTOP; allDesktops for sticky windows, absent when the property is missing.
     static constexpr std::uint32_t allDesktops = 0xFFFFFFFFu;
@@ -78,10 +78,7 @@ struct WindowInfo
     }
     // Part of the desktop itself rather than an application window.
     bool isDesktopElement() const { return type == WindowType::Desktop || type == WindowType::Dock; }
-    bool isOnDesktop(std::uint32_t current) const
-    {
-        return !desktop || *desktop == allDesktops || *desktop == current;
-    }
+    bool isOnDesktop(std::uint32_t current) const { return !desktop || *desktop == allDesktops || *desktop == current; }
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(WindowInfo::Fields)

@@ -17,8 +17,7 @@ struct WindowRef
     constexpr WindowRef() = default;
     constexpr explicit WindowRef(std::uint32_t windowId)
         : id(windowId)
-    {
-    }
+    { }
 
     constexpr bool isValid() const { return id != 0; }
     friend constexpr bool operator==(WindowRef a, WindowRef b) { return a.id == b.id; }
@@ -31,7 +30,7 @@ inline size_t qHash(WindowRef window, size_t seed = 0) noexcept
     return ::qHash(window.id, seed);
 }
 
-template <>
+template<>
 struct std::hash<WindowRef>
 {
     size_t operator()(WindowRef window) const noexcept { return std::hash<std::uint32_t>()(window.id); }

@@ -41,10 +41,12 @@ public:
     virtual std::optional<WindowRef> activeWindow() const = 0;
 
     // Reads one window; absent when it does not exist (any more).
-    virtual std::optional<WindowInfo> windowInfo(WindowRef window, WindowInfo::Fields fields = WindowInfo::All) const = 0;
+    virtual std::optional<WindowInfo> windowInfo(
+        WindowRef window, WindowInfo::Fields fields = WindowInfo::All) const = 0;
     // Reads many windows in one pass; windows that do not exist are left out, the others keep
     // the order of `windows`.
-    virtual QList<WindowInfo> windowInfos(const QList<WindowRef> &windows, WindowInfo::Fields fields = WindowInfo::All) const = 0;
+    virtual QList<WindowInfo> windowInfos(
+        const QList<WindowRef> &windows, WindowInfo::Fields fields = WindowInfo::All) const = 0;
 
     // Asks the window manager to give the window this outer frame (window space). A maximised
     // window is un-maximised first. Returns false, and logs, when the request was not made: the

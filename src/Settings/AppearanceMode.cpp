@@ -5,9 +5,12 @@
 QString rawValue(AppearanceMode mode)
 {
     switch (mode) {
-    case AppearanceMode::system: return QStringLiteral("system");
-    case AppearanceMode::light: return QStringLiteral("light");
-    case AppearanceMode::dark: return QStringLiteral("dark");
+    case AppearanceMode::system:
+        return QStringLiteral("system");
+    case AppearanceMode::light:
+        return QStringLiteral("light");
+    case AppearanceMode::dark:
+        return QStringLiteral("dark");
     }
     return QStringLiteral("system");
 }
@@ -24,9 +27,12 @@ std::optional<AppearanceMode> appearanceModeFromRawValue(const QString &raw)
 QString title(AppearanceMode mode)
 {
     switch (mode) {
-    case AppearanceMode::system: return L10n::text("Match system");
-    case AppearanceMode::light: return L10n::text("Light");
-    case AppearanceMode::dark: return L10n::text("Dark");
+    case AppearanceMode::system:
+        return L10n::text("Match system");
+    case AppearanceMode::light:
+        return L10n::text("Light");
+    case AppearanceMode::dark:
+        return L10n::text("Dark");
     }
     return L10n::text("Match system");
 }

@@ -37,9 +37,9 @@ QString configHome()
 
 enum class Status {
     notRegistered, // no entry
-    enabled,       // an active entry that runs this executable
-    inactive,      // an entry the user switched off in the desktop's startup settings
-    stale,         // an active entry that runs another executable (the program moved)
+    enabled, // an active entry that runs this executable
+    inactive, // an entry the user switched off in the desktop's startup settings
+    stale, // an active entry that runs another executable (the program moved)
 };
 
 struct EntryKeys
@@ -93,11 +93,20 @@ QString escapeStringValue(const QString &value)
     out.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

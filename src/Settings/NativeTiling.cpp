@@ -9,9 +9,12 @@
 QString NativeTiling::rawValue(Setting setting)
 {
     switch (setting) {
-    case Setting::edgeDrag: return QStringLiteral("EnableTilingByEdgeDrag");
-    case Setting::topEdgeDrag: return QStringLiteral("EnableTopTilingByEdgeDrag");
-    case Setting::optionAccelerator: return QStringLiteral("EnableTilingOptionAccelerator");
+    case Setting::edgeDrag:
+        return QStringLiteral("EnableTilingByEdgeDrag");
+    case Setting::topEdgeDrag:
+        return QStringLiteral("EnableTopTilingByEdgeDrag");
+    case Setting::optionAccelerator:
+        return QStringLiteral("EnableTilingOptionAccelerator");
     }
     return {};
 }
@@ -19,9 +22,12 @@ QString NativeTiling::rawValue(Setting setting)
 QString NativeTiling::title(Setting setting)
 {
     switch (setting) {
-    case Setting::edgeDrag: return L10n::text("Drag windows to screen edges to tile");
-    case Setting::topEdgeDrag: return L10n::text("Drag windows to menu bar to fill screen");
-    case Setting::optionAccelerator: return L10n::text("Hold Option key while dragging windows to tile");
+    case Setting::edgeDrag:
+        return L10n::text("Drag windows to screen edges to tile");
+    case Setting::topEdgeDrag:
+        return L10n::text("Drag windows to menu bar to fill screen");
+    case Setting::optionAccelerator:
+        return L10n::text("Hold Option key while dragging windows to tile");
     }
     return {};
 }
@@ -29,17 +35,19 @@ QString NativeTiling::title(Setting setting)
 QString NativeTiling::helper(Setting setting)
 {
     switch (setting) {
-    case Setting::edgeDrag: return L10n::text("Competes with Paneloom' drag-to-snap and edge snapping.");
-    case Setting::topEdgeDrag: return L10n::text("Competes with Paneloom' top-edge snap.");
-    case Setting::optionAccelerator: return L10n::text("Conflicts when Option is your snap or span modifier.");
+    case Setting::edgeDrag:
+        return L10n::text("Competes with Paneloom' drag-to-snap and edge snapping.");
+    case Setting::topEdgeDrag:
+        return L10n::text("Competes with Paneloom' top-edge snap.");
+    case Setting::optionAccelerator:
+        return L10n::text("Conflicts when Option is your snap or span modifier.");
     }
     return {};
 }
 
 NativeTiling::NativeTiling(QObject *parent)
     : NativeTiling(std::make_unique<MutterTilingBackend>(), parent)
-{
-}
+{ }
 
 NativeTiling::NativeTiling(std::unique_ptr<NativeTilingBackend> backend, QObject *parent)
     : QObject(parent)
@@ -177,7 +185,7 @@ bool MutterTilingBackend::write(NativeTiling::Setting setting, bool enabled)
     if (name.isEmpty())
         return false;
     return run(QStringLiteral("gsettings"),
-               {QStringLiteral("set"), mutterSchema, name, enabled ? QStringLiteral("true") : QStringLiteral("false")})
+        {QStringLiteral("set"), mutterSchema, name, enabled ? QStringLiteral("true") : QStringLiteral("false")})
         .ok;
 }
 

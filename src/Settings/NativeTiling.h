@@ -22,8 +22,8 @@ class NativeTiling : public QObject
     Q_OBJECT
 public:
     enum class Setting { edgeDrag, topEdgeDrag, optionAccelerator };
-    static constexpr std::array<Setting, 3> allSettings{Setting::edgeDrag, Setting::topEdgeDrag,
-                                                        Setting::optionAccelerator};
+    static constexpr std::array<Setting, 3> allSettings{
+        Setting::edgeDrag, Setting::topEdgeDrag, Setting::optionAccelerator};
 
     // The setting's identifier ("EnableTilingByEdgeDrag", ...).
     static QString rawValue(Setting setting);

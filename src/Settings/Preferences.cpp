@@ -98,7 +98,10 @@ void Preferences::assign(T &field, T value, const char *key, void (Preferences::
 }
 
 #define PANELOOM_SETTER(Setter, Type, name) \
-    void Preferences::Setter(Type value) { assign(m_##name, value, #name, &Preferences::name##Changed); }
+    void Preferences::Setter(Type value) \
+    { \
+        assign(m_##name, value, #name, &Preferences::name##Changed); \
+    }
 
 PANELOOM_SETTER(setOverlayOpacity, double, overlayOpacity)
 PANELOOM_SETTER(setShowZoneNumbers, bool, showZoneNumbers)

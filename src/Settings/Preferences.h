@@ -24,22 +24,30 @@ class Preferences : public QObject
     Q_PROPERTY(bool showZoneNumbers READ showZoneNumbers WRITE setShowZoneNumbers NOTIFY showZoneNumbersChanged)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(bool showInDock READ showInDock WRITE setShowInDock NOTIFY showInDockChanged)
-    Q_PROPERTY(bool autoActivateDisplayProfile READ autoActivateDisplayProfile WRITE setAutoActivateDisplayProfile NOTIFY autoActivateDisplayProfileChanged)
-    Q_PROPERTY(bool autoApplySpaceBinding READ autoApplySpaceBinding WRITE setAutoApplySpaceBinding NOTIFY autoApplySpaceBindingChanged)
-    Q_PROPERTY(bool showSpaceLayoutHUD READ showSpaceLayoutHUD WRITE setShowSpaceLayoutHUD NOTIFY showSpaceLayoutHUDChanged)
+    Q_PROPERTY(bool autoActivateDisplayProfile READ autoActivateDisplayProfile WRITE setAutoActivateDisplayProfile
+            NOTIFY autoActivateDisplayProfileChanged)
+    Q_PROPERTY(bool autoApplySpaceBinding READ autoApplySpaceBinding WRITE setAutoApplySpaceBinding NOTIFY
+            autoApplySpaceBindingChanged)
+    Q_PROPERTY(
+        bool showSpaceLayoutHUD READ showSpaceLayoutHUD WRITE setShowSpaceLayoutHUD NOTIFY showSpaceLayoutHUDChanged)
     Q_PROPERTY(double zoneGap READ zoneGap WRITE setZoneGap NOTIFY zoneGapChanged)
     Q_PROPERTY(double screenMargin READ screenMargin WRITE setScreenMargin NOTIFY screenMarginChanged)
     Q_PROPERTY(SnapModifier snapModifier READ snapModifier WRITE setSnapModifier NOTIFY snapModifierChanged)
     Q_PROPERTY(SnapModifier spanModifier READ spanModifier WRITE setSpanModifier NOTIFY spanModifierChanged)
     Q_PROPERTY(bool dragToEdgeEnabled READ dragToEdgeEnabled WRITE setDragToEdgeEnabled NOTIFY dragToEdgeEnabledChanged)
-    Q_PROPERTY(bool holdToPreviewEnabled READ holdToPreviewEnabled WRITE setHoldToPreviewEnabled NOTIFY holdToPreviewEnabledChanged)
-    Q_PROPERTY(double holdToPreviewDelay READ holdToPreviewDelay WRITE setHoldToPreviewDelay NOTIFY holdToPreviewDelayChanged)
-    Q_PROPERTY(bool liveResizeHandlesEnabled READ liveResizeHandlesEnabled WRITE setLiveResizeHandlesEnabled NOTIFY liveResizeHandlesEnabledChanged)
-    Q_PROPERTY(bool hasSeenFirstRunTour READ hasSeenFirstRunTour WRITE setHasSeenFirstRunTour NOTIFY hasSeenFirstRunTourChanged)
+    Q_PROPERTY(bool holdToPreviewEnabled READ holdToPreviewEnabled WRITE setHoldToPreviewEnabled NOTIFY
+            holdToPreviewEnabledChanged)
+    Q_PROPERTY(
+        double holdToPreviewDelay READ holdToPreviewDelay WRITE setHoldToPreviewDelay NOTIFY holdToPreviewDelayChanged)
+    Q_PROPERTY(bool liveResizeHandlesEnabled READ liveResizeHandlesEnabled WRITE setLiveResizeHandlesEnabled NOTIFY
+            liveResizeHandlesEnabledChanged)
+    Q_PROPERTY(bool hasSeenFirstRunTour READ hasSeenFirstRunTour WRITE setHasSeenFirstRunTour NOTIFY
+            hasSeenFirstRunTourChanged)
     Q_PROPERTY(AppearanceMode appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool useCustomAccent READ useCustomAccent WRITE setUseCustomAccent NOTIFY useCustomAccentChanged)
     Q_PROPERTY(double customAccentRed READ customAccentRed WRITE setCustomAccentRed NOTIFY customAccentRedChanged)
-    Q_PROPERTY(double customAccentGreen READ customAccentGreen WRITE setCustomAccentGreen NOTIFY customAccentGreenChanged)
+    Q_PROPERTY(
+        double customAccentGreen READ customAccentGreen WRITE setCustomAccentGreen NOTIFY customAccentGreenChanged)
     Q_PROPERTY(double customAccentBlue READ customAccentBlue WRITE setCustomAccentBlue NOTIFY customAccentBlueChanged)
     Q_PROPERTY(bool animateSnaps READ animateSnaps WRITE setAnimateSnaps NOTIFY animateSnapsChanged)
     Q_PROPERTY(double focusDimOpacity READ focusDimOpacity WRITE setFocusDimOpacity NOTIFY focusDimOpacityChanged)
@@ -47,9 +55,8 @@ class Preferences : public QObject
 public:
     // Reads every setting from `defaults` (which must outlive this object); writes nothing.
     // `setLoginItem` is what a set of launchAtLogin calls (the real login item by default).
-    explicit Preferences(UserDefaults &defaults,
-                         std::function<void(bool)> setLoginItem = {},
-                         QObject *parent = nullptr);
+    explicit Preferences(
+        UserDefaults &defaults, std::function<void(bool)> setLoginItem = {}, QObject *parent = nullptr);
 
     double overlayOpacity() const { return m_overlayOpacity; }
     bool showZoneNumbers() const { return m_showZoneNumbers; }

@@ -64,11 +64,11 @@ void UserDefaults::load()
             return;
         }
         error = parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
-                                                              : parseError.errorString();
+                                                             : parseError.errorString();
     }
     m_writable = StoreFile::setAside(m_filePath, error, Log::app(),
         {QStringLiteral("User defaults file"), QStringLiteral("starting from the defaults"),
-         QStringLiteral("starting from the defaults and not saving settings this session")});
+            QStringLiteral("starting from the defaults and not saving settings this session")});
 }
 
 bool UserDefaults::save()

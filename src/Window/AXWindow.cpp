@@ -27,7 +27,8 @@ QList<WindowRef> windows(std::int32_t forPID)
     if (forPID < 1)
         return result;
     WindowSystem &system = Platform::windows();
-    for (const WindowInfo &info : system.windowInfos(system.managedWindows(), WindowInfo::Identity | WindowInfo::Type)) {
+    for (const WindowInfo &info :
+        system.windowInfos(system.managedWindows(), WindowInfo::Identity | WindowInfo::Type)) {
         if (info.pid == forPID && !info.isDesktopElement())
             result.append(info.window);
     }
@@ -117,8 +118,8 @@ std::optional<WindowRef> focusedWindow()
         return active;
 
     // No active window: the frontmost application owns the topmost ordinary window.
-    const QList<WindowInfo> stack = system.windowInfos(system.stackingOrder(),
-        WindowInfo::Identity | WindowInfo::Type | WindowInfo::State | WindowInfo::Desktop);
+    const QList<WindowInfo> stack = system.windowInfos(
+        system.stackingOrder(), WindowInfo::Identity | WindowInfo::Type | WindowInfo::State | WindowInfo::Desktop);
     const std::uint32_t desktop = Platform::desktops().currentDesktop();
     const WindowInfo *top = nullptr;
     for (const WindowInfo &info : stack) {
@@ -160,8 +161,8 @@ QList<WindowListEntry> onScreenWindowList()
 {
     WindowSystem &system = Platform::windows();
     QList<WindowListEntry> result;
-    const QList<WindowInfo> infos = system.windowInfos(system.stackingOrder(),
-        WindowInfo::Frame | WindowInfo::State | WindowInfo::Type | WindowInfo::Identity);
+    const QList<WindowInfo> infos = system.windowInfos(
+        system.stackingOrder(), WindowInfo::Frame | WindowInfo::State | WindowInfo::Type | WindowInfo::Identity);
     for (const WindowInfo &info : infos) {
         if (!info.viewable || info.isDesktopElement())
             continue;

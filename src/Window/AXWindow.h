@@ -54,7 +54,7 @@ struct WindowListEntry
 {
     std::uint32_t id = 0;
     std::optional<std::int32_t> pid; // absent for a window without a (local) process id
-    int layer = 0;                   // 0: the ordinary application layer
+    int layer = 0; // 0: the ordinary application layer
     QRectF bounds;
 };
 // The windows shown now (on the current desktop, not minimised), front to back, without docks and

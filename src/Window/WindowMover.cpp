@@ -25,7 +25,7 @@ void recheck(WindowRef window, const QRectF &target)
     if (!(deviation > reissueThreshold))
         return;
     Log::ax().info(QStringLiteral("Window landed %1pt off target after snap; re-issuing")
-            .arg(static_cast<qint64>(std::trunc(deviation))));
+                       .arg(static_cast<qint64>(std::trunc(deviation))));
     applyImmediate(window, target);
 }
 
@@ -34,11 +34,11 @@ bool refuseUnusable(WindowRef window, const QRectF &target)
     if (FrameLimits::isUsable(target))
         return false;
     Log::ax().error(QStringLiteral("Refused to move window 0x%1 to an unusable frame (%2, %3, %4 x %5)")
-            .arg(window.id, 0, 16)
-            .arg(target.x())
-            .arg(target.y())
-            .arg(target.width())
-            .arg(target.height()));
+                        .arg(window.id, 0, 16)
+                        .arg(target.x())
+                        .arg(target.y())
+                        .arg(target.width())
+                        .arg(target.height()));
     return true;
 }
 

@@ -48,8 +48,8 @@ QList<OccupantWindow> windows(const Screen &on, const QSet<std::uint32_t> &restr
         const QList<WindowRef> list = AXWindow::windows(app.pid);
         // One read of everything needed for all of the application's windows; a window that went
         // away in between is missing from the answer, like one whose frame cannot be read.
-        const QList<WindowInfo> infos = Platform::windows().windowInfos(list,
-            WindowInfo::Frame | WindowInfo::State | WindowInfo::Title);
+        const QList<WindowInfo> infos
+            = Platform::windows().windowInfos(list, WindowInfo::Frame | WindowInfo::State | WindowInfo::Title);
         for (const WindowInfo &info : infos) {
             if (info.minimized || info.fullscreen)
                 continue;

@@ -33,7 +33,7 @@ struct OccupantWindow
 {
     WindowRef element;
     std::int32_t pid = 0;
-    QString appName;              // empty when the application has no name
+    QString appName; // empty when the application has no name
     std::optional<QString> title; // none when unreadable
     // Index in the application's window list (AXWindow::windows), counting every window of it,
     // also those left out here.
@@ -51,7 +51,8 @@ QList<OccupantWindow> windows(const Screen &on, const QSet<std::uint32_t> &restr
 // Those windows whose normalised centre lies in the fractional rectangle: minimum edges in,
 // maximum edges out, so a centre on an edge shared by two zones belongs to the right-hand or
 // lower one.
-QList<OccupantWindow> occupants(const QRectF &ofZoneRect, const Screen &on, const QSet<std::uint32_t> &restrictedTo = {});
+QList<OccupantWindow> occupants(
+    const QRectF &ofZoneRect, const Screen &on, const QSet<std::uint32_t> &restrictedTo = {});
 
 // The zone whose rectangle overlaps the rectangle with the largest area; ties keep the earlier
 // zone; none when no zone overlaps with a positive area (touching edges do not count).

@@ -295,8 +295,8 @@ void WindowSessionManager::launchAndPlace(const QString &bundleID, const QList<C
 
 void WindowSessionManager::placeWhenWindowsAppear(const QString &bundleID, const QList<CapturedWindow> &captures)
 {
-    const int expected = int(std::count_if(
-        captures.begin(), captures.end(), [](const CapturedWindow &c) { return !c.isMinimized; }));
+    const int expected
+        = int(std::count_if(captures.begin(), captures.end(), [](const CapturedWindow &c) { return !c.isMinimized; }));
     const Scheduler::Duration deadline = m_scheduler.monotonicNow() + launchDeadline;
     QPointer<WindowSessionManager> self(this);
     m_scheduler.after(pollInterval, [self, bundleID, captures, expected, deadline] {
@@ -305,8 +305,8 @@ void WindowSessionManager::placeWhenWindowsAppear(const QString &bundleID, const
     });
 }
 
-void WindowSessionManager::pollLaunched(const QString &bundleID, const QList<CapturedWindow> &captures, int expected,
-    Scheduler::Duration deadline)
+void WindowSessionManager::pollLaunched(
+    const QString &bundleID, const QList<CapturedWindow> &captures, int expected, Scheduler::Duration deadline)
 {
     int shown = 0;
     if (const auto app = runningApp(bundleID)) {

@@ -75,8 +75,8 @@ private:
     void applyRect(const CapturedWindow &capture, WindowRef window);
     void launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures);
     void placeWhenWindowsAppear(const QString &bundleID, const QList<CapturedWindow> &captures);
-    void pollLaunched(const QString &bundleID, const QList<CapturedWindow> &captures, int expected,
-        Scheduler::Duration deadline);
+    void pollLaunched(
+        const QString &bundleID, const QList<CapturedWindow> &captures, int expected, Scheduler::Duration deadline);
     void placeLaunched(const QString &bundleID, const QList<CapturedWindow> &captures);
 
     SessionStore &m_store;

@@ -38,8 +38,8 @@ QRectF windowFrame(const QRectF &forZoneRect, const QRectF &visibleAXFrame, doub
 {
     const QRectF z = forZoneRect.normalized();
     const QRectF &v = visibleAXFrame;
-    const QRectF raw(v.x() + z.x() * v.width(), v.y() + z.y() * v.height(), z.width() * v.width(),
-        z.height() * v.height());
+    const QRectF raw(
+        v.x() + z.x() * v.width(), v.y() + z.y() * v.height(), z.width() * v.width(), z.height() * v.height());
     const double half = gap * 0.5;
     const double left = z.left() <= edgeLow ? margin : half;
     const double top = z.top() <= edgeLow ? margin : half;

@@ -75,8 +75,8 @@ QString seamID(Axis axis, const QList<QUuid> &before, const QList<QUuid> &after)
         texts.sort();
         return texts.join(QLatin1Char(','));
     };
-    return QString(axis == Axis::vertical ? QStringLiteral("v") : QStringLiteral("h")) + QLatin1Char('|') + joined(before)
-        + QLatin1Char('|') + joined(after);
+    return QString(axis == Axis::vertical ? QStringLiteral("v") : QStringLiteral("h")) + QLatin1Char('|')
+        + joined(before) + QLatin1Char('|') + joined(after);
 }
 
 QList<Seam> seams(const QList<Zone> &in, Axis axis)

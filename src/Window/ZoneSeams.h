@@ -25,7 +25,7 @@
 namespace ZoneSeams {
 
 enum class Axis {
-    vertical,   // a vertical line; its coordinate is an x value
+    vertical, // a vertical line; its coordinate is an x value
     horizontal, // a horizontal line; its coordinate is a y value
 };
 
@@ -37,7 +37,7 @@ struct Seam
     Axis axis = Axis::vertical;
     double coord = 0;
     QList<QUuid> beforeZoneIDs; // zones ending at the seam (left of it, above it), in zone order
-    QList<QUuid> afterZoneIDs;  // zones beginning at it (right of it, below it), in zone order
+    QList<QUuid> afterZoneIDs; // zones beginning at it (right of it, below it), in zone order
     // The stretch of the seam along the other axis: where both sides face each other.
     double extentStart = 0;
     double extentEnd = 0;

@@ -33,7 +33,8 @@ std::string describe(const std::optional<QRect> &r)
 
 bool near(const std::optional<QRect> &actual, const QRectF &expected, double tolerance)
 {
-    return actual && std::abs(actual->x() - expected.x()) <= tolerance && std::abs(actual->y() - expected.y()) <= tolerance
+    return actual && std::abs(actual->x() - expected.x()) <= tolerance
+        && std::abs(actual->y() - expected.y()) <= tolerance
         && std::abs(actual->width() - expected.width()) <= tolerance
         && std::abs(actual->height() - expected.height()) <= tolerance;
 }
@@ -109,8 +110,8 @@ TEST_F(AppPlacement, ARuleSendsANewXtermIntoItsZone)
     AppRuleEngine engine(*layouts, *displays, preferences);
     engine.start();
 
-    auto term = x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")},
-        QStringLiteral("pl-term"));
+    auto term = x.startClient(
+        {QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")}, QStringLiteral("pl-term"));
     ASSERT_TRUE(term) << x.errorString().toStdString();
     const QRectF zone = zoneFrame(columns, 1); // (640, 0, 640, 1080)
     // xterm sizes itself in whole character cells: the origin is exact, the size within a cell.
@@ -118,7 +119,8 @@ TEST_F(AppPlacement, ARuleSendsANewXtermIntoItsZone)
         const auto f = x.outerFrame(term->window);
         return f && f->x() == zone.x() && f->y() == zone.y() && f->width() <= zone.width()
             && f->width() > zone.width() - 20 && f->height() <= zone.height() && f->height() > zone.height() - 30;
-    })) << describe(x.outerFrame(term->window)) << "\n"
+    })) << describe(x.outerFrame(term->window))
+        << "\n"
         << x.logs().toStdString();
 }
 
@@ -136,11 +138,10 @@ TEST_F(AppPlacement, AutoFillPutsThreeNewWindowsIntoZonesInReadingOrder)
         SCOPED_TRACE(i);
         auto logo = x.startXlogo(QStringLiteral("300x200+%1+%2").arg(40 + 30 * i).arg(40 + 30 * i));
         ASSERT_TRUE(logo) << x.errorString().toStdString();
-        const QRectF expected
-            = ZoneGeometry::windowFrame(reading[i].rect, ZoneGeometry::visibleAXFrame(displays->screens().first()), 0, 0);
-        EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == expected.toRect(); }))
-            << describe(x.outerFrame(logo->window)) << "\n"
-            << x.logs().toStdString();
+        const QRectF expected = ZoneGeometry::windowFrame(
+            reading[i].rect, ZoneGeometry::visibleAXFrame(displays->screens().first()), 0, 0);
+        EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == expected.toRect(); })) << describe(
+            x.outerFrame(logo->window)) << "\n" << x.logs().toStdString();
     }
 }
 
@@ -159,8 +160,8 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
     int hookCalls = 0;
     manager.willLaunchApps = [&] { ++hookCalls; };
 
-    auto term = x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")},
-        QStringLiteral("pl-term"));
+    auto term = x.startClient(
+        {QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")}, QStringLiteral("pl-term"));
     ASSERT_TRUE(term) << x.errorString().toStdString();
     auto logo = x.startXlogo(QStringLiteral("320x240+900+500"));
     ASSERT_TRUE(logo) << x.errorString().toStdString();
@@ -221,8 +222,8 @@ TEST_F(AppPlacement, APidCountsOnlyWhenTheClientRunsOnThisHost)
 {
     ASSERT_NO_FATAL_FAILURE(startWith(Layout::threeColumns()));
     // xterm publishes _NET_WM_PID; xlogo does not, and the server tells its pid.
-    auto term = x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")},
-        QStringLiteral("pl-term"));
+    auto term = x.startClient(
+        {QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")}, QStringLiteral("pl-term"));
     ASSERT_TRUE(term) << x.errorString().toStdString();
     auto logo = x.startXlogo();
     ASSERT_TRUE(logo) << x.errorString().toStdString();
@@ -233,6 +234,7 @@ TEST_F(AppPlacement, APidCountsOnlyWhenTheClientRunsOnThisHost)
             QStringLiteral("-f"), QStringLiteral("WM_CLIENT_MACHINE"), QStringLiteral("8s"), QStringLiteral("-set"),
             QStringLiteral("WM_CLIENT_MACHINE"), QStringLiteral("elsewhere.invalid")});
         ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
-        EXPECT_EQ(AXWindow::pid(WindowRef(client->window)), std::nullopt) << "a pid from another host means nothing here";
+        EXPECT_EQ(AXWindow::pid(WindowRef(client->window)), std::nullopt)
+            << "a pid from another host means nothing here";
     }
 }

@@ -35,12 +35,13 @@ QStringList programEnvironment(const XSession &x, const QTemporaryDir &home)
     QStringList env;
     for (const QString &entry : x.environment()) {
         const QString key = entry.section(QLatin1Char('='), 0, 0);
-        if (key == QLatin1String("HOME") || key.startsWith(QLatin1String("XDG_")) || key == QLatin1String("QT_QPA_PLATFORM")
-            || key == QLatin1String("DBUS_SESSION_BUS_ADDRESS"))
+        if (key == QLatin1String("HOME") || key.startsWith(QLatin1String("XDG_"))
+            || key == QLatin1String("QT_QPA_PLATFORM") || key == QLatin1String("DBUS_SESSION_BUS_ADDRESS"))
             continue;
         env << entry;
     }
-    env << QStringLiteral("HOME=") + home.path() << QStringLiteral("XDG_RUNTIME_DIR=") + home.filePath(QStringLiteral("run"))
+    env << QStringLiteral("HOME=") + home.path()
+        << QStringLiteral("XDG_RUNTIME_DIR=") + home.filePath(QStringLiteral("run"))
         << QStringLiteral("QT_QPA_PLATFORM=xcb");
     return env;
 }
@@ -117,7 +118,8 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
     const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(library); }, 20s)) << readFile(log).toStdString();
     EXPECT_TRUE(readFile(library).contains(QStringLiteral("\"layouts\"")));
-    ASSERT_TRUE(waitUntil([&] { return readFile(log).contains(QStringLiteral("initializing package-manager updater")); }, 20s))
+    ASSERT_TRUE(
+        waitUntil([&] { return readFile(log).contains(QStringLiteral("initializing package-manager updater")); }, 20s))
         << readFile(log).toStdString();
 
     // No window manager: nothing is trusted, no chord is taken.
@@ -127,7 +129,8 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
     // for a moment each time it looks, so it looks only once the program has had time to grab:
     // the grabs follow the trust entry in the same turn of its event loop.
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return readFile(log).contains(QStringLiteral("Accessibility trust changed: trusted=true")); }, 15s))
+    ASSERT_TRUE(waitUntil(
+        [&] { return readFile(log).contains(QStringLiteral("Accessibility trust changed: trusted=true")); }, 15s))
         << readFile(log).toStdString();
     QThread::msleep(1000);
     EXPECT_TRUE(waitUntil([&] { return !chordIsFree(probe); }, 15s)) << readFile(log).toStdString();
@@ -140,24 +143,31 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
         ASSERT_TRUE(second->waitForExit(20s, &status));
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(program->isRunning());
-        EXPECT_TRUE(waitUntil([&] { return readFile(log).contains(QStringLiteral("Another start asked to show the main window")); }, 10s));
+        EXPECT_TRUE(waitUntil(
+            [&] { return readFile(log).contains(QStringLiteral("Another start asked to show the main window")); },
+            10s));
     }
 
     // A tray that appears after the program: its item is embedded into it.
     ChildProcess::Options trayOptions;
     trayOptions.environment = x.environment();
     trayOptions.logFile = home.filePath(QStringLiteral("trayer.log"));
-    auto trayer = ChildProcess::start({QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                                       QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("24")},
-                                      trayOptions, &error);
+    auto trayer = ChildProcess::start(
+        {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+            QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+            QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("24")},
+        trayOptions, &error);
     ASSERT_TRUE(trayer) << error.toStdString();
     std::optional<QString> panel;
     ASSERT_TRUE(waitUntil([&] { return bool(panel = trayPanel(x)); }, 10s)) << "trayer shows no panel";
-    EXPECT_TRUE(waitUntil([&] {
-        const QString subtree = x.run({QStringLiteral("xwininfo"), QStringLiteral("-tree"), QStringLiteral("-id"), *panel}).out;
-        return subtree.contains(QStringLiteral("\"Paneloom\""));
-    }, 15s)) << x.run({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-tree")}).out.toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QString subtree
+                = x.run({QStringLiteral("xwininfo"), QStringLiteral("-tree"), QStringLiteral("-id"), *panel}).out;
+            return subtree.contains(QStringLiteral("\"Paneloom\""));
+        },
+        15s))
+        << x.run({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-tree")}).out.toStdString();
 
     // SIGTERM runs the shut-down and the grabs are gone (that the shut-down itself releases them,
     // before the connection closes, the unit tests of the assembled program show).
@@ -192,10 +202,13 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
     // The program's own window may still be taking the focus as it opens: ask again until the
     // xlogo holds it.
     const QString logoId = QString::number(logo->window);
-    ASSERT_TRUE(waitUntil([&] {
-        x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), logoId});
-        return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed() == logoId;
-    }, 10s)) << "the xlogo never got the focus";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), logoId});
+            return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed() == logoId;
+        },
+        10s))
+        << "the xlogo never got the focus";
     // Zone 1 of "Three Columns" on the 1920×1080 screen, no gap and no margin. The first key that
     // XTest sends into a fresh server switches its keyboard device and can be lost on the way
     // to the grab, so a press that moved nothing is sent again.
@@ -205,9 +218,8 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
         ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}).exitCode, 0);
         moved = waitUntil([&] { return x.outerFrame(logo->window) == expected; }, 4s);
     }
-    EXPECT_TRUE(moved)
-        << "frame: " << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->x() : -1) << ","
-        << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->width() : -1) << "\n"
-        << readFile(log).toStdString();
+    EXPECT_TRUE(moved) << "frame: " << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->x() : -1) << ","
+                       << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->width() : -1) << "\n"
+                       << readFile(log).toStdString();
     program->stop(10s);
 }

@@ -57,11 +57,11 @@ TEST_F(Displays, APanelsStrutIsLeftOutOfTheVisibleFrame)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
     DisplayManager manager;
-    auto panel = x.startClient({QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
-                                   QStringLiteral("--height"), QStringLiteral("30"), QStringLiteral("--widthtype"),
-                                   QStringLiteral("percent"), QStringLiteral("--width"), QStringLiteral("100"),
-                                   QStringLiteral("--SetDockType"), QStringLiteral("true"),
-                                   QStringLiteral("--SetPartialStrut"), QStringLiteral("true")},
+    auto panel = x.startClient(
+        {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--height"),
+            QStringLiteral("30"), QStringLiteral("--widthtype"), QStringLiteral("percent"), QStringLiteral("--width"),
+            QStringLiteral("100"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+            QStringLiteral("--SetPartialStrut"), QStringLiteral("true")},
         QStringLiteral("panel"));
     ASSERT_TRUE(panel) << x.errorString().toStdString();
     ASSERT_TRUE(eventually([&] { return manager.screens().value(0).visibleFrame.height() == 1050; }))

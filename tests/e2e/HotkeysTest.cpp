@@ -43,8 +43,8 @@ public:
     bool lockGroup(std::uint8_t group)
     {
         std::free(xcb_xkb_use_extension_reply(m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr));
-        xcb_generic_error_t *error = xcb_request_check(
-            m_connection, xcb_xkb_latch_lock_state_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0));
+        xcb_generic_error_t *error = xcb_request_check(m_connection,
+            xcb_xkb_latch_lock_state_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0));
         std::free(error);
         return !error;
     }
@@ -52,9 +52,9 @@ public:
     // The X error code of the grab, 0 when it succeeded.
     int grab(std::uint32_t keycode, std::uint16_t modifiers)
     {
-        xcb_generic_error_t *error = xcb_request_check(
-            m_connection, xcb_grab_key_checked(m_connection, 1, m_root, modifiers, xcb_keycode_t(keycode),
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        xcb_generic_error_t *error = xcb_request_check(m_connection,
+            xcb_grab_key_checked(
+                m_connection, 1, m_root, modifiers, xcb_keycode_t(keycode), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         const int code = error ? error->error_code : 0;
         std::free(error);
         return code;
@@ -88,7 +88,10 @@ protected:
         x.stop();
     }
 
-    int countOf(const HotkeyAction &action) const { return int(std::count(dispatched.begin(), dispatched.end(), action)); }
+    int countOf(const HotkeyAction &action) const
+    {
+        return int(std::count(dispatched.begin(), dispatched.end(), action));
+    }
 
     // Runs an X tool against the session; its exit code.
     int run(const QStringList &argv) const { return x.run(argv).exitCode; }
@@ -131,7 +134,8 @@ TEST_F(GlobalHotkeys, DefaultChordDispatchesOnceWhateverTheLockKeys)
     {
         const char *toggle; // typed before the chord, and again after it to undo
         const char *lock;
-    } cases[] = {{nullptr, nullptr}, {"Num_Lock", "Num Lock"}, {"Caps_Lock", "Caps Lock"}, {"Num_Lock Caps_Lock", nullptr}};
+    } cases[]
+        = {{nullptr, nullptr}, {"Num_Lock", "Num Lock"}, {"Caps_Lock", "Caps Lock"}, {"Num_Lock Caps_Lock", nullptr}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.toggle ? c.toggle : "no lock");
         const QStringList toggles = c.toggle ? QString::fromLatin1(c.toggle).split(u' ') : QStringList();
@@ -154,7 +158,7 @@ TEST_F(GlobalHotkeys, HoldingAChordActsOnce)
     manager->start();
     ASSERT_EQ(run({QStringLiteral("xset"), QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("200"),
                   QStringLiteral("30")}),
-              0);
+        0);
     ASSERT_EQ(run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("ctrl+alt+1")}), 0);
     QTest::qWait(1200); // several repeat intervals
     ASSERT_EQ(run({QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("ctrl+alt+1")}), 0);
@@ -184,8 +188,9 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
         if (entries[i].category == QLatin1String("Hotkeys") && entries[i].level == Log::Level::Error)
             errors.append(entries[i].message);
     }
-    EXPECT_EQ(errors, QStringList{QString::fromUtf8(
-                          "Failed to register moveToZone.2 at ⌃⌥2 — X error 10. Chord likely owned by another process.")});
+    EXPECT_EQ(errors,
+        QStringList{QString::fromUtf8(
+            "Failed to register moveToZone.2 at ⌃⌥2 — X error 10. Chord likely owned by another process.")});
     EXPECT_EQ(manager->registered().size(), 31u);
 
     // Nothing of the refused chord stayed grabbed: a third client can take the plain variant.

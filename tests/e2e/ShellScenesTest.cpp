@@ -19,7 +19,7 @@ namespace {
 class QuietApplication final : public ApplicationHost
 {
 public:
-    void applyAppearance(std::optional<Appearance::Scheme>) override {}
+    void applyAppearance(std::optional<Appearance::Scheme>) override { }
     ActivationPolicy activationPolicy() const override { return m_policy; }
     void setActivationPolicy(ActivationPolicy policy) override { m_policy = policy; }
 
@@ -40,7 +40,8 @@ const MenuEntry *findEntry(const QList<MenuEntry> &entries, StatusCommand comman
 
 bool near(const std::optional<QRect> &actual, const QRectF &expected, double tolerance)
 {
-    return actual && std::abs(actual->x() - expected.x()) <= tolerance && std::abs(actual->y() - expected.y()) <= tolerance
+    return actual && std::abs(actual->x() - expected.x()) <= tolerance
+        && std::abs(actual->y() - expected.y()) <= tolerance
         && std::abs(actual->width() - expected.width()) <= tolerance
         && std::abs(actual->height() - expected.height()) <= tolerance;
 }
@@ -80,16 +81,16 @@ protected:
 
     std::optional<XSession::Client> startTerm()
     {
-        return x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")}, QStringLiteral("pl-term"));
+        return x.startClient(
+            {QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")}, QStringLiteral("pl-term"));
     }
 
     AppAssembly &launch()
     {
-        assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{
-            application, *scheduler, hotkeys,
-            BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")}, QStringLiteral("1.0"),
-            QStringLiteral("1"), data.filePath(QStringLiteral("defaults.json")), data.filePath(QStringLiteral("library.json")),
-            data.filePath(QStringLiteral("sessions.json"))});
+        assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application, *scheduler, hotkeys,
+            BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
+            QStringLiteral("1.0"), QStringLiteral("1"), data.filePath(QStringLiteral("defaults.json")),
+            data.filePath(QStringLiteral("library.json")), data.filePath(QStringLiteral("sessions.json"))});
         assembly->statusItem().trayAvailable = [] { return false; };
         assembly->delegate().applicationDidFinishLaunching();
         return *assembly;
@@ -112,7 +113,8 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
 
     AppAssembly &a = launch();
     ASSERT_TRUE(eventually([&] { return a.delegate().isInputRunning(); })) << "the window manager is trusted";
-    a.commands().askForName = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
+    a.commands().askForName
+        = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
     const QList<MenuEntry> menu = a.statusMenuModel();
     const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);
@@ -147,7 +149,8 @@ TEST_F(ShellScenes, AnAppRulePlacesTheWindowOfAnApplicationThatStarts)
     const Screen screen = a.displayManager().screens().first();
     const Layout columns = Layout::threeColumns();
     store.setLayouts({columns});
-    const DisplayProfile desk{QUuid::createUuid(), QStringLiteral("Desk"), {{*screen.displayUUID, columns.id}}, std::nullopt};
+    const DisplayProfile desk{
+        QUuid::createUuid(), QStringLiteral("Desk"), {{*screen.displayUUID, columns.id}}, std::nullopt};
     store.setProfiles({desk});
     store.setActiveProfileID(desk.id);
     a.preferences().setZoneGap(0);
@@ -165,11 +168,10 @@ TEST_F(ShellScenes, AnAppRulePlacesTheWindowOfAnApplicationThatStarts)
     // xterm sizes itself in whole character cells: the origin is exact, the size within a cell.
     EXPECT_TRUE(eventually([&] {
         const auto f = x.outerFrame(next->window);
-        return f && f->x() == zone.x() && f->y() == zone.y() && f->width() <= zone.width() && f->width() > zone.width() - 20
-            && f->height() <= zone.height() && f->height() > zone.height() - 30;
-    }))
-        << describe(x.outerFrame(next->window)) << " expected (" << zone.x() << ", " << zone.y() << ", " << zone.width()
-        << " x " << zone.height() << ")";
+        return f && f->x() == zone.x() && f->y() == zone.y() && f->width() <= zone.width()
+            && f->width() > zone.width() - 20 && f->height() <= zone.height() && f->height() > zone.height() - 30;
+    })) << describe(x.outerFrame(next->window))
+        << " expected (" << zone.x() << ", " << zone.y() << ", " << zone.width() << " x " << zone.height() << ")";
 }
 
 TEST_F(ShellScenes, TileFromTheTrayMenuArrangesWindowsIntoTheDisplaysLayout)

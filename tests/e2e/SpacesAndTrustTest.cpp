@@ -20,8 +20,8 @@ protected:
     // xterm, unlike xlogo, names its process (_NET_WM_PID), so it counts as an application.
     std::optional<XSession::Client> startTerminal(const QString &instance, const QString &geometry)
     {
-        return x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), instance, QStringLiteral("-geometry"),
-                                 geometry},
+        return x.startClient(
+            {QStringLiteral("xterm"), QStringLiteral("-name"), instance, QStringLiteral("-geometry"), geometry},
             instance);
     }
 
@@ -32,7 +32,10 @@ protected:
     }
 
     // Lets the session's events arrive for a while.
-    static void settle(std::chrono::milliseconds time) { XSession::waitFor([] { return false; }, time); }
+    static void settle(std::chrono::milliseconds time)
+    {
+        XSession::waitFor([] { return false; }, time);
+    }
 };
 
 // How long a poll may take beyond its interval on a loaded machine.
@@ -88,7 +91,8 @@ TEST_F(SpacesAndTrust, AWindowOnAnotherDesktopIsNotAnOccupant)
     EXPECT_FALSE(AXWindow::isMinimized(WindowRef{away->window}));
 
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")}));
-    EXPECT_TRUE(eventually([&] { return occupants(SpaceManager::windowIDsOnActiveSpace()) == QList<std::uint32_t>{away->window}; }));
+    EXPECT_TRUE(eventually(
+        [&] { return occupants(SpaceManager::windowIDsOnActiveSpace()) == QList<std::uint32_t>{away->window}; }));
     EXPECT_FALSE(AXWindow::isMinimized(WindowRef{here->window}));
 
     // A window minimised on the current desktop still reads as minimised.
@@ -107,7 +111,8 @@ TEST_F(SpacesAndTrust, TrustFollowsTheWindowManagerWithinThePollingIntervals)
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
     QElapsedTimer sinceStart;
     sinceStart.start();
-    EXPECT_TRUE(eventually([&] { return permission.isTrusted(); }, AccessibilityPermission::untrustedInterval + tolerance))
+    EXPECT_TRUE(
+        eventually([&] { return permission.isTrusted(); }, AccessibilityPermission::untrustedInterval + tolerance))
         << "after " << sinceStart.elapsed() << " ms";
     EXPECT_EQ(changes, QList<bool>{true});
 

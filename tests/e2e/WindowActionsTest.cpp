@@ -87,7 +87,8 @@ protected:
     XSession::Client terminal(const QString &instance, const QString &geometry)
     {
         auto client = x.startClient(
-            {QStringLiteral("xterm"), QStringLiteral("-name"), instance, QStringLiteral("-geometry"), geometry}, instance);
+            {QStringLiteral("xterm"), QStringLiteral("-name"), instance, QStringLiteral("-geometry"), geometry},
+            instance);
         EXPECT_TRUE(client) << x.errorString().toStdString();
         return client.value_or(XSession::Client{});
     }
@@ -98,8 +99,9 @@ protected:
     {
         auto near = [&] {
             const auto f = x.outerFrame(client.window);
-            return f && f->topLeft() == target.topLeft() && f->width() <= target.width() && f->width() > target.width() - 20
-                && f->height() <= target.height() && f->height() > target.height() - 30;
+            return f && f->topLeft() == target.topLeft() && f->width() <= target.width()
+                && f->width() > target.width() - 20 && f->height() <= target.height()
+                && f->height() > target.height() - 30;
         };
         EXPECT_TRUE(eventually(near)) << "expected about " << describe(target) << ", landed at "
                                       << describe(x.outerFrame(client.window));
@@ -216,7 +218,8 @@ TEST_F(WindowActionsE2E, GatherBringsBackATerminalLeftOnARemovedDisplay)
     ASSERT_GT(x.outerFrame(term.window)->x(), 960) << "starts on the right display";
     // The right display goes. The window manager keeps a corner of the window in view, but its
     // centre stays beyond the remaining display.
-    ASSERT_EQ(x.run({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("PL-RIGHT")}).exitCode, 0);
+    ASSERT_EQ(
+        x.run({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("PL-RIGHT")}).exitCode, 0);
     platform->refreshScreens();
     ASSERT_TRUE(eventually([&] { return displays->screens().size() == 1; }));
     XSession::waitFor([] { return false; }, 300ms);
@@ -228,8 +231,10 @@ TEST_F(WindowActionsE2E, GatherBringsBackATerminalLeftOnARemovedDisplay)
     const QRect expected(480 - left->width() / 2, 540 - left->height() / 2, left->width(), left->height());
     EXPECT_TRUE(eventually([&] {
         const auto f = x.outerFrame(term.window);
-        return f && std::abs(f->x() - expected.x()) <= 1 && std::abs(f->y() - expected.y()) <= 1 && f->size() == expected.size();
-    })) << "expected about " << describe(expected) << ", landed at " << describe(x.outerFrame(term.window));
+        return f && std::abs(f->x() - expected.x()) <= 1 && std::abs(f->y() - expected.y()) <= 1
+            && f->size() == expected.size();
+    })) << "expected about "
+        << describe(expected) << ", landed at " << describe(x.outerFrame(term.window));
     EXPECT_EQ(actions->gatherOffScreenWindows(displays->screens()[0]), 0) << "now on a display";
 }
 

@@ -77,7 +77,8 @@ TEST_F(WindowControl, AMaximisedWindowIsUnmaximisedAndPlaced)
     auto logo = x.startXlogo();
     ASSERT_TRUE(logo) << x.errorString().toStdString();
     ASSERT_TRUE(x.changeState(logo->window, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"));
-    ASSERT_TRUE(eventually([&] { return x.states(logo->window).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")); }));
+    ASSERT_TRUE(
+        eventually([&] { return x.states(logo->window).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")); }));
     ASSERT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(0, 0, 1920, 1080); }))
         << describe(x.outerFrame(logo->window));
 
@@ -230,7 +231,8 @@ TEST_F(WindowControl, AWindowThatSizesInCharacterCellsIsReissuedOnceAndThenReadA
     ASSERT_TRUE(landed);
     EXPECT_EQ(AXWindow::frame(WindowRef(term->window)), QRectF(*landed)) << "no request is pending any more";
     EXPECT_EQ(landed->topLeft(), QPoint(640, 0));
-    const double deviation = std::max(std::abs(landed->width() - target.width()), std::abs(landed->height() - target.height()));
+    const double deviation
+        = std::max(std::abs(landed->width() - target.width()), std::abs(landed->height() - target.height()));
     EXPECT_GT(deviation, 0) << "the terminal rounds its size to whole character cells";
 
     int reissues = 0;

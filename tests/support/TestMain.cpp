@@ -23,7 +23,8 @@ int main(int argc, char **argv)
     if (!std::getenv("XDG_RUNTIME_DIR")) {
         // Qt warns on every start without one, and the single-instance socket lives there.
         QDir(home.path()).mkdir(QStringLiteral("runtime"));
-        QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(
+            home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
     }
     if (!std::getenv("QT_QPA_PLATFORM"))

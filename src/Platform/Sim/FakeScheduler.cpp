@@ -4,8 +4,7 @@
 
 FakeScheduler::FakeScheduler(QDateTime start)
     : m_start(std::move(start))
-{
-}
+{ }
 
 Scheduler::TimerId FakeScheduler::after(Duration delay, Task task)
 {

@@ -11,8 +11,7 @@ class SimPlatform::Windows final : public WindowSystem
 public:
     explicit Windows(SimPlatform &sim)
         : m_sim(sim)
-    {
-    }
+    { }
 
     bool isConnected() const override { return true; }
     bool isWindowManagerRunning() const override { return m_sim.m_wmRunning; }
@@ -100,7 +99,6 @@ public:
         return true;
     }
 
-
 private:
     SimPlatform &m_sim;
 };
@@ -110,8 +108,7 @@ class SimPlatform::Displays final : public DisplaySystem
 public:
     explicit Displays(SimPlatform &sim)
         : m_sim(sim)
-    {
-    }
+    { }
     QList<PlatformScreen> screens() const override { return m_sim.m_screens; }
 
 private:
@@ -123,8 +120,7 @@ class SimPlatform::Desktops final : public DesktopSystem
 public:
     explicit Desktops(SimPlatform &sim)
         : m_sim(sim)
-    {
-    }
+    { }
     int desktopCount() const override { return m_sim.m_wmRunning ? m_sim.m_desktopCount : 0; }
     std::uint32_t currentDesktop() const override { return m_sim.m_wmRunning ? m_sim.m_currentDesktop : 0; }
     bool requestDesktop(std::uint32_t index) override
@@ -151,8 +147,8 @@ SimPlatform::SimPlatform(FakeScheduler &scheduler, bool installInRegistry)
 {
     if (installInRegistry) {
         m_previousInstalled = Platform::isInstalled();
-        m_previous = Platform::Backend{&Platform::windows(), &Platform::displays(), &Platform::desktops(),
-            &Platform::scheduler()};
+        m_previous = Platform::Backend{
+            &Platform::windows(), &Platform::displays(), &Platform::desktops(), &Platform::scheduler()};
         Platform::install(backend());
         m_installed = true;
     }
@@ -188,8 +184,8 @@ Platform::Backend SimPlatform::backend()
     return Platform::Backend{m_windowSystem.get(), m_displaySystem.get(), m_desktopSystem.get(), &m_scheduler};
 }
 
-void SimPlatform::addScreen(const QRectF &frame, std::optional<QRectF> visibleFrame, const QString &name,
-    const QByteArray &edid, bool primary)
+void SimPlatform::addScreen(
+    const QRectF &frame, std::optional<QRectF> visibleFrame, const QString &name, const QByteArray &edid, bool primary)
 {
     QList<PlatformScreen> screens = m_screens;
     PlatformScreen screen;
@@ -394,8 +390,8 @@ void SimPlatform::stopWindowManager()
 
 int SimPlatform::frameRequestCount(WindowRef window) const
 {
-    return int(std::count_if(m_requests.cbegin(), m_requests.cend(),
-        [window](const FrameRequest &r) { return r.window == window; }));
+    return int(std::count_if(
+        m_requests.cbegin(), m_requests.cend(), [window](const FrameRequest &r) { return r.window == window; }));
 }
 
 std::optional<WindowInfo> SimPlatform::info(WindowRef window, WindowInfo::Fields fields) const
@@ -447,8 +443,7 @@ bool SimPlatform::request(WindowRef window, const QRectF &frame, bool positionOn
         return false;
     }
     if (!FrameLimits::isUsable(frame)) {
-        Log::ax().error(QStringLiteral("Rejected an unusable frame request for window 0x%1")
-                .arg(window.id, 0, 16));
+        Log::ax().error(QStringLiteral("Rejected an unusable frame request for window 0x%1").arg(window.id, 0, 16));
         return false;
     }
     m_requests.append({window, frame, positionOnly});

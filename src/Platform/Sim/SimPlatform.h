@@ -23,7 +23,7 @@ struct SimWindow
     QString appId{}; // WM_CLASS class (the instance is the same, lower-cased)
     std::optional<QString> title{};
     QRectF frame{100, 100, 800, 600}; // outer frame, window space
-    QMarginsF decorations{};            // the window manager's frame extents
+    QMarginsF decorations{}; // the window manager's frame extents
     std::optional<std::uint32_t> desktop{}; // unset: the current desktop when added
     WindowType type = WindowType::Normal;
     bool transient = false;
@@ -141,7 +141,7 @@ private:
     bool m_previousInstalled = false;
 
     QMap<std::uint32_t, SimWindow> m_windows;
-    QList<std::uint32_t> m_mapping;  // mapping order
+    QList<std::uint32_t> m_mapping; // mapping order
     QList<std::uint32_t> m_stacking; // back to front
     QMap<std::uint32_t, QRectF> m_restoreFrames; // before full screen
     std::uint32_t m_nextId = 0x00600001;

@@ -12,8 +12,7 @@ X11ClientPids::X11ClientPids(xcb_connection_t *connection)
     if (!extension || !extension->present)
         return;
     xcb_generic_error_t *error = nullptr;
-    xcb_res_query_version_reply_t *version
-        = xcb_res_query_version_reply(m_c, xcb_res_query_version(m_c, 1, 2), &error);
+    xcb_res_query_version_reply_t *version = xcb_res_query_version_reply(m_c, xcb_res_query_version(m_c, 1, 2), &error);
     std::free(error);
     if (version) {
         m_available = version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2);

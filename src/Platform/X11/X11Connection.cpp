@@ -21,7 +21,7 @@ struct FreeDeleter
 {
     void operator()(void *p) const { std::free(p); }
 };
-template <typename T>
+template<typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_atom_t intern(xcb_connection_t *c, const char *name)
@@ -43,7 +43,7 @@ X11Connection::X11Connection(const QByteArray &display, QObject *parent)
     m_c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &m_screenNumber);
     if (xcb_connection_has_error(m_c)) {
         Log::app().error(QStringLiteral("Cannot connect to the X display %1")
-                .arg(QString::fromLocal8Bit(display.isEmpty() ? qgetenv("DISPLAY") : display)));
+                             .arg(QString::fromLocal8Bit(display.isEmpty() ? qgetenv("DISPLAY") : display)));
         return;
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
@@ -100,8 +100,8 @@ bool X11Connection::isConnected() const
     return m_c && !xcb_connection_has_error(m_c);
 }
 
-xcb_get_property_cookie_t X11Connection::requestProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-    std::uint32_t longLength)
+xcb_get_property_cookie_t X11Connection::requestProperty(
+    xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::uint32_t longLength)
 {
     return xcb_get_property(m_c, 0, window, property, type, 0, longLength);
 }
@@ -123,8 +123,8 @@ std::optional<X11Connection::Property> X11Connection::property(xcb_get_property_
     return p;
 }
 
-std::optional<X11Connection::Property> X11Connection::readProperty(xcb_window_t window, xcb_atom_t property,
-    xcb_atom_t type, std::uint32_t longLength)
+std::optional<X11Connection::Property> X11Connection::readProperty(
+    xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::uint32_t longLength)
 {
     if (!isConnected())
         return std::nullopt;
@@ -161,10 +161,13 @@ void X11Connection::dispatchSoon()
     if (m_dispatchPosted || !m_c)
         return;
     m_dispatchPosted = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_dispatchPosted = false;
-        dispatch();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_dispatchPosted = false;
+            dispatch();
+        },
+        Qt::QueuedConnection);
 }
 
 void X11Connection::dispatch()
@@ -187,9 +190,9 @@ void X11Connection::dispatch()
             // destroyed in between; the request simply had no effect.
             const auto *error = reinterpret_cast<const xcb_generic_error_t *>(event);
             Log::ax().debug(QStringLiteral("X error %1 for resource 0x%2 (request %3)")
-                    .arg(error->error_code)
-                    .arg(error->resource_id, 0, 16)
-                    .arg(error->major_code));
+                                .arg(error->error_code)
+                                .arg(error->resource_id, 0, 16)
+                                .arg(error->major_code));
             continue;
         }
         for (const Listener &listener : m_listeners)

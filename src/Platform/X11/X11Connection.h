@@ -20,7 +20,6 @@ class QSocketNotifier;
 class X11Connection : public QObject
 {
 
-
 public:
     // Connects to `display` (":1"); an empty name means $DISPLAY.
     explicit X11Connection(const QByteArray &display, QObject *parent = nullptr);

@@ -49,9 +49,8 @@ bool sameKeymap(xkb_keymap *a, xkb_keymap *b)
 
 } // namespace
 
-X11HotkeyBackend::ModifierMasks
-X11HotkeyBackend::modifierMasks(const std::array<std::vector<std::uint32_t>, 8> &rows,
-                                const std::function<std::vector<std::uint32_t>(std::uint32_t)> &keysyms)
+X11HotkeyBackend::ModifierMasks X11HotkeyBackend::modifierMasks(const std::array<std::vector<std::uint32_t>, 8> &rows,
+    const std::function<std::vector<std::uint32_t>(std::uint32_t)> &keysyms)
 {
     ModifierMasks masks;
     // Rows 3 to 7 are Mod1 to Mod5; Shift, Lock and Control have fixed meanings.
@@ -101,8 +100,9 @@ X11HotkeyBackend::X11HotkeyBackend(const QByteArray &displayName, QObject *paren
     if (xcb_connection_has_error(m_connection)) {
         xcb_disconnect(m_connection);
         m_connection = nullptr;
-        Log::hotkeys().error(QStringLiteral("Global hot keys are unavailable: no connection to the X display %1")
-                                 .arg(QString::fromLocal8Bit(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)));
+        Log::hotkeys().error(
+            QStringLiteral("Global hot keys are unavailable: no connection to the X display %1")
+                .arg(QString::fromLocal8Bit(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)));
         return;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
@@ -159,7 +159,7 @@ void X11HotkeyBackend::disconnect(const QString &why)
 bool X11HotkeyBackend::setUpKeyboard()
 {
     if (!xkb_x11_setup_xkb_extension(m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &m_xkbEventBase, nullptr))
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &m_xkbEventBase, nullptr))
         return false;
     m_deviceId = xkb_x11_get_core_keyboard_device_id(m_connection);
     if (m_deviceId < 0)
@@ -169,33 +169,31 @@ bool X11HotkeyBackend::setUpKeyboard()
         return false;
 
     // Keymap replacements, keymap changes and group switches.
-    constexpr std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY
-                                     | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    constexpr std::uint16_t events
+        = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
     constexpr std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
-                                       | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS
-                                       | XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS
-                                       | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+        | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
+        | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
     // Only group changes matter here (the glyphs follow the active layout); every modifier
     // press would otherwise wake us up as well.
-    constexpr std::uint16_t stateParts = XCB_XKB_STATE_PART_GROUP_BASE | XCB_XKB_STATE_PART_GROUP_LATCH
-                                         | XCB_XKB_STATE_PART_GROUP_LOCK;
+    constexpr std::uint16_t stateParts
+        = XCB_XKB_STATE_PART_GROUP_BASE | XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
     xcb_xkb_select_events_details_t details{};
     details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
     details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
     details.affectState = stateParts;
     details.stateDetails = stateParts;
-    if (auto error = reply(xcb_request_check(
-            m_connection, xcb_xkb_select_events_aux_checked(m_connection, std::uint16_t(m_deviceId), events, 0, 0,
-                                                            mapParts, mapParts, &details)))) {
+    if (auto error = reply(xcb_request_check(m_connection,
+            xcb_xkb_select_events_aux_checked(
+                m_connection, std::uint16_t(m_deviceId), events, 0, 0, mapParts, mapParts, &details)))) {
         return false;
     }
 
     // A held chord makes the server send repeated presses; with detectable auto-repeat there are
     // no releases in between, so a press of a key already down is recognised as a repeat.
-    auto flags = reply(xcb_xkb_per_client_flags_reply(
-        m_connection,
+    auto flags = reply(xcb_xkb_per_client_flags_reply(m_connection,
         xcb_xkb_per_client_flags(m_connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-                                 XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
+            XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
         nullptr));
     if (!flags || !(flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT))
         Log::hotkeys().info(QStringLiteral("Detectable auto-repeat is not available; repeats are told apart by time"));
@@ -206,10 +204,11 @@ bool X11HotkeyBackend::setUpKeyboard()
 
 void X11HotkeyBackend::refreshKeymap()
 {
-    xkb_keymap *keymap = xkb_x11_keymap_new_from_device(m_context, m_connection, m_deviceId,
-                                                        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap *keymap
+        = xkb_x11_keymap_new_from_device(m_context, m_connection, m_deviceId, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap) {
-        Log::hotkeys().error(QStringLiteral("Could not read the keyboard map from the X server; keeping the previous one"));
+        Log::hotkeys().error(
+            QStringLiteral("Could not read the keyboard map from the X server; keeping the previous one"));
         return;
     }
     xkb_state *state = xkb_x11_state_new_from_device(keymap, m_connection, m_deviceId);
@@ -284,7 +283,8 @@ void X11HotkeyBackend::refreshModifierMasks()
 std::vector<std::uint16_t> X11HotkeyBackend::lockCombinations() const
 {
     std::vector<std::uint16_t> combinations;
-    for (std::uint16_t extra : {std::uint16_t(0), lockMask, m_masks.numLock, std::uint16_t(lockMask | m_masks.numLock)}) {
+    for (std::uint16_t extra :
+        {std::uint16_t(0), lockMask, m_masks.numLock, std::uint16_t(lockMask | m_masks.numLock)}) {
         if (std::find(combinations.begin(), combinations.end(), extra) == combinations.end())
             combinations.push_back(extra);
     }
@@ -310,9 +310,9 @@ int X11HotkeyBackend::grab(Grab &grab)
     std::vector<std::pair<std::uint16_t, xcb_void_cookie_t>> cookies;
     for (std::uint16_t extra : lockCombinations()) {
         const auto modifiers = std::uint16_t(grab.xModifiers | extra);
-        cookies.emplace_back(modifiers, xcb_grab_key_checked(m_connection, 1, m_root, modifiers,
-                                                             xcb_keycode_t(grab.xKeycode), XCB_GRAB_MODE_ASYNC,
-                                                             XCB_GRAB_MODE_ASYNC));
+        cookies.emplace_back(modifiers,
+            xcb_grab_key_checked(m_connection, 1, m_root, modifiers, xcb_keycode_t(grab.xKeycode), XCB_GRAB_MODE_ASYNC,
+                XCB_GRAB_MODE_ASYNC));
     }
     int status = noError;
     std::vector<std::uint16_t> done;
@@ -417,8 +417,7 @@ void X11HotkeyBackend::processEvents()
             } else if (xkbType == XCB_XKB_STATE_NOTIFY && m_state) {
                 const auto *state = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event.get());
                 xkb_state_update_mask(m_state, state->baseMods, state->latchedMods, state->lockedMods,
-                                      xkb_layout_index_t(state->baseGroup), xkb_layout_index_t(state->latchedGroup),
-                                      state->lockedGroup);
+                    xkb_layout_index_t(state->baseGroup), xkb_layout_index_t(state->latchedGroup), state->lockedGroup);
                 const std::uint32_t group = xkb_state_serialize_layout(m_state, XKB_STATE_LAYOUT_EFFECTIVE);
                 if (group != m_layout.group()) {
                     m_layout.setGroup(group);
@@ -448,8 +447,8 @@ void X11HotkeyBackend::handleKey(bool press, std::uint32_t keycode, std::uint16_
     for (const auto &[id, grab] : m_grabs) {
         if (!grab.grabbed || grab.xKeycode != keycode || grab.xModifiers != modifiers)
             continue;
-        const bool repeat = !m_held.insert(keycode).second
-                            || (keycode == m_lastReleaseKeycode && time == m_lastReleaseTime);
+        const bool repeat
+            = !m_held.insert(keycode).second || (keycode == m_lastReleaseKeycode && time == m_lastReleaseTime);
         if (!repeat && m_handler)
             m_handler(id);
         return;

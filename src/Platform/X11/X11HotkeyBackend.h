@@ -39,7 +39,7 @@ public:
     // keysyms of each keycode. A modifier that no key holds falls back to the usual one (Alt
     // Mod1, NumLock Mod2, Super Mod4).
     static ModifierMasks modifierMasks(const std::array<std::vector<std::uint32_t>, 8> &rows,
-                                       const std::function<std::vector<std::uint32_t>(std::uint32_t)> &keysyms);
+        const std::function<std::vector<std::uint32_t>(std::uint32_t)> &keysyms);
     // The X modifier mask of a Carbon modifier mask.
     static std::uint16_t xModifiers(std::uint32_t carbonModifiers, const ModifierMasks &masks);
 

@@ -15,9 +15,8 @@ X11KeyboardLayout::~X11KeyboardLayout()
         xkb_keymap_unref(m_keymap);
 }
 
-std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::fromNames(const QString &rules, const QString &model,
-                                                                const QString &layout, const QString &variant,
-                                                                const QString &options)
+std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::fromNames(
+    const QString &rules, const QString &model, const QString &layout, const QString &variant, const QString &options)
 {
     xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (!context)

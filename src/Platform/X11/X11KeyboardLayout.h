@@ -27,8 +27,7 @@ public:
     // A keymap compiled from RMLVO names ("evdev", "pc105", "us,de", "", ""); null when the
     // names do not compile.
     static std::unique_ptr<X11KeyboardLayout> fromNames(const QString &rules, const QString &model,
-                                                        const QString &layout, const QString &variant = {},
-                                                        const QString &options = {});
+        const QString &layout, const QString &variant = {}, const QString &options = {});
 
     void setKeymap(xkb_keymap *keymap);
     xkb_keymap *keymap() const { return m_keymap; }

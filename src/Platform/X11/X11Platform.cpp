@@ -24,11 +24,11 @@ struct FreeDeleter
 {
     void operator()(void *p) const { std::free(p); }
 };
-template <typename T>
+template<typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // Takes a reply and drops the error that comes instead of it.
-template <typename R, typename Cookie, typename Fn>
+template<typename R, typename Cookie, typename Fn>
 Reply<R> take(xcb_connection_t *c, Fn replyFn, Cookie cookie)
 {
     xcb_generic_error_t *error = nullptr;
@@ -291,7 +291,8 @@ private:
                 info.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             if (fields & WindowInfo::Frame) {
                 auto geometry = take<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, k.geometry);
-                auto translate = take<xcb_translate_coordinates_reply_t>(c, xcb_translate_coordinates_reply, k.translate);
+                auto translate
+                    = take<xcb_translate_coordinates_reply_t>(c, xcb_translate_coordinates_reply, k.translate);
                 auto extents = m_x.property(k.extents);
                 if (!geometry || !translate) {
                     exists = false;
@@ -302,7 +303,8 @@ private:
                         info.frameExtents = QMarginsF(ext[0], ext[2], ext[1], ext[3]);
                     const QMarginsF &m = info.frameExtents;
                     info.frame = QRectF(translate->dst_x - bw - m.left(), translate->dst_y - bw - m.top(),
-                        geometry->width + 2 * bw + m.left() + m.right(), geometry->height + 2 * bw + m.top() + m.bottom());
+                        geometry->width + 2 * bw + m.left() + m.right(),
+                        geometry->height + 2 * bw + m.top() + m.bottom());
                     if (withPending) {
                         if (auto pending = m_pending.frame(window, now))
                             info.frame = *pending;
@@ -317,8 +319,7 @@ private:
                 else if (wmName && wmName->exists())
                     info.title = text(*wmName, e->UTF8_STRING);
             }
-            auto desktop = fields & (WindowInfo::Desktop | WindowInfo::State) ? m_x.property(k.desktop)
-                                                                               : std::nullopt;
+            auto desktop = fields & (WindowInfo::Desktop | WindowInfo::State) ? m_x.property(k.desktop) : std::nullopt;
             const std::optional<std::uint32_t> windowDesktop = desktop ? desktop->first32() : std::nullopt;
             if (fields & WindowInfo::State) {
                 auto netState = m_x.property(k.netState);
@@ -456,11 +457,11 @@ private:
         const long ch = std::clamp(height, 1L, 65535L);
         if (cx != x || cy != y || (!positionOnly && (cw != width || ch != height))) {
             Log::ax().info(QStringLiteral("Clamped the frame request for window %1 to %2, %3, %4 x %5")
-                    .arg(hex(window.id))
-                    .arg(cx)
-                    .arg(cy)
-                    .arg(cw + left + right + border)
-                    .arg(ch + top + bottom + border));
+                               .arg(hex(window.id))
+                               .arg(cx)
+                               .arg(cy)
+                               .arg(cw + left + right + border)
+                               .arg(ch + top + bottom + border));
         }
 
         const auto states = state ? state->values32() : std::vector<std::uint32_t>{};
@@ -491,7 +492,8 @@ private:
 
     void send(WindowRef window, long x, long y, long width, long height, bool positionOnly)
     {
-        auto flags = xcb_ewmh_moveresize_window_opt_flags_t(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y);
+        auto flags
+            = xcb_ewmh_moveresize_window_opt_flags_t(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y);
         if (!positionOnly)
             flags = xcb_ewmh_moveresize_window_opt_flags_t(
                 flags | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
@@ -699,8 +701,8 @@ private:
         const QSizeF rootSize(rootGeometry->width, rootGeometry->height);
 
         if (m_x.randrEventBase() >= 0) {
-            auto monitors = take<xcb_randr_get_monitors_reply_t>(c, xcb_randr_get_monitors_reply,
-                xcb_randr_get_monitors(c, m_x.root(), 1));
+            auto monitors = take<xcb_randr_get_monitors_reply_t>(
+                c, xcb_randr_get_monitors_reply, xcb_randr_get_monitors(c, m_x.root(), 1));
             if (monitors) {
                 struct Pending
                 {
@@ -719,19 +721,19 @@ private:
                     p.name = xcb_get_atom_name(c, m->name);
                     if (xcb_randr_monitor_info_outputs_length(m) > 0) {
                         p.hasOutput = true;
-                        p.edid = xcb_randr_get_output_property(c, xcb_randr_monitor_info_outputs(m)[0],
-                            m_x.atoms().EDID, XCB_ATOM_ANY, 0, 256, 0, 0);
+                        p.edid = xcb_randr_get_output_property(
+                            c, xcb_randr_monitor_info_outputs(m)[0], m_x.atoms().EDID, XCB_ATOM_ANY, 0, 256, 0, 0);
                     }
                     pending.push_back(p);
                 }
                 for (Pending &p : pending) {
                     auto name = take<xcb_get_atom_name_reply_t>(c, xcb_get_atom_name_reply, p.name);
                     if (name)
-                        p.screen.name = QString::fromUtf8(xcb_get_atom_name_name(name.get()),
-                            xcb_get_atom_name_name_length(name.get()));
+                        p.screen.name = QString::fromUtf8(
+                            xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
                     if (p.hasOutput) {
-                        auto edid = take<xcb_randr_get_output_property_reply_t>(c,
-                            xcb_randr_get_output_property_reply, p.edid);
+                        auto edid = take<xcb_randr_get_output_property_reply_t>(
+                            c, xcb_randr_get_output_property_reply, p.edid);
                         if (edid && edid->format == 8)
                             p.screen.edid = QByteArray(
                                 reinterpret_cast<const char *>(xcb_randr_get_output_property_data(edid.get())),
@@ -759,7 +761,7 @@ private:
     struct Strut
     {
         QRectF reserved; // the root area the dock keeps for itself
-        int side;        // 0 left, 1 right, 2 top, 3 bottom
+        int side; // 0 left, 1 right, 2 top, 3 bottom
     };
 
     std::vector<Strut> readStruts(const QSizeF &root) const
@@ -802,10 +804,18 @@ private:
             if (!s.reserved.intersects(frame))
                 continue;
             switch (s.side) {
-            case 0: left = std::max(left, s.reserved.right()); break;
-            case 1: right = std::min(right, s.reserved.left()); break;
-            case 2: top = std::max(top, s.reserved.bottom()); break;
-            default: bottom = std::min(bottom, s.reserved.top()); break;
+            case 0:
+                left = std::max(left, s.reserved.right());
+                break;
+            case 1:
+                right = std::min(right, s.reserved.left());
+                break;
+            case 2:
+                top = std::max(top, s.reserved.bottom());
+                break;
+            default:
+                bottom = std::min(bottom, s.reserved.top());
+                break;
             }
         }
         if (right < left || bottom < top)
@@ -874,8 +884,7 @@ X11Platform::X11Platform(const QByteArray &display)
     , m_windows(std::make_unique<Windows>(*m_connection))
     , m_displays(std::make_unique<Displays>(*m_connection, *m_windows))
     , m_desktops(std::make_unique<Desktops>(*m_connection))
-{
-}
+{ }
 
 X11Platform::~X11Platform() = default;
 

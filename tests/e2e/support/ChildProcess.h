@@ -16,8 +16,8 @@ public:
     struct Options
     {
         QStringList environment; // KEY=VALUE entries; the whole environment of the child
-        QString logFile;         // stdout and stderr go here (appended); /dev/null when empty
-        int inheritFd = -1;      // a descriptor the child keeps open (Xvfb's -displayfd)
+        QString logFile; // stdout and stderr go here (appended); /dev/null when empty
+        int inheritFd = -1; // a descriptor the child keeps open (Xvfb's -displayfd)
     };
 
     // Starts argv[0] from PATH. Returns null and sets `error` when it cannot be started.
@@ -41,8 +41,7 @@ private:
     ChildProcess(pid_t pid, QString program)
         : m_pid(pid)
         , m_program(std::move(program))
-    {
-    }
+    { }
 
     pid_t m_pid = -1;
     QString m_program;

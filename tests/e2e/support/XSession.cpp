@@ -38,16 +38,19 @@ struct XSession::Connection
 
     xcb_atom_t atom(const char *name) const
     {
-        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t *r
+            = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
         const xcb_atom_t a = r ? r->atom : 0;
         free(r);
         return a;
     }
 
-    std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, const char *property, xcb_atom_t type) const
+    std::optional<std::vector<std::uint32_t>> cardinals(
+        xcb_window_t window, const char *property, xcb_atom_t type) const
     {
         const xcb_atom_t a = atom(property);
-        xcb_get_property_reply_t *r = xcb_get_property_reply(c, xcb_get_property(c, 0, window, a, type, 0, 4096), nullptr);
+        xcb_get_property_reply_t *r
+            = xcb_get_property_reply(c, xcb_get_property(c, 0, window, a, type, 0, 4096), nullptr);
         if (!r)
             return std::nullopt;
         std::optional<std::vector<std::uint32_t>> result;
@@ -62,8 +65,7 @@ struct XSession::Connection
 
 XSession::XSession()
     : m_logDir(QDir::tempPath() + QStringLiteral("/paneloom-xsession-XXXXXX"))
-{
-}
+{ }
 
 XSession::~XSession()
 {
@@ -182,10 +184,13 @@ bool XSession::startWindowManager()
     if (!m_windowManager)
         return false;
     // Wait until it announces itself and publishes its client list.
-    const bool up = waitFor([this] {
-        return isWindowManagerRunning()
-            && m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW).has_value();
-    }, 15s);
+    const bool up = waitFor(
+        [this] {
+            return isWindowManagerRunning()
+                && m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW)
+                       .has_value();
+        },
+        15s);
     if (!up) {
         m_error = QStringLiteral("openbox did not start\n") + logs();
         m_windowManager.reset();
@@ -212,14 +217,15 @@ void XSession::killWindowManager()
 std::optional<XSession::Client> XSession::startXlogo(const QString &geometry)
 {
     const QString instance = QStringLiteral("pl-xlogo-%1").arg(m_nextClient);
-    return startClient({QStringLiteral("xlogo"), QStringLiteral("-name"), instance, QStringLiteral("-geometry"), geometry},
-        instance);
+    return startClient(
+        {QStringLiteral("xlogo"), QStringLiteral("-name"), instance, QStringLiteral("-geometry"), geometry}, instance);
 }
 
 std::vector<std::uint32_t> XSession::startManyXlogos(int count, std::chrono::milliseconds timeout)
 {
     std::vector<std::uint32_t> before;
-    if (auto list = m_connection ? m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW) : std::nullopt)
+    if (auto list = m_connection ? m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)
+                                 : std::nullopt)
         before = *list;
     ChildProcess::Options po;
     po.environment = environment();
@@ -227,26 +233,28 @@ std::vector<std::uint32_t> XSession::startManyXlogos(int count, std::chrono::mil
     for (int i = 0; i < count; ++i) {
         const QString instance = QStringLiteral("pl-xlogo-%1").arg(m_nextClient++);
         const QString geometry = QStringLiteral("120x90+%1+%2").arg(20 + (i % 40) * 40).arg(20 + (i / 40) * 150);
-        auto process = ChildProcess::start({QStringLiteral("xlogo"), QStringLiteral("-name"), instance,
-                                               QStringLiteral("-geometry"), geometry},
-            po, &m_error);
+        auto process = ChildProcess::start(
+            {QStringLiteral("xlogo"), QStringLiteral("-name"), instance, QStringLiteral("-geometry"), geometry}, po,
+            &m_error);
         if (!process)
             return {};
         const pid_t pid = process->pid();
         m_clients.emplace(pid, std::move(process));
     }
     std::vector<std::uint32_t> added;
-    waitFor([&] {
-        added.clear();
-        auto list = m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
-        if (!list)
-            return false;
-        for (std::uint32_t w : *list) {
-            if (std::find(before.begin(), before.end(), w) == before.end())
-                added.push_back(w);
-        }
-        return int(added.size()) >= count;
-    }, timeout);
+    waitFor(
+        [&] {
+            added.clear();
+            auto list = m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+            if (!list)
+                return false;
+            for (std::uint32_t w : *list) {
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    added.push_back(w);
+            }
+            return int(added.size()) >= count;
+        },
+        timeout);
     if (int(added.size()) < count)
         m_error = QStringLiteral("only %1 of %2 windows appeared").arg(added.size()).arg(count);
     return added;
@@ -286,29 +294,33 @@ void XSession::stopClient(const Client &client)
 std::optional<std::uint32_t> XSession::findWindow(const QString &instance, std::chrono::milliseconds timeout) const
 {
     std::optional<std::uint32_t> found;
-    waitFor([&] {
-        const ToolResult r = run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--classname"), QStringLiteral("^%1$").arg(instance)});
-        const QStringList ids = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (ids.isEmpty())
-            return false;
-        bool ok = false;
-        const std::uint32_t id = ids.first().trimmed().toUInt(&ok);
-        if (ok)
-            found = id;
-        return ok;
-    }, timeout);
+    waitFor(
+        [&] {
+            const ToolResult r = run({QStringLiteral("xdotool"), QStringLiteral("search"),
+                QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), QStringLiteral("^%1$").arg(instance)});
+            const QStringList ids = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (ids.isEmpty())
+                return false;
+            bool ok = false;
+            const std::uint32_t id = ids.first().trimmed().toUInt(&ok);
+            if (ok)
+                found = id;
+            return ok;
+        },
+        timeout);
     return found;
 }
 
 bool XSession::waitForManaged(std::uint32_t window, std::chrono::milliseconds timeout) const
 {
-    return waitFor([&] {
-        auto clients = m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
-        if (!clients || std::find(clients->begin(), clients->end(), window) == clients->end())
-            return false;
-        return m_connection->cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).has_value();
-    }, timeout);
+    return waitFor(
+        [&] {
+            auto clients = m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+            if (!clients || std::find(clients->begin(), clients->end(), window) == clients->end())
+                return false;
+            return m_connection->cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).has_value();
+        },
+        timeout);
 }
 
 XSession::ToolResult XSession::run(const QStringList &argv, int timeoutMs) const
@@ -354,8 +366,8 @@ bool XSession::changeState(std::uint32_t window, bool add, const char *state, co
 
 QStringList XSession::states(std::uint32_t window) const
 {
-    const ToolResult r = run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(window),
-        QStringLiteral("_NET_WM_STATE")});
+    const ToolResult r = run(
+        {QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")});
     const int equals = r.out.indexOf(QLatin1Char('='));
     if (r.exitCode != 0 || equals < 0)
         return {};

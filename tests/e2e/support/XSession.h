@@ -66,7 +66,7 @@ public:
     {
         pid_t pid = -1;
         std::uint32_t window = 0; // the client window (not the window manager's frame)
-        QString instance;         // its WM_CLASS instance name, unique in the session
+        QString instance; // its WM_CLASS instance name, unique in the session
     };
     // Starts xlogo (its own WM_CLASS instance name) and waits until its window is shown and, when
     // a window manager runs, managed. `geometry` is an X geometry string.
@@ -104,8 +104,8 @@ public:
 
     // Processes Qt events (so the code under test sees the server's events) until `condition`
     // holds or the timeout passes; returns the condition's last value.
-    static bool waitFor(const std::function<bool()> &condition,
-        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    static bool waitFor(
+        const std::function<bool()> &condition, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
     // The tail of the session's process logs, for failure messages.
     QString logs() const;

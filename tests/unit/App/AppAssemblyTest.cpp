@@ -35,8 +35,8 @@ struct Program
 
     AppAssembly &make()
     {
-        assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{
-            application, scheduler, hotkeys, BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
+        assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application, scheduler, hotkeys,
+            BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
             QStringLiteral("1.0"), QStringLiteral("1"), dir.filePath(QStringLiteral("defaults.json")),
             dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json"))});
         assembly->statusItem().trayAvailable = [] { return false; };
@@ -204,10 +204,13 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
     AppAssembly &a = p.make();
     const QRectF editorHome(50, 60, 400, 300);
     const QRectF viewerHome(500, 100, 300, 500);
-    const WindowRef editor = p.sim.addWindow({.pid = 10, .appId = QStringLiteral("org.example.Editor"), .frame = editorHome});
-    const WindowRef viewer = p.sim.addWindow({.pid = 20, .appId = QStringLiteral("org.example.Viewer"), .frame = viewerHome});
+    const WindowRef editor
+        = p.sim.addWindow({.pid = 10, .appId = QStringLiteral("org.example.Editor"), .frame = editorHome});
+    const WindowRef viewer
+        = p.sim.addWindow({.pid = 20, .appId = QStringLiteral("org.example.Viewer"), .frame = viewerHome});
     p.launch();
-    a.commands().askForName = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
+    a.commands().askForName
+        = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
 
     const QList<MenuEntry> menu = a.statusMenuModel();
     const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
@@ -224,7 +227,8 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
         ASSERT_TRUE(run);
         a.commands().run(*run);
     };
-    const std::function<void()> runFromHotKey = [&] { a.delegate().performAppAction(HotkeyAction::runScene(scene.id)); };
+    const std::function<void()> runFromHotKey
+        = [&] { a.delegate().performAppAction(HotkeyAction::runScene(scene.id)); };
     for (const auto &restore : {runFromTray, runFromHotKey}) {
         p.sim.setUserFrame(editor, QRectF(600, 400, 200, 200));
         p.sim.setUserFrame(viewer, QRectF(0, 0, 900, 700));
@@ -253,9 +257,10 @@ TEST(AppAssembly, RulesPlaceNewWindowsOnlyWhileTheWindowManagerIsTrusted)
         const Screen screen = a.displayManager().screens().first();
         Layout halves = layout(QStringLiteral("Halves"));
         halves.zones = {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), std::nullopt},
-                        Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), std::nullopt}};
+            Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), std::nullopt}};
         store.setLayouts({halves});
-        const DisplayProfile desk{QUuid::createUuid(), QStringLiteral("Desk"), {{*screen.displayUUID, halves.id}}, std::nullopt};
+        const DisplayProfile desk{
+            QUuid::createUuid(), QStringLiteral("Desk"), {{*screen.displayUUID, halves.id}}, std::nullopt};
         store.setProfiles({desk});
         store.setActiveProfileID(desk.id);
         AppRule rule;
@@ -271,7 +276,7 @@ TEST(AppAssembly, RulesPlaceNewWindowsOnlyWhileTheWindowManagerIsTrusted)
         const WindowRef window = p.sim.addWindow({.pid = 30, .appId = rule.bundleID, .frame = opened});
         p.scheduler.advance(1000ms);
         const QRectF zone = ZoneGeometry::windowFrame(halves.zones[1].rect, ZoneGeometry::visibleAXFrame(screen),
-                                                      a.preferences().zoneGap(), a.preferences().screenMargin());
+            a.preferences().zoneGap(), a.preferences().screenMargin());
         EXPECT_EQ(p.sim.window(window).frame, c.placed ? zone : opened);
 
         // After shut-down nothing is placed any more.
@@ -306,7 +311,7 @@ TEST(AppAssembly, LayoutLookupsFollowTheDesktopOnlyWhileSpaceBindingsApply)
     EXPECT_EQ(a.spaceTracker().activeOrdinal(left), 2);
     EXPECT_EQ(store.layoutForDisplayUUID(left)->id, second.id);
     EXPECT_EQ(before.messages(QStringLiteral("profile")),
-              QStringList{QStringLiteral("Space 2 on display %1 — applying layout 'Second desktop'").arg(left)});
+        QStringList{QStringLiteral("Space 2 on display %1 — applying layout 'Second desktop'").arg(left)});
 
     a.preferences().setAutoApplySpaceBinding(false);
     EXPECT_EQ(store.layoutForDisplayUUID(left)->id, one.id);

@@ -15,13 +15,13 @@ using namespace std::chrono_literals;
 namespace {
 
 const QStringList makeAll = {QStringLiteral("make seams"), QStringLiteral("make apprules"), QStringLiteral("make drag"),
-                             QStringLiteral("make preview"), QStringLiteral("make hotkeys"), QStringLiteral("make scenes"),
-                             QStringLiteral("scene deletion clears hot keys"), QStringLiteral("layout deletion clears hot keys"),
-                             QStringLiteral("main menu"), QStringLiteral("status item")};
-const QStringList startAll = {QStringLiteral("drag start"), QStringLiteral("preview start"), QStringLiteral("hotkeys start"),
-                              QStringLiteral("apprules start"), QStringLiteral("seams start")};
-const QStringList stopAll = {QStringLiteral("drag stop"), QStringLiteral("preview stop"), QStringLiteral("hotkeys stop"),
-                             QStringLiteral("apprules stop"), QStringLiteral("seams stop")};
+    QStringLiteral("make preview"), QStringLiteral("make hotkeys"), QStringLiteral("make scenes"),
+    QStringLiteral("scene deletion clears hot keys"), QStringLiteral("layout deletion clears hot keys"),
+    QStringLiteral("main menu"), QStringLiteral("status item")};
+const QStringList startAll = {QStringLiteral("drag start"), QStringLiteral("preview start"),
+    QStringLiteral("hotkeys start"), QStringLiteral("apprules start"), QStringLiteral("seams start")};
+const QStringList stopAll = {QStringLiteral("drag stop"), QStringLiteral("preview stop"),
+    QStringLiteral("hotkeys stop"), QStringLiteral("apprules stop"), QStringLiteral("seams stop")};
 
 } // namespace
 
@@ -50,7 +50,8 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
         QStringList tail;
     };
     const Case cases[] = {
-        {"trusted, first run", true, false, true, startAll + QStringList{QStringLiteral("show main"), QStringLiteral("show tour")}},
+        {"trusted, first run", true, false, true,
+            startAll + QStringList{QStringLiteral("show main"), QStringLiteral("show tour")}},
         {"trusted, tour seen", true, true, true, startAll + QStringList{QStringLiteral("show main")}},
         {"trusted, no tray", true, true, false, startAll + QStringList{QStringLiteral("show main")}},
         {"untrusted", false, false, true, {QStringLiteral("show onboarding")}},
@@ -77,7 +78,7 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
         f.delegate->applicationDidFinishLaunching();
         const QStringList expected = makeAll
             + QStringList{QStringLiteral("appearance system"),
-                          QStringLiteral("set active profile ") + f.world.best->id.toString(QUuid::WithoutBraces)}
+                QStringLiteral("set active profile ") + f.world.best->id.toString(QUuid::WithoutBraces)}
             + c.tail;
         EXPECT_EQ(f.log.take(), expected);
         EXPECT_TRUE(toolTips.isEmpty()) << "launch activates without announcing";
@@ -86,15 +87,17 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
 
         const QStringList app = before.messages(QStringLiteral("app"));
         ASSERT_GE(app.size(), 3);
-        EXPECT_EQ(app.mid(0, 3), QStringList({QStringLiteral("Paneloom 1.2 (34) launching"),
-                                              QStringLiteral("Bundle path: /opt/Paneloom.app"),
-                                              QStringLiteral("Bundle id: com.orvaneapp.paneloom")}));
+        EXPECT_EQ(app.mid(0, 3),
+            QStringList(
+                {QStringLiteral("Paneloom 1.2 (34) launching"), QStringLiteral("Bundle path: /opt/Paneloom.app"),
+                    QStringLiteral("Bundle id: com.orvaneapp.paneloom")}));
 
         // The updater comes one turn later.
         EXPECT_EQ(f.delegate->updater(), nullptr);
         f.scheduler.runPending();
         EXPECT_NE(f.delegate->updater(), nullptr);
-        EXPECT_TRUE(before.messages(QStringLiteral("app")).contains(QStringLiteral("initializing package-manager updater")));
+        EXPECT_TRUE(
+            before.messages(QStringLiteral("app")).contains(QStringLiteral("initializing package-manager updater")));
 
         // A second launch report changes nothing.
         f.delegate->applicationDidFinishLaunching();
@@ -127,7 +130,8 @@ TEST(AppDelegate, AScenesLaunchOfMissingAppsHoldsAutoFillBackForTwelveSecondsAtO
     f.launched(true);
     ASSERT_TRUE(f.controllers.willLaunchApps);
     f.controllers.willLaunchApps();
-    EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("apprules suppress auto-fill 12 s")}) << "inside the restore, not later";
+    EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("apprules suppress auto-fill 12 s")})
+        << "inside the restore, not later";
 
     // The callback holds the delegate weakly.
     const std::function<void()> willLaunch = f.controllers.willLaunchApps;
@@ -148,7 +152,7 @@ TEST(AppDelegate, TrustChangesStartAndStopTheMachineryOnALaterTurn)
     };
     const Case cases[] = {
         {"onboarding open, first run", true, false,
-         {QStringLiteral("show main"), QStringLiteral("drop onboarding"), QStringLiteral("show tour")}},
+            {QStringLiteral("show main"), QStringLiteral("drop onboarding"), QStringLiteral("show tour")}},
         {"onboarding open, tour seen", true, true, {QStringLiteral("show main"), QStringLiteral("drop onboarding")}},
         {"onboarding closed by the user", false, true, {}},
     };
@@ -170,13 +174,14 @@ TEST(AppDelegate, TrustChangesStartAndStopTheMachineryOnALaterTurn)
         f.overlays.focusOn = true;
         f.permission.change(false);
         f.scheduler.runPending();
-        EXPECT_EQ(f.log.take(), QStringList({QStringLiteral("focus off"), QStringLiteral("close snap palette")}) + stopAll
-                                    + QStringList{QStringLiteral("show onboarding")});
+        EXPECT_EQ(f.log.take(),
+            QStringList({QStringLiteral("focus off"), QStringLiteral("close snap palette")}) + stopAll
+                + QStringList{QStringLiteral("show onboarding")});
         EXPECT_FALSE(d.isInputRunning());
         EXPECT_EQ(before.messages(QStringLiteral("app")),
-                  QStringList({QStringLiteral("Accessibility trust changed: trusted=true"),
-                               QStringLiteral("Accessibility trust changed: trusted=false"),
-                               QStringLiteral("Accessibility revoked mid-session — disabling input and re-prompting")}));
+            QStringList({QStringLiteral("Accessibility trust changed: trusted=true"),
+                QStringLiteral("Accessibility trust changed: trusted=false"),
+                QStringLiteral("Accessibility revoked mid-session — disabling input and re-prompting")}));
     }
 }
 
@@ -191,7 +196,8 @@ TEST(AppDelegate, CheckForUpdatesBeforeTheUpdaterExistsOnlyLogs)
     const QList<LogEntry> entries = before.entries(QStringLiteral("app"));
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_EQ(entries.last().level, Log::Level::Notice);
-    EXPECT_EQ(entries.last().message, QStringLiteral("Check for Updates clicked before package-manager finished initializing"));
+    EXPECT_EQ(entries.last().message,
+        QStringLiteral("Check for Updates clicked before package-manager finished initializing"));
 
     f.scheduler.runPending();
     ASSERT_NE(f.delegate->updater(), nullptr);
@@ -226,10 +232,12 @@ TEST(AppDelegate, ADisplayChangeActivatesTheBestProfileAndItsSceneFollowsLater)
     d.screenParametersChanged();
     EXPECT_TRUE(f.log.take().isEmpty());
     f.scheduler.runPending();
-    EXPECT_EQ(f.log.take(), QStringList({QStringLiteral("set active profile ") + desk.toString(QUuid::WithoutBraces),
-                                         QStringLiteral("clear live overrides"), QStringLiteral("seams refresh")}));
+    EXPECT_EQ(f.log.take(),
+        QStringList({QStringLiteral("set active profile ") + desk.toString(QUuid::WithoutBraces),
+            QStringLiteral("clear live overrides"), QStringLiteral("seams refresh")}));
     EXPECT_EQ(f.world.lastConnected, QSet<QString>({QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(before.messages(QStringLiteral("profile")), QStringList{QStringLiteral("Auto-activating profile 'Desk %2' for 2 display(s)")});
+    EXPECT_EQ(before.messages(QStringLiteral("profile")),
+        QStringList{QStringLiteral("Auto-activating profile 'Desk %2' for 2 display(s)")});
 
     // The store reports the change; the scene is copied then and restored 0.4 s later.
     d.activeProfileChanged(*f.world.best);
@@ -258,9 +266,13 @@ TEST(AppDelegate, ProfileReactionsThatFindNothingStaySilent)
         QStringList expected;
     };
     const Case cases[] = {
-        {"auto-activation off", false, true, true, {QStringLiteral("clear live overrides"), QStringLiteral("seams refresh")}},
-        {"no profile fits", true, false, true, {QStringLiteral("clear live overrides"), QStringLiteral("seams refresh")}},
-        {"scene deleted", true, true, false, {QStringLiteral("set active profile P"), QStringLiteral("clear live overrides"), QStringLiteral("seams refresh")}},
+        {"auto-activation off", false, true, true,
+            {QStringLiteral("clear live overrides"), QStringLiteral("seams refresh")}},
+        {"no profile fits", true, false, true,
+            {QStringLiteral("clear live overrides"), QStringLiteral("seams refresh")}},
+        {"scene deleted", true, true, false,
+            {QStringLiteral("set active profile P"), QStringLiteral("clear live overrides"),
+                QStringLiteral("seams refresh")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,9 +324,12 @@ TEST(AppDelegate, ASpaceChangeAnnouncesEachDisplaysBoundLayoutOnlyWhileBothPrefe
         // identity; D's binding names a deleted layout.
         f.world.screens = {QStringLiteral("A"), QStringLiteral("B"), std::nullopt, QStringLiteral("C")};
         f.world.ordinals = {{QStringLiteral("A"), 2}, {QStringLiteral("Main"), 3}};
-        f.world.spaceLayouts[qMakePair(QStringLiteral("A"), 2)] = LayoutSummary{QUuid::createUuid(), QStringLiteral("Columns %3")};
-        f.world.spaceLayouts[qMakePair(QStringLiteral("B"), 3)] = LayoutSummary{QUuid::createUuid(), QStringLiteral("Halves")};
-        f.world.spaceLayouts[qMakePair(QStringLiteral("C"), 2)] = LayoutSummary{QUuid::createUuid(), QStringLiteral("Unused")};
+        f.world.spaceLayouts[qMakePair(QStringLiteral("A"), 2)]
+            = LayoutSummary{QUuid::createUuid(), QStringLiteral("Columns %3")};
+        f.world.spaceLayouts[qMakePair(QStringLiteral("B"), 3)]
+            = LayoutSummary{QUuid::createUuid(), QStringLiteral("Halves")};
+        f.world.spaceLayouts[qMakePair(QStringLiteral("C"), 2)]
+            = LayoutSummary{QUuid::createUuid(), QStringLiteral("Unused")};
         AppDelegate &d = f.launched(true);
         const LogCursor before;
 
@@ -326,8 +341,9 @@ TEST(AppDelegate, ASpaceChangeAnnouncesEachDisplaysBoundLayoutOnlyWhileBothPrefe
         if (c.expected.isEmpty()) {
             EXPECT_TRUE(logged.isEmpty());
         } else {
-            EXPECT_EQ(logged, QStringList({QStringLiteral("Space 2 on display A — applying layout 'Columns %3'"),
-                                           QStringLiteral("Space 3 on display B — applying layout 'Halves'")}));
+            EXPECT_EQ(logged,
+                QStringList({QStringLiteral("Space 2 on display A — applying layout 'Columns %3'"),
+                    QStringLiteral("Space 3 on display B — applying layout 'Halves'")}));
         }
 
         // Layout lookups see the Space ordinal only while bindings are applied.
@@ -419,9 +435,11 @@ TEST(AppDelegate, HotKeyActionsOfTheProgramItselfRunSceneToggleFocusAndOpenThePa
     };
     for (const HotkeyAction &action : actions)
         f.controllers.appActionHandler(action);
-    EXPECT_EQ(f.log.take(), QStringList({QStringLiteral("restore Morning"), QStringLiteral("focus on"),
-                                         QStringLiteral("focus off"), QStringLiteral("snap palette")}));
-    EXPECT_EQ(before.messages(QStringLiteral("session")), QStringList{QStringLiteral("Run Scene hotkey fired for a deleted scene")});
+    EXPECT_EQ(f.log.take(),
+        QStringList({QStringLiteral("restore Morning"), QStringLiteral("focus on"), QStringLiteral("focus off"),
+            QStringLiteral("snap palette")}));
+    EXPECT_EQ(before.messages(QStringLiteral("session")),
+        QStringList{QStringLiteral("Run Scene hotkey fired for a deleted scene")});
 
     // The handler holds the delegate weakly.
     auto handler = f.controllers.appActionHandler;

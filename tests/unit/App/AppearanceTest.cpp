@@ -36,8 +36,10 @@ TEST(Appearance, PalettesKeepTextReadableOnTheirBackgrounds)
     const QPalette light = Appearance::palette(Scheme::Light);
     const QPalette dark = Appearance::palette(Scheme::Dark);
     const QPalette::ColorRole pairs[][2] = {
-        {QPalette::Window, QPalette::WindowText}, {QPalette::Base, QPalette::Text},
-        {QPalette::Button, QPalette::ButtonText}, {QPalette::Highlight, QPalette::HighlightedText},
+        {QPalette::Window, QPalette::WindowText},
+        {QPalette::Base, QPalette::Text},
+        {QPalette::Button, QPalette::ButtonText},
+        {QPalette::Highlight, QPalette::HighlightedText},
         {QPalette::ToolTipBase, QPalette::ToolTipText},
     };
     for (const auto &pair : pairs) {
@@ -86,7 +88,8 @@ TEST(Appearance, TheHostStylesTheWholeApplicationAndFollowsTheDesktopOnlyWhenNot
     host.applyAppearance(Scheme::Dark);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Appearance::palette(Scheme::Dark).color(QPalette::Window));
+    EXPECT_EQ(
+        QApplication::palette().color(QPalette::Window), Appearance::palette(Scheme::Dark).color(QPalette::Window));
     EXPECT_EQ(existing.palette().color(QPalette::Window), Appearance::palette(Scheme::Dark).color(QPalette::Window));
     QWidget madeLater;
     EXPECT_EQ(madeLater.palette().color(QPalette::Base), Appearance::palette(Scheme::Dark).color(QPalette::Base));

@@ -25,18 +25,18 @@ public:
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly))
             return;
-        file.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                       "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
-                       "</busconfig>\n")
+        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                  "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                                  "</busconfig>\n")
                        .arg(m_dir.path())
                        .toUtf8());
         file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                                       QStringLiteral("--print-address=1")});
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted(5000))
             return;
         if (!QTest::qWaitFor([&] { return m_daemon.canReadLine(); }, 5000))
@@ -66,14 +66,16 @@ struct ServedPortal
     {
         thread.start();
         object->moveToThread(&thread);
-        connection.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), object, QDBusConnection::ExportAllSlots);
+        connection.registerObject(
+            QStringLiteral("/org/freedesktop/portal/desktop"), object, QDBusConnection::ExportAllSlots);
         connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
     ~ServedPortal()
     {
         connection.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
         connection.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-        QMetaObject::invokeMethod(object, [o = object] { delete o; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            object, [o = object] { delete o; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
@@ -81,8 +83,7 @@ struct ServedPortal
     void announce(const QString &group, uint value)
     {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                         QStringLiteral("org.freedesktop.portal.Settings"),
-                                                         QStringLiteral("SettingChanged"));
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
         signal << group << QStringLiteral("color-scheme") << QVariant::fromValue(QDBusVariant(QVariant(value)));
         connection.send(signal);
     }

@@ -69,8 +69,9 @@ TEST(EntryCheck, DecidesFromIdentifierAndExactSuffixAndOnlyAsksForADebuggerOnFai
             EXPECT_EQ(written.first(), EntryCheck::errorText());
             ASSERT_EQ(entries.size(), 2);
             EXPECT_EQ(entries[1].level, Log::Level::Fault);
-            EXPECT_EQ(entries[1].message, QStringLiteral("exiting: unbundled binary, bundleIdentifier=%1, bundlePath=%2")
-                                              .arg(c.identifier.value_or(QStringLiteral("(nil)")), c.path));
+            EXPECT_EQ(entries[1].message,
+                QStringLiteral("exiting: unbundled binary, bundleIdentifier=%1, bundlePath=%2")
+                    .arg(c.identifier.value_or(QStringLiteral("(nil)")), c.path));
             break;
         }
     }
@@ -134,13 +135,22 @@ TEST(MainBundle, TheIdentifierIsTheIdOfTheApplicationDesktopEntry)
     };
     const char *app = "[Desktop Entry]\nType=Application\nName=Paneloom\nExec=Paneloom\n";
     const Case cases[] = {
-        {"the bundle's entry", {{"com.orvaneapp.paneloom.desktop", app}, {"Paneloom", "\x7f" "ELF"}}, QStringLiteral("com.orvaneapp.paneloom")},
-        {"no entry", {{"Paneloom", "\x7f" "ELF"}}, std::nullopt},
+        {"the bundle's entry",
+            {{"com.orvaneapp.paneloom.desktop", app},
+                {"Paneloom",
+                    "\x7f"
+                    "ELF"}},
+            QStringLiteral("com.orvaneapp.paneloom")},
+        {"no entry",
+            {{"Paneloom",
+                "\x7f"
+                "ELF"}},
+            std::nullopt},
         {"a link entry is no application", {{"a.desktop", "[Desktop Entry]\nType=Link\nURL=x\n"}}, std::nullopt},
         {"the type outside the entry group", {{"a.desktop", "[Desktop Action x]\nType=Application\n"}}, std::nullopt},
         {"first application entry by name",
-         {{"b.desktop", app}, {"a.desktop", "[Desktop Entry]\nType=Directory\n"}, {"c.desktop", app}},
-         QStringLiteral("b")},
+            {{"b.desktop", app}, {"a.desktop", "[Desktop Entry]\nType=Directory\n"}, {"c.desktop", app}},
+            QStringLiteral("b")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,9 @@ class PortalWithReadOne : public QObject
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
-    explicit PortalWithReadOne(uint value) : m_value(value) {}
+    explicit PortalWithReadOne(uint value)
+        : m_value(value)
+    { }
 
 public Q_SLOTS:
     QDBusVariant ReadOne(const QString &group, const QString &key)
@@ -30,7 +32,9 @@ class PortalWithReadOnly : public QObject
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
-    explicit PortalWithReadOnly(uint value) : m_value(value) {}
+    explicit PortalWithReadOnly(uint value)
+        : m_value(value)
+    { }
 
 public Q_SLOTS:
     QDBusVariant Read(const QString &group, const QString &key)

@@ -10,7 +10,9 @@
 class LogCursor
 {
 public:
-    LogCursor() : m_start(all().size()) {}
+    LogCursor()
+        : m_start(all().size())
+    { }
 
     QList<LogEntry> entries(const QString &category) const
     {
@@ -30,6 +32,9 @@ public:
     }
 
 private:
-    static QList<LogEntry> all() { return LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0, Qt::UTC), INT_MAX); }
+    static QList<LogEntry> all()
+    {
+        return LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0, Qt::UTC), INT_MAX);
+    }
     qsizetype m_start;
 };

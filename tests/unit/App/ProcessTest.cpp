@@ -51,8 +51,9 @@ TEST(Process, OutsideItsBundleTheProgramExplainsAndExitsWithStatusOne)
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(QFile::copy(bundledExecutable(), folder + QStringLiteral("/Paneloom")));
         if (c.desktopEntry) {
-            ASSERT_TRUE(QFile::copy(QFileInfo(bundledExecutable()).absolutePath() + QStringLiteral("/com.orvaneapp.paneloom.desktop"),
-                                    folder + QStringLiteral("/com.orvaneapp.paneloom.desktop")));
+            ASSERT_TRUE(QFile::copy(
+                QFileInfo(bundledExecutable()).absolutePath() + QStringLiteral("/com.orvaneapp.paneloom.desktop"),
+                folder + QStringLiteral("/com.orvaneapp.paneloom.desktop")));
         }
         QProcess program;
         program.setProcessEnvironment(programEnvironment(root.path()));
@@ -63,7 +64,7 @@ TEST(Process, OutsideItsBundleTheProgramExplainsAndExitsWithStatusOne)
         const QByteArray err = program.readAllStandardError();
         const qsizetype text = err.indexOf(EntryCheck::errorText());
         const qsizetype fault = err.indexOf("exiting: unbundled binary, bundleIdentifier=" + QByteArray(c.identifier)
-                                            + ", bundlePath=" + folder.toUtf8());
+            + ", bundlePath=" + folder.toUtf8());
         EXPECT_GE(text, 0) << err.constData();
         EXPECT_GT(fault, text) << "the text comes before the fault entry";
         EXPECT_FALSE(err.contains("launching"));
@@ -79,10 +80,13 @@ TEST(Process, ASecondStartWakesTheFirstAndExitsWhileSigtermEndsTheFirstCleanly)
     first.start(bundledExecutable(), {});
     ASSERT_TRUE(first.waitForStarted(10000));
     QByteArray firstErr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        firstErr += first.readAllStandardError();
-        return firstErr.contains("initializing package-manager updater");
-    }, 30000)) << firstErr.constData();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            firstErr += first.readAllStandardError();
+            return firstErr.contains("initializing package-manager updater");
+        },
+        30000))
+        << firstErr.constData();
 
     QProcess second;
     second.setProcessEnvironment(programEnvironment(runtime.path()));
@@ -90,10 +94,13 @@ TEST(Process, ASecondStartWakesTheFirstAndExitsWhileSigtermEndsTheFirstCleanly)
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(second.readAllStandardError().contains("launching")) << "the second start never launches";
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        firstErr += first.readAllStandardError();
-        return firstErr.contains("Another start asked to show the main window");
-    }, 10000)) << firstErr.constData();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            firstErr += first.readAllStandardError();
+            return firstErr.contains("Another start asked to show the main window");
+        },
+        10000))
+        << firstErr.constData();
 
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(30000));

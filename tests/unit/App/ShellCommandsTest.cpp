@@ -28,7 +28,8 @@ struct Fixture
         left = *displays.screens().at(0).displayUUID;
         right = *displays.screens().at(1).displayUUID;
         layouts.setLayouts({one, two});
-        layouts.setProfiles({DisplayProfile{QUuid::createUuid(), QStringLiteral("Desk"), {{left, one.id}, {right, two.id}, {left, two.id}}, std::nullopt}});
+        layouts.setProfiles({DisplayProfile{QUuid::createUuid(), QStringLiteral("Desk"),
+            {{left, one.id}, {right, two.id}, {left, two.id}}, std::nullopt}});
         layouts.setActiveProfileID(std::nullopt);
         layouts.save();
         layouts.onSaved = [this] { ++saves; };
@@ -101,7 +102,8 @@ TEST(ShellCommands, ProfilesAreActivatedAndCreatedFromTheConnectedDisplays)
     f.layouts.setProfiles(profiles);
     QStringList changed;
     f.layouts.onActiveProfileChanged = [&](const DisplayProfile &p) { changed << p.name; };
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::ActivateProfile, travel.id.toString(QUuid::WithoutBraces).toUpper()));
+    f.commands.run(
+        MenuEntry::item(QString(), StatusCommand::ActivateProfile, travel.id.toString(QUuid::WithoutBraces).toUpper()));
     EXPECT_EQ(changed, QStringList{QStringLiteral("New Profile")});
 
     struct Case
@@ -166,8 +168,10 @@ TEST(ShellCommands, ScenesAreSavedUnderATrimmedNameAndRunById)
     scene.name = QStringLiteral("Evening");
     scene.capturedAt = QDateTime::currentDateTimeUtc();
     f.sessions.upsert(scene);
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::RunScene, scene.id.toString(QUuid::WithoutBraces).toUpper()));
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::RunScene, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    f.commands.run(
+        MenuEntry::item(QString(), StatusCommand::RunScene, scene.id.toString(QUuid::WithoutBraces).toUpper()));
+    f.commands.run(
+        MenuEntry::item(QString(), StatusCommand::RunScene, QUuid::createUuid().toString(QUuid::WithoutBraces)));
     EXPECT_EQ(restored, QStringList{QStringLiteral("Evening")});
 }
 
@@ -209,14 +213,15 @@ TEST(ShellCommands, TilingAndGatheringWorkOnTheScreenUnderThePointerElseTheMainO
 TEST(ShellCommands, NavigationAndFocusModeItems)
 {
     Fixture f;
-    const StatusCommand commands[] = {StatusCommand::OpenEditor, StatusCommand::OpenSettings, StatusCommand::ManageProfiles,
-                                      StatusCommand::ManageScenes, StatusCommand::ShowOnboarding, StatusCommand::ToggleFocusMode,
-                                      StatusCommand::ToggleFocusMode};
+    const StatusCommand commands[] = {StatusCommand::OpenEditor, StatusCommand::OpenSettings,
+        StatusCommand::ManageProfiles, StatusCommand::ManageScenes, StatusCommand::ShowOnboarding,
+        StatusCommand::ToggleFocusMode, StatusCommand::ToggleFocusMode};
     for (StatusCommand command : commands)
         f.commands.run(MenuEntry::item(QString(), command));
-    EXPECT_EQ(f.log.take(), QStringList({QStringLiteral("show main"), QStringLiteral("show main settings"),
-                                         QStringLiteral("show main settings"), QStringLiteral("show main settings"),
-                                         QStringLiteral("show onboarding"), QStringLiteral("focus on"), QStringLiteral("focus off")}));
+    EXPECT_EQ(f.log.take(),
+        QStringList({QStringLiteral("show main"), QStringLiteral("show main settings"),
+            QStringLiteral("show main settings"), QStringLiteral("show main settings"),
+            QStringLiteral("show onboarding"), QStringLiteral("focus on"), QStringLiteral("focus off")}));
     bool quit = false;
     f.commands.quit = [&] { quit = true; };
     f.commands.run(MenuEntry::item(QString(), StatusCommand::Quit));

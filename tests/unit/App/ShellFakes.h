@@ -24,16 +24,22 @@ struct CallLog
 class FakeApplication final : public ApplicationHost
 {
 public:
-    explicit FakeApplication(CallLog &log) : m_log(log) {}
+    explicit FakeApplication(CallLog &log)
+        : m_log(log)
+    { }
     void applyAppearance(std::optional<Appearance::Scheme> chosen) override
     {
-        m_log.add(QStringLiteral("appearance ") + (!chosen ? QStringLiteral("system") : *chosen == Appearance::Scheme::Dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        m_log.add(QStringLiteral("appearance ")
+            + (!chosen                                    ? QStringLiteral("system")
+                    : *chosen == Appearance::Scheme::Dark ? QStringLiteral("dark")
+                                                          : QStringLiteral("light")));
     }
     ActivationPolicy activationPolicy() const override { return policy; }
     void setActivationPolicy(ActivationPolicy p) override
     {
         policy = p;
-        m_log.add(p == ActivationPolicy::Regular ? QStringLiteral("policy regular") : QStringLiteral("policy accessory"));
+        m_log.add(
+            p == ActivationPolicy::Regular ? QStringLiteral("policy regular") : QStringLiteral("policy accessory"));
     }
     ActivationPolicy policy = ActivationPolicy::Accessory;
 
@@ -73,7 +79,9 @@ public:
 class FakeTrust final : public TrustSource
 {
 public:
-    explicit FakeTrust(CallLog &log) : m_log(log) {}
+    explicit FakeTrust(CallLog &log)
+        : m_log(log)
+    { }
     bool isTrusted() const override { return trusted; }
     void refresh() override { m_log.add(QStringLiteral("trust refresh")); }
     void startPolling() override { m_log.add(QStringLiteral("trust polling")); }
@@ -93,7 +101,10 @@ private:
 class FakeInput : public SeamHandleService
 {
 public:
-    FakeInput(CallLog &log, QString name) : m_log(log), m_name(std::move(name)) {}
+    FakeInput(CallLog &log, QString name)
+        : m_log(log)
+        , m_name(std::move(name))
+    { }
     ~FakeInput() override { m_log.add(m_name + QStringLiteral(" destroyed")); }
     void start() override { m_log.add(m_name + QStringLiteral(" start")); }
     void stop() override { m_log.add(m_name + QStringLiteral(" stop")); }
@@ -107,11 +118,16 @@ private:
 class FakeAppRules final : public AppRuleService
 {
 public:
-    explicit FakeAppRules(CallLog &log) : m_log(log) {}
+    explicit FakeAppRules(CallLog &log)
+        : m_log(log)
+    { }
     ~FakeAppRules() override { m_log.add(QStringLiteral("apprules destroyed")); }
     void start() override { m_log.add(QStringLiteral("apprules start")); }
     void stop() override { m_log.add(QStringLiteral("apprules stop")); }
-    void suppressAutoFill(double seconds) override { m_log.add(QStringLiteral("apprules suppress auto-fill %1 s").arg(seconds)); }
+    void suppressAutoFill(double seconds) override
+    {
+        m_log.add(QStringLiteral("apprules suppress auto-fill %1 s").arg(seconds));
+    }
 
 private:
     CallLog &m_log;
@@ -120,7 +136,9 @@ private:
 class FakeControllers final : public ControllerFactory
 {
 public:
-    explicit FakeControllers(CallLog &log) : m_log(log) {}
+    explicit FakeControllers(CallLog &log)
+        : m_log(log)
+    { }
     std::unique_ptr<SeamHandleService> makeZoneResizeController() override { return make(QStringLiteral("seams")); }
     std::unique_ptr<AppRuleService> makeAppRuleEngine() override
     {
@@ -154,7 +172,9 @@ private:
 class FakeWindows final : public OwnedWindows
 {
 public:
-    explicit FakeWindows(CallLog &log) : m_log(log) {}
+    explicit FakeWindows(CallLog &log)
+        : m_log(log)
+    { }
     void showMainWindowOnLayouts() override { show(QStringLiteral("main")); }
     void showMainWindowOnSettings() override { show(QStringLiteral("main settings")); }
     void reopenMainWindow() override { show(QStringLiteral("main again")); }
@@ -187,7 +207,9 @@ private:
 class FakeWorld final : public ShellWorld
 {
 public:
-    explicit FakeWorld(CallLog &log) : m_log(log) {}
+    explicit FakeWorld(CallLog &log)
+        : m_log(log)
+    { }
 
     QList<std::optional<QString>> screenIdentities() const override { return screens; }
     std::optional<ProfileSummary> bestMatchingProfile(const QSet<QString> &connected) const override
@@ -251,7 +273,9 @@ private:
 class FakeOverlays final : public OverlayControls
 {
 public:
-    explicit FakeOverlays(CallLog &log) : m_log(log) {}
+    explicit FakeOverlays(CallLog &log)
+        : m_log(log)
+    { }
     bool isFocusModeOn() const override { return focusOn; }
     void toggleFocusMode() override
     {
@@ -269,7 +293,9 @@ private:
 class FakeMenus final : public ShellMenus
 {
 public:
-    explicit FakeMenus(CallLog &log) : m_log(log) {}
+    explicit FakeMenus(CallLog &log)
+        : m_log(log)
+    { }
     void installApplicationMenu() override { m_log.add(QStringLiteral("main menu")); }
     void installStatusItem() override { m_log.add(QStringLiteral("status item")); }
     bool isStatusItemShown() const override { return trayShown; }
@@ -296,11 +322,11 @@ struct ShellFixture
 
     AppDelegate &make(bool withWorld = true)
     {
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{
-            application, preferences, permission, windows, controllers, scheduler, withWorld ? &world : nullptr,
-            withWorld ? &overlays : nullptr, withWorld ? &menus : nullptr,
-            BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
-            QStringLiteral("1.2"), QStringLiteral("34")});
+        delegate = std::make_unique<AppDelegate>(
+            AppDelegate::Parts{application, preferences, permission, windows, controllers, scheduler,
+                withWorld ? &world : nullptr, withWorld ? &overlays : nullptr, withWorld ? &menus : nullptr,
+                BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
+                QStringLiteral("1.2"), QStringLiteral("34")});
         return *delegate;
     }
     AppDelegate &launched(bool trusted)

@@ -22,8 +22,9 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToShowItsWindowAndStepsAside)
     EXPECT_EQ(requests.count(), 1);
 
     // The socket is for this user only.
-    EXPECT_EQ(QFile::permissions(first.socketPath()) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-              QFile::Permissions());
+    EXPECT_EQ(QFile::permissions(first.socketPath())
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QFile::Permissions());
 
     // A third start is turned away the same way; the second never listened.
     SingleInstance third(runtime.path());

@@ -85,25 +85,29 @@ TEST(StatusMenu, TopLevelRowsFollowDisplaysFocusModeAndTrust)
     const Case cases[] = {
         // The screen without identity keeps its number: the third screen stays "Display 3".
         {"skipped screen keeps its number",
-         {screen(QStringLiteral("Left"), A), screen(QStringLiteral("Broken"), std::nullopt), screen(QStringLiteral("Right"), B)},
-         true, true, {QStringLiteral("Display 1 — Left"), QStringLiteral("Display 3 — Right")}, QStringLiteral("Accessibility: Granted (off)")},
-        {"no displays", {}, false, false, {QStringLiteral("No displays detected (off)")}, QStringLiteral("Grant Accessibility…")},
+            {screen(QStringLiteral("Left"), A), screen(QStringLiteral("Broken"), std::nullopt),
+                screen(QStringLiteral("Right"), B)},
+            true, true, {QStringLiteral("Display 1 — Left"), QStringLiteral("Display 3 — Right")},
+            QStringLiteral("Accessibility: Granted (off)")},
+        {"no displays", {}, false, false, {QStringLiteral("No displays detected (off)")},
+            QStringLiteral("Grant Accessibility…")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<MenuEntry> menu = StatusMenu::build(s.layouts, s.sessions, StatusMenuState{c.screens, c.focus, c.trusted});
+        const QList<MenuEntry> menu
+            = StatusMenu::build(s.layouts, s.sessions, StatusMenuState{c.screens, c.focus, c.trusted});
         const QStringList expected = QStringList{QStringLiteral("Edit Layouts…"), QStringLiteral("---")} + c.displayRows
             + QStringList{QStringLiteral("---"), QStringLiteral("Display Profiles"), QStringLiteral("Scenes"),
-                          QStringLiteral("Tile Windows into Layout"), QStringLiteral("Snap Focused Window…"),
-                          QStringLiteral("Gather Stray Windows"), c.focus ? QStringLiteral("Focus Mode ✓") : QStringLiteral("Focus Mode"),
-                          QStringLiteral("---"), QStringLiteral("Settings…"), c.trustRow, QStringLiteral("---"),
-                          QStringLiteral("Quit Paneloom")};
+                QStringLiteral("Tile Windows into Layout"), QStringLiteral("Snap Focused Window…"),
+                QStringLiteral("Gather Stray Windows"),
+                c.focus ? QStringLiteral("Focus Mode ✓") : QStringLiteral("Focus Mode"), QStringLiteral("---"),
+                QStringLiteral("Settings…"), c.trustRow, QStringLiteral("---"), QStringLiteral("Quit Paneloom")};
         EXPECT_EQ(titles(menu), expected);
         EXPECT_EQ(menu[0].key, QStringLiteral("e"));
         EXPECT_EQ(menu.last().key, QStringLiteral("q"));
         EXPECT_EQ(find(menu, QStringLiteral("Settings…"))->key, QStringLiteral(","));
         EXPECT_EQ(find(menu, c.trustRow.section(QStringLiteral(" (off)"), 0, 0))->command,
-                  c.trusted ? StatusCommand::None : StatusCommand::ShowOnboarding);
+            c.trusted ? StatusCommand::None : StatusCommand::ShowOnboarding);
     }
 }
 
@@ -130,13 +134,15 @@ TEST(StatusMenu, DisplaySubmenuTicksTheActiveProfilesBindingOnly)
         QStringList expected;
     };
     const Case cases[] = {
-        {"bound", A, {QStringLiteral("One & Two"), QStringLiteral("<b>Halves</b> ✓"), QStringLiteral("---"),
-                      QStringLiteral("Default (no binding)"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
+        {"bound", A,
+            {QStringLiteral("One & Two"), QStringLiteral("<b>Halves</b> ✓"), QStringLiteral("---"),
+                QStringLiteral("Default (no binding)"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
         {"bound to a deleted layout: no tick at all", B,
-         {QStringLiteral("One & Two"), QStringLiteral("<b>Halves</b>"), QStringLiteral("---"), QStringLiteral("Default (no binding)"),
-          QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
-        {"unbound", C, {QStringLiteral("One & Two"), QStringLiteral("<b>Halves</b>"), QStringLiteral("---"),
-                        QStringLiteral("Default (no binding) ✓"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
+            {QStringLiteral("One & Two"), QStringLiteral("<b>Halves</b>"), QStringLiteral("---"),
+                QStringLiteral("Default (no binding)"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
+        {"unbound", C,
+            {QStringLiteral("One & Two"), QStringLiteral("<b>Halves</b>"), QStringLiteral("---"),
+                QStringLiteral("Default (no binding) ✓"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,33 +155,35 @@ TEST(StatusMenu, DisplaySubmenuTicksTheActiveProfilesBindingOnly)
     }
 
     const QList<MenuEntry> profiles = StatusMenu::profilesSubmenu(s.layouts);
-    EXPECT_EQ(titles(profiles), QStringList({QStringLiteral("Desk ✓"), QStringLiteral("Travel"), QStringLiteral("---"),
-                                             QStringLiteral("New Profile from Current Setup…"), QStringLiteral("Manage Profiles…")}));
+    EXPECT_EQ(titles(profiles),
+        QStringList({QStringLiteral("Desk ✓"), QStringLiteral("Travel"), QStringLiteral("---"),
+            QStringLiteral("New Profile from Current Setup…"), QStringLiteral("Manage Profiles…")}));
     EXPECT_EQ(profiles[1].payload, MenuPayload(second.id.toString(QUuid::WithoutBraces).toUpper()));
 
     // Without layouts there is no leading separator; without profiles a disabled note.
     s.layouts.setLayouts({});
     s.layouts.setProfiles({});
     EXPECT_EQ(titles(StatusMenu::layoutSubmenu(s.layouts, A)),
-              QStringList({QStringLiteral("Default (no binding) ✓"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}));
+        QStringList(
+            {QStringLiteral("Default (no binding) ✓"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}));
     EXPECT_EQ(titles(StatusMenu::profilesSubmenu(s.layouts)),
-              QStringList({QStringLiteral("No profiles (off)"), QStringLiteral("---"), QStringLiteral("New Profile from Current Setup…"),
-                           QStringLiteral("Manage Profiles…")}));
+        QStringList({QStringLiteral("No profiles (off)"), QStringLiteral("---"),
+            QStringLiteral("New Profile from Current Setup…"), QStringLiteral("Manage Profiles…")}));
 }
 
 TEST(StatusMenu, ScenesAppearNewestFirstUnderADisabledCaption)
 {
     Stores s;
     EXPECT_EQ(titles(StatusMenu::sessionsSubmenu(s.sessions)),
-              QStringList({QStringLiteral("Save Scene…"), QStringLiteral("---"), QStringLiteral("Manage Scenes…")}));
+        QStringList({QStringLiteral("Save Scene…"), QStringLiteral("---"), QStringLiteral("Manage Scenes…")}));
     const WindowSession old = scene(QStringLiteral("Old"), 60);
     const WindowSession fresh = scene(QStringLiteral("Fresh"), 1);
     s.sessions.upsert(old);
     s.sessions.upsert(fresh);
     const QList<MenuEntry> menu = StatusMenu::sessionsSubmenu(s.sessions);
-    EXPECT_EQ(titles(menu), QStringList({QStringLiteral("Save Scene…"), QStringLiteral("---"), QStringLiteral("Run (off)"),
-                                         QStringLiteral("Fresh"), QStringLiteral("Old"), QStringLiteral("---"),
-                                         QStringLiteral("Manage Scenes…")}));
+    EXPECT_EQ(titles(menu),
+        QStringList({QStringLiteral("Save Scene…"), QStringLiteral("---"), QStringLiteral("Run (off)"),
+            QStringLiteral("Fresh"), QStringLiteral("Old"), QStringLiteral("---"), QStringLiteral("Manage Scenes…")}));
     EXPECT_EQ(menu[3].payload, MenuPayload(fresh.id.toString(QUuid::WithoutBraces).toUpper()));
     EXPECT_EQ(menu[3].command, StatusCommand::RunScene);
 }
@@ -184,7 +192,8 @@ TEST(StatusMenu, NamesAreShownAsWrittenInTheQtMenu)
 {
     Stores s;
     s.layouts.setLayouts({layout(QStringLiteral("R&D <i>wide</i>"))});
-    const QList<MenuEntry> entries = StatusMenu::build(s.layouts, s.sessions, StatusMenuState{{screen(QStringLiteral("A&B"), A)}, false, true});
+    const QList<MenuEntry> entries
+        = StatusMenu::build(s.layouts, s.sessions, StatusMenuState{{screen(QStringLiteral("A&B"), A)}, false, true});
     QMenu menu;
     QList<MenuEntry> chosen;
     StatusMenu::fill(menu, entries, [&](const MenuEntry &e) { chosen << e; });

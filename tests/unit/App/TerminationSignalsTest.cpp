@@ -13,7 +13,8 @@
 
 TEST(TerminationSignals, ASignalArrivesOnTheEventLoopAndTheOldHandlerComesBack)
 {
-    struct sigaction before {};
+    struct sigaction before
+    { };
     sigaction(SIGUSR1, nullptr, &before);
     {
         TerminationSignals signals({SIGUSR1});
@@ -24,7 +25,8 @@ TEST(TerminationSignals, ASignalArrivesOnTheEventLoopAndTheOldHandlerComesBack)
         ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 2000));
         EXPECT_EQ(received.at(0).at(0).toInt(), SIGUSR1);
     }
-    struct sigaction after {};
+    struct sigaction after
+    { };
     sigaction(SIGUSR1, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
@@ -45,6 +47,7 @@ TEST(TerminationSignals, SigtermQuitsTheApplicationThroughTheShutDown)
     });
     QCoreApplication::exec();
     EXPECT_FALSE(timedOut);
-    EXPECT_EQ(f.log.take(), QStringList({QStringLiteral("drag stop"), QStringLiteral("preview stop"), QStringLiteral("hotkeys stop"),
-                                         QStringLiteral("apprules stop"), QStringLiteral("seams stop")}));
+    EXPECT_EQ(f.log.take(),
+        QStringList({QStringLiteral("drag stop"), QStringLiteral("preview stop"), QStringLiteral("hotkeys stop"),
+            QStringLiteral("apprules stop"), QStringLiteral("seams stop")}));
 }

@@ -29,8 +29,8 @@ Layout grid(bool autoFill)
     layout.id = QUuid::createUuid();
     layout.name = QStringLiteral("Grid");
     layout.autoFill = autoFill;
-    for (const QRectF &r : {QRectF(0.5, 0.5, 0.5, 0.5), QRectF(0, 0, 0.5, 0.5), QRectF(0.5, 0, 0.5, 0.5),
-             QRectF(0, 0.5, 0.5, 0.5)})
+    for (const QRectF &r :
+        {QRectF(0.5, 0.5, 0.5, 0.5), QRectF(0, 0, 0.5, 0.5), QRectF(0.5, 0, 0.5, 0.5), QRectF(0, 0.5, 0.5, 0.5)})
         layout.zones.append(Zone{QUuid::createUuid(), r, std::nullopt});
     return layout;
 }
@@ -299,9 +299,8 @@ TEST_F(AppRuleEngineTest, AutoFillLeavesAloneWhatItMustNot)
 TEST_F(AppRuleEngineTest, ZoneEdgesAndTheAutoFillFlagOfLiveLayouts)
 {
     const QRectF v = ZoneGeometry::visibleAXFrame(displays->screens().first());
-    auto centredAt = [&](QPointF f) {
-        return QRectF(v.x() + f.x() * v.width() - 100, v.y() + f.y() * v.height() - 50, 200, 100);
-    };
+    auto centredAt
+        = [&](QPointF f) { return QRectF(v.x() + f.x() * v.width() - 100, v.y() + f.y() * v.height() - 50, 200, 100); };
     struct Case
     {
         const char *name;
@@ -328,7 +327,7 @@ TEST_F(AppRuleEngineTest, ZoneEdgesAndTheAutoFillFlagOfLiveLayouts)
 
     // A live layout without a stored twin decides by its own flag; with a twin, the twin's flag.
     store->upsert(grid(true)); // another stored layout keeps auto-fill alive
-    setAutoFill(false);        // the displayed one
+    setAutoFill(false); // the displayed one
     Layout live = grid(true);
     store->setLiveLayout(live, uuid());
     const WindowRef byOwnFlag = open(60, editor);
@@ -359,8 +358,8 @@ TEST_F(AppRuleEngineTest, EveryZoneOccupiedLeavesTheWindowAndSaysSo)
         if (e.category == Log::apprules().category() && e.message != marker)
             messages << e.message;
     }
-    EXPECT_TRUE(messages.contains(
-        QStringLiteral("Auto-fill: every zone on %1 is occupied; leaving window alone").arg(uuid())))
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("Auto-fill: every zone on %1 is occupied; leaving window alone").arg(uuid())))
         << messages.join(u'\n').toStdString();
 }
 

@@ -17,7 +17,7 @@ namespace {
 class DesktopEntriesTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir home;   // $XDG_DATA_HOME
+    QTemporaryDir home; // $XDG_DATA_HOME
     QTemporaryDir system; // the only entry of $XDG_DATA_DIRS
 
     void SetUp() override
@@ -104,8 +104,15 @@ TEST(ExecTest, OnlyPlainIdsAreLookedUp)
         const char *id;
         bool valid;
     } cases[] = {
-        {"org.gnome.Terminal", true}, {"xlogo", true}, {"kde-konsole", true}, {"", false}, {"../xlogo", false},
-        {"a/b", false}, {"/usr/bin/xlogo", false}, {"a..b", false}, {".hidden", false},
+        {"org.gnome.Terminal", true},
+        {"xlogo", true},
+        {"kde-konsole", true},
+        {"", false},
+        {"../xlogo", false},
+        {"a/b", false},
+        {"/usr/bin/xlogo", false},
+        {"a..b", false},
+        {".hidden", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DesktopEntries::isValidId(QString::fromUtf8(c.id)), c.valid) << c.id;

@@ -56,8 +56,8 @@ LogEntry entry(const QDateTime &date, const QString &category, const QString &me
 }
 
 // A fixed clock and a log with the given entries.
-Diagnostics::ExportSources sourcesWith(const QDateTime &now, QList<LogEntry> entries,
-                                       std::optional<QJsonObject> preferences = std::nullopt)
+Diagnostics::ExportSources sourcesWith(
+    const QDateTime &now, QList<LogEntry> entries, std::optional<QJsonObject> preferences = std::nullopt)
 {
     Diagnostics::ExportSources sources;
     sources.now = now;
@@ -100,7 +100,7 @@ TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
         entry(fixedNow.addSecs(-86400), QStringLiteral("app"), QStringLiteral("first")),
         entry(fixedNow.addSecs(-60), QStringLiteral("Hotkeys"), QStringLiteral("Registered 3 hot keys")),
         LogEntry{fixedNow.toUTC(), QStringLiteral("com.other"), QStringLiteral("app"), Log::Level::Info,
-                 QStringLiteral("not ours"), 1},
+            QStringLiteral("not ours"), 1},
         entry(fixedNow, QStringLiteral("store"), QStringLiteral("Saved path /x/y.json")),
     };
 
@@ -113,9 +113,9 @@ TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("Info.txt"), QStringLiteral("library.json"),
-                                            QStringLiteral("os_log.txt"), QStringLiteral("preferences.plist"),
-                                            QStringLiteral("sessions.json")}));
+    EXPECT_EQ(filesIn(folder),
+        (QStringList{QStringLiteral("Info.txt"), QStringLiteral("library.json"), QStringLiteral("os_log.txt"),
+            QStringLiteral("preferences.plist"), QStringLiteral("sessions.json")}));
     EXPECT_EQ(readAll(folder + QStringLiteral("/library.json")), readAll(library()));
     EXPECT_EQ(readAll(folder + QStringLiteral("/sessions.json")), readAll(sessions()));
 
@@ -124,43 +124,44 @@ TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
     EXPECT_EQ(info[0], QStringLiteral("Paneloom %1 (%2)").arg(Diagnostics::shortVersion(), Diagnostics::build()));
     EXPECT_EQ(info[1], QStringLiteral("Generated: 2026-03-07 13:25:09 +0000"));
     EXPECT_EQ(info[2], QStringLiteral("OS: ") + Diagnostics::operatingSystemVersion());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Hardware: \\S")).match(info[3]).hasMatch()) << info[3].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Hardware: \\S")).match(info[3]).hasMatch())
+        << info[3].toStdString();
     EXPECT_EQ(info[4], QStringLiteral("Locale: ") + QLocale::system().name());
     EXPECT_EQ(info[5], QStringLiteral("Accessibility trusted: yes"));
     EXPECT_EQ(info[6], QStringLiteral("Process arguments: ") + QCoreApplication::arguments().join(QLatin1Char(' ')));
     EXPECT_EQ(info[7], QString());
 
     EXPECT_EQ(readAll(folder + QStringLiteral("/preferences.plist")),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-              "<plist version=\"1.0\">\n"
-              "\t<dict>\n"
-              "\t\t<key>animateSnaps</key>\n"
-              "\t\t<false/>\n"
-              "\t\t<key>hotkeyBindings.v1</key>\n"
-              "\t\t<dict>\n"
-              "\t\t\t<key>a</key>\n"
-              "\t\t\t<array>\n"
-              "\t\t\t\t<integer>1</integer>\n"
-              "\t\t\t\t<string>x</string>\n"
-              "\t\t\t</array>\n"
-              "\t\t</dict>\n"
-              "\t\t<key>overlayOpacity</key>\n"
-              "\t\t<real>0.85</real>\n"
-              "\t\t<key>snapModifier</key>\n"
-              "\t\t<string>option &amp; &lt;shift&gt;</string>\n"
-              "\t\t<key>zoneGap</key>\n"
-              "\t\t<integer>4</integer>\n"
-              "\t</dict>\n"
-              "</plist>\n");
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n"
+        "\t<dict>\n"
+        "\t\t<key>animateSnaps</key>\n"
+        "\t\t<false/>\n"
+        "\t\t<key>hotkeyBindings.v1</key>\n"
+        "\t\t<dict>\n"
+        "\t\t\t<key>a</key>\n"
+        "\t\t\t<array>\n"
+        "\t\t\t\t<integer>1</integer>\n"
+        "\t\t\t\t<string>x</string>\n"
+        "\t\t\t</array>\n"
+        "\t\t</dict>\n"
+        "\t\t<key>overlayOpacity</key>\n"
+        "\t\t<real>0.85</real>\n"
+        "\t\t<key>snapModifier</key>\n"
+        "\t\t<string>option &amp; &lt;shift&gt;</string>\n"
+        "\t\t<key>zoneGap</key>\n"
+        "\t\t<integer>4</integer>\n"
+        "\t</dict>\n"
+        "</plist>\n");
 
     EXPECT_EQ(readAll(folder + QStringLiteral("/os_log.txt")),
-              "2026-03-06T13:25:09.123Z [app] first\n"
-              "2026-03-07T13:24:09.123Z [Hotkeys] Registered 3 hot keys\n"
-              "2026-03-07T13:25:09.123Z [store] Saved path /x/y.json\n");
+        "2026-03-06T13:25:09.123Z [app] first\n"
+        "2026-03-07T13:24:09.123Z [Hotkeys] Registered 3 hot keys\n"
+        "2026-03-07T13:25:09.123Z [store] Saved path /x/y.json\n");
 
-    EXPECT_EQ(outcome.result->summary, QStringLiteral("5 files, %1 — 3 log lines")
-                                           .arg(Diagnostics::formatByteCount(totalSize(folder))));
+    EXPECT_EQ(outcome.result->summary,
+        QStringLiteral("5 files, %1 — 3 log lines").arg(Diagnostics::formatByteCount(totalSize(folder))));
 }
 
 TEST_F(DiagnosticsExport, CountsOnlyWhatWasWritten)
@@ -178,15 +179,15 @@ TEST_F(DiagnosticsExport, CountsOnlyWhatWasWritten)
     };
     const Case cases[] = {
         {"only the information text", false, false, false, false, {QStringLiteral("Info.txt")}, "1 file, ",
-         "log query unavailable"},
+            "log query unavailable"},
         {"preferences and an empty log", false, false, true, true,
-         {QStringLiteral("Info.txt"), QStringLiteral("os_log.txt"), QStringLiteral("preferences.plist")}, "3 files, ",
-         "0 log lines"},
+            {QStringLiteral("Info.txt"), QStringLiteral("os_log.txt"), QStringLiteral("preferences.plist")},
+            "3 files, ", "0 log lines"},
         {"scenes only", false, true, false, true,
-         {QStringLiteral("Info.txt"), QStringLiteral("os_log.txt"), QStringLiteral("sessions.json")}, "3 files, ",
-         "0 log lines"},
+            {QStringLiteral("Info.txt"), QStringLiteral("os_log.txt"), QStringLiteral("sessions.json")}, "3 files, ",
+            "0 log lines"},
         {"library, unreadable log", true, false, false, false,
-         {QStringLiteral("Info.txt"), QStringLiteral("library.json")}, "2 files, ", "log query unavailable"},
+            {QStringLiteral("Info.txt"), QStringLiteral("library.json")}, "2 files, ", "log query unavailable"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,20 +197,20 @@ TEST_F(DiagnosticsExport, CountsOnlyWhatWasWritten)
             writeFile(library(), "{}");
         if (c.sessions)
             writeFile(sessions(), "[]");
-        Diagnostics::ExportSources sources =
-            sourcesWith(fixedNow, {}, c.preferences ? std::optional<QJsonObject>(QJsonObject{{QStringLiteral("k"), 1}})
-                                                    : std::nullopt);
+        Diagnostics::ExportSources sources = sourcesWith(fixedNow, {},
+            c.preferences ? std::optional<QJsonObject>(QJsonObject{{QStringLiteral("k"), 1}}) : std::nullopt);
         if (!c.logReadable)
             sources.readLog = [](const QDateTime &) { return std::optional<QList<LogEntry>>(); };
         const QString out = dir.filePath(QString::fromLatin1(c.name));
 
-        const Diagnostics::ExportOutcome outcome =
-            Diagnostics::exportDiagnostics(out, library(), sessions(), false, sources);
+        const Diagnostics::ExportOutcome outcome
+            = Diagnostics::exportDiagnostics(out, library(), sessions(), false, sources);
         ASSERT_TRUE(outcome.result) << outcome.error.toStdString();
         const QString folder = outcome.result->url.toLocalFile();
         EXPECT_EQ(filesIn(folder), c.files);
-        EXPECT_EQ(outcome.result->summary, QLatin1String(c.countPart) + Diagnostics::formatByteCount(totalSize(folder))
-                                               + QStringLiteral(" — ") + QLatin1String(c.logPart));
+        EXPECT_EQ(outcome.result->summary,
+            QLatin1String(c.countPart) + Diagnostics::formatByteCount(totalSize(folder)) + QStringLiteral(" — ")
+                + QLatin1String(c.logPart));
         if (c.logReadable) {
             EXPECT_EQ(readAll(folder + QStringLiteral("/os_log.txt")), "\n");
         }
@@ -234,12 +235,14 @@ TEST_F(DiagnosticsExport, TheLogStopsAtTenThousandOldestLines)
         SCOPED_TRACE(c.entries);
         QList<LogEntry> log;
         for (int i = 0; i < c.entries; ++i)
-            log.append(entry(fixedNow.addSecs(-3600).addMSecs(i), QStringLiteral("drag"), QStringLiteral("line %1").arg(i)));
+            log.append(
+                entry(fixedNow.addSecs(-3600).addMSecs(i), QStringLiteral("drag"), QStringLiteral("line %1").arg(i)));
         const Diagnostics::ExportOutcome outcome = Diagnostics::exportDiagnostics(
             dir.filePath(QString::number(c.entries)), library(), sessions(), false, sourcesWith(fixedNow, log));
         ASSERT_TRUE(outcome.result) << outcome.error.toStdString();
-        const QStringList lines = QString::fromUtf8(readAll(outcome.result->url.toLocalFile() + QStringLiteral("/os_log.txt")))
-                                      .split(QLatin1Char('\n'));
+        const QStringList lines
+            = QString::fromUtf8(readAll(outcome.result->url.toLocalFile() + QStringLiteral("/os_log.txt")))
+                  .split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), c.lines + 1);
         EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" [drag] line 0")));
         EXPECT_TRUE(lines[c.lines - 1].endsWith(QStringLiteral(" [drag] line %1").arg(c.lines - 1)));
@@ -260,17 +263,19 @@ TEST_F(DiagnosticsExport, ANameClashNeverWritesIntoSomethingThatWasThere)
     };
     const Case cases[] = {
         {"a folder", [](const QString &base, const QString &) { QDir().mkpath(base); }, "-2"},
-        {"a link to a folder",
-         [](const QString &base, const QString &elsewhere) { QFile::link(elsewhere, base); }, "-2"},
+        {"a link to a folder", [](const QString &base, const QString &elsewhere) { QFile::link(elsewhere, base); },
+            "-2"},
         {"a dangling link",
-         [](const QString &base, const QString &elsewhere) { QFile::link(elsewhere + QStringLiteral("/gone"), base); },
-         "-2"},
+            [](const QString &base, const QString &elsewhere) {
+                QFile::link(elsewhere + QStringLiteral("/gone"), base);
+            },
+            "-2"},
         {"a folder and a link after it",
-         [](const QString &base, const QString &elsewhere) {
-             QDir().mkpath(base);
-             QFile::link(elsewhere, base + QStringLiteral("-2"));
-         },
-         "-3"},
+            [](const QString &base, const QString &elsewhere) {
+                QDir().mkpath(base);
+                QFile::link(elsewhere, base + QStringLiteral("-2"));
+            },
+            "-3"},
         {"a file", [](const QString &base, const QString &) { writeFile(base, "x"); }, "-2"},
     };
     for (const Case &c : cases) {
@@ -283,8 +288,8 @@ TEST_F(DiagnosticsExport, ANameClashNeverWritesIntoSomethingThatWasThere)
         c.prepare(base, elsewhere);
         const QStringList before = filesIn(out);
 
-        const Diagnostics::ExportOutcome outcome =
-            Diagnostics::exportDiagnostics(out, library(), sessions(), false, sourcesWith(fixedNow, {}));
+        const Diagnostics::ExportOutcome outcome
+            = Diagnostics::exportDiagnostics(out, library(), sessions(), false, sourcesWith(fixedNow, {}));
         ASSERT_TRUE(outcome.result) << outcome.error.toStdString();
         EXPECT_EQ(outcome.result->url.toLocalFile(), base + QLatin1String(c.expectedSuffix));
         EXPECT_FALSE(QFileInfo(outcome.result->url.toLocalFile()).isSymLink());
@@ -305,19 +310,19 @@ TEST_F(DiagnosticsExport, FailuresStopTheExportOrAreLogged)
     // A store file that cannot be read is logged, skipped and not counted.
     QDir().mkpath(library());
     const QDateTime since = QDateTime::currentDateTimeUtc().addSecs(-1);
-    const Diagnostics::ExportOutcome outcome =
-        Diagnostics::exportDiagnostics(destination(), library(), sessions(), false, sourcesWith(fixedNow, {}));
+    const Diagnostics::ExportOutcome outcome
+        = Diagnostics::exportDiagnostics(destination(), library(), sessions(), false, sourcesWith(fixedNow, {}));
     ASSERT_TRUE(outcome.result) << outcome.error.toStdString();
     EXPECT_TRUE(outcome.result->summary.startsWith(QStringLiteral("2 files, ")));
     bool copyLogged = false;
     bool exportLogged = false;
     for (const LogEntry &e : LogStore::shared().entries(since, 1000)) {
         copyLogged = copyLogged
-                     || (e.level == Log::Level::Error && e.category == QLatin1String("app")
-                         && e.message.startsWith(QStringLiteral("Diagnostics copy failed for library.json: ")));
+            || (e.level == Log::Level::Error && e.category == QLatin1String("app")
+                && e.message.startsWith(QStringLiteral("Diagnostics copy failed for library.json: ")));
         exportLogged = exportLogged
-                       || (e.level == Log::Level::Info
-                           && e.message == QStringLiteral("Exported diagnostics to ") + outcome.result->url.toLocalFile());
+            || (e.level == Log::Level::Info
+                && e.message == QStringLiteral("Exported diagnostics to ") + outcome.result->url.toLocalFile());
     }
     EXPECT_TRUE(copyLogged);
     EXPECT_TRUE(exportLogged);
@@ -334,11 +339,11 @@ TEST(Diagnostics, BackgroundExportReportsOnTheMainThreadWhileItsOwnerLives)
     QThread *deliveredOn = nullptr;
     QEventLoop loop;
     Diagnostics::exportDiagnosticsInBackground(&owner, dir.filePath(QStringLiteral("a")), QString(), QString(), true,
-                                               defaults, [&](const Diagnostics::ExportOutcome &outcome) {
-                                                   received = outcome;
-                                                   deliveredOn = QThread::currentThread();
-                                                   loop.quit();
-                                               });
+        defaults, [&](const Diagnostics::ExportOutcome &outcome) {
+            received = outcome;
+            deliveredOn = QThread::currentThread();
+            loop.quit();
+        });
     // The snapshot was taken when the export started.
     defaults.set(QStringLiteral("zoneGap"), 5);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -351,8 +356,7 @@ TEST(Diagnostics, BackgroundExportReportsOnTheMainThreadWhileItsOwnerLives)
     auto gone = std::make_unique<QObject>();
     bool called = false;
     Diagnostics::exportDiagnosticsInBackground(gone.get(), dir.filePath(QStringLiteral("b")), QString(), QString(),
-                                               true, defaults,
-                                               [&](const Diagnostics::ExportOutcome &) { called = true; });
+        true, defaults, [&](const Diagnostics::ExportOutcome &) { called = true; });
     gone.reset();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
@@ -400,9 +404,9 @@ TEST(Diagnostics, NewIssueLinksCarryTheirQueryItemsExactly)
         EXPECT_EQ(items[1], std::make_pair(QStringLiteral("title"), QString::fromUtf8(c.titlePrefix)));
         EXPECT_EQ(items[2].first, QStringLiteral("body"));
         EXPECT_EQ(items[2].second,
-                  QStringLiteral("<!-- Auto-filled by Paneloom. Edit freely; the fields below help us reproduce. -->\n\n"
-                                 "**Version:** %1 (%2)\n**OS:** %3\n\n")
-                      .arg(Diagnostics::shortVersion(), Diagnostics::build(), Diagnostics::operatingSystemVersion()));
+            QStringLiteral("<!-- Auto-filled by Paneloom. Edit freely; the fields below help us reproduce. -->\n\n"
+                           "**Version:** %1 (%2)\n**OS:** %3\n\n")
+                .arg(Diagnostics::shortVersion(), Diagnostics::build(), Diagnostics::operatingSystemVersion()));
     }
 }
 
@@ -414,10 +418,20 @@ TEST(Diagnostics, ByteCountsReadLikeFileSizes)
         const char *text;
     };
     const Case cases[] = {
-        {0, "Zero KB"},        {1, "1 byte"},         {999, "999 bytes"},        {1000, "1 KB"},
-        {1499, "1 KB"},        {1500, "2 KB"},        {48000, "48 KB"},          {999499, "999 KB"},
-        {999500, "1 MB"},      {1500000, "1.5 MB"},   {2000000, "2 MB"},         {1234567, "1.2 MB"},
-        {1234567890, "1.23 GB"}, {5000000000, "5 GB"},
+        {0, "Zero KB"},
+        {1, "1 byte"},
+        {999, "999 bytes"},
+        {1000, "1 KB"},
+        {1499, "1 KB"},
+        {1500, "2 KB"},
+        {48000, "48 KB"},
+        {999499, "999 KB"},
+        {999500, "1 MB"},
+        {1500000, "1.5 MB"},
+        {2000000, "2 MB"},
+        {1234567, "1.2 MB"},
+        {1234567890, "1.23 GB"},
+        {5000000000, "5 GB"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Diagnostics::formatByteCount(c.bytes), QLatin1String(c.text)) << c.bytes;

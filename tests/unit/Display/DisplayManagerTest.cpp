@@ -83,7 +83,9 @@ TEST(DisplayIdentity, UUIDsDoNotChangeBetweenReleases)
     // Stored bindings name displays by these strings; a change here orphans every user's layouts.
     EXPECT_EQ(DisplayIdentity::uuid(screen(QStringLiteral("PL-LEFT"))).value_or(QString()).toStdString(),
         "2CFC230A-6BC9-5228-874B-DA4AF9D94FF0");
-    EXPECT_EQ(DisplayIdentity::uuid(screen(QStringLiteral("DP-1"), edid("DEL", 0x40F1, 123456))).value_or(QString()).toStdString(),
+    EXPECT_EQ(DisplayIdentity::uuid(screen(QStringLiteral("DP-1"), edid("DEL", 0x40F1, 123456)))
+                  .value_or(QString())
+                  .toStdString(),
         "7C4219A0-3C03-5094-9381-57791E7CD618");
 }
 
@@ -109,10 +111,10 @@ TEST_F(DisplayManagerTest, ScreenAtAPointUsesHalfOpenFramesInListOrder)
     const Case cases[] = {
         {{0, 0}, "left"},
         {{999.5, 400}, "left"},
-        {{1000, 400}, "right"},  // the right edge of "left" is not on it
-        {{500, 800}, nullptr},   // top edge (screen space)
-        {{2200, 100}, nullptr},  // the gap
-        {{500, 400}, "left"},    // mirrored: the earlier screen
+        {{1000, 400}, "right"}, // the right edge of "left" is not on it
+        {{500, 800}, nullptr}, // top edge (screen space)
+        {{2200, 100}, nullptr}, // the gap
+        {{500, 400}, "left"}, // mirrored: the earlier screen
         {{2999, 799}, "far"},
     };
     for (const Case &c : cases) {

@@ -151,7 +151,8 @@ TEST_F(SpaceTrackerTest, OnlyAChangedOrdinalCallsBackAndLogs)
         EXPECT_EQ(tracker.spaceCount(QStringLiteral("any display")), step.spaceCount);
         const QStringList logged = profileMessagesSince(logStart);
         if (step.callback) {
-            const QString map = step.ordinal ? QStringLiteral("[\"Main\": %1]").arg(*step.ordinal) : QStringLiteral("[:]");
+            const QString map
+                = step.ordinal ? QStringLiteral("[\"Main\": %1]").arg(*step.ordinal) : QStringLiteral("[:]");
             EXPECT_EQ(logged, QStringList{QStringLiteral("Active Space ordinals: ") + map});
         } else {
             EXPECT_TRUE(logged.isEmpty());

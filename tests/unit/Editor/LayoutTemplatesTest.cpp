@@ -52,18 +52,23 @@ TEST(LayoutTemplates, StartersInOrderWithTheirZones)
         {"Halves", {{"Left", 0, 0, 0.5, 1}, {"Right", 0.5, 0, 0.5, 1}}},
         {"Top & Bottom", {{"Row 1", 0, 0, 1, 0.5}, {"Row 2", 0, 0.5, 1, 0.5}}},
         {"3 Columns", {{"Col 1", 0, 0, t, 1}, {"Col 2", t, 0, t, 1}, {"Col 3", u, 0, t, 1}}},
-        {"4 Columns", {{"Col 1", 0, 0, 0.25, 1}, {"Col 2", 0.25, 0, 0.25, 1}, {"Col 3", 0.5, 0, 0.25, 1}, {"Col 4", 0.75, 0, 0.25, 1}}},
+        {"4 Columns",
+            {{"Col 1", 0, 0, 0.25, 1}, {"Col 2", 0.25, 0, 0.25, 1}, {"Col 3", 0.5, 0, 0.25, 1},
+                {"Col 4", 0.75, 0, 0.25, 1}}},
         {"3 Rows", {{"Row 1", 0, 0, 1, t}, {"Row 2", 0, t, 1, t}, {"Row 3", 0, u, 1, t}}},
         {"Main + Sidebar", {{"Main", 0, 0, 0.7, 1}, {"Sidebar", 0.7, 0, sidebar, 1}}},
         {"Centered", {{"Left", 0, 0, 0.25, 1}, {"Center", 0.25, 0, 0.5, 1}, {"Right", 0.75, 0, 0.25, 1}}},
-        {"Priority", {{"Main", 0, 0, 0.65, 1}, {"Top Right", 0.65, 0, 0.35, 0.5}, {"Bottom Right", 0.65, 0.5, 0.35, 0.5}}},
-        {"2×2 Grid", {{"1,1", 0, 0, 0.5, 0.5}, {"1,2", 0.5, 0, 0.5, 0.5}, {"2,1", 0, 0.5, 0.5, 0.5}, {"2,2", 0.5, 0.5, 0.5, 0.5}}},
+        {"Priority",
+            {{"Main", 0, 0, 0.65, 1}, {"Top Right", 0.65, 0, 0.35, 0.5}, {"Bottom Right", 0.65, 0.5, 0.35, 0.5}}},
+        {"2×2 Grid",
+            {{"1,1", 0, 0, 0.5, 0.5}, {"1,2", 0.5, 0, 0.5, 0.5}, {"2,1", 0, 0.5, 0.5, 0.5},
+                {"2,2", 0.5, 0.5, 0.5, 0.5}}},
         {"3×2 Grid",
-         {{"1,1", 0, 0, t, 0.5}, {"1,2", t, 0, t, 0.5}, {"1,3", u, 0, t, 0.5}, {"2,1", 0, 0.5, t, 0.5}, {"2,2", t, 0.5, t, 0.5},
-          {"2,3", u, 0.5, t, 0.5}}},
+            {{"1,1", 0, 0, t, 0.5}, {"1,2", t, 0, t, 0.5}, {"1,3", u, 0, t, 0.5}, {"2,1", 0, 0.5, t, 0.5},
+                {"2,2", t, 0.5, t, 0.5}, {"2,3", u, 0.5, t, 0.5}}},
         {"3×3 Grid",
-         {{"1,1", 0, 0, t, t}, {"1,2", t, 0, t, t}, {"1,3", u, 0, t, t}, {"2,1", 0, t, t, t}, {"2,2", t, t, t, t}, {"2,3", u, t, t, t},
-          {"3,1", 0, u, t, t}, {"3,2", t, u, t, t}, {"3,3", u, u, t, t}}},
+            {{"1,1", 0, 0, t, t}, {"1,2", t, 0, t, t}, {"1,3", u, 0, t, t}, {"2,1", 0, t, t, t}, {"2,2", t, t, t, t},
+                {"2,3", u, t, t, t}, {"3,1", 0, u, t, t}, {"3,2", t, u, t, t}, {"3,3", u, u, t, t}}},
     };
     const QList<LayoutTemplates::Starter> starters = LayoutTemplates::starters();
     ASSERT_EQ(starters.size(), static_cast<qsizetype>(std::size(expected)));
@@ -83,10 +88,10 @@ TEST(LayoutTemplates, GeneratorsWithEdgeArguments)
     expectZones(LayoutTemplates::columns(-2), {}, "negative columns");
     expectZones(LayoutTemplates::columns(1), {{"Col 1", 0, 0, 1, 1}}, "one column");
     expectZones(LayoutTemplates::rows(1), {{"Row 1", 0, 0, 1, 1}}, "one row");
-    expectZones(LayoutTemplates::centeredColumns(1), {{"Left", 0, 0, 0, 1}, {"Center", 0, 0, 1, 1}, {"Right", 1, 0, 0, 1}},
-                "centre of full width");
+    expectZones(LayoutTemplates::centeredColumns(1),
+        {{"Left", 0, 0, 0, 1}, {"Center", 0, 0, 1, 1}, {"Right", 1, 0, 0, 1}}, "centre of full width");
     expectZones(LayoutTemplates::mainWithSidebar(1.2), {{"Main", 0, 0, 1.2, 1}, {"Sidebar", 1.2, 0, 1.0 - 1.2, 1}},
-                "main wider than the display");
+        "main wider than the display");
 
     // Three columns have the rectangles of the default layout, under other names.
     const QList<Zone> columns = LayoutTemplates::columns(3);
@@ -127,9 +132,10 @@ TEST(LayoutTemplates, StarterNamesFollowTheStringTables)
 </context></TS>
 )");
     file.close();
-    ASSERT_EQ(QProcess::execute(lrelease, {QStringLiteral("-silent"), ts, QStringLiteral("-qm"),
-                                           root.filePath(QStringLiteral("translations/paneloom_de.qm"))}),
-              0);
+    ASSERT_EQ(QProcess::execute(lrelease,
+                  {QStringLiteral("-silent"), ts, QStringLiteral("-qm"),
+                      root.filePath(QStringLiteral("translations/paneloom_de.qm"))}),
+        0);
 
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

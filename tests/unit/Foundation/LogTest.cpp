@@ -11,7 +11,8 @@
 TEST(Log, EntriesReachTheStoreInClearWithTheirCategoryAndLevel)
 {
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    Log::hotkeys().error(QStringLiteral("Failed to register hotkey for %1: %2").arg(QStringLiteral("/tmp/a b"), Log::boolean(false)));
+    Log::hotkeys().error(
+        QStringLiteral("Failed to register hotkey for %1: %2").arg(QStringLiteral("/tmp/a b"), Log::boolean(false)));
     Log::store().fault(QStringLiteral("still running after a fault"));
     const QList<LogEntry> entries = LogStore::shared().entries(before, 10000);
     ASSERT_GE(entries.size(), 2);

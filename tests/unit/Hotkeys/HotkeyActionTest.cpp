@@ -65,13 +65,12 @@ TEST(HotkeyAction, LayoutAndSceneKeysParseEitherCaseAndWriteUpperCase)
 
 TEST(HotkeyAction, KeysThatNameNoListedActionAreRejected)
 {
-    for (const char *key : {
-             "", "runScene.", "switchToLayout.", "switchToLayout.not-a-uuid",
-             "switchToLayout.{0f8fad5b-d9cb-469f-a165-70867728950e}",
-             "switchToLayout.0f8fad5bd9cb469fa16570867728950e", "runScene.0f8fad5b-d9cb-469f-a165-70867728950",
-             "moveToZone.0", "moveToZone.10", "moveToZone.01", "moveToZone.-1", "moveToZoneOnDisplay.1.4",
-             "moveToZoneOnDisplay.10.1", "moveToDisplay.down", "cycleWindowsInZone.up", "sizeCycle.Left",
-             "FillDisplay", "fillDisplay.", "stepZone", "runscene.0F8FAD5B-D9CB-469F-A165-70867728950E"}) {
+    for (const char *key : {"", "runScene.", "switchToLayout.", "switchToLayout.not-a-uuid",
+             "switchToLayout.{0f8fad5b-d9cb-469f-a165-70867728950e}", "switchToLayout.0f8fad5bd9cb469fa16570867728950e",
+             "runScene.0f8fad5b-d9cb-469f-a165-70867728950", "moveToZone.0", "moveToZone.10", "moveToZone.01",
+             "moveToZone.-1", "moveToZoneOnDisplay.1.4", "moveToZoneOnDisplay.10.1", "moveToDisplay.down",
+             "cycleWindowsInZone.up", "sizeCycle.Left", "FillDisplay", "fillDisplay.", "stepZone",
+             "runscene.0F8FAD5B-D9CB-469F-A165-70867728950E"}) {
         EXPECT_FALSE(HotkeyAction::from(QString::fromUtf8(key))) << key;
     }
 }
@@ -137,9 +136,9 @@ TEST(HotkeyAction, DefaultBindingsAreListedActionsWithDistinctChords)
         ASSERT_NE(it, defaults.end()) << spot.action.rawKey().toStdString();
         EXPECT_EQ(it->second, spot.chord) << spot.action.rawKey().toStdString();
     }
-    for (const HotkeyAction &unbound : {HotkeyAction::shrinkZone(Direction::left), HotkeyAction::sizeCycle(Direction::left),
-                                        HotkeyAction::firstThird(), HotkeyAction::tileWindowsIntoLayout(),
-                                        HotkeyAction::moveToZoneOnDisplay(1, 1)})
+    for (const HotkeyAction &unbound :
+        {HotkeyAction::shrinkZone(Direction::left), HotkeyAction::sizeCycle(Direction::left),
+            HotkeyAction::firstThird(), HotkeyAction::tileWindowsIntoLayout(), HotkeyAction::moveToZoneOnDisplay(1, 1)})
         EXPECT_EQ(defaults.count(unbound), 0u) << unbound.rawKey().toStdString();
 }
 
@@ -163,7 +162,7 @@ TEST(HotkeyAction, EqualityAndHashFollowCaseAndPayload)
         }
     }
     EXPECT_EQ(qHash(HotkeyAction::switchToLayout(layoutID)),
-              qHash(*HotkeyAction::from(QStringLiteral("switchToLayout.0f8fad5b-d9cb-469f-a165-70867728950e"))));
+        qHash(*HotkeyAction::from(QStringLiteral("switchToLayout.0f8fad5b-d9cb-469f-a165-70867728950e"))));
 }
 
 TEST(Direction, RawValues)

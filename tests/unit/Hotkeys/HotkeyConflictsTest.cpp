@@ -23,8 +23,10 @@ TEST(HotkeyConflicts, AnotherActionIsCheckedBeforeTheDesktopTable)
     } cases[] = {
         {"held by another action", {18, 0x1800}, zone2, HotkeyConflict::bindingCollision(zone1)},
         {"held by the receiver itself", {18, 0x1800}, zone1, std::nullopt},
-        {"held by another action and reserved", {48, 0x0800}, zone1, HotkeyConflict::bindingCollision(HotkeyAction::firstThird())},
-        {"held by the receiver and reserved", {48, 0x0800}, HotkeyAction::firstThird(), HotkeyConflict::systemReserved(QStringLiteral("Switch Windows"))},
+        {"held by another action and reserved", {48, 0x0800}, zone1,
+            HotkeyConflict::bindingCollision(HotkeyAction::firstThird())},
+        {"held by the receiver and reserved", {48, 0x0800}, HotkeyAction::firstThird(),
+            HotkeyConflict::systemReserved(QStringLiteral("Switch Windows"))},
         {"reserved only", {49, 0x1000}, zone1, HotkeyConflict::systemReserved(QStringLiteral("Input Method Switch"))},
         {"reserved with super", {37, 0x0100}, zone1, HotkeyConflict::systemReserved(QStringLiteral("Lock Screen"))},
         {"an extra modifier matches nothing", {37, 0x0300}, zone1, std::nullopt},
@@ -32,7 +34,8 @@ TEST(HotkeyConflicts, AnotherActionIsCheckedBeforeTheDesktopTable)
         {"extra bits outside the four are compared too", {49, 0x1000 | 0x4000}, zone1, std::nullopt},
         {"F11 alone", {103, 0}, zone1, HotkeyConflict::systemReserved(QStringLiteral("Toggle Fullscreen"))},
         {"F11 with a modifier", {103, 0x0200}, zone1, std::nullopt},
-        {"Ctrl+Alt+F3", {99, 0x1800}, zone1, HotkeyConflict::systemReserved(QStringLiteral("Switch to Virtual Console 3"))},
+        {"Ctrl+Alt+F3", {99, 0x1800}, zone1,
+            HotkeyConflict::systemReserved(QStringLiteral("Switch to Virtual Console 3"))},
     };
     for (const auto &c : cases)
         EXPECT_EQ(bindings.assignmentConflict(c.chord, c.receiver), c.expected) << c.name;
@@ -44,17 +47,17 @@ TEST(HotkeyConflicts, EmptyStoreLeavesOnlyTheDesktopTable)
     HotkeyBindings bindings(defaults);
     bindings.setAssignments({});
     EXPECT_EQ(bindings.assignmentConflict({118, 0x0800}, HotkeyAction::moveToZone(1)),
-              HotkeyConflict::systemReserved(QStringLiteral("Close Window")));
+        HotkeyConflict::systemReserved(QStringLiteral("Close Window")));
     EXPECT_FALSE(bindings.assignmentConflict({18, 0x1800}, HotkeyAction::moveToZone(2)));
 }
 
 TEST(HotkeyConflicts, Messages)
 {
     EXPECT_EQ(HotkeyConflict::bindingCollision(HotkeyAction::moveToZone(1)).humanDescription(),
-              "Already used by \"Move to Zone 1\". Recording will move the shortcut to this action.");
+        "Already used by \"Move to Zone 1\". Recording will move the shortcut to this action.");
     EXPECT_EQ(HotkeyConflict::systemReserved(QStringLiteral("Lock Screen")).humanDescription(),
-              "Conflicts with the desktop's \"Lock Screen\" shortcut. Recording it may shadow or be shadowed by the "
-              "system.");
+        "Conflicts with the desktop's \"Lock Screen\" shortcut. Recording it may shadow or be shadowed by the "
+        "system.");
 }
 
 TEST(SystemHotkeys, NoTwoRowsShareAChordAndTheFirstMatchWins)

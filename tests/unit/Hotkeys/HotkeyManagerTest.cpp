@@ -126,11 +126,13 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
 
     const QList<LogEntry> errors = hotkeysErrorsAfter(before);
     ASSERT_EQ(errors.size(), 2);
-    EXPECT_EQ(errors[0].message, QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — X error 10. Chord likely "
-                                                   "owned by another process."));
+    EXPECT_EQ(errors[0].message,
+        QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — X error 10. Chord likely "
+                          "owned by another process."));
     EXPECT_EQ(errors[0].subsystem, "com.orvaneapp.paneloom");
-    EXPECT_EQ(errors[1].message, QString::fromUtf8("Failed to register moveToZone.2 at ⌃⌥? — the current keyboard "
-                                                   "layout has no such key."));
+    EXPECT_EQ(errors[1].message,
+        QString::fromUtf8("Failed to register moveToZone.2 at ⌃⌥? — the current keyboard "
+                          "layout has no such key."));
     EXPECT_EQ(manager.registered().size(), 30u);
     EXPECT_EQ(manager.nextID(), 33u); // refused attempts use up their identifiers too
 
@@ -149,7 +151,7 @@ TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
     const QList<LogEntry> errors = hotkeysErrorsAfter(before);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].message,
-              QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — global hot keys are unavailable."));
+        QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — global hot keys are unavailable."));
     EXPECT_TRUE(manager.registered().empty());
 }
 

@@ -50,7 +50,7 @@ protected:
     {
         auto *recorder = new HotkeyRecorder(bindings, action);
         recorder->setAlertPresenter([this](QWidget *, const QString &title, const QString &message,
-                                           const QString &destructive, std::function<void(bool)> done) {
+                                        const QString &destructive, std::function<void(bool)> done) {
             ++alert.shown;
             alert.title = title;
             alert.message = message;
@@ -175,18 +175,20 @@ TEST_F(HotkeyRecorderTest, ConflictWaitsForTheUsersAnswer)
         bool confirm;
     } cases[] = {
         {"collision, reassigned", Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, key1, zone1Chord, "Reassign",
-         "Already used by \"Move to Zone 1\". Recording will move the shortcut to this action.", true},
+            "Already used by \"Move to Zone 1\". Recording will move the shortcut to this action.", true},
         {"collision, cancelled", Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, key1, zone1Chord, "Reassign",
-         "Already used by \"Move to Zone 1\". Recording will move the shortcut to this action.", false},
+            "Already used by \"Move to Zone 1\". Recording will move the shortcut to this action.", false},
         {"desktop shortcut, used anyway", Qt::Key_Space, Qt::ControlModifier, keySpace, Hotkey(49, 0x1000),
-         "Use Anyway",
-         "Conflicts with the desktop's \"Input Method Switch\" shortcut. Recording it may shadow or be shadowed by the "
-         "system.",
-         true},
+            "Use Anyway",
+            "Conflicts with the desktop's \"Input Method Switch\" shortcut. Recording it may shadow or be shadowed by "
+            "the "
+            "system.",
+            true},
         {"desktop shortcut, cancelled", Qt::Key_Space, Qt::ControlModifier, keySpace, Hotkey(49, 0x1000), "Use Anyway",
-         "Conflicts with the desktop's \"Input Method Switch\" shortcut. Recording it may shadow or be shadowed by the "
-         "system.",
-         false},
+            "Conflicts with the desktop's \"Input Method Switch\" shortcut. Recording it may shadow or be shadowed by "
+            "the "
+            "system.",
+            false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

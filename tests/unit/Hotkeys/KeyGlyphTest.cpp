@@ -60,15 +60,9 @@ TEST(Hotkey, FixedGlyphsNeedNoKeyboardLayout)
         Hotkey chord;
         const char *text;
     } cases[] = {
-        {{123, 0x1A00}, "⌃⌥⇧←"},
-        {{124, 0x1900}, "⌃⌥⌘→"},
-        {{126, 0x0100 | 0x1000}, "⌃⌘↑"},
-        {{49, 0}, "Space"},
+        {{123, 0x1A00}, "⌃⌥⇧←"}, {{124, 0x1900}, "⌃⌥⌘→"}, {{126, 0x0100 | 0x1000}, "⌃⌘↑"}, {{49, 0}, "Space"},
         {{49, 0x4000 | 0x0080}, "Space"}, // bits outside the four show nothing
-        {{36, 0x0200}, "⇧↩"},
-        {{76, 0}, "⌤"},
-        {{117, 0}, "⌦"},
-        {{53, 0}, "⎋"},
+        {{36, 0x0200}, "⇧↩"}, {{76, 0}, "⌤"}, {{117, 0}, "⌦"}, {{53, 0}, "⎋"},
         {{18, 0x1800}, "⌃⌥?"}, // a printable key without any layout
     };
     for (const auto &c : cases)
@@ -95,9 +89,9 @@ TEST(Hotkey, KeyTextFollowsTheKeyboardLayout)
         {"us", 24, 0x1800, "⌃⌥="},
         {"us", 41, 0, ";"},
         {"us", 123, 0x1A00, "⌃⌥⇧←"},
-        {"us", 52, 0x1800, "⌃⌥?"},      // no key has this code
+        {"us", 52, 0x1800, "⌃⌥?"}, // no key has this code
         {"us", 0x12345, 0x1800, "⌃⌥?"}, // nor a code beyond 16 bits
-        {"us", 83, 0, "?"},             // keypad 1 is KP_End without NumLock
+        {"us", 83, 0, "?"}, // keypad 1 is KP_End without NumLock
         {"us", 67, 0, "*"},
         {"de", 18, 0x1800, "⌃⌥1"},
         {"de", 6, 0x1800, "⌃⌥Y"}, // QWERTZ swaps Y and Z
@@ -113,8 +107,7 @@ TEST(Hotkey, KeyTextFollowsTheKeyboardLayout)
     for (const auto &c : cases) {
         InstalledLayout layout(QString::fromUtf8(c.layout));
         ASSERT_TRUE(layout) << c.layout;
-        EXPECT_EQ(Hotkey(c.keyCode, c.mask).displayString(), QString::fromUtf8(c.text))
-            << c.layout << " " << c.keyCode;
+        EXPECT_EQ(Hotkey(c.keyCode, c.mask).displayString(), QString::fromUtf8(c.text)) << c.layout << " " << c.keyCode;
     }
 }
 
@@ -133,8 +126,8 @@ TEST(Hotkey, KeyTextUsesTheCurrentGroupOfAMultiLayoutKeymap)
 TEST(X11KeyboardLayout, EveryTableKeyMapsToAnXKeycodeAndBack)
 {
     for (const char *name : {"us", "de"}) {
-        const auto layout = X11KeyboardLayout::fromNames(QStringLiteral("evdev"), QStringLiteral("pc105"),
-                                                         QString::fromUtf8(name));
+        const auto layout
+            = X11KeyboardLayout::fromNames(QStringLiteral("evdev"), QStringLiteral("pc105"), QString::fromUtf8(name));
         ASSERT_TRUE(layout);
         for (const auto &[mac, xkbName] : X11KeyboardKeyNames::table()) {
             const std::optional<std::uint32_t> x = layout->xKeycode(mac);

@@ -16,8 +16,12 @@ constexpr std::uint16_t mod1 = 0x08, mod2 = 0x10, mod3 = 0x20, mod4 = 0x40, mod5
 
 // Keycodes: 64 Alt_L, 108 Alt_R, 133 Super_L, 77 Num_Lock, 92 ISO_Level3_Shift, 204 Alt_L+Meta_L.
 const std::map<std::uint32_t, std::vector<std::uint32_t>> keysyms = {
-    {64, {XKB_KEY_Alt_L, XKB_KEY_Meta_L}}, {108, {XKB_KEY_Alt_R}},   {133, {XKB_KEY_Super_L}},
-    {77, {XKB_KEY_Num_Lock}},            {92, {XKB_KEY_ISO_Level3_Shift}}, {37, {XKB_KEY_Control_L}},
+    {64, {XKB_KEY_Alt_L, XKB_KEY_Meta_L}},
+    {108, {XKB_KEY_Alt_R}},
+    {133, {XKB_KEY_Super_L}},
+    {77, {XKB_KEY_Num_Lock}},
+    {92, {XKB_KEY_ISO_Level3_Shift}},
+    {37, {XKB_KEY_Control_L}},
 };
 
 std::vector<std::uint32_t> symsOf(std::uint32_t keycode)
@@ -40,7 +44,7 @@ TEST(X11HotkeyModifiers, AltSuperAndNumLockAreFoundInTheModifierMap)
         {"keys moved to other modifiers", Rows{{{}, {}, {}, {133}, {}, {64}, {77}, {}}}, {mod3, mod1, mod4}},
         {"Alt on two modifiers", Rows{{{}, {}, {}, {64}, {77}, {108}, {133}, {}}}, {mod1 | mod3, mod4, mod2}},
         {"Shift, Lock and Control rows are never taken", Rows{{{64}, {77}, {133}, {}, {}, {}, {}, {92}}},
-         {mod1, mod4, mod2}},
+            {mod1, mod4, mod2}},
         {"nothing mapped: the usual bits", Rows{}, {mod1, mod4, mod2}},
         {"keycode 0 fills empty slots", Rows{{{}, {}, {}, {0, 64}, {0}, {}, {0}, {0, 133}}}, {mod1, mod5, mod2}},
     };
@@ -56,13 +60,8 @@ TEST(X11HotkeyModifiers, CarbonMasksBecomeXModifiers)
         std::uint32_t carbon;
         std::uint16_t x;
     } cases[] = {
-        {0, 0},
-        {Hotkey::shiftMask, 0x01},
-        {Hotkey::controlMask, 0x04},
-        {Hotkey::optionMask, mod3},
-        {Hotkey::commandMask, mod5},
-        {0x1800, 0x04 | mod3},
-        {0x1B00, 0x01 | 0x04 | mod3 | mod5},
+        {0, 0}, {Hotkey::shiftMask, 0x01}, {Hotkey::controlMask, 0x04}, {Hotkey::optionMask, mod3},
+        {Hotkey::commandMask, mod5}, {0x1800, 0x04 | mod3}, {0x1B00, 0x01 | 0x04 | mod3 | mod5},
         {0x4000 | 0x0080, 0}, // bits outside the four are ignored
     };
     for (const auto &c : cases)

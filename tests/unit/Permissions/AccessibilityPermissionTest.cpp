@@ -82,7 +82,8 @@ TEST_F(AccessibilityPermissionTest, UnchangedAnswersNeitherCallBackNorRestartThe
         permission->requestPromptIfNeeded();
         EXPECT_TRUE(changes.isEmpty());
         // Had a check restarted the timer, the next tick would have moved.
-        const auto interval = running ? AccessibilityPermission::trustedInterval : AccessibilityPermission::untrustedInterval;
+        const auto interval
+            = running ? AccessibilityPermission::trustedInterval : AccessibilityPermission::untrustedInterval;
         running ? sim.stopWindowManager() : sim.startWindowManager();
         scheduler.advance(interval - (60s % interval) - 1ms);
         EXPECT_TRUE(changes.isEmpty());
@@ -114,7 +115,8 @@ TEST_F(AccessibilityPermissionTest, ResettingTheTrustEntryIsNotAvailableAndSaysS
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged[0].category, QStringLiteral("app"));
     EXPECT_EQ(logged[0].level, Log::Level::Error);
-    EXPECT_TRUE(logged[0].message.contains(QStringLiteral("not available on this system"))) << logged[0].message.toStdString();
+    EXPECT_TRUE(logged[0].message.contains(QStringLiteral("not available on this system")))
+        << logged[0].message.toStdString();
     EXPECT_TRUE(permission->isTrusted());
     EXPECT_TRUE(changes.isEmpty());
 }

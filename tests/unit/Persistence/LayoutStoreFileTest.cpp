@@ -28,8 +28,8 @@ QStringList layoutNames(const LayoutStore &store)
     return names;
 }
 
-const QStringList kDefaultNames{QStringLiteral("Three Columns"), QStringLiteral("Halves"), QStringLiteral("Main + Sidebar"),
-                                QString::fromUtf8("2×2 Grid")};
+const QStringList kDefaultNames{QStringLiteral("Three Columns"), QStringLiteral("Halves"),
+    QStringLiteral("Main + Sidebar"), QString::fromUtf8("2×2 Grid")};
 
 } // namespace
 
@@ -48,7 +48,8 @@ TEST(LayoutStoreFile, FirstLaunchSeedsAndSavesTheDefaultLibrary)
     const Layout &grid = store.layouts()[3];
     ASSERT_EQ(grid.zones.size(), 4);
     const char *gridNames[] = {"1,1", "1,2", "2,1", "2,2"};
-    const QRectF gridRects[] = {QRectF(0, 0, 0.5, 0.5), QRectF(0.5, 0, 0.5, 0.5), QRectF(0, 0.5, 0.5, 0.5), QRectF(0.5, 0.5, 0.5, 0.5)};
+    const QRectF gridRects[]
+        = {QRectF(0, 0, 0.5, 0.5), QRectF(0.5, 0, 0.5, 0.5), QRectF(0, 0.5, 0.5, 0.5), QRectF(0.5, 0.5, 0.5, 0.5)};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(grid.zones[i].name, QLatin1String(gridNames[i]));
         EXPECT_TRUE(JsonCodec::sameRect(grid.zones[i].rect, gridRects[i]));
@@ -67,7 +68,8 @@ TEST(LayoutStoreFile, FirstLaunchSeedsAndSavesTheDefaultLibrary)
     const QJsonObject json = QJsonDocument::fromJson(bytes).object();
     EXPECT_EQ(json.keys(), (QStringList{"activeProfileID", "appRules", "layouts", "profiles", "spaceBindings"}));
     qsizetype last = -1;
-    for (const char *key : {"\"activeProfileID\"", "\"appRules\"", "\"layouts\"", "\"profiles\"", "\"spaceBindings\""}) {
+    for (const char *key :
+        {"\"activeProfileID\"", "\"appRules\"", "\"layouts\"", "\"profiles\"", "\"spaceBindings\""}) {
         const qsizetype at = bytes.indexOf(QByteArray("\n    ") + key);
         EXPECT_GT(at, last) << key;
         last = at;
@@ -90,7 +92,8 @@ TEST(LayoutStoreFile, LoadingMigratesAndFallsBack)
     const QByteArray profileQ = R"({"id":"33333333-3333-4333-8333-333333333333","name":"Q","bindings":[]})";
     const QByteArray space = R"({"id":"44444444-4444-4444-8444-444444444444","displayUUID":"D1","spaceOrdinal":2,
         "layoutID":"11111111-1111-4111-8111-111111111111"})";
-    const QByteArray rule = R"({"id":"55555555-5555-4555-8555-555555555555","bundleID":"org.example.editor","appName":"Editor",
+    const QByteArray rule
+        = R"({"id":"55555555-5555-4555-8555-555555555555","bundleID":"org.example.editor","appName":"Editor",
         "ignore":true})";
     struct Case
     {
@@ -101,64 +104,69 @@ TEST(LayoutStoreFile, LoadingMigratesAndFallsBack)
     };
     const Case cases[] = {
         {"legacy bindings become the Default profile",
-         library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"bindings":[
+            library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"bindings":[
              {"displayUUID":"D1","layoutID":"11111111-1111-4111-8111-111111111111"},
              {"displayUUID":"D2","layoutID":"99999999-9999-4999-8999-999999999999"}])"),
-         true,
-         [](const LayoutStore &store, const QJsonObject &saved) {
-             ASSERT_EQ(store.profiles().size(), 1);
-             EXPECT_EQ(store.profiles()[0].name, QStringLiteral("Default"));
-             ASSERT_EQ(store.profiles()[0].bindings.size(), 2);
-             EXPECT_EQ(store.profiles()[0].bindings[1].displayUUID, QStringLiteral("D2"));
-             EXPECT_EQ(store.activeProfileID(), store.profiles()[0].id);
-             EXPECT_FALSE(saved.contains(QLatin1String("bindings")));
-             EXPECT_EQ(saved.value(QLatin1String("profiles")).toArray().size(), 1);
-             EXPECT_EQ(saved.value(QLatin1String("activeProfileID")).toString(), JsonCodec::uuidString(store.profiles()[0].id));
-         }},
+            true,
+            [](const LayoutStore &store, const QJsonObject &saved) {
+                ASSERT_EQ(store.profiles().size(), 1);
+                EXPECT_EQ(store.profiles()[0].name, QStringLiteral("Default"));
+                ASSERT_EQ(store.profiles()[0].bindings.size(), 2);
+                EXPECT_EQ(store.profiles()[0].bindings[1].displayUUID, QStringLiteral("D2"));
+                EXPECT_EQ(store.activeProfileID(), store.profiles()[0].id);
+                EXPECT_FALSE(saved.contains(QLatin1String("bindings")));
+                EXPECT_EQ(saved.value(QLatin1String("profiles")).toArray().size(), 1);
+                EXPECT_EQ(saved.value(QLatin1String("activeProfileID")).toString(),
+                    JsonCodec::uuidString(store.profiles()[0].id));
+            }},
         {"empty profiles without legacy bindings",
-         library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"profiles":[],"activeProfileID":null)"), true,
-         [](const LayoutStore &store, const QJsonObject &) {
-             ASSERT_EQ(store.profiles().size(), 1);
-             EXPECT_EQ(store.profiles()[0].name, QStringLiteral("Default"));
-             EXPECT_TRUE(store.profiles()[0].bindings.isEmpty());
-             EXPECT_EQ(store.activeProfileID(), store.profiles()[0].id);
-         }},
+            library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"profiles":[],"activeProfileID":null)"), true,
+            [](const LayoutStore &store, const QJsonObject &) {
+                ASSERT_EQ(store.profiles().size(), 1);
+                EXPECT_EQ(store.profiles()[0].name, QStringLiteral("Default"));
+                EXPECT_TRUE(store.profiles()[0].bindings.isEmpty());
+                EXPECT_EQ(store.activeProfileID(), store.profiles()[0].id);
+            }},
         {"dangling active profile falls back in memory only",
-         library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"profiles":[)" + profileP + "," + profileQ
-                 + R"(],"activeProfileID":"66666666-6666-4666-8666-666666666666")"),
-         false,
-         [](const LayoutStore &store, const QJsonObject &) {
-             EXPECT_EQ(store.activeProfileID(), QUuid::fromString(QStringLiteral("22222222-2222-4222-8222-222222222222")));
-         }},
+            library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"profiles":[)" + profileP + "," + profileQ
+                + R"(],"activeProfileID":"66666666-6666-4666-8666-666666666666")"),
+            false,
+            [](const LayoutStore &store, const QJsonObject &) {
+                EXPECT_EQ(
+                    store.activeProfileID(), QUuid::fromString(QStringLiteral("22222222-2222-4222-8222-222222222222")));
+            }},
         {"null active profile is absent",
-         library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"profiles":[)" + profileP + "," + profileQ + R"(],"activeProfileID":null)"),
-         false,
-         [](const LayoutStore &store, const QJsonObject &) {
-             EXPECT_EQ(store.activeProfileID(), QUuid::fromString(QStringLiteral("22222222-2222-4222-8222-222222222222")));
-         }},
+            library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"profiles":[)" + profileP + "," + profileQ
+                + R"(],"activeProfileID":null)"),
+            false,
+            [](const LayoutStore &store, const QJsonObject &) {
+                EXPECT_EQ(
+                    store.activeProfileID(), QUuid::fromString(QStringLiteral("22222222-2222-4222-8222-222222222222")));
+            }},
         {"known active profile in lower case",
-         library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"profiles":[)" + profileP + "," + profileQ
-                 + R"(],"activeProfileID":"33333333-3333-4333-8333-333333333333","appRules":null,"spaceBindings":null,"extra":{"a":1})"),
-         false,
-         [](const LayoutStore &store, const QJsonObject &) {
-             EXPECT_EQ(store.activeProfileID(), QUuid::fromString(QStringLiteral("33333333-3333-4333-8333-333333333333")));
-             EXPECT_EQ(store.activeProfile()->name, QStringLiteral("Q"));
-             EXPECT_TRUE(store.appRules().isEmpty());
-         }},
+            library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"profiles":[)" + profileP + "," + profileQ
+                + R"(],"activeProfileID":"33333333-3333-4333-8333-333333333333","appRules":null,"spaceBindings":null,"extra":{"a":1})"),
+            false,
+            [](const LayoutStore &store, const QJsonObject &) {
+                EXPECT_EQ(
+                    store.activeProfileID(), QUuid::fromString(QStringLiteral("33333333-3333-4333-8333-333333333333")));
+                EXPECT_EQ(store.activeProfile()->name, QStringLiteral("Q"));
+                EXPECT_TRUE(store.appRules().isEmpty());
+            }},
         {"no layouts: the defaults come back, the user's profiles, rules and workspace bindings stay",
-         library(QByteArray(R"("layouts":[],"profiles":[)") + profileP + "," + profileQ
-                 + R"(],"activeProfileID":"33333333-3333-4333-8333-333333333333","appRules":[)" + rule + R"(],"spaceBindings":[)"
-                 + space + "]"),
-         true,
-         [](const LayoutStore &store, const QJsonObject &saved) {
-             EXPECT_EQ(layoutNames(store), kDefaultNames);
-             EXPECT_EQ(store.profiles().size(), 2);
-             EXPECT_EQ(store.activeProfile()->name, QStringLiteral("Q"));
-             EXPECT_EQ(store.appRules().size(), 1);
-             EXPECT_EQ(store.spaceBindings().size(), 1);
-             EXPECT_EQ(saved.value(QLatin1String("layouts")).toArray().size(), 4);
-             EXPECT_EQ(saved.value(QLatin1String("spaceBindings")).toArray().size(), 1);
-         }},
+            library(QByteArray(R"("layouts":[],"profiles":[)") + profileP + "," + profileQ
+                + R"(],"activeProfileID":"33333333-3333-4333-8333-333333333333","appRules":[)" + rule
+                + R"(],"spaceBindings":[)" + space + "]"),
+            true,
+            [](const LayoutStore &store, const QJsonObject &saved) {
+                EXPECT_EQ(layoutNames(store), kDefaultNames);
+                EXPECT_EQ(store.profiles().size(), 2);
+                EXPECT_EQ(store.activeProfile()->name, QStringLiteral("Q"));
+                EXPECT_EQ(store.appRules().size(), 1);
+                EXPECT_EQ(store.spaceBindings().size(), 1);
+                EXPECT_EQ(saved.value(QLatin1String("layouts")).toArray().size(), 4);
+                EXPECT_EQ(saved.value(QLatin1String("spaceBindings")).toArray().size(), 1);
+            }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,15 +247,19 @@ TEST(LayoutStoreFile, UnreadableFileIsSetAsideAndTheDefaultsAreSeeded)
         {"no layouts member", R"({"profiles":[]})", "layouts"},
         {"layouts null", R"({"layouts":null})", "layouts"},
         {"app rules as an object", library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"appRules":{})"), "appRules"},
-        {"a bad UUID deep inside", library(R"("layouts":[{"id":"11111111-1111-4111-8111-111111111111","name":"L","zones":[
-             {"id":"nope","rect":[[0,0],[1,1]]}]}])"), "layouts[0].zones[0].id"},
-        {"a rule without ignore", library(QByteArray(R"("layouts":[)") + kLayoutA
-                                          + R"(],"appRules":[{"id":"55555555-5555-4555-8555-555555555555","bundleID":"b","appName":"A"}])"),
-         "appRules[0].ignore"},
+        {"a bad UUID deep inside",
+            library(R"("layouts":[{"id":"11111111-1111-4111-8111-111111111111","name":"L","zones":[
+             {"id":"nope","rect":[[0,0],[1,1]]}]}])"),
+            "layouts[0].zones[0].id"},
+        {"a rule without ignore",
+            library(QByteArray(R"("layouts":[)") + kLayoutA
+                + R"(],"appRules":[{"id":"55555555-5555-4555-8555-555555555555","bundleID":"b","appName":"A"}])"),
+            "appRules[0].ignore"},
         {"a workspace ordinal with a fraction", library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"spaceBindings":[
              {"id":"44444444-4444-4444-8444-444444444444","displayUUID":"D","spaceOrdinal":1.5,"layoutID":"11111111-1111-4111-8111-111111111111"}])"),
-         "spaceBindings[0].spaceOrdinal"},
-        {"active profile not a UUID", library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"activeProfileID":5)"), "activeProfileID"},
+            "spaceBindings[0].spaceOrdinal"},
+        {"active profile not a UUID", library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"activeProfileID":5)"),
+            "activeProfileID"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,7 +270,9 @@ TEST(LayoutStoreFile, UnreadableFileIsSetAsideAndTheDefaultsAreSeeded)
 
         const QStringList aside = folder.setAside(kLibrary);
         ASSERT_EQ(aside.size(), 1);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^library\\.json\\.unreadable-\\d{8}-\\d{6}$")).match(aside[0]).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^library\\.json\\.unreadable-\\d{8}-\\d{6}$"))
+                        .match(aside[0])
+                        .hasMatch())
             << aside[0].toStdString();
         EXPECT_EQ(folder.read(aside[0]), c.file);
         EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
@@ -291,7 +305,9 @@ TEST(LayoutStoreFile, AnUnreadableFileThatCannotBeMovedIsNeverOverwritten)
     // Occupy every name the move could pick in the next seconds.
     const QDateTime now = QDateTime::currentDateTime();
     for (int s = -1; s < 10; ++s)
-        folder.write(kLibrary + QStringLiteral(".unreadable-") + now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")), "taken");
+        folder.write(
+            kLibrary + QStringLiteral(".unreadable-") + now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")),
+            "taken");
 
     const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
     LayoutStore store(folder.file(kLibrary));
@@ -318,18 +334,19 @@ TEST(LayoutStoreFile, SaveFailuresAreLoggedAndStillReportSaved)
     };
     const Case cases[] = {
         {"a zone that is not finite",
-         [&](LayoutStore &store) {
-             store.upsert(Layout{QUuid::createUuid(), QStringLiteral("Bad"), {Zone{QUuid::createUuid(), QRectF(0, nan, 1, 1), {}}}, false});
-         },
-         "LayoutStore save failed: layouts[4].zones[0].rect: holds a number that is not finite"},
+            [&](LayoutStore &store) {
+                store.upsert(Layout{QUuid::createUuid(), QStringLiteral("Bad"),
+                    {Zone{QUuid::createUuid(), QRectF(0, nan, 1, 1), {}}}, false});
+            },
+            "LayoutStore save failed: layouts[4].zones[0].rect: holds a number that is not finite"},
         {"an infinite zone set directly, saved by the editor",
-         [&](LayoutStore &store) {
-             QList<Layout> layouts = store.layouts();
-             layouts[1].zones[0].rect.setWidth(inf);
-             store.setLayouts(layouts);
-             store.save();
-         },
-         "LayoutStore save failed: layouts[1].zones[0].rect"},
+            [&](LayoutStore &store) {
+                QList<Layout> layouts = store.layouts();
+                layouts[1].zones[0].rect.setWidth(inf);
+                store.setLayouts(layouts);
+                store.save();
+            },
+            "LayoutStore save failed: layouts[1].zones[0].rect"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,8 +19,8 @@ QDateTime at(int hour, int minute = 0, int second = 0, int ms = 0)
 
 CapturedWindow window(qint64 ordinal = 0, QRectF frame = QRectF(10, 20, 800, 600))
 {
-    return CapturedWindow{QStringLiteral("org.example.editor"), QStringLiteral("Editor"), QStringLiteral("notes.txt"), ordinal,
-                          QStringLiteral("D1"), frame, QRectF(0, 0, 0.5, 1), false, false};
+    return CapturedWindow{QStringLiteral("org.example.editor"), QStringLiteral("Editor"), QStringLiteral("notes.txt"),
+        ordinal, QStringLiteral("D1"), frame, QRectF(0, 0, 0.5, 1), false, false};
 }
 
 WindowSession scene(const char *name, QDateTime when, QUuid id = QUuid::createUuid())
@@ -39,8 +39,8 @@ QStringList names(const SessionStore &store)
 QByteArray sceneJson(const char *name, const char *capturedAt, const char *windows = "[]", const char *id = nullptr)
 {
     const QByteArray uuid = id ? QByteArray(id) : JsonCodec::uuidString(QUuid::createUuid()).toLatin1();
-    return QByteArray(R"({"id":")") + uuid + R"(","name":")" + name + R"(","capturedAt":")" + capturedAt + R"(","windows":)" + windows
-           + "}";
+    return QByteArray(R"({"id":")") + uuid + R"(","name":")" + name + R"(","capturedAt":")" + capturedAt
+        + R"(","windows":)" + windows + "}";
 }
 
 } // namespace
@@ -76,9 +76,10 @@ TEST(SessionStore, StartsEmptyAndTheFirstCaptureCreatesTheFile)
 TEST(SessionStore, LoadingSortsNewestFirstAndKeepsTiesInFileOrder)
 {
     StoreFolder folder;
-    folder.write(kSessions, "{\"sessions\":[" + sceneJson("old", "2025-03-14T08:00:00Z") + "," + sceneJson("tie1", "2025-03-14T09:00:00Z")
-                                + "," + sceneJson("new", "2025-03-14T11:00:00+01:00") + "," + sceneJson("tie2", "2025-03-14T09:00:00Z")
-                                + "," + sceneJson("newest", "2025-03-14T11:00:00Z") + "]}");
+    folder.write(kSessions,
+        "{\"sessions\":[" + sceneJson("old", "2025-03-14T08:00:00Z") + "," + sceneJson("tie1", "2025-03-14T09:00:00Z")
+            + "," + sceneJson("new", "2025-03-14T11:00:00+01:00") + "," + sceneJson("tie2", "2025-03-14T09:00:00Z")
+            + "," + sceneJson("newest", "2025-03-14T11:00:00Z") + "]}");
     SessionStore store(folder.file(kSessions));
     EXPECT_EQ(names(store), (QStringList{"newest", "new", "tie1", "tie2", "old"}));
 }
@@ -87,7 +88,8 @@ TEST(SessionStore, LoadingSortsNewestFirstAndKeepsTiesInFileOrder)
 // kept byte for byte under another name and logged.
 TEST(SessionStore, UnreadableFileIsSetAsideAndTheListStartsEmpty)
 {
-    const char *goodWindow = R"([{"bundleID":"b","appName":"A","ordinal":0,"axRect":[[0,0],[10,10]],"isFullscreen":false,"isMinimized":false}])";
+    const char *goodWindow
+        = R"([{"bundleID":"b","appName":"A","ordinal":0,"axRect":[[0,0],[10,10]],"isFullscreen":false,"isMinimized":false}])";
     struct Case
     {
         const char *what;
@@ -98,15 +100,20 @@ TEST(SessionStore, UnreadableFileIsSetAsideAndTheListStartsEmpty)
         {"not JSON", "{\"sessions\": [", "not JSON"},
         {"no sessions key", "{\"scenes\": []}", "sessions: missing"},
         {"a scene without capturedAt",
-         "{\"sessions\":[" + sceneJson("ok", "2025-03-14T08:00:00Z") + R"(,{"id":"0F8E4A52-3C1B-4F7A-9D2E-6B5C4A3B2C1D","name":"S","windows":[]}]})",
-         "sessions[1].capturedAt"},
+            "{\"sessions\":[" + sceneJson("ok", "2025-03-14T08:00:00Z")
+                + R"(,{"id":"0F8E4A52-3C1B-4F7A-9D2E-6B5C4A3B2C1D","name":"S","windows":[]}]})",
+            "sessions[1].capturedAt"},
         {"a window without isFullscreen",
-         "{\"sessions\":[" + sceneJson("s", "2025-03-14T08:00:00Z", R"([{"bundleID":"b","appName":"A","ordinal":0,"axRect":[[0,0],[10,10]],"isMinimized":false}])")
-             + "]}",
-         "sessions[0].windows[0].isFullscreen"},
-        {"a date with a fraction of a second", "{\"sessions\":[" + sceneJson("s", "2025-03-14T08:00:00.250Z", goodWindow) + "]}",
-         "sessions[0].capturedAt"},
-        {"a date without a zone", "{\"sessions\":[" + sceneJson("s", "2025-03-14T08:00:00", goodWindow) + "]}", "sessions[0].capturedAt"},
+            "{\"sessions\":["
+                + sceneJson("s", "2025-03-14T08:00:00Z",
+                    R"([{"bundleID":"b","appName":"A","ordinal":0,"axRect":[[0,0],[10,10]],"isMinimized":false}])")
+                + "]}",
+            "sessions[0].windows[0].isFullscreen"},
+        {"a date with a fraction of a second",
+            "{\"sessions\":[" + sceneJson("s", "2025-03-14T08:00:00.250Z", goodWindow) + "]}",
+            "sessions[0].capturedAt"},
+        {"a date without a zone", "{\"sessions\":[" + sceneJson("s", "2025-03-14T08:00:00", goodWindow) + "]}",
+            "sessions[0].capturedAt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,93 +145,93 @@ TEST(SessionStore, Operations)
     };
     const Case cases[] = {
         {"a new scene with the time of an existing one comes after it",
-         [](SessionStore &store, StoreFolder &) {
-             store.upsert(scene("first", at(9)));
-             store.upsert(scene("second", at(9)));
-             store.upsert(scene("older", at(8)));
-             EXPECT_EQ(names(store), (QStringList{"first", "second", "older"}));
-         }},
+            [](SessionStore &store, StoreFolder &) {
+                store.upsert(scene("first", at(9)));
+                store.upsert(scene("second", at(9)));
+                store.upsert(scene("older", at(8)));
+                EXPECT_EQ(names(store), (QStringList{"first", "second", "older"}));
+            }},
         {"replacing with a newer time moves the scene to the front",
-         [](SessionStore &store, StoreFolder &) {
-             const QUuid id = QUuid::createUuid();
-             store.upsert(scene("a", at(8), id));
-             store.upsert(scene("b", at(9)));
-             store.upsert(scene("a2", at(10), id));
-             EXPECT_EQ(names(store), (QStringList{"a2", "b"}));
-         }},
+            [](SessionStore &store, StoreFolder &) {
+                const QUuid id = QUuid::createUuid();
+                store.upsert(scene("a", at(8), id));
+                store.upsert(scene("b", at(9)));
+                store.upsert(scene("a2", at(10), id));
+                EXPECT_EQ(names(store), (QStringList{"a2", "b"}));
+            }},
         {"deleting an identifier two scenes share removes both",
-         [](SessionStore &store, StoreFolder &) {
-             const QUuid shared = QUuid::createUuid();
-             store.setSessions({scene("x", at(9), shared), scene("y", at(8)), scene("z", at(7), shared)});
-             QList<QUuid> deleted;
-             store.onSessionDeleted = [&](const QUuid &id) { deleted << id; };
-             store.deleteSession(shared);
-             EXPECT_EQ(names(store), QStringList{"y"});
-             EXPECT_EQ(deleted, QList<QUuid>{shared});
-         }},
+            [](SessionStore &store, StoreFolder &) {
+                const QUuid shared = QUuid::createUuid();
+                store.setSessions({scene("x", at(9), shared), scene("y", at(8)), scene("z", at(7), shared)});
+                QList<QUuid> deleted;
+                store.onSessionDeleted = [&](const QUuid &id) { deleted << id; };
+                store.deleteSession(shared);
+                EXPECT_EQ(names(store), QStringList{"y"});
+                EXPECT_EQ(deleted, QList<QUuid>{shared});
+            }},
         {"deleting an unknown identifier rewrites the file and still calls back, after the save",
-         [](SessionStore &store, StoreFolder &folder) {
-             store.upsert(scene("kept", at(9)));
-             const QByteArray before = folder.read(kSessions);
-             QFile::remove(folder.file(kSessions));
-             const QUuid unknown = QUuid::createUuid();
-             QList<QUuid> deleted;
-             store.onSessionDeleted = [&](const QUuid &id) {
-                 deleted << id;
-                 EXPECT_EQ(folder.read(kSessions), before); // already written
-             };
-             store.deleteSession(unknown);
-             EXPECT_EQ(deleted, QList<QUuid>{unknown});
-         }},
+            [](SessionStore &store, StoreFolder &folder) {
+                store.upsert(scene("kept", at(9)));
+                const QByteArray before = folder.read(kSessions);
+                QFile::remove(folder.file(kSessions));
+                const QUuid unknown = QUuid::createUuid();
+                QList<QUuid> deleted;
+                store.onSessionDeleted = [&](const QUuid &id) {
+                    deleted << id;
+                    EXPECT_EQ(folder.read(kSessions), before); // already written
+                };
+                store.deleteSession(unknown);
+                EXPECT_EQ(deleted, QList<QUuid>{unknown});
+            }},
         {"renaming an unknown scene leaves the file and the observers alone",
-         [](SessionStore &store, StoreFolder &folder) {
-             store.upsert(scene("kept", at(9)));
-             QFile::remove(folder.file(kSessions));
-             QSignalSpy spy(&store, &SessionStore::sessionsChanged);
-             store.rename(QUuid::createUuid(), QStringLiteral("n"));
-             store.setLaunchMissingApps(QUuid::createUuid(), false);
-             EXPECT_EQ(spy.count(), 0);
-             EXPECT_FALSE(QFile::exists(folder.file(kSessions)));
-         }},
+            [](SessionStore &store, StoreFolder &folder) {
+                store.upsert(scene("kept", at(9)));
+                QFile::remove(folder.file(kSessions));
+                QSignalSpy spy(&store, &SessionStore::sessionsChanged);
+                store.rename(QUuid::createUuid(), QStringLiteral("n"));
+                store.setLaunchMissingApps(QUuid::createUuid(), false);
+                EXPECT_EQ(spy.count(), 0);
+                EXPECT_FALSE(QFile::exists(folder.file(kSessions)));
+            }},
         {"rename and the relaunch flag change only their field, in place",
-         [](SessionStore &store, StoreFolder &folder) {
-             store.upsert(scene("b", at(8)));
-             store.upsert(scene("a", at(9)));
-             QSignalSpy spy(&store, &SessionStore::sessionsChanged);
-             store.rename(store.sessions()[1].id, QString());
-             store.setLaunchMissingApps(store.sessions()[1].id, true); // already set: still saved and notified
-             store.setLaunchMissingApps(store.sessions()[0].id, false);
-             EXPECT_EQ(spy.count(), 3);
-             EXPECT_EQ(names(store), (QStringList{"a", ""}));
-             SessionStore reloaded(folder.file(kSessions));
-             EXPECT_EQ(reloaded.sessions(), store.sessions());
-             EXPECT_FALSE(reloaded.sessions()[0].launchMissingApps);
-         }},
+            [](SessionStore &store, StoreFolder &folder) {
+                store.upsert(scene("b", at(8)));
+                store.upsert(scene("a", at(9)));
+                QSignalSpy spy(&store, &SessionStore::sessionsChanged);
+                store.rename(store.sessions()[1].id, QString());
+                store.setLaunchMissingApps(store.sessions()[1].id, true); // already set: still saved and notified
+                store.setLaunchMissingApps(store.sessions()[0].id, false);
+                EXPECT_EQ(spy.count(), 3);
+                EXPECT_EQ(names(store), (QStringList{"a", ""}));
+                SessionStore reloaded(folder.file(kSessions));
+                EXPECT_EQ(reloaded.sessions(), store.sessions());
+                EXPECT_FALSE(reloaded.sessions()[0].launchMissingApps);
+            }},
         {"assigning the list neither sorts nor saves, and an equal list notifies nobody",
-         [](SessionStore &store, StoreFolder &folder) {
-             QSignalSpy spy(&store, &SessionStore::sessionsChanged);
-             const QList<WindowSession> oldestFirst{scene("old", at(8)), scene("new", at(9))};
-             store.setSessions(oldestFirst);
-             store.setSessions(oldestFirst);
-             EXPECT_EQ(spy.count(), 1);
-             EXPECT_EQ(names(store), (QStringList{"old", "new"}));
-             EXPECT_FALSE(QFile::exists(folder.file(kSessions)));
-         }},
+            [](SessionStore &store, StoreFolder &folder) {
+                QSignalSpy spy(&store, &SessionStore::sessionsChanged);
+                const QList<WindowSession> oldestFirst{scene("old", at(8)), scene("new", at(9))};
+                store.setSessions(oldestFirst);
+                store.setSessions(oldestFirst);
+                EXPECT_EQ(spy.count(), 1);
+                EXPECT_EQ(names(store), (QStringList{"old", "new"}));
+                EXPECT_FALSE(QFile::exists(folder.file(kSessions)));
+            }},
         {"a scene that is not finite fails every save and keeps the previous file",
-         [](SessionStore &store, StoreFolder &folder) {
-             store.upsert(scene("good", at(8)));
-             const QByteArray before = folder.read(kSessions);
-             WindowSession bad = scene("bad", at(9));
-             bad.windows.append(window(1, QRectF(0, 0, std::numeric_limits<double>::infinity(), 10)));
-             const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
-             store.upsert(bad);
-             EXPECT_EQ(store.sessions().size(), 2);
-             EXPECT_EQ(folder.read(kSessions), before);
-             EXPECT_TRUE(logged(since, QStringLiteral("session"), Log::Level::Error,
-                                QStringLiteral("SessionStore save failed: sessions[0].windows[1].axRect")));
-             store.deleteSession(bad.id);
-             EXPECT_EQ(SessionStore(folder.file(kSessions)).sessions().size(), 1);
-         }},
+            [](SessionStore &store, StoreFolder &folder) {
+                store.upsert(scene("good", at(8)));
+                const QByteArray before = folder.read(kSessions);
+                WindowSession bad = scene("bad", at(9));
+                bad.windows.append(window(1, QRectF(0, 0, std::numeric_limits<double>::infinity(), 10)));
+                const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+                store.upsert(bad);
+                EXPECT_EQ(store.sessions().size(), 2);
+                EXPECT_EQ(folder.read(kSessions), before);
+                EXPECT_TRUE(logged(since, QStringLiteral("session"), Log::Level::Error,
+                    QStringLiteral("SessionStore save failed: sessions[0].windows[1].axRect")));
+                store.deleteSession(bad.id);
+                EXPECT_EQ(SessionStore(folder.file(kSessions)).sessions().size(), 1);
+            }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

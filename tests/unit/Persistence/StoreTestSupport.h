@@ -19,10 +19,7 @@
 class StoreFolder
 {
 public:
-    StoreFolder()
-    {
-        EXPECT_TRUE(m_dir.isValid());
-    }
+    StoreFolder() { EXPECT_TRUE(m_dir.isValid()); }
 
     QString folder() const { return m_dir.path() + QStringLiteral("/Paneloom"); }
     QString file(const QString &name) const { return folder() + QLatin1Char('/') + name; }
@@ -48,7 +45,8 @@ public:
     // The files that a failed read left beside the store file.
     QStringList setAside(const QString &name) const
     {
-        return QDir(folder()).entryList({name + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        return QDir(folder()).entryList(
+            {name + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
 private:
@@ -68,7 +66,8 @@ inline bool logged(const QDateTime &since, const QString &category, Log::Level l
 // The permission bits of a file, or -1.
 inline int fileMode(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return static_cast<int>(info.st_mode & 07777);

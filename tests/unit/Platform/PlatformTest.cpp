@@ -42,10 +42,12 @@ protected:
 
 TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrder)
 {
-    const WindowRef panel = sim.addWindow({.pid = 3, .appId = QStringLiteral("Panel"), .type = WindowType::Dock, .skipTaskbar = true});
+    const WindowRef panel
+        = sim.addWindow({.pid = 3, .appId = QStringLiteral("Panel"), .type = WindowType::Dock, .skipTaskbar = true});
     const WindowRef editor1 = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
     sim.addWindow({.pid = 0, .appId = QStringLiteral("Remote")});
-    const WindowRef term = sim.addWindow({.pid = 6, .appId = QStringLiteral("XTerm"), .type = WindowType::Untyped, .transient = true});
+    const WindowRef term
+        = sim.addWindow({.pid = 6, .appId = QStringLiteral("XTerm"), .type = WindowType::Untyped, .transient = true});
     const WindowRef editor2 = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor"), .type = WindowType::Dialog});
 
     const QList<RunningApplication> apps = Applications::running();
@@ -61,7 +63,8 @@ TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrde
     EXPECT_EQ(apps[2].windows, QList<WindowRef>{term});
 
     Applications::setResolver([](const WindowInfo &w) {
-        return Applications::Identity{QStringLiteral("org.example.") + w.wmClassClass, QStringLiteral("Nice ") + w.wmClassClass};
+        return Applications::Identity{
+            QStringLiteral("org.example.") + w.wmClassClass, QStringLiteral("Nice ") + w.wmClassClass};
     });
     const auto editor = Applications::application(5);
     ASSERT_TRUE(editor);

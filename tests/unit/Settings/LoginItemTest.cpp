@@ -99,9 +99,9 @@ TEST_F(LoginItemTest, EntriesTheUserSwitchedOffOrThatRunAnotherPath)
     };
     const Case cases[] = {
         {"switched off with Hidden",
-         "[Desktop Entry]\nType=Application\nExec=/opt/Paneloom.app/paneloom\nHidden=true\n", true},
-        {"switched off in GNOME",
-         "[Desktop Entry]\nExec=/opt/Paneloom.app/paneloom\nX-GNOME-Autostart-enabled=false\n", true},
+            "[Desktop Entry]\nType=Application\nExec=/opt/Paneloom.app/paneloom\nHidden=true\n", true},
+        {"switched off in GNOME", "[Desktop Entry]\nExec=/opt/Paneloom.app/paneloom\nX-GNOME-Autostart-enabled=false\n",
+            true},
         {"older location", "[Desktop Entry]\nType=Application\nExec=/old/place/paneloom\n", false},
         {"Exec in another group", "[Desktop Action x]\nExec=/opt/Paneloom.app/paneloom\n", false},
     };
@@ -138,8 +138,8 @@ TEST_F(LoginItemTest, AFailedRegistrationIsLogged)
     bool logged = false;
     for (const LogEntry &entry : LogStore::shared().entries(before, 100))
         logged = logged
-                 || (entry.category == QLatin1String("app") && entry.level == Log::Level::Error
-                     && entry.message.startsWith(QStringLiteral("Failed to set login item to true: ")));
+            || (entry.category == QLatin1String("app") && entry.level == Log::Level::Error
+                && entry.message.startsWith(QStringLiteral("Failed to set login item to true: ")));
     EXPECT_TRUE(logged);
     QFile::remove(folder);
 }

@@ -70,11 +70,11 @@ bool logged(const QDateTime &since, Log::Level level, const QString &message)
 TEST(NativeTiling, SettingsKeepTheirIdentifiersAndOrder)
 {
     EXPECT_EQ(names(QList<Setting>(NativeTiling::allSettings.begin(), NativeTiling::allSettings.end())),
-              (QStringList{QStringLiteral("EnableTilingByEdgeDrag"), QStringLiteral("EnableTopTilingByEdgeDrag"),
-                           QStringLiteral("EnableTilingOptionAccelerator")}));
+        (QStringList{QStringLiteral("EnableTilingByEdgeDrag"), QStringLiteral("EnableTopTilingByEdgeDrag"),
+            QStringLiteral("EnableTilingOptionAccelerator")}));
     EXPECT_EQ(NativeTiling::title(Setting::edgeDrag), QStringLiteral("Drag windows to screen edges to tile"));
     EXPECT_EQ(NativeTiling::helper(Setting::optionAccelerator),
-              QStringLiteral("Conflicts when Option is your snap or span modifier."));
+        QStringLiteral("Conflicts when Option is your snap or span modifier."));
 }
 
 TEST(NativeTiling, ConflictsFollowTheStoredStatesAndTheModifiers)
@@ -95,20 +95,16 @@ TEST(NativeTiling, ConflictsFollowTheStoredStatesAndTheModifiers)
         {"never touched: all on", {}, {}, SnapModifier::shift, SnapModifier::control, {edge, top}},
         {"snap is option", {}, {}, SnapModifier::option, SnapModifier::control, {edge, top, option}},
         {"span is option", {}, {}, SnapModifier::shift, SnapModifier::option, {edge, top, option}},
-        {"stored false is off",
-         {{Setting::edgeDrag, false}, {Setting::optionAccelerator, false}},
-         {},
-         SnapModifier::option,
-         SnapModifier::option,
-         {top}},
+        {"stored false is off", {{Setting::edgeDrag, false}, {Setting::optionAccelerator, false}}, {},
+            SnapModifier::option, SnapModifier::option, {top}},
         {"stored true", {{Setting::topEdgeDrag, true}}, {}, SnapModifier::none, SnapModifier::none, {edge, top}},
         {"all off", {{Setting::edgeDrag, false}, {Setting::topEdgeDrag, false}, {Setting::optionAccelerator, false}},
-         {}, SnapModifier::option, SnapModifier::shift, {}},
+            {}, SnapModifier::option, SnapModifier::shift, {}},
         // A desktop with only the edge switch (mutter): the others are off, never conflicts.
         {"edge only", {}, {Setting::topEdgeDrag, Setting::optionAccelerator}, SnapModifier::option,
-         SnapModifier::option, {edge}},
+            SnapModifier::option, {edge}},
         {"edge only, off", {{Setting::edgeDrag, false}}, {Setting::topEdgeDrag, Setting::optionAccelerator},
-         SnapModifier::option, SnapModifier::control, {}},
+            SnapModifier::option, SnapModifier::control, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +258,7 @@ TEST(MutterTilingBackend, EdgeTilingIsReadAndWrittenThroughGsettings)
     EXPECT_EQ(tiling.values().value(Setting::topEdgeDrag, true), false);
     EXPECT_EQ(tiling.values().value(Setting::optionAccelerator, true), false);
     EXPECT_EQ(names(tiling.conflicts(SnapModifier::option, SnapModifier::control)),
-              QStringList{QStringLiteral("EnableTilingByEdgeDrag")});
+        QStringList{QStringLiteral("EnableTilingByEdgeDrag")});
 
     tiling.set(Setting::edgeDrag, false);
     EXPECT_EQ(tiling.values().value(Setting::edgeDrag, true), false);

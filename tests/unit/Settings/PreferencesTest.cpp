@@ -71,8 +71,8 @@ QVariant otherValue(const QVariant &current)
     if (current.metaType() == QMetaType::fromType<double>())
         return current.toDouble() + 0.25;
     if (current.metaType() == QMetaType::fromType<SnapModifier>())
-        return QVariant::fromValue(current.value<SnapModifier>() == SnapModifier::option ? SnapModifier::none
-                                                                                          : SnapModifier::option);
+        return QVariant::fromValue(
+            current.value<SnapModifier>() == SnapModifier::option ? SnapModifier::none : SnapModifier::option);
     if (current.metaType() == QMetaType::fromType<AppearanceMode>())
         return QVariant::fromValue(AppearanceMode::dark);
     ADD_FAILURE() << "unexpected property type " << current.typeName();

@@ -120,11 +120,11 @@ TEST_F(AXWindowTest, FrontmostWindowAtAPointSkipsWhatIsNotAnOrdinaryWindowOfAnot
 {
     const WindowRef back = add({.pid = 5, .frame = {0, 0, 1000, 1000}});
     const WindowRef middle = add({.pid = 6, .frame = {100, 100, 400, 400}});
-    add({.pid = 0, .frame = {0, 0, 1000, 1000}});                       // no pid
-    add({.pid = 7, .frame = {0, 0, 1000, 1000}, .above = true});        // kept above
-    add({.pid = 8, .frame = {0, 0, 1000, 1000}, .desktop = 1u});        // another desktop
-    add({.pid = 9, .frame = {0, 0, 1000, 1000}, .minimized = true});    // minimised
-    add({.pid = 42, .frame = {0, 0, 1000, 1000}});                      // our own
+    add({.pid = 0, .frame = {0, 0, 1000, 1000}}); // no pid
+    add({.pid = 7, .frame = {0, 0, 1000, 1000}, .above = true}); // kept above
+    add({.pid = 8, .frame = {0, 0, 1000, 1000}, .desktop = 1u}); // another desktop
+    add({.pid = 9, .frame = {0, 0, 1000, 1000}, .minimized = true}); // minimised
+    add({.pid = 42, .frame = {0, 0, 1000, 1000}}); // our own
 
     auto hit = AXWindow::frontmostWindow({200, 200}, 42);
     ASSERT_TRUE(hit);

@@ -58,8 +58,7 @@ void PrintTo(const Deviation &d, std::ostream *os)
 }
 
 class ReissueRule : public WindowMoverTest, public ::testing::WithParamInterface<Deviation>
-{
-};
+{ };
 
 } // namespace
 
@@ -91,8 +90,8 @@ TEST_P(ReissueRule, ReissuesOnceWhenTheWindowLandedMoreThanSixPointsOff)
 INSTANTIATE_TEST_SUITE_P(WindowMover, ReissueRule,
     ::testing::Values(Deviation{"x exactly 6 off", {6, 0, 0, 0}, false, ""},
         Deviation{"x 6.5 off", {6.5, 0, 0, 0}, true, "Window landed 6pt off target after snap; re-issuing"},
-        Deviation{"y 6.5 off the other way", {0, -6.5, 0, 0}, true,
-            "Window landed 6pt off target after snap; re-issuing"},
+        Deviation{
+            "y 6.5 off the other way", {0, -6.5, 0, 0}, true, "Window landed 6pt off target after snap; re-issuing"},
         Deviation{"width exactly 6 off", {0, 0, -6, 0}, false, ""},
         Deviation{"width 40 off", {0, 0, 40, 0}, true, "Window landed 40pt off target after snap; re-issuing"},
         Deviation{"height 6.5 off", {0, 0, 0, 6.5}, true, "Window landed 6pt off target after snap; re-issuing"},
@@ -167,8 +166,8 @@ TEST_F(WindowMoverTest, UnusableTargetsAreRefusedAndLoggedWithoutTouchingTheWind
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 10, 300, 300}});
     int handlerCalls = 0;
     SnapFeedback::handler = [&](const QRectF &, const QRectF &) { ++handlerCalls; };
-    for (const QRectF &target : {QRectF(nan, 0, 100, 100), QRectF(0, 0, inf, 100), QRectF(0, -1e12, 100, 100),
-             QRectF(0, 0, 100, -nan)}) {
+    for (const QRectF &target :
+        {QRectF(nan, 0, 100, 100), QRectF(0, 0, inf, 100), QRectF(0, -1e12, 100, 100), QRectF(0, 0, 100, -nan)}) {
         SnapFeedback::scoped([&] { WindowMover::move(w, target); });
         WindowMover::applyImmediate(w, target);
     }

@@ -46,15 +46,14 @@ void PrintTo(const FilterCase &c, std::ostream *os)
 }
 
 class WhichWindowsAreListed : public OccupancyTest, public ::testing::WithParamInterface<FilterCase>
-{
-};
+{ };
 
 SimWindow ordinary(QRectF frame)
 {
     return SimWindow{.pid = 42, .appId = QStringLiteral("org.example.Editor"), .frame = frame};
 }
 
-template <typename Change>
+template<typename Change>
 SimWindow ordinary(QRectF frame, Change change)
 {
     SimWindow w = ordinary(frame);
@@ -77,14 +76,18 @@ TEST_P(WhichWindowsAreListed, OnTheFirstScreen)
 
 INSTANTIATE_TEST_SUITE_P(Filters, WhichWindowsAreListed,
     ::testing::Values(FilterCase{"an ordinary window", ordinary({100, 100, 300, 200}), true},
-        FilterCase{"a minimised window", ordinary({100, 100, 300, 200}, [](SimWindow &w) { w.minimized = true; }), false},
-        FilterCase{"a full-screen window", ordinary({0, 0, 1000, 500}, [](SimWindow &w) { w.fullscreen = true; }), false},
+        FilterCase{
+            "a minimised window", ordinary({100, 100, 300, 200}, [](SimWindow &w) { w.minimized = true; }), false},
+        FilterCase{
+            "a full-screen window", ordinary({0, 0, 1000, 500}, [](SimWindow &w) { w.fullscreen = true; }), false},
         FilterCase{"a window 1 point wide", ordinary({100, 100, 1, 200}), false},
         FilterCase{"a window 1 point high", ordinary({100, 100, 300, 1}), false},
         FilterCase{"a window 1.5 points wide and high", ordinary({100, 100, 1.5, 1.5}), true},
-        FilterCase{"a window without a process id", ordinary({100, 100, 300, 200}, [](SimWindow &w) { w.pid = 0; }), false},
+        FilterCase{
+            "a window without a process id", ordinary({100, 100, 300, 200}, [](SimWindow &w) { w.pid = 0; }), false},
         FilterCase{"this program's own window",
-            ordinary({100, 100, 300, 200}, [](SimWindow &w) { w.pid = std::int32_t(QCoreApplication::applicationPid()); }),
+            ordinary(
+                {100, 100, 300, 200}, [](SimWindow &w) { w.pid = std::int32_t(QCoreApplication::applicationPid()); }),
             false},
         FilterCase{"an application that stays out of the task bar (a tray utility)",
             ordinary({100, 100, 300, 200}, [](SimWindow &w) { w.skipTaskbar = true; }), false},
@@ -94,23 +97,30 @@ INSTANTIATE_TEST_SUITE_P(Filters, WhichWindowsAreListed,
         FilterCase{"a window centred exactly on the visible frame's lower edge", ordinary({100, 300, 300, 200}), true},
         FilterCase{"a window centred in the dock area", ordinary({100, 350, 300, 200}), false},
         FilterCase{"a window centred exactly on the left edge", ordinary({-150, 100, 300, 200}), true},
-        FilterCase{"a window whose centre is on the second screen (straddling)", ordinary({850, 100, 400, 200}), false}));
+        FilterCase{
+            "a window whose centre is on the second screen (straddling)", ordinary({850, 100, 400, 200}), false}));
 
 TEST_F(OccupancyTest, ListsWindowsInApplicationOrderWithOrdinalsNamesAndFractions)
 {
     // The editor comes first because its first window was mapped first; its minimised window
     // still counts for the ordinals of the others.
-    add({.pid = 42, .appId = QStringLiteral("Editor"), .title = QStringLiteral("hidden"), .frame = {0, 0, 500, 400},
+    add({.pid = 42,
+        .appId = QStringLiteral("Editor"),
+        .title = QStringLiteral("hidden"),
+        .frame = {0, 0, 500, 400},
         .minimized = true});
     const WindowRef terminal = add({.pid = 7, .appId = QStringLiteral("Terminal"), .frame = {500, 0, 500, 200}});
-    const WindowRef notes = add({.pid = 42, .appId = QStringLiteral("Editor"), .title = QStringLiteral("notes"),
+    const WindowRef notes = add({.pid = 42,
+        .appId = QStringLiteral("Editor"),
+        .title = QStringLiteral("notes"),
         .frame = {250, 100, 500, 200}});
     const WindowRef elsewhere = add({.pid = 42, .appId = QStringLiteral("Editor"), .frame = {1100, 100, 400, 300}});
 
     const auto first = WindowOccupancy::windows(screen(0));
     ASSERT_EQ(first.size(), 2);
-    EXPECT_EQ(first[0], (WindowOccupancy::OccupantWindow{notes, 42, QStringLiteral("Editor"), QStringLiteral("notes"), 1,
-                            QRectF(0.25, 0.25, 0.5, 0.5)}));
+    EXPECT_EQ(first[0],
+        (WindowOccupancy::OccupantWindow{
+            notes, 42, QStringLiteral("Editor"), QStringLiteral("notes"), 1, QRectF(0.25, 0.25, 0.5, 0.5)}));
     EXPECT_EQ(first[1].element, terminal);
     EXPECT_EQ(first[1].title, std::nullopt);
     EXPECT_EQ(first[1].ordinal, 0);
@@ -183,8 +193,7 @@ void PrintTo(const MatchCase &c, std::ostream *os)
 }
 
 class BestMatchingZone : public ::testing::TestWithParam<MatchCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -202,13 +211,14 @@ TEST_P(BestMatchingZone, IsTheZoneOverlappingMost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BestMatchingZone,
-    ::testing::Values(MatchCase{"inside one of two halves", {0.1, 0.1, 0.2, 0.2}, {{0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}}, 0},
+    ::testing::Values(
+        MatchCase{"inside one of two halves", {0.1, 0.1, 0.2, 0.2}, {{0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}}, 0},
         MatchCase{"mostly in the second", {0.4, 0, 0.5, 1}, {{0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}}, 1},
         MatchCase{"equal overlap: the earlier zone", {0.25, 0, 0.5, 1}, {{0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}}, 0},
-        MatchCase{"equal overlap, zones listed the other way round", {0.25, 0, 0.5, 1}, {{0.5, 0, 0.5, 1}, {0, 0, 0.5, 1}},
-            0},
-        MatchCase{"a later zone must overlap strictly more", {0, 0, 1, 1}, {{0, 0, 0.5, 0.5}, {0.5, 0.5, 0.5, 0.5}, {0, 0, 1, 0.5}},
-            2},
+        MatchCase{"equal overlap, zones listed the other way round", {0.25, 0, 0.5, 1},
+            {{0.5, 0, 0.5, 1}, {0, 0, 0.5, 1}}, 0},
+        MatchCase{"a later zone must overlap strictly more", {0, 0, 1, 1},
+            {{0, 0, 0.5, 0.5}, {0.5, 0.5, 0.5, 0.5}, {0, 0, 1, 0.5}}, 2},
         MatchCase{"touching along an edge only", {0.5, 0, 0.5, 1}, {{0, 0, 0.5, 1}}, -1},
         MatchCase{"overlapping nothing", {0.6, 0.6, 0.1, 0.1}, {{0, 0, 0.5, 0.5}}, -1},
         MatchCase{"no zones", {0, 0, 1, 1}, {}, -1},

@@ -42,7 +42,8 @@ protected:
         Log::session().notice(marker);
     }
 
-    WindowRef open(std::int32_t pid, const QString &appId, std::optional<QString> title, QRectF frame = {100, 100, 800, 600})
+    WindowRef open(
+        std::int32_t pid, const QString &appId, std::optional<QString> title, QRectF frame = {100, 100, 800, 600})
     {
         return sim.addWindow({.pid = pid, .appId = appId, .title = std::move(title), .frame = frame}, false);
     }
@@ -63,7 +64,8 @@ protected:
     }
     WindowSession scene(QList<CapturedWindow> windows, bool launchMissing = true)
     {
-        return WindowSession{QUuid::createUuid(), QStringLiteral("Work"), scheduler.now(), std::move(windows), launchMissing};
+        return WindowSession{
+            QUuid::createUuid(), QStringLiteral("Work"), scheduler.now(), std::move(windows), launchMissing};
     }
 
     QStringList sessionLog() const
@@ -86,20 +88,21 @@ protected:
 TEST_F(WindowSessionManagerTest, CaptureTakesTheWindowsThatShow)
 {
     QList<PlatformScreen> screens = sim.displays().screens();
-    screens.append({QString(), {1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}, false, {}}); // nothing to derive a UUID from
+    screens.append(
+        {QString(), {1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}, false, {}}); // nothing to derive a UUID from
     sim.setScreens(screens);
     scheduler.runPending();
     displays->refresh();
     const auto ownPid = std::int32_t(QCoreApplication::applicationPid());
 
     open(10, editor, QStringLiteral("one"), {100, 100, 800, 600});
-    open(10, editor, QStringLiteral("thin"), {100, 100, 1, 600});            // skipped, still counted
-    open(10, editor, QStringLiteral("three"), {1500, 500, 800, 600});        // mostly on the left screen
-    open(11, viewer, std::nullopt, {-90, 500, 100, 10});                    // 100 sq pt on screen: in
-    open(11, viewer, QString(), {-90, 500, 100, 9.9});                       // 99 sq pt: out
-    open(11, viewer, QStringLiteral("tiny"), {50, 60, 1.5, 1.5});            // big enough, but under 100 sq pt
-    open(11, viewer, QStringLiteral("nowhere"), {5000, 5000, 300, 300});     // out
-    open(11, viewer, QStringLiteral("right"), {2000, 100, 400, 300});        // on the screen without UUID
+    open(10, editor, QStringLiteral("thin"), {100, 100, 1, 600}); // skipped, still counted
+    open(10, editor, QStringLiteral("three"), {1500, 500, 800, 600}); // mostly on the left screen
+    open(11, viewer, std::nullopt, {-90, 500, 100, 10}); // 100 sq pt on screen: in
+    open(11, viewer, QString(), {-90, 500, 100, 9.9}); // 99 sq pt: out
+    open(11, viewer, QStringLiteral("tiny"), {50, 60, 1.5, 1.5}); // big enough, but under 100 sq pt
+    open(11, viewer, QStringLiteral("nowhere"), {5000, 5000, 300, 300}); // out
+    open(11, viewer, QStringLiteral("right"), {2000, 100, 400, 300}); // on the screen without UUID
     // Not a regular application: its only window skips the task bar.
     sim.addWindow({.pid = 12, .appId = QStringLiteral("agent"), .frame = {0, 0, 500, 500}, .skipTaskbar = true}, false);
     open(ownPid, QStringLiteral("paneloom"), QStringLiteral("mine"));
@@ -158,7 +161,7 @@ TEST_F(WindowSessionManagerTest, BestScreenPrefersTheLargestOverlapThenTheEarlie
         QString screen;
     } cases[] = {
         {{1800, 0, 300, 100}, right}, // 180 of 300 on the right
-        {{1820, 0, 200, 100}, left},  // a tie keeps the earlier screen
+        {{1820, 0, 200, 100}, left}, // a tie keeps the earlier screen
         {{9000, 9000, 10, 10}, left}, // nowhere: the first
     };
     for (const auto &c : cases)
@@ -175,12 +178,12 @@ TEST_F(WindowSessionManagerTest, RestoreMatchesTitlesThenOrdinalsThenTheLowestFr
     const WindowRef w4 = open(10, editor, std::nullopt);
     auto at = [](int n) { return QRectF(10 + 100 * n, 50 + 20 * n, 300 + 10 * n, 200); };
     const WindowSession s = scene({
-        captured(editor, std::nullopt, 0, at(0)),                // untitled: after all titled ones, ordinal 0 free
-        captured(editor, QStringLiteral("a"), 3, at(1)),         // first "a"
-        captured(editor, QStringLiteral("gone"), 4, at(2)),      // title gone: its ordinal 4, at its turn
-        captured(editor, QStringLiteral("a"), 1, at(3)),         // turn before the other "a": takes w1
-        captured(editor, QString(), 4, at(4)),                   // ordinal 4 used: lowest free
-        captured(editor, std::nullopt, 9, at(5)),                // nothing left
+        captured(editor, std::nullopt, 0, at(0)), // untitled: after all titled ones, ordinal 0 free
+        captured(editor, QStringLiteral("a"), 3, at(1)), // first "a"
+        captured(editor, QStringLiteral("gone"), 4, at(2)), // title gone: its ordinal 4, at its turn
+        captured(editor, QStringLiteral("a"), 1, at(3)), // turn before the other "a": takes w1
+        captured(editor, QString(), 4, at(4)), // ordinal 4 used: lowest free
+        captured(editor, std::nullopt, 9, at(5)), // nothing left
     });
     manager->restore(s);
     scheduler.advance(1s);
@@ -189,7 +192,8 @@ TEST_F(WindowSessionManagerTest, RestoreMatchesTitlesThenOrdinalsThenTheLowestFr
     EXPECT_EQ(frameOf(w4), at(2));
     EXPECT_EQ(frameOf(w0), at(0));
     EXPECT_EQ(frameOf(w3), at(4));
-    EXPECT_TRUE(sessionLog().contains(QStringLiteral("Restored 'Work': matched 5/6 windows, launching 0 app(s), skipped 0")))
+    EXPECT_TRUE(
+        sessionLog().contains(QStringLiteral("Restored 'Work': matched 5/6 windows, launching 0 app(s), skipped 0")))
         << sessionLog().join(u'\n').toStdString();
 }
 
@@ -253,7 +257,8 @@ TEST_F(WindowSessionManagerTest, LeavingFullScreenAppliesTheFrame600msLaterUnles
     const WindowRef back = open(11, viewer, QStringLiteral("t"));
     sim.setFullscreenNow(w, true);
     sim.setFullscreenNow(back, true);
-    manager->restore(scene({captured(editor, QStringLiteral("t"), 0, home), captured(viewer, QStringLiteral("t"), 0, home)}));
+    manager->restore(
+        scene({captured(editor, QStringLiteral("t"), 0, home), captured(viewer, QStringLiteral("t"), 0, home)}));
     scheduler.advance(100ms);
     EXPECT_FALSE(sim.window(w).fullscreen);
     sim.setFullscreenNow(back, true); // the user put it back
@@ -263,8 +268,9 @@ TEST_F(WindowSessionManagerTest, LeavingFullScreenAppliesTheFrame600msLaterUnles
     scheduler.advance(10ms);
     EXPECT_EQ(sim.frameRequestCount(w), 1);
     scheduler.advance(1s);
-    EXPECT_EQ(frameOf(w), ZoneGeometry::windowFrame(*WindowSessionManager::normalize(home, displays->screens()[0]),
-                              ZoneGeometry::visibleAXFrame(displays->screens()[0]), 0, 0));
+    EXPECT_EQ(frameOf(w),
+        ZoneGeometry::windowFrame(*WindowSessionManager::normalize(home, displays->screens()[0]),
+            ZoneGeometry::visibleAXFrame(displays->screens()[0]), 0, 0));
     EXPECT_EQ(frameOf(back), backFrame);
 }
 
@@ -285,15 +291,17 @@ TEST_F(WindowSessionManagerTest, MissingApplicationsAreSkippedOrLaunchedAndPlace
             return AppLauncher::Result{AppLauncher::Outcome::Failed, QStringLiteral("Exec is empty"), 0};
         return AppLauncher::Result{AppLauncher::Outcome::Launched, {}, 77};
     };
-    const WindowSession s = scene({captured(editor, QStringLiteral("e"), 0, home),
-        captured(QStringLiteral("absent"), std::nullopt, 0, home), captured(QStringLiteral("broken"), std::nullopt, 0, home)});
+    const WindowSession s = scene(
+        {captured(editor, QStringLiteral("e"), 0, home), captured(QStringLiteral("absent"), std::nullopt, 0, home),
+            captured(QStringLiteral("broken"), std::nullopt, 0, home)});
 
     WindowSession skipping = s;
     skipping.launchMissingApps = false;
     manager->restore(skipping);
     EXPECT_EQ(hookCalls, 0);
     EXPECT_TRUE(launched.isEmpty());
-    EXPECT_TRUE(sessionLog().contains(QStringLiteral("Restored 'Work': matched 0/3 windows, launching 0 app(s), skipped 3")));
+    EXPECT_TRUE(
+        sessionLog().contains(QStringLiteral("Restored 'Work': matched 0/3 windows, launching 0 app(s), skipped 3")));
 
     manager->restore(s);
     EXPECT_EQ(hookCalls, 1);
@@ -321,8 +329,11 @@ TEST_F(WindowSessionManagerTest, LaunchedApplicationsArePlacedWhenTheirWindowsAp
     // Three windows expected: placed at the first poll that sees three windows wider than 1 point.
     const QRectF second(900, 300, 500, 300), third(300, 700, 400, 200);
     manager->restore(scene({captured(editor, QStringLiteral("one"), 0, home),
-        captured(editor, QStringLiteral("two"), 1, second), captured(editor, QStringLiteral("three"), 2, third),
-        [&] { auto m = captured(editor, QStringLiteral("min"), 3, home); m.isMinimized = true; return m; }()}));
+        captured(editor, QStringLiteral("two"), 1, second), captured(editor, QStringLiteral("three"), 2, third), [&] {
+            auto m = captured(editor, QStringLiteral("min"), 3, home);
+            m.isMinimized = true;
+            return m;
+        }()}));
     scheduler.advance(350ms);
     const WindowRef a = open(10, editor, QStringLiteral("one"));
     const WindowRef b = open(10, editor, QStringLiteral("two"));

@@ -25,8 +25,7 @@ void PrintTo(const ZoneCase &c, std::ostream *os)
 }
 
 class ZoneToFrame : public ::testing::TestWithParam<ZoneCase>
-{
-};
+{ };
 
 const QRectF example(0, 25, 1440, 875);
 const QRectF fullHD(0, 0, 1920, 1080);
@@ -45,8 +44,7 @@ TEST_P(ZoneToFrame, InsetsEdgesByMarginAtTheDisplayEdgeAndHalfTheGapInside)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rule, ZoneToFrame,
-    ::testing::Values(
-        ZoneCase{"left half of the worked example", {0, 0, 0.5, 1}, example, 10, 8, {8, 33, 707, 859}},
+    ::testing::Values(ZoneCase{"left half of the worked example", {0, 0, 0.5, 1}, example, 10, 8, {8, 33, 707, 859}},
         ZoneCase{"right half of the worked example", {0.5, 0, 0.5, 1}, example, 10, 8, {725, 33, 707, 859}},
         ZoneCase{"whole display gets the margin on all sides", {0, 0, 1, 1}, example, 10, 8, {8, 33, 1424, 859}},
         ZoneCase{"whole display without margin fills the visible frame", {0, 0, 1, 1}, example, 10, 0, example},
@@ -59,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Rule, ZoneToFrame,
             {5.6, 5.6, 490, 490}},
         ZoneCase{"maximum edge at 0.9995 touches the display edge", {0, 0, 0.9995, 0.9995}, {0, 0, 1000, 1000}, 10, 8,
             {8, 8, 983.5, 983.5}},
-        ZoneCase{"maximum edge at 0.9994 does not", {0, 0, 0.9994, 0.9994}, {0, 0, 1000, 1000}, 10, 8,
-            {8, 8, 986.4, 986.4}},
+        ZoneCase{
+            "maximum edge at 0.9994 does not", {0, 0, 0.9994, 0.9994}, {0, 0, 1000, 1000}, 10, 8, {8, 8, 986.4, 986.4}},
         ZoneCase{"a zone narrower than its insets is 1 point wide at the leading inset", {0.5, 0.5, 0.005, 0.005},
             {0, 0, 1000, 1000}, 20, 0, {510, 510, 1, 1}},
         ZoneCase{"a zone given with negative size is taken in standard form", {0.5, 1, 0.5, -1}, example, 10, 8,

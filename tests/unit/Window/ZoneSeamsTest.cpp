@@ -72,8 +72,7 @@ void expectSeams(const QList<Seam> &actual, const std::vector<ExpectedSeam> &exp
 }
 
 class SeamsOfALayout : public ::testing::TestWithParam<SeamCase>
-{
-};
+{ };
 
 const double third = 1.0 / 3.0;
 
@@ -107,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SeamsOfALayout,
             {{0.5, "A", "B", 0, 0.6}}, {{0.6, "AB", "C", 0, 1}}},
         SeamCase{"edges 0.003 apart form one seam at the smaller value",
             {zone('A', 0, 0, 0.5, 1), zone('B', 0.503, 0, 0.497, 1)}, {{0.5, "A", "B", 0, 1}}, {}},
-        SeamCase{"edges exactly 0.004 apart still join",
-            {zone('A', 0, 0, 0.5, 1), zone('B', 0.504, 0, 0.496, 1)}, {{0.5, "A", "B", 0, 1}}, {}},
+        SeamCase{"edges exactly 0.004 apart still join", {zone('A', 0, 0, 0.5, 1), zone('B', 0.504, 0, 0.496, 1)},
+            {{0.5, "A", "B", 0, 1}}, {}},
         SeamCase{"edges 0.005 apart are two clusters with one side each: no seam",
             {zone('A', 0, 0, 0.5, 1), zone('B', 0.505, 0, 0.495, 1)}, {}, {}},
         SeamCase{"values 0.003 apart: clusters are measured from their first value",
@@ -118,14 +117,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SeamsOfALayout,
                 zone('D', 0.306, 0.5, 0.694, 0.5)},
             {{0.3, "A", "B", 0, 0.5}, {0.306, "C", "BD", 0.5, 1}}, {{0.5, "A", "CD", 0, 0.3}}},
         SeamCase{"zones touching only at a corner", {zone('A', 0, 0, 0.5, 0.5), zone('B', 0.5, 0.5, 0.5, 0.5)}, {}, {}},
-        SeamCase{"facing sides overlapping by exactly 0.004", {zone('A', 0, 0, 0.5, 0.5), zone('B', 0.5, 0.496, 0.5, 0.504)},
-            {}, {}},
+        SeamCase{"facing sides overlapping by exactly 0.004",
+            {zone('A', 0, 0, 0.5, 0.5), zone('B', 0.5, 0.496, 0.5, 0.504)}, {}, {}},
         SeamCase{"facing sides overlapping by 0.005", {zone('A', 0, 0, 0.5, 0.5), zone('B', 0.5, 0.495, 0.5, 0.505)},
             {{0.5, "A", "B", 0.495, 0.5}}, {}},
         SeamCase{"edges at 0.004 and 0.996 are display borders",
             {zone('A', 0, 0, 0.004, 1), zone('B', 0.004, 0, 0.992, 1), zone('C', 0.996, 0, 0.004, 1)}, {}, {}},
-        SeamCase{"an edge at 0.005 is inside the window",
-            {zone('A', 0, 0, 0.005, 1), zone('B', 0.005, 0, 0.995, 1)}, {{0.005, "A", "B", 0, 1}}, {}},
+        SeamCase{"an edge at 0.005 is inside the window", {zone('A', 0, 0, 0.005, 1), zone('B', 0.005, 0, 0.995, 1)},
+            {{0.005, "A", "B", 0, 1}}, {}},
         SeamCase{"a zone stored with a negative width counts by its normalised edges",
             {zone('A', 0.5, 0, -0.5, 1), zone('B', 0.5, 0, 0.5, 1)}, {{0.5, "A", "B", 0, 1}}, {}},
         SeamCase{"no zones", {}, {}, {}}));
@@ -151,8 +150,8 @@ namespace {
 struct ClampCase
 {
     const char *name;
-    QList<Zone> layout;    // where the seam is found (its first vertical seam)
-    QList<Zone> clampIn;   // the zones it is clamped against
+    QList<Zone> layout; // where the seam is found (its first vertical seam)
+    QList<Zone> clampIn; // the zones it is clamped against
     double proposed;
     double expected;
 };
@@ -163,8 +162,7 @@ void PrintTo(const ClampCase &c, std::ostream *os)
 }
 
 class ClampingASeam : public ::testing::TestWithParam<ClampCase>
-{
-};
+{ };
 
 const QList<Zone> halves{zone('A', 0, 0, 0.5, 1), zone('B', 0.5, 0, 0.5, 1)};
 const QList<Zone> columns{zone('A', 0, 0, third, 1), zone('B', third, 0, third, 1), zone('C', 2 * third, 0, third, 1)};

@@ -27,7 +27,8 @@ inline void PrintTo(const QRectF &r, std::ostream *os)
 // Fractional rectangles the tests build layouts from.
 inline Zone zone(double x, double y, double w, double h, const char *name = nullptr)
 {
-    return Zone{QUuid::createUuid(), QRectF(x, y, w, h), name ? std::optional<QString>(QString::fromUtf8(name)) : std::nullopt};
+    return Zone{
+        QUuid::createUuid(), QRectF(x, y, w, h), name ? std::optional<QString>(QString::fromUtf8(name)) : std::nullopt};
 }
 
 inline Layout layout(const char *name, QList<Zone> zones)
@@ -55,7 +56,8 @@ inline Layout rows()
 
 inline Layout grid()
 {
-    return layout("Grid", {zone(0, 0, 0.5, 0.5), zone(0.5, 0, 0.5, 0.5), zone(0, 0.5, 0.5, 0.5), zone(0.5, 0.5, 0.5, 0.5)});
+    return layout(
+        "Grid", {zone(0, 0, 0.5, 0.5), zone(0.5, 0, 0.5, 0.5), zone(0, 0.5, 0.5, 0.5), zone(0.5, 0.5, 0.5, 0.5)});
 }
 
 class RecordingHUD : public LayoutHUD
@@ -101,7 +103,8 @@ protected:
     {
         QList<PlatformScreen> screens;
         for (int i = 0; i < screenFrames.size(); ++i)
-            screens.append(PlatformScreen{QStringLiteral("SIM-%1").arg(i + 1), screenFrames[i], screenFrames[i], i == 0, {}});
+            screens.append(
+                PlatformScreen{QStringLiteral("SIM-%1").arg(i + 1), screenFrames[i], screenFrames[i], i == 0, {}});
         sim.setScreens(screens);
         startWith();
     }
@@ -126,7 +129,10 @@ protected:
 
     WindowRef addWindow(const QRectF &frame, std::int32_t pid = 100)
     {
-        return sim.addWindow({.pid = pid, .appId = QStringLiteral("org.example.App%1").arg(pid), .title = QStringLiteral("w"), .frame = frame});
+        return sim.addWindow({.pid = pid,
+            .appId = QStringLiteral("org.example.App%1").arg(pid),
+            .title = QStringLiteral("w"),
+            .frame = frame});
     }
 
     // Presses the key for the focused window and lets the window manager and the delayed

@@ -105,10 +105,11 @@ TEST_F(Dispatch, AnActionThatFindsNothingToDoStillRecordsBothFrames)
 TEST_F(Dispatch, ActionsOfTheLayoutGroupKeepTheRestorePoint)
 {
     const WindowRef w = addWindow(home);
-    for (const HotkeyAction &action : {HotkeyAction::cycleLayout(), HotkeyAction::switchToLayout(store->layouts()[0].id),
-             HotkeyAction::cycleWindowsInZone(Direction::right), HotkeyAction::tileWindowsIntoLayout(),
-             HotkeyAction::restoreLastPosition(), HotkeyAction::showSnapPalette(), HotkeyAction::toggleFocusMode(),
-             HotkeyAction::runScene(QUuid::createUuid())}) {
+    for (const HotkeyAction &action :
+        {HotkeyAction::cycleLayout(), HotkeyAction::switchToLayout(store->layouts()[0].id),
+            HotkeyAction::cycleWindowsInZone(Direction::right), HotkeyAction::tileWindowsIntoLayout(),
+            HotkeyAction::restoreLastPosition(), HotkeyAction::showSnapPalette(), HotkeyAction::toggleFocusMode(),
+            HotkeyAction::runScene(QUuid::createUuid())}) {
         SCOPED_TRACE(action.rawKey().toStdString());
         press(action);
         EXPECT_FALSE(actions->restoreRects().contains(w));
@@ -224,12 +225,8 @@ TEST(WindowActionsRules, ApproxEqualIsInclusivePerCoordinateAndRejectsNaN)
     };
     const QRectF a(10, 20, 300, 400);
     const Case cases[] = {
-        {QRectF(18, 20, 300, 400), true},
-        {QRectF(10, 12, 300, 400), true},
-        {QRectF(10, 20, 308, 392), true},
-        {QRectF(18.01, 20, 300, 400), false},
-        {QRectF(10, 20, 300, 408.01), false},
-        {QRectF(nan, 20, 300, 400), false},
+        {QRectF(18, 20, 300, 400), true}, {QRectF(10, 12, 300, 400), true}, {QRectF(10, 20, 308, 392), true},
+        {QRectF(18.01, 20, 300, 400), false}, {QRectF(10, 20, 300, 408.01), false}, {QRectF(nan, 20, 300, 400), false},
         {QRectF(318, 420, -308, -400), true}, // the same rectangle, not in standard form
     };
     for (const Case &c : cases)
@@ -246,8 +243,7 @@ TEST_F(ActionFixture, TheScreenOfARectangleIsTheOneItOverlapsMost)
     };
     const Case cases[] = {
         {QRectF(1800, 100, 400, 300), 1}, // more on the right
-        {QRectF(1600, 100, 400, 300), 0},
-        {QRectF(1720, 100, 400, 300), 0}, // equal overlaps: the earlier screen
+        {QRectF(1600, 100, 400, 300), 0}, {QRectF(1720, 100, 400, 300), 0}, // equal overlaps: the earlier screen
         {QRectF(5000, 5000, 100, 100), 0}, // off every screen: the first
     };
     for (const Case &c : cases)
@@ -260,7 +256,8 @@ TEST_F(ActionFixture, TheScreenOfARectangleIsTheOneItOverlapsMost)
 
 TEST_F(ActionFixture, TheContextNamesLayoutNormalisedFrameAndBestZone)
 {
-    sim.setScreens({PlatformScreen{QStringLiteral("SIM-1"), QRectF(0, 0, 1920, 1080), QRectF(0, 40, 1920, 1000), true, {}}});
+    sim.setScreens(
+        {PlatformScreen{QStringLiteral("SIM-1"), QRectF(0, 0, 1920, 1080), QRectF(0, 40, 1920, 1000), true, {}}});
     startWith();
     const Layout two = twoColumns();
     bindLayouts({two});
@@ -275,7 +272,8 @@ TEST_F(ActionFixture, TheContextNamesLayoutNormalisedFrameAndBestZone)
     store->setLiveLayout(rows(), uuid(0));
     EXPECT_EQ(actions->context(w)->layout.name, QStringLiteral("Rows")) << "the live layout counts";
 
-    sim.setScreens({PlatformScreen{QStringLiteral("SIM-1"), QRectF(0, 0, 1920, 1080), QRectF(0, 0, 0, 1080), true, {}}});
+    sim.setScreens(
+        {PlatformScreen{QStringLiteral("SIM-1"), QRectF(0, 0, 1920, 1080), QRectF(0, 0, 0, 1080), true, {}}});
     displays->refresh();
     EXPECT_FALSE(actions->context(w)) << "an empty visible frame";
 }

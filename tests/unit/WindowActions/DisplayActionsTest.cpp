@@ -39,7 +39,8 @@ const SizeCase sizeCases[] = {
     {"centre keeps the size", home, {HotkeyAction::centerOnDisplay()}, QRectF(560, 240, 800, 600), 5},
     {"centre of a window larger than the display", QRectF(10, 10, 2000, 1200), {HotkeyAction::centerOnDisplay()},
         QRectF(-40, -60, 2000, 1200)},
-    {"almost maximise ignores margin and gap", home, {HotkeyAction::almostMaximize()}, QRectF(96, 54, 1728, 972), 5, 10},
+    {"almost maximise ignores margin and gap", home, {HotkeyAction::almostMaximize()}, QRectF(96, 54, 1728, 972), 5,
+        10},
     {"maximise height", home, {HotkeyAction::maximizeHeight()}, QRectF(100, 5, 800, 1070), 5},
     {"maximise width", home, {HotkeyAction::maximizeWidth()}, QRectF(5, 100, 1910, 600), 5},
     {"first third", home, {HotkeyAction::firstThird()}, QRectF(5, 5, 630, 1070), 5, 10},
@@ -68,8 +69,7 @@ const SizeCase sizeCases[] = {
 };
 
 class SizeActions : public ActionFixture, public ::testing::WithParamInterface<SizeCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -126,8 +126,8 @@ const DisplayCase displayCases[] = {
         std::nullopt},
     {"up does nothing", {primary, QRectF(0, -1080, 1920, 1080)}, {twoColumns(), twoColumns()}, {0, 0, 960, 1080},
         HotkeyAction::moveToDisplay(Direction::up), std::nullopt},
-    {"ordered by their left edges, not by the list", {second, primary}, {twoColumns(), twoColumns()},
-        {0, 0, 960, 1080}, HotkeyAction::moveToDisplay(Direction::right), QRectF(1920, 0, 960, 1080)},
+    {"ordered by their left edges, not by the list", {second, primary}, {twoColumns(), twoColumns()}, {0, 0, 960, 1080},
+        HotkeyAction::moveToDisplay(Direction::right), QRectF(1920, 0, 960, 1080)},
     {"a layout without zones there: centred at the same size", {primary, second}, {twoColumns(), empty},
         {0, 0, 960, 1080}, HotkeyAction::moveToDisplay(Direction::right), QRectF(2400, 0, 960, 1080)},
     {"no context here: centred on the neighbour", {primary, second}, {twoColumns(), twoColumns()}, {100, 100, 800, 600},
@@ -135,8 +135,7 @@ const DisplayCase displayCases[] = {
 };
 
 class DisplayActions : public ActionFixture, public ::testing::WithParamInterface<DisplayCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -145,7 +144,8 @@ TEST_P(DisplayActions, MoveBetweenDisplays)
     const DisplayCase &c = GetParam();
     QList<PlatformScreen> screens;
     for (int i = 0; i < c.screens.size(); ++i) {
-        const QRectF visible = i == 0 && c.emptyVisibleFrameOnFirst ? QRectF(c.screens[i].topLeft(), QSizeF(0, 0)) : c.screens[i];
+        const QRectF visible
+            = i == 0 && c.emptyVisibleFrameOnFirst ? QRectF(c.screens[i].topLeft(), QSizeF(0, 0)) : c.screens[i];
         screens.append(PlatformScreen{QStringLiteral("SIM-%1").arg(i + 1), c.screens[i], visible, i == 0, {}});
     }
     sim.setScreens(screens);

@@ -18,16 +18,18 @@ void PrintTo(const SpanCase &c, std::ostream *os)
     *os << c.name;
 }
 
-const Layout splitRight = layout("Split right", {
-    zone(0, 0, 0.5, 1, "Left"),
-    zone(0.5, 0, 0.5, 0.5, "Right top"),
-    zone(0.5, 0.5, 0.5, 0.5, "Right bottom"),
-});
-const Layout stackedLeft = layout("Stacked left", {
-    zone(0, 0, 0.5, 0.5),
-    zone(0, 0.5, 0.5, 0.5),
-    zone(0.5, 0, 0.5, 1),
-});
+const Layout splitRight = layout("Split right",
+    {
+        zone(0, 0, 0.5, 1, "Left"),
+        zone(0.5, 0, 0.5, 0.5, "Right top"),
+        zone(0.5, 0.5, 0.5, 0.5, "Right bottom"),
+    });
+const Layout stackedLeft = layout("Stacked left",
+    {
+        zone(0, 0, 0.5, 0.5),
+        zone(0, 0.5, 0.5, 0.5),
+        zone(0.5, 0, 0.5, 1),
+    });
 const Layout cornerOnly = layout("Corner only", {zone(0, 0, 0.5, 0.5), zone(0.5, 0.5, 0.5, 0.5)});
 const Layout oneZone = layout("One zone", {zone(0, 0, 0.5, 0.5)});
 
@@ -40,8 +42,7 @@ const SpanCase spanCases[] = {
     {"nothing further right", twoColumns(), {0, 0, 1920, 1080}, {expandRight}, std::nullopt},
     {"expand left, then up", grid(), {960, 540, 960, 540},
         {HotkeyAction::expandZone(Direction::left), HotkeyAction::expandZone(Direction::up)}, QRectF(0, 0, 1920, 1080)},
-    {"two neighbours at the same edge", splitRight, {0, 0, 960, 1080},
-        {expandRight}, QRectF(0, 0, 1920, 1080)},
+    {"two neighbours at the same edge", splitRight, {0, 0, 960, 1080}, {expandRight}, QRectF(0, 0, 1920, 1080)},
     {"the window keeps its height where the neighbour is taller", stackedLeft, {0, 0, 960, 540}, {expandRight},
         QRectF(0, 0, 1920, 540)},
     {"40 % of two zones covers neither: the best-matching zone is the base", columns(4), {288, 0, 384, 1080},
@@ -50,7 +51,8 @@ const SpanCase spanCases[] = {
     {"a zone touching only at a corner is reached by its centre", cornerOnly, {0, 0, 960, 540}, {expandRight},
         QRectF(0, 0, 1920, 540)},
     {"shrink left drops the leftmost column", columns(3), {0, 0, 1920, 1080}, {shrinkLeft}, QRectF(640, 0, 1280, 1080)},
-    {"shrink right drops the rightmost column", columns(3), {0, 0, 1920, 1080}, {shrinkRight}, QRectF(0, 0, 1280, 1080)},
+    {"shrink right drops the rightmost column", columns(3), {0, 0, 1920, 1080}, {shrinkRight},
+        QRectF(0, 0, 1280, 1080)},
     {"a single column of two stacked zones does not shrink sideways", stackedLeft, {0, 0, 960, 1080}, {shrinkLeft},
         std::nullopt},
     {"but shrinks from below", stackedLeft, {0, 0, 960, 1080}, {HotkeyAction::shrinkZone(Direction::down)},
@@ -61,8 +63,7 @@ const SpanCase spanCases[] = {
 };
 
 class ExpandShrink : public ActionFixture, public ::testing::WithParamInterface<SpanCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -93,7 +94,8 @@ TEST(ZoneNavigationRules, NeighbourSearch)
         std::optional<int> expected; // index into zones
     };
     const Case cases[] = {
-        {"overlapping the base by less than the tolerance still lies beyond", {{0.4995, 0.25, 0.2, 0.25}}, Direction::right, 0},
+        {"overlapping the base by less than the tolerance still lies beyond", {{0.4995, 0.25, 0.2, 0.25}},
+            Direction::right, 0},
         {"a gap does not matter", {{0.7, 0.25, 0.2, 0.25}}, Direction::right, 0},
         {"the nearest edge wins", {{0.8, 0.25, 0.1, 0.25}, {0.6, 0.25, 0.1, 0.25}}, Direction::right, 1},
         {"equal edges: the earlier", {{0.5, 0.25, 0.2, 0.1}, {0.5, 0.4, 0.2, 0.1}}, Direction::right, 0},
@@ -127,5 +129,6 @@ TEST(ZoneNavigationRules, GrownRectangleExtendsAlongTheDirectionOnly)
     EXPECT_EQ(ZoneNavigation::expandedRect(base, tall, Direction::right), QRectF(0.25, 0.25, 0.5, 0.25));
     EXPECT_EQ(ZoneNavigation::expandedRect(base, QRectF(0, 0, 0.2, 1), Direction::left), QRectF(0, 0.25, 0.5, 0.25));
     EXPECT_EQ(ZoneNavigation::expandedRect(base, QRectF(0, 0, 1, 0.1), Direction::up), QRectF(0.25, 0, 0.25, 0.5));
-    EXPECT_EQ(ZoneNavigation::expandedRect(base, QRectF(0, 0.6, 1, 0.4), Direction::down), QRectF(0.25, 0.25, 0.25, 0.75));
+    EXPECT_EQ(
+        ZoneNavigation::expandedRect(base, QRectF(0, 0.6, 1, 0.4), Direction::down), QRectF(0.25, 0.25, 0.25, 0.75));
 }

@@ -123,7 +123,8 @@ TEST_F(ActionFixture, TilingRowsAreTopsWithinFiveHundredths)
     };
     for (const Case &c : {Case{40, true}, Case{60, false}}) {
         SCOPED_TRACE(c.secondTop);
-        sim.setScreens({PlatformScreen{QStringLiteral("SIM-1"), QRectF(0, 0, 1920, 1000), QRectF(0, 0, 1920, 1000), true, {}}});
+        sim.setScreens(
+            {PlatformScreen{QStringLiteral("SIM-1"), QRectF(0, 0, 1920, 1000), QRectF(0, 0, 1920, 1000), true, {}}});
         startWith();
         bindLayouts({twoColumns()});
         const WindowRef upperRight = addWindow(QRectF(1000, 0, 400, 300), 101);
@@ -183,7 +184,8 @@ TEST_F(LayoutActions, GatheringBringsBackWhatLiesOnNoDisplay)
         scheduler.advance(300ms);
         EXPECT_EQ(frame(w), c.gathered.value_or(c.frame));
         EXPECT_EQ(messages(Log::hotkey()),
-            QStringList{QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(c.gathered ? 1 : 0)});
+            QStringList{
+                QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(c.gathered ? 1 : 0)});
         sim.closeWindow(w);
     }
 }
@@ -192,9 +194,10 @@ TEST_F(LayoutActions, GatheringSkipsMinimisedWindowsAndWindowsOfNoOrdinaryApplic
 {
     const WindowRef minimised = addWindow(QRectF(3000, 100, 800, 600), 101);
     sim.setMinimized(minimised, true);
-    const WindowRef panel = sim.addWindow({.pid = 102, .appId = QStringLiteral("Panel"), .frame = QRectF(3000, 100, 300, 40),
-        .skipTaskbar = true});
-    const WindowRef noProcess = sim.addWindow({.pid = 0, .appId = QStringLiteral("Remote"), .frame = QRectF(3000, 100, 300, 300)});
+    const WindowRef panel = sim.addWindow(
+        {.pid = 102, .appId = QStringLiteral("Panel"), .frame = QRectF(3000, 100, 300, 40), .skipTaskbar = true});
+    const WindowRef noProcess
+        = sim.addWindow({.pid = 0, .appId = QStringLiteral("Remote"), .frame = QRectF(3000, 100, 300, 300)});
     EXPECT_EQ(actions->gatherOffScreenWindows(displays->screens()[0]), 0);
     EXPECT_TRUE(sim.frameRequests().isEmpty());
     (void)panel;
@@ -215,9 +218,18 @@ protected:
         ActionFixture::SetUp();
         start();
         bindLayouts({layout("Split", {zone(0, 0, 0.5, 1), zone(0.6, 0, 0.4, 1)})});
-        alpha = sim.addWindow({.pid = 101, .appId = QStringLiteral("Alpha"), .title = QStringLiteral("x"), .frame = QRectF(0, 0, 960, 1080)});
-        betaB = sim.addWindow({.pid = 102, .appId = QStringLiteral("Beta"), .title = QStringLiteral("b"), .frame = QRectF(100, 100, 700, 800)});
-        betaA = sim.addWindow({.pid = 102, .appId = QStringLiteral("Beta"), .title = QStringLiteral("a"), .frame = QRectF(50, 50, 800, 900)});
+        alpha = sim.addWindow({.pid = 101,
+            .appId = QStringLiteral("Alpha"),
+            .title = QStringLiteral("x"),
+            .frame = QRectF(0, 0, 960, 1080)});
+        betaB = sim.addWindow({.pid = 102,
+            .appId = QStringLiteral("Beta"),
+            .title = QStringLiteral("b"),
+            .frame = QRectF(100, 100, 700, 800)});
+        betaA = sim.addWindow({.pid = 102,
+            .appId = QStringLiteral("Beta"),
+            .title = QStringLiteral("a"),
+            .frame = QRectF(50, 50, 800, 900)});
     }
 
     std::optional<WindowRef> focused() { return sim.windows().activeWindow(); }

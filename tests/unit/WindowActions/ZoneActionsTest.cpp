@@ -24,26 +24,29 @@ void PrintTo(const ZoneCase &c, std::ostream *os)
     *os << c.name;
 }
 
-const Layout fourZonesLevel = layout("Level", {
-    zone(0, 0, 0.5, 0.5),          // the window sits here
-    zone(0.5, 0.0005, 0.5, 0.5),   // centre 0.0005 lower: level, not below
-    zone(0, 0.5, 0.5, 0.5),        // clearly below
-});
-const Layout justBelow = layout("Just below", {
-    zone(0, 0, 0.5, 0.5),
-    zone(0.5, 0.0015, 0.5, 0.5),   // centre 0.0015 lower: below, and nearest along
-    zone(0, 0.5, 0.5, 0.5),
-});
+const Layout fourZonesLevel = layout("Level",
+    {
+        zone(0, 0, 0.5, 0.5), // the window sits here
+        zone(0.5, 0.0005, 0.5, 0.5), // centre 0.0005 lower: level, not below
+        zone(0, 0.5, 0.5, 0.5), // clearly below
+    });
+const Layout justBelow = layout("Just below",
+    {
+        zone(0, 0, 0.5, 0.5),
+        zone(0.5, 0.0015, 0.5, 0.5), // centre 0.0015 lower: below, and nearest along
+        zone(0, 0.5, 0.5, 0.5),
+    });
 const Layout corners = layout("Corners", {zone(0, 0, 0.25, 0.25), zone(0, 0.75, 0.25, 0.25)});
 const Layout noZones = layout("Empty", {});
 const Layout fiveColumns = columns(5);
 const Layout threeColumns = columns(3);
 
 const ZoneCase zoneCases[] = {
-    {"zone 1 of the display's layout", {left}, {twoColumns()}, {100, 100, 800, 600},
-        {HotkeyAction::moveToZone(1)}, QRectF(0, 0, 960, 1080)},
+    {"zone 1 of the display's layout", {left}, {twoColumns()}, {100, 100, 800, 600}, {HotkeyAction::moveToZone(1)},
+        QRectF(0, 0, 960, 1080)},
     {"zone 2", {left}, {twoColumns()}, {100, 100, 800, 600}, {HotkeyAction::moveToZone(2)}, QRectF(960, 0, 960, 1080)},
-    {"zone beyond the layout", {left}, {twoColumns()}, {100, 100, 800, 600}, {HotkeyAction::moveToZone(3)}, std::nullopt},
+    {"zone beyond the layout", {left}, {twoColumns()}, {100, 100, 800, 600}, {HotkeyAction::moveToZone(3)},
+        std::nullopt},
     {"zone 0", {left}, {twoColumns()}, {100, 100, 800, 600}, {HotkeyAction::moveToZone(0)}, std::nullopt},
     {"gap and margin apply", {left}, {twoColumns()}, {100, 100, 800, 600}, {HotkeyAction::moveToZone(1)},
         QRectF(5, 5, 950, 1070), std::nullopt, 10, 5},
@@ -93,8 +96,7 @@ const ZoneCase zoneCases[] = {
 };
 
 class ZoneActions : public ActionFixture, public ::testing::WithParamInterface<ZoneCase>
-{
-};
+{ };
 
 } // namespace
 

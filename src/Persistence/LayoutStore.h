@@ -6,6 +6,7 @@
 #include "Models/SpaceBinding.h"
 #include "Persistence/DataFolder.h"
 #include "Persistence/ObservedCallback.h"
+#include "Persistence/StoreFile.h"
 
 #include <QHash>
 #include <QList>
@@ -39,7 +40,7 @@ public:
     ~LayoutStore() override;
 
     // The library file's path; fixed.
-    const QString &fileURL() const { return m_fileURL; }
+    const QString &fileURL() const { return m_file.path(); }
 
     // Stored properties. The setters replace the whole value and do not save.
     const QList<Layout> &layouts() const { return m_layouts; }
@@ -135,7 +136,5 @@ private:
     QList<AppRule> m_appRules;
     QList<SpaceBinding> m_spaceBindings;
     QHash<QString, Layout> m_liveOverrides;
-    QString m_fileURL;
-    // False after a file that could not be read also could not be moved aside.
-    bool m_writable = true;
+    StoreFile m_file;
 };

@@ -9,7 +9,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Moves whatever is at `from` (a file, a folder, a pipe, a dangling or looping link: the name
+// itself, never what it points to) to `to`, never replacing anything already there, so an
+// earlier copy is never lost.
+bool moveWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: check first, which is enough for a folder only we write.
+    struct stat existing
+    { };
+    return ::lstat(target.constData(), &existing) != 0 && errno == ENOENT
+        && ::rename(source.constData(), target.constData()) == 0;
+}
+
+} // namespace
 
 StoreFile::StoreFile(QString path, const Log::Logger &log, Texts texts)
     : m_path(std::move(path))
@@ -50,8 +77,7 @@ std::optional<QJsonDocument> StoreFile::read()
 void StoreFile::reject(const QString &error)
 {
     const QString aside = asideName();
-    // rename() refuses to replace an existing file, so an earlier copy is never lost.
-    if (!QFile::rename(m_path, aside)) {
+    if (!moveWithoutReplacing(m_path, aside)) {
         m_writable = false;
         m_log.error(QStringLiteral("%1 %2 could not be read (%3) nor moved aside; %4")
                         .arg(m_texts.what, m_path, error, m_texts.goingOnLeftInPlace));

@@ -375,8 +375,9 @@ TEST(LayoutStoreFile, SaveFailuresAreLoggedAndStillReportSaved)
     EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QStringLiteral("LayoutStore save failed: ")));
 }
 
-// A FIFO blocked start-up in open() and /dev/zero was read until memory ran out; both are set
-// aside like any other file that cannot be read, and the store writes a regular file.
+// A FIFO blocked start-up in open() and /dev/zero was read until memory ran out; these and links
+// that lead nowhere are set aside (the name itself) like any other file that cannot be read, and
+// the store writes a regular file.
 TEST(LayoutStoreFile, AFileThatIsNotARegularFileIsSetAsideWithoutBlocking)
 {
     struct Case
@@ -390,6 +391,10 @@ TEST(LayoutStoreFile, AFileThatIsNotARegularFileIsSetAsideWithoutBlocking)
             "named pipe"},
         {"a link to /dev/zero",
             [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }, "device"},
+        {"a link to nothing",
+            [](const QString &path) { ASSERT_TRUE(QFile::link(path + QStringLiteral(".gone"), path)); },
+            "No such file"},
+        {"a link to itself", [](const QString &path) { ASSERT_TRUE(QFile::link(path, path)); }, "symbolic links"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

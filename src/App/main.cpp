@@ -57,11 +57,11 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(bundle.path + QStringLiteral("/icons/com.orvaneapp.paneloom.svg")));
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    instance.listen();
+    QtScheduler scheduler;
+    instance.listen(scheduler);
 
     // The desktop behind every platform call: the X server of $DISPLAY (none: an empty desktop,
     // no window manager, so nothing is trusted).
-    QtScheduler scheduler;
     X11Platform x11;
     Platform::install(x11.backend(scheduler));
     X11HotkeyBackend hotkeys;

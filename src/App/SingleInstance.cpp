@@ -8,7 +8,6 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -41,11 +40,27 @@ bool peerIsThisUser(int fd)
     return credentials.uid == getuid();
 }
 
+// A folder of this user that no one else may enter: not a symbolic link, owned by this user,
+// no permissions for group or others. `tighten`: a folder of this user with looser permissions is
+// made private first (the fallback folder, which this program made).
+bool isPrivateFolder(const QString &path, bool tighten)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    { };
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    return tighten && ::chmod(name.constData(), 0700) == 0;
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(QString runtimeDir, QObject *parent)
+SingleInstance::SingleInstance(QString runtimeDir, QString display, QObject *parent)
     : QObject(parent)
     , m_dir(runtimeDir.isEmpty() ? defaultRuntimeDir() : std::move(runtimeDir))
+    , m_displayKey(displayKey(display.isEmpty() ? qEnvironmentVariable("DISPLAY") : display))
 { }
 
 SingleInstance::~SingleInstance()
@@ -55,18 +70,44 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultRuntimeDir()
 {
-    // Qt answers $XDG_RUNTIME_DIR, or makes a private folder when it is unset.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(xdg) && isPrivateFolder(xdg, false))
+        return xdg;
+    const QString fallback = QDir::tempPath() + QStringLiteral("/paneloom-runtime-%1").arg(::getuid());
+    if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return isPrivateFolder(fallback, true) ? fallback : QString();
+}
+
+QString SingleInstance::displayKey(const QString &display)
+{
+    if (display.isEmpty())
+        return QStringLiteral("nodisplay");
+    // [host]:display[.screen]; the screen does not matter, and "unix" is the local host.
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    QString host = colon < 0 ? QString() : display.left(colon);
+    QString number = colon < 0 ? display : display.mid(colon + 1);
+    if (const qsizetype dot = number.indexOf(QLatin1Char('.')); dot >= 0)
+        number.truncate(dot);
+    if (host == QLatin1String("unix"))
+        host.clear();
+    QString key = host.isEmpty() ? number : host + QLatin1Char('_') + number;
+    // Only characters that are safe in a file name.
+    for (QChar &c : key) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    }
+    return key;
 }
 
 QString SingleInstance::lockFilePath() const
 {
-    return m_dir + QLatin1Char('/') + baseName + QStringLiteral(".lock");
+    return m_dir + QLatin1Char('/') + baseName + QLatin1Char('-') + m_displayKey + QStringLiteral(".lock");
 }
 
 QString SingleInstance::socketPath() const
 {
-    return m_dir + QLatin1Char('/') + baseName + QStringLiteral(".socket");
+    return m_dir + QLatin1Char('/') + baseName + QLatin1Char('-') + m_displayKey + QStringLiteral(".socket");
 }
 
 SingleInstance::Role SingleInstance::acquire()
@@ -83,7 +124,8 @@ SingleInstance::Role SingleInstance::acquire()
     const QLockFile::LockError error = m_lock->error();
     m_lock.reset();
     if (error == QLockFile::LockFailedError) {
-        if (!askPrimaryToShow())
+        m_primaryAnswered = askPrimaryToShow();
+        if (!m_primaryAnswered)
             Log::app().error(QStringLiteral("Another Paneloom is running but did not answer"));
         return Role::Secondary;
     }

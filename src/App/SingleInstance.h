@@ -11,10 +11,11 @@
 class QLocalSocket;
 class QSocketNotifier;
 
-// Keeps a second copy of the program from running: two would race on the data files and on the
-// global key grabs. The first instance holds a lock file and listens on a local socket, both in
-// the user's runtime folder; a later one finds the lock taken, asks the first through the socket
-// to show its main window, and ends.
+// Keeps a second copy of the program from running on one display: two would race on the global
+// key grabs and put two items into the tray. The first instance holds a lock file and listens on
+// a local socket, both in the user's runtime folder and named after the X display; a later one
+// on the same display finds the lock taken, asks the first through the socket to show its main
+// window, and ends. A start on another display of the same user is a copy of its own.
 //
 // The socket file is created with owner-only permissions, and every connection is also checked
 // for a peer of the same user id (SO_PEERCRED) before anything it sends is acted on, so a
@@ -44,17 +45,25 @@ public:
     // At most one line about refused requests per this interval; the rest are counted into it.
     static constexpr Scheduler::Duration refusalLogInterval{10000};
 
-    // `runtimeDir` empty: $XDG_RUNTIME_DIR, else Qt's fallback runtime folder.
-    explicit SingleInstance(QString runtimeDir = QString(), QObject *parent = nullptr);
+    // `runtimeDir` empty: defaultRuntimeDir(). `display` empty: $DISPLAY.
+    explicit SingleInstance(QString runtimeDir = QString(), QString display = QString(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // $XDG_RUNTIME_DIR when it is a folder of this user; else a folder of this user only under
+    // the temporary folder, made when missing. Empty when neither can be had: a folder that
+    // others could write into is never used.
     static QString defaultRuntimeDir();
+    // The part of the file names that tells displays apart: ":0", ":0.0" and "unix:0" name one
+    // display; "host:10" another.
+    static QString displayKey(const QString &display);
     QString lockFilePath() const;
     QString socketPath() const;
 
     // Takes the lock, or asks the instance that holds it to show its main window. Needs no Qt
     // application object, so a second start ends before it connects to the display.
     Role acquire();
+    // After acquire() answered Secondary: whether the running copy took the request.
+    bool primaryAnswered() const { return m_primaryAnswered; }
     // The first instance starts answering later starts; needs the application's event loop.
     // False when the socket cannot be set up (later starts then get no answer).
     bool listen(Scheduler &scheduler);
@@ -74,6 +83,8 @@ private:
     bool askPrimaryToShow() const;
 
     QString m_dir;
+    QString m_displayKey;
+    bool m_primaryAnswered = false;
     std::unique_ptr<QLockFile> m_lock;
     Scheduler *m_scheduler = nullptr;
     int m_listenFd = -1;

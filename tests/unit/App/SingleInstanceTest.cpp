@@ -94,6 +94,37 @@ TEST(SingleInstance, OnlyTheExactRequestShowsTheWindow)
     EXPECT_EQ(requests.count(), 0);
 }
 
+TEST(SingleInstance, EachDisplayHasItsOwnInstance)
+{
+    struct Case
+    {
+        const char *display;
+        const char *key;
+    };
+    const Case cases[] = {
+        {":0", "0"},
+        {":0.1", "0"},
+        {"unix:0", "0"},
+        {":12", "12"},
+        {"localhost:10.0", "localhost_10"},
+        {"[::1]:3", "___1__3"},
+        {"../x:1", "___x_1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SingleInstance::displayKey(QString::fromLatin1(c.display)), QLatin1String(c.key)) << c.display;
+
+    QTemporaryDir runtime;
+    FakeScheduler scheduler;
+    SingleInstance first(runtime.path(), QStringLiteral(":1"));
+    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
+    ASSERT_TRUE(first.listen(scheduler));
+    SingleInstance other(runtime.path(), QStringLiteral(":2"));
+    EXPECT_EQ(other.acquire(), SingleInstance::Role::Primary);
+    SingleInstance same(runtime.path(), QStringLiteral(":1.0"));
+    EXPECT_EQ(same.acquire(), SingleInstance::Role::Secondary);
+    EXPECT_TRUE(same.primaryAnswered());
+}
+
 TEST(SingleInstance, WithoutARuntimeFolderItRunsUnguarded)
 {
     SingleInstance instance(QStringLiteral("/nonexistent/paneloom-runtime"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/MainNavigation.h"
 #include "App/ShellInterfaces.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 #include <memory>
 
 class QAction;
-class QLabel;
 class QMainWindow;
 class QWidget;
 
@@ -19,17 +19,15 @@ class QWidget;
 // program a regular application and brings the window to the front. Closing the last one never
 // ends the program.
 //
-// Their content comes later; until then each holds a plain placeholder: the main window names
-// its page ("Layouts" or "Settings"), the onboarding window says what it waits for, and the tips
-// window offers its "Got it" dismissal.
+// The windows' content is made by the hooks below when a window is first made; without a hook a
+// window holds a plain placeholder. The main window's page follows the shared navigation.
 class WindowHost : public QObject, public OwnedWindows
 {
     Q_OBJECT
 public:
-    enum class Section { Layouts, Settings };
-
     // `markTourSeen` runs when the tips window is dismissed through its own button.
-    WindowHost(ApplicationHost &application, std::function<void()> markTourSeen, QObject *parent = nullptr);
+    WindowHost(ApplicationHost &application, MainNavigation &navigation, std::function<void()> markTourSeen,
+        QObject *parent = nullptr);
     ~WindowHost() override;
 
     // Runs before any window is shown (the delegate's appearance).
@@ -38,13 +36,19 @@ public:
     std::function<void(QMainWindow &)> decorateMainWindow;
     // Actions every own window answers (the main menu's window and edit commands).
     QList<QAction *> sharedActions;
+    // The content of each window, made once with the window.
+    std::function<QWidget *()> makeMainContent;
+    std::function<QWidget *()> makeOnboardingContent;
+    // `dismiss` marks the tour as seen and closes its window.
+    std::function<QWidget *(std::function<void()> dismiss)> makeTourContent;
+    // Gives a newly made window the user's accent.
+    std::function<void(QWidget &)> tintWindow;
 
-    void showMainWindow(Section section);
-    Section section() const { return m_section; }
+    void showMainWindow(MainSection section);
 
-    void showMainWindowOnLayouts() override { showMainWindow(Section::Layouts); }
-    void showMainWindowOnSettings() override { showMainWindow(Section::Settings); }
-    void reopenMainWindow() override { showMainWindow(m_section); }
+    void showMainWindowOnLayouts() override { showMainWindow(MainSection::layouts); }
+    void showMainWindowOnSettings() override { showMainWindow(MainSection::settings); }
+    void reopenMainWindow() override { showMainWindow(m_navigation.section()); }
     void showOnboarding() override;
     void showFirstRunTour() override;
     bool isOnboardingVisible() const override;
@@ -62,13 +66,12 @@ public:
 
 private:
     void present(QWidget &window);
-    void updateMainPlaceholder();
+    void dismissTour();
 
     ApplicationHost &m_application;
+    MainNavigation &m_navigation;
     std::function<void()> m_markTourSeen;
-    Section m_section = Section::Layouts;
     std::unique_ptr<QMainWindow> m_main;
-    QLabel *m_mainPlaceholder = nullptr;
     std::unique_ptr<QWidget> m_onboarding;
     std::unique_ptr<QWidget> m_tour;
 };

@@ -3,6 +3,8 @@
 #include "App/MainView.h"
 #include "App/WindowTint.h"
 #include "Apps/AppRuleEngine.h"
+#include "Permissions/FirstRunTourView.h"
+#include "Permissions/OnboardingView.h"
 #include "Window/WindowSessionManager.h"
 
 #include "Localization/L10n.h"
@@ -62,6 +64,10 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
 
     m_windows.applyAppearance = [this] { m_delegate->applyAppearance(); };
     m_windows.tintWindow = [this](QWidget &window) { WindowTint::attach(window, m_preferences); };
+    m_windows.makeOnboardingContent = [this] { return new OnboardingView(m_permissionObject, m_preferences); };
+    m_windows.makeTourContent = [this](std::function<void()> dismiss) {
+        return new FirstRunTourView(m_preferences, m_hotkeyBindings, std::move(dismiss));
+    };
     m_windows.makeMainContent = [this] {
         return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
             m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, m_env.scheduler,

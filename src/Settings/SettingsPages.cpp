@@ -1,5 +1,8 @@
 #include "Settings/SettingsPages.h"
 
+#include "Settings/DiagnosticsActions.h"
+#include "Settings/DiagnosticsView.h"
+#include "Settings/Preferences.h"
 #include "Settings/SettingsView.h"
 
 namespace SettingsPages {
@@ -11,6 +14,7 @@ const QList<SettingsPage> &table()
     // One line per page, in sidebar order; a section without a line shows only its title.
     // clang-format off
     static const QList<SettingsPage> pages = {
+        {S::diagnostics, F::card16, [](SettingsView &v) { const auto &in = v.inputs(); return new DiagnosticsView(in.store, in.sessions, in.permission, in.preferences.defaults(), DiagnosticsActions::shared()); }},
     };
     // clang-format on
     return pages;

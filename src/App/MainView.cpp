@@ -1,6 +1,7 @@
 #include "App/MainView.h"
 
 #include "App/MainHeader.h"
+#include "Editor/LayoutEditorView.h"
 #include "Localization/L10n.h"
 #include "Settings/DSAnimation.h"
 #include "Settings/SettingsView.h"
@@ -17,12 +18,10 @@ constexpr int transitionRise = 4;
 
 } // namespace
 
-QWidget *makeLayoutEditor(LayoutStore &, DisplayManager &, MainView::PreviewLayout)
+QWidget *makeLayoutEditor(
+    LayoutStore &store, DisplayManager &displays, Scheduler &scheduler, MainView::PreviewLayout onPreviewLayout)
 {
-    auto *label = new QLabel(L10n::text("Layouts"));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return new LayoutEditorView(store, displays, scheduler, std::move(onPreviewLayout));
 }
 
 MainView::MainView(Inputs inputs, QWidget *parent)
@@ -51,7 +50,7 @@ QWidget *MainView::makePage(MainSection section)
 {
     switch (section) {
     case MainSection::layouts:
-        return makeLayoutEditor(m_inputs.store, m_inputs.displayManager, m_inputs.onPreviewLayout);
+        return makeLayoutEditor(m_inputs.store, m_inputs.displayManager, m_inputs.scheduler, m_inputs.onPreviewLayout);
     case MainSection::settings:
         return new SettingsView(SettingsView::Inputs{m_inputs.preferences, m_inputs.permission, m_inputs.hotkeys,
             m_inputs.store, m_inputs.displayManager, m_inputs.sessions, m_inputs.spaceTracker, m_inputs.nav,

@@ -71,4 +71,5 @@ private:
 };
 
 // The Layouts page. It previews a layout on a display through `onPreviewLayout`.
-QWidget *makeLayoutEditor(LayoutStore &store, DisplayManager &displays, MainView::PreviewLayout onPreviewLayout);
+QWidget *makeLayoutEditor(
+    LayoutStore &store, DisplayManager &displays, Scheduler &scheduler, MainView::PreviewLayout onPreviewLayout);

@@ -110,10 +110,11 @@ void AppAssembly::installApplicationMenu()
                 window->raise();
         }
     };
+    commands.openEditor = [this] { m_commands.openEditor(); };
     const MainMenu::Menus menus = MainMenu::makeActions(commands, this);
     m_windows.decorateMainWindow = [menus](QMainWindow &window) { MainMenu::fill(*window.menuBar(), menus); };
     // The other windows answer the same shortcuts.
-    m_windows.sharedActions = menus.application + menus.edit + menus.window + menus.help;
+    m_windows.sharedActions = menus.application + menus.edit + menus.window + menus.help + menus.unlisted;
 }
 
 void AppAssembly::installStatusItem()
@@ -124,7 +125,9 @@ void AppAssembly::installStatusItem()
 void AppAssembly::about()
 {
     QMessageBox box(QMessageBox::NoIcon, L10n::text("About Paneloom"),
-        QStringLiteral("Paneloom\n") + L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build));
+        QStringLiteral("Paneloom\n")
+            + (m_env.build == QLatin1String("0") ? L10n::text("Version %1").arg(m_env.shortVersion)
+                                                 : L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build)));
     box.setTextFormat(Qt::PlainText);
     box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
     box.exec();

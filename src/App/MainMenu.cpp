@@ -101,13 +101,13 @@ Menus makeActions(const Commands &c, QObject *parent)
                 if (QWidget *window = QApplication::activeWindow())
                     window->showMinimized();
             }),
-        action(parent, L10n::text("Zoom"), {},
+        action(parent, L10n::text("Maximize"), {},
             [] {
                 if (QWidget *window = QApplication::activeWindow())
                     window->isMaximized() ? window->showNormal() : window->showMaximized();
             }),
         separator(parent),
-        action(parent, L10n::text("Bring All to Front"), {}, c.bringAllToFront),
+        action(parent, L10n::text("Raise All Windows"), {}, c.bringAllToFront),
     };
     menus.help = {
         action(
@@ -115,6 +115,9 @@ Menus makeActions(const Commands &c, QObject *parent)
         action(parent, L10n::text("Tips & Shortcuts…"), {}, c.showTips),
         action(parent, L10n::text("Report a Bug…"), {}, c.reportBug),
         action(parent, L10n::text("Request a Feature…"), {}, c.requestFeature),
+    };
+    menus.unlisted = {
+        action(parent, L10n::text("Edit Layouts…"), QKeySequence(QStringLiteral("Ctrl+E")), c.openEditor),
     };
     return menus;
 }

@@ -25,6 +25,7 @@ struct Commands
     std::function<void()> reportBug;
     std::function<void()> requestFeature;
     std::function<void()> bringAllToFront;
+    std::function<void()> openEditor;
 };
 
 // The actions of the four menus, in menu order, separators included (owned by `parent`).
@@ -34,6 +35,9 @@ struct Menus
     QList<QAction *> edit;
     QList<QAction *> window;
     QList<QAction *> help;
+    // Chords the program's windows answer that no menu of the bar lists: the status menu's
+    // "Edit Layouts…" hint works in them too.
+    QList<QAction *> unlisted;
 };
 Menus makeActions(const Commands &commands, QObject *parent);
 

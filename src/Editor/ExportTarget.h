@@ -1,4 +1,4 @@
 #pragma once
 
-// What the file exporter writes: the current layout alone or every layout.
+// What the editor's export writes: the current layout only, or every layout of the library.
 enum class ExportTarget { selected, all };

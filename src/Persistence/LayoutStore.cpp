@@ -467,6 +467,13 @@ void LayoutStore::upsert(Layout layout)
     save();
 }
 
+void LayoutStore::appendLayouts(QList<Layout> layouts)
+{
+    m_layouts.append(std::move(layouts));
+    Q_EMIT layoutsChanged();
+    save();
+}
+
 void LayoutStore::upsert(AppRule rule)
 {
     qsizetype index = indexOfID(m_appRules, rule.id);

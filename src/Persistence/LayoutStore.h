@@ -98,6 +98,9 @@ public:
     void setAutoRestoreSessionID(std::optional<QUuid> sessionID, QUuid forProfileID);
     void setSpaceBinding(QString displayUUID, qint64 ordinal, std::optional<QUuid> layoutID);
     void upsert(Layout layout);
+    // Appends layouts with new identifiers at the end, in order: one change, one save, however
+    // many there are (an import of a thousand layouts must not save a thousand times).
+    void appendLayouts(QList<Layout> layouts);
     void upsert(AppRule rule);
     void deleteRule(QUuid id);
     void deleteLayout(QUuid layoutID);

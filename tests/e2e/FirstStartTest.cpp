@@ -3,6 +3,7 @@
 #include "support/ChildProcess.h"
 #include "support/XSession.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,10 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 using namespace std::chrono_literals;
 
@@ -161,7 +166,140 @@ QStringList busProcessesOf(const QString &display)
     return found;
 }
 
+// Pixels of the screen, read back from the X server (no compositor: what is shown).
+class ScreenPixels
+{
+public:
+    explicit ScreenPixels(const QString &display)
+        : m_c(xcb_connect(display.toUtf8().constData(), nullptr))
+    { }
+    ~ScreenPixels() { xcb_disconnect(m_c); }
+
+    // The pixels of `rect`, row by row.
+    std::vector<QColor> pixels(const QRect &rect) const
+    {
+        std::vector<QColor> values;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        xcb_get_image_reply_t *image = xcb_get_image_reply(m_c,
+            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(rect.x()), std::int16_t(rect.y()),
+                std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u),
+            nullptr);
+        if (!image)
+            return values;
+        const std::uint8_t *data = xcb_get_image_data(image);
+        const int length = xcb_get_image_data_length(image);
+        // 24-bit depth is stored as 32 bits per pixel, blue first.
+        for (int i = 0; i + 3 < length; i += 4)
+            values.emplace_back(data[i + 2], data[i + 1], data[i]);
+        std::free(image);
+        return values;
+    }
+
+    // Publishes the tray manager's colours, as a panel with its own theme does.
+    bool setTrayForeground(const QColor &color) const
+    {
+        auto atom = [&](const QByteArray &name) {
+            xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
+                m_c, xcb_intern_atom(m_c, 0, std::uint16_t(name.size()), name.constData()), nullptr);
+            const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(r);
+            return a;
+        };
+        xcb_get_selection_owner_reply_t *owner
+            = xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, atom("_NET_SYSTEM_TRAY_S0")), nullptr);
+        const xcb_window_t manager = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(owner);
+        if (manager == XCB_WINDOW_NONE)
+            return false;
+        const std::uint32_t fg[3]
+            = {std::uint32_t(color.red() * 257), std::uint32_t(color.green() * 257), std::uint32_t(color.blue() * 257)};
+        std::uint32_t colors[12];
+        for (int i = 0; i < 12; ++i)
+            colors[i] = fg[i % 3];
+        xcb_change_property(
+            m_c, XCB_PROP_MODE_REPLACE, manager, atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 32, 12, colors);
+        xcb_flush(m_c);
+        return true;
+    }
+
+private:
+    xcb_connection_t *m_c;
+};
+
+// Rec. 601 luma, 0..1.
+double luma(const QColor &color)
+{
+    return (0.299 * color.red() + 0.587 * color.green() + 0.114 * color.blue()) / 255.0;
+}
+
 } // namespace
+
+TEST(FirstStart, TheTrayIconReadsOnLightAndDarkPanels)
+{
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    struct Case
+    {
+        const char *name;
+        const char *tint;
+        std::optional<QColor> trayForeground;
+    };
+    const Case cases[] = {
+        {"light panel, no tray colours", "0xffffff", std::nullopt},
+        {"dark panel, no tray colours", "0x000000", std::nullopt},
+        {"dark panel asking for yellow icons", "0x000000", QColor(255, 220, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        XSession x;
+        ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+        QTemporaryDir home;
+        ChildProcess::Options trayOptions;
+        trayOptions.environment = x.environment();
+        trayOptions.logFile = home.filePath(QStringLiteral("trayer.log"));
+        QString error;
+        auto trayer = ChildProcess::start(
+            {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("24"),
+                QStringLiteral("--transparent"), QStringLiteral("true"), QStringLiteral("--alpha"), QStringLiteral("0"),
+                QStringLiteral("--tint"), QLatin1String(c.tint)},
+            trayOptions, &error);
+        ASSERT_TRUE(trayer) << error.toStdString();
+        ScreenPixels screen(x.display());
+        if (c.trayForeground) {
+            ASSERT_TRUE(waitUntil([&] { return screen.setTrayForeground(*c.trayForeground); }, 10s));
+        }
+
+        Program program(x, home);
+        ASSERT_TRUE(program.process) << program.error.toStdString();
+        std::optional<QString> icon;
+        ASSERT_TRUE(waitUntil([&] { return bool(icon = trayIcon(x)); }, 30s)) << readFile(program.log).toStdString();
+        std::optional<QRect> iconRect;
+        ASSERT_TRUE(waitUntil([&] { return (iconRect = absoluteGeometry(x, *icon)) && iconRect->width() > 1; }, 10s));
+        ASSERT_TRUE(program.waitUntilLaunched()) << readFile(program.log).toStdString();
+        QThread::msleep(500);
+
+        // The panel beside the icon, and the icon's strongest contrast to it.
+        const std::vector<QColor> panel = screen.pixels(QRect(iconRect->left() - 60, iconRect->center().y(), 1, 1));
+        ASSERT_EQ(panel.size(), 1u);
+        double contrast = 0;
+        bool askedColour = false;
+        for (const QColor &pixel : screen.pixels(*iconRect)) {
+            contrast = std::max(contrast, std::abs(luma(pixel) - luma(panel.front())));
+            if (c.trayForeground)
+                askedColour = askedColour
+                    || (std::abs(pixel.red() - c.trayForeground->red()) < 8
+                        && std::abs(pixel.green() - c.trayForeground->green()) < 8
+                        && std::abs(pixel.blue() - c.trayForeground->blue()) < 8);
+        }
+        EXPECT_GE(contrast, 0.6) << "panel " << panel.front().name().toStdString();
+        if (c.trayForeground) {
+            EXPECT_TRUE(askedColour) << "the icon is not drawn in the tray's colour";
+        }
+        program.process->stop(10s);
+        trayer->stop();
+    }
+}
 
 TEST(FirstStart, TheReadmesPrivateSessionLeavesTheDefaultChordsFreeAndAnUnreachableDisplayIsAnError)
 {

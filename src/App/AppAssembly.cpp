@@ -1,6 +1,7 @@
 #include "App/AppAssembly.h"
 
 #include "Apps/AppRuleEngine.h"
+#include "Editor/LayoutEditorView.h"
 #include "Window/WindowSessionManager.h"
 
 #include "Localization/L10n.h"
@@ -59,6 +60,9 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
         m_windows, *this, m_env.scheduler, &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
 
     m_windows.applyAppearance = [this] { m_delegate->applyAppearance(); };
+    // Wiring point, overlays: the page's preview callback (the zone overlay's previewLayout).
+    m_windows.makeLayoutsPage
+        = [this] { return new LayoutEditorView(m_layoutStore, m_displayManager, m_env.scheduler, {}); };
 
     // The outside reports reach the delegate, which reacts only while it observes them.
     m_layoutStore.onActiveProfileChanged = [this](const DisplayProfile &profile) {

@@ -44,7 +44,9 @@ Menus makeActions(const Commands &commands, QObject *parent);
 // Adds the four menus to the bar.
 void fill(QMenuBar &bar, const Menus &menus);
 
-// The focused widget's undo, redo, cut, copy, paste, delete and select all.
+// Undo, redo, cut, copy, paste, delete and select all: for the focused widget or the nearest
+// ancestor that has the command as a slot, else for the active window's widget marked with the
+// "editCommandTarget" property.
 void sendToFocusWidget(const char *command);
 
 } // namespace MainMenu

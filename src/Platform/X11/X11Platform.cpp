@@ -5,6 +5,8 @@
 #include "Platform/PendingFrames.h"
 #include "Platform/X11/X11ClientPids.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11SizeHints.h"
+#include "Platform/X11/X11WorkArea.h"
 
 #include <QHash>
 #include <QSet>
@@ -154,6 +156,9 @@ public:
         return request(window, QRectF(outerOrigin, current.first().frame.size()), true);
     }
 
+    QPointF landingOffset() const override { return m_landingOffset; }
+    void setLandingOffset(const QPointF &offset) override { m_landingOffset = offset; }
+
     bool requestFullscreen(WindowRef window, bool fullscreen) override
     {
         if (!m_x.isConnected() || !window.isValid())
@@ -205,7 +210,11 @@ private:
     void watchSupportingWindow()
     {
         const auto p = m_x.readProperty(m_x.root(), m_x.ewmh()->_NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1);
+        const xcb_window_t previous = m_wmCheck;
         m_wmCheck = p ? p->first32().value_or(0) : 0;
+        // What was learnt about how a window manager places frames holds for that one only.
+        if (m_wmCheck != previous)
+            m_landingOffset = {};
         if (m_wmCheck) {
             const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             xcb_change_window_attributes(m_x.xcb(), m_wmCheck, XCB_CW_EVENT_MASK, &mask);
@@ -217,8 +226,8 @@ private:
         xcb_get_window_attributes_cookie_t attributes{};
         xcb_get_geometry_cookie_t geometry{};
         xcb_translate_coordinates_cookie_t translate{};
-        xcb_get_property_cookie_t extents{}, netName{}, wmName{}, netState{}, wmState{}, type{}, transient{}, pid{},
-            machine{}, wmClass{}, gtk{}, kde{}, desktop{};
+        xcb_get_property_cookie_t extents{}, normalHints{}, netName{}, wmName{}, netState{}, wmState{}, type{},
+            transient{}, pid{}, machine{}, wmClass{}, gtk{}, kde{}, desktop{};
         X11ClientPids::Cookie clientPid{};
     };
 
@@ -246,6 +255,7 @@ private:
                 k.geometry = xcb_get_geometry(c, w);
                 k.translate = xcb_translate_coordinates(c, w, m_x.root(), 0, 0);
                 k.extents = m_x.requestProperty(w, e->_NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+                k.normalHints = m_x.requestProperty(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
             }
             if (fields & WindowInfo::Title) {
                 k.netName = m_x.requestProperty(w, e->_NET_WM_NAME, e->UTF8_STRING);
@@ -294,6 +304,9 @@ private:
                 auto translate
                     = take<xcb_translate_coordinates_reply_t>(c, xcb_translate_coordinates_reply, k.translate);
                 auto extents = m_x.property(k.extents);
+                auto normalHints = m_x.property(k.normalHints);
+                if (normalHints)
+                    info.sizeHints = X11SizeHints::parse(normalHints->values32());
                 if (!geometry || !translate) {
                     exists = false;
                 } else {
@@ -472,6 +485,10 @@ private:
             ? QRectF(double(cx), double(cy), f.width(), f.height())
             : QRectF(double(cx), double(cy), double(cw + left + right + border), double(ch + top + bottom + border));
         m_pending.request(window, requested, monotonicNow());
+        // A window manager that ignores the gravity of moves is sent the origin it needs to put the
+        // frame where it was asked.
+        const long sx = std::clamp(cx - std::lround(m_landingOffset.x()), -32768L, 32767L);
+        const long sy = std::clamp(cy - std::lround(m_landingOffset.y()), -32768L, 32767L);
         if (maximized && !mayDefer) {
             xcb_ewmh_request_change_wm_state(e, m_x.screenNumber(), window.id, XCB_EWMH_WM_STATE_REMOVE,
                 e->_NET_WM_STATE_MAXIMIZED_VERT, e->_NET_WM_STATE_MAXIMIZED_HORZ, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
@@ -486,7 +503,7 @@ private:
             QTimer::singleShot(restoreWait, this, [this, window] { sendDeferred(window, true); });
             return true;
         }
-        send(window, cx, cy, cw, ch, positionOnly);
+        send(window, sx, sy, cw, ch, positionOnly);
         return true;
     }
 
@@ -597,6 +614,7 @@ private:
             const auto *d = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
             if (d->window == m_wmCheck && m_wmCheck) {
                 m_wmCheck = 0;
+                m_landingOffset = {};
                 Q_EMIT windowManagerChanged();
             }
             const WindowRef w(d->window);
@@ -626,6 +644,7 @@ private:
     QHash<WindowRef, Deferred> m_deferred;
     mutable PendingFrames m_pending;
     xcb_window_t m_wmCheck = 0;
+    QPointF m_landingOffset;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -685,7 +704,9 @@ private:
         const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         xcb_ewmh_connection_t *e = m_x.ewmh();
         if (p->atom == e->_NET_WM_STRUT || p->atom == e->_NET_WM_STRUT_PARTIAL
-            || (p->window == m_x.root() && (p->atom == e->_NET_CLIENT_LIST || p->atom == e->_NET_WORKAREA)))
+            || (p->window == m_x.root()
+                && (p->atom == e->_NET_CLIENT_LIST || p->atom == e->_NET_WORKAREA
+                    || p->atom == e->_NET_CURRENT_DESKTOP)))
             scheduleRefresh();
     }
 
@@ -753,8 +774,27 @@ private:
         std::stable_partition(result.begin(), result.end(), [](const PlatformScreen &s) { return s.primary; });
 
         const auto struts = readStruts(rootSize);
+        const auto workArea = readWorkArea(rootSize);
+        QMarginsF clientStruts;
+        for (const Strut &s : struts) {
+            switch (s.side) {
+            case 0:
+                clientStruts.setLeft(std::max(clientStruts.left(), s.reserved.right()));
+                break;
+            case 1:
+                clientStruts.setRight(std::max(clientStruts.right(), rootSize.width() - s.reserved.left()));
+                break;
+            case 2:
+                clientStruts.setTop(std::max(clientStruts.top(), s.reserved.bottom()));
+                break;
+            default:
+                clientStruts.setBottom(std::max(clientStruts.bottom(), rootSize.height() - s.reserved.top()));
+                break;
+            }
+        }
         for (PlatformScreen &s : result)
-            s.visibleFrame = visible(s.frame, struts);
+            s.visibleFrame
+                = X11WorkArea::visibleFrame(s.frame, visible(s.frame, struts), clientStruts, workArea, rootSize);
         return result;
     }
 
@@ -763,6 +803,19 @@ private:
         QRectF reserved; // the root area the dock keeps for itself
         int side; // 0 left, 1 right, 2 top, 3 bottom
     };
+
+    // The window manager's work area of the current desktop, for the panels it draws itself.
+    std::optional<QRectF> readWorkArea(const QSizeF &root) const
+    {
+        xcb_ewmh_connection_t *e = m_x.ewmh();
+        auto areaCookie = m_x.requestProperty(m_x.root(), e->_NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
+        auto desktopCookie = m_x.requestProperty(m_x.root(), e->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
+        const auto area = m_x.property(areaCookie);
+        const auto desktop = m_x.property(desktopCookie);
+        if (!area)
+            return std::nullopt;
+        return X11WorkArea::forDesktop(area->values32(), desktop ? desktop->first32().value_or(0) : 0, root);
+    }
 
     std::vector<Strut> readStruts(const QSizeF &root) const
     {

@@ -57,16 +57,18 @@ void WindowHost::updateMainContent()
     if (!m_main)
         return;
     if (m_section == Section::Layouts && makeLayoutsPage) {
-        if (m_layoutsPage)
+        // The page shown in a window that stays open is kept; a closed window's page went with it.
+        if (m_layoutsPage && m_main->isVisible())
             return;
         // A fresh page each time: its selection and history last only while it is shown.
         m_layoutsPage = makeLayoutsPage();
-        m_main->setCentralWidget(m_layoutsPage); // deletes the placeholder
+        m_main->setCentralWidget(m_layoutsPage); // deletes the placeholder, or a closed window's page
         return;
     }
     if (!m_mainPlaceholder) {
         m_mainPlaceholder = placeholder(QString(), m_main.get());
-        m_main->setCentralWidget(m_mainPlaceholder); // deletes the Layouts page
+        m_main->setCentralWidget(m_mainPlaceholder); // deletes the Layouts page (later)
+        m_layoutsPage = nullptr;
     }
     m_mainPlaceholder->setText(m_section == Section::Layouts ? L10n::text("Layouts") : L10n::text("Settings"));
 }

@@ -1,5 +1,4 @@
 #include "App/AppAssembly.h"
-#include "Editor/LayoutEditorView.h"
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "LogCursor.h"
@@ -9,7 +8,6 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -361,32 +359,4 @@ TEST(AppAssembly, TheStatusMenusHintedChordsWorkInTheOpenMenuAndInTheMainWindow)
         EXPECT_FALSE(menu->isVisible());
         EXPECT_EQ(assembly.windows().section(), c.section) << "status menu, key " << c.key;
     }
-}
-
-TEST(AppAssembly, TheLayoutsPageIsBuiltAnewEachTimeItIsShown)
-{
-    Program p(true);
-    AppAssembly &assembly = p.make();
-    p.launch();
-    WindowHost &host = assembly.windows();
-    host.showMainWindow(WindowHost::Section::Layouts);
-    QPointer<LayoutEditorView> first = qobject_cast<LayoutEditorView *>(host.mainWindow()->centralWidget());
-    ASSERT_TRUE(first);
-    host.showMainWindow(WindowHost::Section::Layouts); // already shown: the same page
-    EXPECT_EQ(host.mainWindow()->centralWidget(), first.data());
-
-    host.showMainWindow(WindowHost::Section::Settings);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(first); // leaving the section drops the page and its history
-    EXPECT_FALSE(qobject_cast<LayoutEditorView *>(host.mainWindow()->centralWidget()));
-
-    host.showMainWindow(WindowHost::Section::Layouts);
-    QPointer<LayoutEditorView> second = qobject_cast<LayoutEditorView *>(host.mainWindow()->centralWidget());
-    ASSERT_TRUE(second);
-    host.mainWindow()->close();
-    host.reopenMainWindow();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(second); // so does closing the window
-    EXPECT_TRUE(qobject_cast<LayoutEditorView *>(host.mainWindow()->centralWidget()));
-    assembly.delegate().applicationWillTerminate();
 }

@@ -1,7 +1,10 @@
 #include "App/AppAssembly.h"
 
+#include "App/MainView.h"
+#include "App/WindowTint.h"
 #include "Apps/AppRuleEngine.h"
-#include "Editor/LayoutEditorView.h"
+#include "Permissions/FirstRunTourView.h"
+#include "Permissions/OnboardingView.h"
 #include "Window/WindowSessionManager.h"
 
 #include "Localization/L10n.h"
@@ -30,7 +33,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_sessionStore(m_env.sessionsFile)
     , m_spaceTracker(m_env.scheduler)
     , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
-    , m_windows(m_env.application, [this] { m_preferences.setHasSeenFirstRunTour(true); })
+    , m_windows(m_env.application, m_navigation, [this] { m_preferences.setHasSeenFirstRunTour(true); })
     , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays)
 {
     m_world.spaceOrdinal = [this](const QString &displayUUID) { return m_spaceTracker.activeOrdinal(displayUUID); };
@@ -60,9 +63,21 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
         m_windows, *this, m_env.scheduler, &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
 
     m_windows.applyAppearance = [this] { m_delegate->applyAppearance(); };
-    // Wiring point, overlays: the page's preview callback (the zone overlay's previewLayout).
-    m_windows.makeLayoutsPage
-        = [this] { return new LayoutEditorView(m_layoutStore, m_displayManager, m_env.scheduler, {}); };
+    m_windows.tintWindow = [this](QWidget &window) { WindowTint::attach(window, m_preferences); };
+    m_windows.makeOnboardingContent = [this] { return new OnboardingView(m_permissionObject, m_preferences); };
+    m_windows.makeTourContent = [this](std::function<void()> dismiss) {
+        return new FirstRunTourView(m_preferences, m_hotkeyBindings, std::move(dismiss));
+    };
+    m_windows.makeMainContent = [this] {
+        return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
+            m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, m_env.scheduler,
+            m_commands.captureScene, m_world.restoreScene, [](const Layout &layout, const Screen &screen) {
+                // Wiring point, overlays: the zone overlay previews the layout on that display for 1.6 s.
+                Log::app().info(
+                    QStringLiteral("No overlay to preview layout %1 on display %2")
+                        .arg(layout.id.toString(QUuid::WithoutBraces), screen.displayUUID.value_or(screen.name)));
+            }});
+    };
 
     // The outside reports reach the delegate, which reacts only while it observes them.
     m_layoutStore.onActiveProfileChanged = [this](const DisplayProfile &profile) {

@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/InterimParts.h"
 #include "App/MainMenu.h"
+#include "App/MainNavigation.h"
 #include "App/ShellAdapters.h"
 #include "App/ShellCommands.h"
 #include "App/StatusItem.h"
@@ -60,6 +61,7 @@ public:
     WindowActions *windowActions() const { return m_windowActions.get(); }
     AccessibilityPermission &permission() { return m_permissionObject; }
     SpaceTracker &spaceTracker() { return m_spaceTracker; }
+    MainNavigation &navigation() { return m_navigation; }
     // Made at launch; none before.
     AppRuleEngine *appRuleEngine() const { return m_appRuleEngine; }
     WindowSessionManager *sessionManager() const { return m_sessionManager.get(); }
@@ -101,6 +103,8 @@ private:
     HotkeyBindings m_hotkeyBindings;
     SessionStore m_sessionStore;
     SpaceTracker m_spaceTracker;
+    // Which page the main window shows; shared by the window, the menus and the tray.
+    MainNavigation m_navigation;
     StoreWorld m_world;
     // Wiring point, overlays: focus mode and the snap palette until they land.
     InterimOverlays m_overlays;

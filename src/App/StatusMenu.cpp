@@ -77,9 +77,9 @@ QList<MenuEntry> build(const LayoutStore &layouts, const SessionStore &sessions,
     menu << MenuEntry::line();
     menu << withKey(MenuEntry::item(L10n::text("Settings…"), StatusCommand::OpenSettings), ",");
     if (state.trusted)
-        menu << disabled(MenuEntry::item(L10n::text("Accessibility: Granted")));
+        menu << disabled(MenuEntry::item(L10n::text("Window manager: found")));
     else
-        menu << MenuEntry::item(L10n::text("Grant Accessibility…"), StatusCommand::ShowOnboarding);
+        menu << MenuEntry::item(L10n::text("Window Manager Required…"), StatusCommand::ShowOnboarding);
     menu << MenuEntry::line();
     menu << withKey(MenuEntry::item(L10n::text("Quit Paneloom"), StatusCommand::Quit), "q");
     return menu;

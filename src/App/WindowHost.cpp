@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -33,9 +34,11 @@ void centre(QWidget &window)
 
 } // namespace
 
-WindowHost::WindowHost(ApplicationHost &application, std::function<void()> markTourSeen, QObject *parent)
+WindowHost::WindowHost(
+    ApplicationHost &application, MainNavigation &navigation, std::function<void()> markTourSeen, QObject *parent)
     : QObject(parent)
     , m_application(application)
+    , m_navigation(navigation)
     , m_markTourSeen(std::move(markTourSeen))
 { }
 
@@ -52,38 +55,24 @@ void WindowHost::present(QWidget &window)
     window.activateWindow();
 }
 
-void WindowHost::updateMainContent()
+void WindowHost::showMainWindow(MainSection section)
 {
-    if (!m_main)
-        return;
-    if (m_section == Section::Layouts && makeLayoutsPage) {
-        if (m_layoutsPage)
-            return;
-        // A fresh page each time: its selection and history last only while it is shown.
-        m_layoutsPage = makeLayoutsPage();
-        m_main->setCentralWidget(m_layoutsPage); // deletes the placeholder
-        return;
-    }
-    if (!m_mainPlaceholder) {
-        m_mainPlaceholder = placeholder(QString(), m_main.get());
-        m_main->setCentralWidget(m_mainPlaceholder); // deletes the Layouts page
-    }
-    m_mainPlaceholder->setText(m_section == Section::Layouts ? L10n::text("Layouts") : L10n::text("Settings"));
-}
-
-void WindowHost::showMainWindow(Section section)
-{
-    m_section = section;
+    m_navigation.setSection(section);
     if (!m_main) {
         m_main = std::make_unique<QMainWindow>();
         m_main->setObjectName(QStringLiteral("mainWindow"));
+        m_main->setCentralWidget(makeMainContent ? makeMainContent() : placeholder(L10n::text("Paneloom"), nullptr));
         if (decorateMainWindow)
             decorateMainWindow(*m_main);
         m_main->addActions(sharedActions);
-        m_main->resize(1000, 680);
+        if (tintWindow)
+            tintWindow(*m_main);
+        // The menu bar is part of this window, so the window is taller by it and the content
+        // keeps its intended size.
+        const int menuHeight = m_main->menuWidget() ? m_main->menuWidget()->sizeHint().height() : 0;
+        m_main->resize(1000, 680 + menuHeight);
         centre(*m_main);
     }
-    updateMainContent();
     m_main->setWindowTitle(L10n::text("Paneloom"));
     present(*m_main);
 }
@@ -91,40 +80,54 @@ void WindowHost::showMainWindow(Section section)
 void WindowHost::showOnboarding()
 {
     if (!m_onboarding) {
-        m_onboarding = std::make_unique<QWidget>();
+        QWidget *content = makeOnboardingContent
+            ? makeOnboardingContent()
+            : placeholder(L10n::text("This window closes by itself once a window manager is found."), nullptr);
+        m_onboarding.reset(content);
         m_onboarding->setObjectName(QStringLiteral("onboardingWindow"));
         m_onboarding->setWindowTitle(L10n::text("Welcome to Paneloom"));
-        auto *layout = new QVBoxLayout(m_onboarding.get());
-        layout->addWidget(placeholder(L10n::text("Paneloom needs a running window manager to arrange windows. It "
-                                                 "starts by itself as soon as one is running."),
-            m_onboarding.get()));
         m_onboarding->addActions(sharedActions);
-        m_onboarding->resize(520, 360);
+        if (tintWindow)
+            tintWindow(*m_onboarding);
+        m_onboarding->adjustSize();
         centre(*m_onboarding);
     }
     present(*m_onboarding);
 }
 
+void WindowHost::dismissTour()
+{
+    // Marked first, then closed; the window stays for the next showing.
+    if (m_markTourSeen)
+        m_markTourSeen();
+    if (m_tour)
+        m_tour->close();
+}
+
 void WindowHost::showFirstRunTour()
 {
     if (!m_tour) {
-        m_tour = std::make_unique<QWidget>();
+        const QPointer<WindowHost> self(this);
+        auto dismiss = [self] {
+            if (self)
+                self->dismissTour();
+        };
+        if (makeTourContent) {
+            m_tour.reset(makeTourContent(dismiss));
+        } else {
+            m_tour = std::make_unique<QWidget>();
+            auto *layout = new QVBoxLayout(m_tour.get());
+            layout->addWidget(placeholder(L10n::text("Tips & Shortcuts"), m_tour.get()));
+            auto *gotIt = new QPushButton(L10n::text("Got it"), m_tour.get());
+            connect(gotIt, &QPushButton::clicked, this, dismiss);
+            layout->addWidget(gotIt, 0, Qt::AlignRight);
+        }
         m_tour->setObjectName(QStringLiteral("tourWindow"));
         m_tour->setWindowTitle(L10n::text("Paneloom — Tips & Shortcuts"));
-        auto *layout = new QVBoxLayout(m_tour.get());
-        layout->addWidget(placeholder(L10n::text("Tips & Shortcuts"), m_tour.get()));
-        auto *gotIt = new QPushButton(L10n::text("Got it"), m_tour.get());
-        gotIt->setObjectName(QStringLiteral("tourDismiss"));
-        connect(gotIt, &QPushButton::clicked, this, [this] {
-            // Marked first, then closed; the window stays for the next showing.
-            if (m_markTourSeen)
-                m_markTourSeen();
-            if (m_tour)
-                m_tour->close();
-        });
-        layout->addWidget(gotIt, 0, Qt::AlignRight);
         m_tour->addActions(sharedActions);
-        m_tour->resize(520, 420);
+        if (tintWindow)
+            tintWindow(*m_tour);
+        m_tour->adjustSize();
         centre(*m_tour);
     }
     present(*m_tour);

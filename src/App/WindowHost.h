@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/MainNavigation.h"
 #include "App/ShellInterfaces.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 #include <memory>
 
 class QAction;
-class QLabel;
 class QMainWindow;
 class QWidget;
 
@@ -19,35 +19,36 @@ class QWidget;
 // program a regular application and brings the window to the front. Closing the last one never
 // ends the program.
 //
-// The main window shows the Layouts page when one can be built; otherwise, and for Settings
-// until that page exists, a plain placeholder names the section. The onboarding window says
-// what it waits for, and the tips window offers its "Got it" dismissal.
+// The windows' content is made by the hooks below when a window is first made; without a hook a
+// window holds a plain placeholder. The main window's page follows the shared navigation.
 class WindowHost : public QObject, public OwnedWindows
 {
     Q_OBJECT
 public:
-    enum class Section { Layouts, Settings };
-
     // `markTourSeen` runs when the tips window is dismissed through its own button.
-    WindowHost(ApplicationHost &application, std::function<void()> markTourSeen, QObject *parent = nullptr);
+    WindowHost(ApplicationHost &application, MainNavigation &navigation, std::function<void()> markTourSeen,
+        QObject *parent = nullptr);
     ~WindowHost() override;
 
     // Runs before any window is shown (the delegate's appearance).
     std::function<void()> applyAppearance;
     // Fills the main window's menu bar when the window is made.
     std::function<void(QMainWindow &)> decorateMainWindow;
-    // Builds the Layouts page; called each time the main window shows Layouts, and the page is
-    // deleted when it shows Settings. Unset, a placeholder stands in.
-    std::function<QWidget *()> makeLayoutsPage;
     // Actions every own window answers (the main menu's window and edit commands).
     QList<QAction *> sharedActions;
+    // The content of each window, made once with the window.
+    std::function<QWidget *()> makeMainContent;
+    std::function<QWidget *()> makeOnboardingContent;
+    // `dismiss` marks the tour as seen and closes its window.
+    std::function<QWidget *(std::function<void()> dismiss)> makeTourContent;
+    // Gives a newly made window the user's accent.
+    std::function<void(QWidget &)> tintWindow;
 
-    void showMainWindow(Section section);
-    Section section() const { return m_section; }
+    void showMainWindow(MainSection section);
 
-    void showMainWindowOnLayouts() override { showMainWindow(Section::Layouts); }
-    void showMainWindowOnSettings() override { showMainWindow(Section::Settings); }
-    void reopenMainWindow() override { showMainWindow(m_section); }
+    void showMainWindowOnLayouts() override { showMainWindow(MainSection::layouts); }
+    void showMainWindowOnSettings() override { showMainWindow(MainSection::settings); }
+    void reopenMainWindow() override { showMainWindow(m_navigation.section()); }
     void showOnboarding() override;
     void showFirstRunTour() override;
     bool isOnboardingVisible() const override;
@@ -65,14 +66,12 @@ public:
 
 private:
     void present(QWidget &window);
-    void updateMainContent();
+    void dismissTour();
 
     ApplicationHost &m_application;
+    MainNavigation &m_navigation;
     std::function<void()> m_markTourSeen;
-    Section m_section = Section::Layouts;
     std::unique_ptr<QMainWindow> m_main;
-    QPointer<QLabel> m_mainPlaceholder;
-    QPointer<QWidget> m_layoutsPage;
     std::unique_ptr<QWidget> m_onboarding;
     std::unique_ptr<QWidget> m_tour;
 };

@@ -38,15 +38,34 @@ QString title(SnapModifier modifier)
     case SnapModifier::control:
         return L10n::text("Control");
     case SnapModifier::option:
-        return L10n::text("Option");
+        return L10n::text("Alt");
     case SnapModifier::command:
-        return L10n::text("Command");
+        return L10n::text("Super");
     case SnapModifier::function:
         return L10n::text("Fn");
     case SnapModifier::none:
         return L10n::text("None");
     }
     return L10n::text("None");
+}
+
+QString glyph(SnapModifier modifier)
+{
+    switch (modifier) {
+    case SnapModifier::shift:
+        return QStringLiteral("\u21E7");
+    case SnapModifier::control:
+        return QStringLiteral("\u2303");
+    case SnapModifier::option:
+        return QStringLiteral("\u2325");
+    case SnapModifier::command:
+        return QStringLiteral("\u2318");
+    case SnapModifier::function:
+        return QStringLiteral("fn");
+    case SnapModifier::none:
+        break;
+    }
+    return QStringLiteral("\u2014");
 }
 
 std::uint64_t flags(SnapModifier modifier)

@@ -58,6 +58,9 @@ public:
     explicit Preferences(
         UserDefaults &defaults, std::function<void(bool)> setLoginItem = {}, QObject *parent = nullptr);
 
+    // The store every setting lives in.
+    UserDefaults &defaults() const { return m_defaults; }
+
     double overlayOpacity() const { return m_overlayOpacity; }
     bool showZoneNumbers() const { return m_showZoneNumbers; }
     bool launchAtLogin() const { return m_launchAtLogin; }

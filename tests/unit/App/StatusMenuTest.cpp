@@ -88,9 +88,9 @@ TEST(StatusMenu, TopLevelRowsFollowDisplaysFocusModeAndTrust)
             {screen(QStringLiteral("Left"), A), screen(QStringLiteral("Broken"), std::nullopt),
                 screen(QStringLiteral("Right"), B)},
             true, true, {QStringLiteral("Display 1 — Left"), QStringLiteral("Display 3 — Right")},
-            QStringLiteral("Accessibility: Granted (off)")},
+            QStringLiteral("Window manager: found (off)")},
         {"no displays", {}, false, false, {QStringLiteral("No displays detected (off)")},
-            QStringLiteral("Grant Accessibility…")},
+            QStringLiteral("Window Manager Required…")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "App/MainNavigation.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class AccessibilityPermission;
+class DisplayManager;
+class HotkeyBindings;
+struct Layout;
+class LayoutStore;
+class MainHeader;
+class Preferences;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QVBoxLayout;
+class QVariantAnimation;
+class Scheduler;
+class SessionStore;
+class SpaceTracker;
+struct Screen;
+struct WindowSession;
+
+// The main window's content: the header over the page the navigation names, the layout editor or
+// the settings. A page is built when its section is shown and deleted when the section is left.
+// A switch made with the header's segments cross-fades the pages, the new one rising 4 pt into
+// place; a switch made elsewhere is immediate.
+class MainView : public QWidget
+{
+    Q_OBJECT
+public:
+    using PreviewLayout = std::function<void(const Layout &, const Screen &)>;
+
+    struct Inputs
+    {
+        MainNavigation &nav;
+        LayoutStore &store;
+        DisplayManager &displayManager;
+        Preferences &preferences;
+        AccessibilityPermission &permission;
+        HotkeyBindings &hotkeys;
+        SessionStore &sessions;
+        SpaceTracker &spaceTracker;
+        Scheduler &scheduler;
+        std::function<void(const QString &name)> onCaptureSession;
+        std::function<void(const WindowSession &)> onRestoreSession;
+        PreviewLayout onPreviewLayout;
+    };
+
+    explicit MainView(Inputs inputs, QWidget *parent = nullptr);
+    ~MainView() override;
+
+    MainHeader *header() const { return m_header; }
+    QWidget *page() const { return m_page; }
+    bool isTransitionRunning() const { return !m_transition.isNull(); }
+
+private:
+    void showSection();
+    QWidget *makePage(MainSection section);
+
+    Inputs m_inputs;
+    MainHeader *m_header = nullptr;
+    QWidget *m_pageArea = nullptr;
+    QVBoxLayout *m_pageLayout = nullptr;
+    QPointer<QWidget> m_page;
+    QPointer<QLabel> m_outgoing;
+    QPointer<QVariantAnimation> m_transition;
+};
+
+// The Layouts page. It previews a layout on a display through `onPreviewLayout`.
+QWidget *makeLayoutEditor(
+    LayoutStore &store, DisplayManager &displays, Scheduler &scheduler, MainView::PreviewLayout onPreviewLayout);

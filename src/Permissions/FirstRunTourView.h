@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Drag/SnapModifier.h"
+#include "Hotkeys/Hotkey.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class DSLabel;
+class HotkeyBindings;
+class Preferences;
+class QLabel;
+class QPushButton;
+
+// The tips window's content: how to drag-snap with the user's modifier keys, which chords move
+// the focused window into zones, and where layouts are edited. "Got it" (also Return) hands back
+// through `onDismiss`; closing the window from its title bar does not.
+class FirstRunTourView : public QDialog
+{
+    Q_OBJECT
+public:
+    FirstRunTourView(
+        Preferences &preferences, HotkeyBindings &hotkeys, std::function<void()> onDismiss, QWidget *parent = nullptr);
+
+    // The tip texts as rich text: chords and key glyphs in bold monospace, every part escaped.
+    static QString detailForDragSnap(SnapModifier snap, SnapModifier span);
+    static QString detailForHotkeys(
+        std::optional<Hotkey> zone1, std::optional<Hotkey> zone9, std::optional<Hotkey> cycleLayout);
+    // The chords of zones 1 and 9 when both are bound with the same modifiers.
+    static std::optional<std::pair<QString, QString>> moveToZoneChordRange(
+        std::optional<Hotkey> zone1, std::optional<Hotkey> zone9);
+
+    QLabel *dragSnapDetail() const { return m_dragDetail; }
+    QLabel *hotkeysDetail() const { return m_hotkeysDetail; }
+    QPushButton *gotItButton() const { return m_gotIt; }
+
+private:
+    void refresh();
+    QWidget *tipRow(QWidget *image, const QString &title, QLabel *detail);
+    DSLabel *detailLabel(const QString &richText);
+    // 540 wide, as tall as the content at that width.
+    void fitHeight();
+
+    Preferences &m_preferences;
+    HotkeyBindings &m_hotkeys;
+    std::function<void()> m_onDismiss;
+    QLabel *m_dragDetail = nullptr;
+    QLabel *m_hotkeysDetail = nullptr;
+    QPushButton *m_gotIt = nullptr;
+};

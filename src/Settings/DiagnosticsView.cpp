@@ -1,0 +1,255 @@
+#include "Settings/DiagnosticsView.h"
+
+#include "App/MainBundle.h"
+#include "Localization/L10n.h"
+#include "Permissions/AccessibilityPermission.h"
+#include "Persistence/LayoutStore.h"
+#include "Persistence/SessionStore.h"
+#include "Settings/DSLabel.h"
+#include "Settings/DesignSystem.h"
+#include "Settings/DiagnosticsActions.h"
+#include "Settings/Symbols.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QGroupBox *group(const QString &title, QLayout *content, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setFont(DS::headline());
+    content->setContentsMargins(8, 4, 8, 4);
+    box->setLayout(content);
+    return box;
+}
+
+DSLabel *footnote(const QString &text, QWidget *parent)
+{
+    auto *label = new DSLabel(text, DS::footnote(), DSLabel::Tone::Secondary, parent);
+    label->setWrapping(true);
+    return label;
+}
+
+// The group boxes carry the headline font for their titles; their controls keep the body font.
+QPushButton *button(const QString &title, QWidget *parent)
+{
+    auto *made = new QPushButton(title, parent);
+    made->setFont(DS::body());
+    return made;
+}
+
+QUrl issueURL(bool bug)
+{
+    return bug ? Diagnostics::newIssueURL(QStringLiteral("bug.yml"), QStringLiteral("[Bug] "))
+               : Diagnostics::newIssueURL(QStringLiteral("feature.yml"), QStringLiteral("[Feature] "));
+}
+
+} // namespace
+
+DiagnosticsView::DiagnosticsView(LayoutStore &layoutStore, SessionStore &sessions, AccessibilityPermission &permission,
+    const UserDefaults &defaults, DiagnosticsActions &actions, QWidget *parent)
+    : QWidget(parent)
+    , m_layoutStore(layoutStore)
+    , m_sessions(sessions)
+    , m_permission(permission)
+    , m_defaults(defaults)
+    , m_actions(actions)
+{
+    setObjectName(QStringLiteral("diagnosticsView"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(18);
+
+    // About
+    auto *about = new QGridLayout;
+    about->setHorizontalSpacing(12);
+    about->setVerticalSpacing(6);
+    const QString version
+        = Diagnostics::shortVersion() + QStringLiteral(" (") + Diagnostics::build() + QStringLiteral(")");
+    const QString appId = MainBundle::current().identifier.value_or(QStringLiteral("\u2014"));
+    const QList<std::pair<QString, QString>> facts = {
+        {L10n::text("Version"), version},
+        {L10n::text("Application ID"), appId},
+        {L10n::text("System"), Diagnostics::operatingSystemVersion()},
+    };
+    for (int row = 0; row < facts.size(); ++row) {
+        about->addWidget(new DSLabel(facts[row].first, DS::body(), DSLabel::Tone::Secondary, this), row, 0);
+        auto *value = new DSLabel(facts[row].second, DS::body(), DSLabel::Tone::Primary, this);
+        value->setWrapping(true);
+        if (row == 1)
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        about->addWidget(value, row, 1);
+    }
+    about->setColumnStretch(1, 1);
+    root->addWidget(group(L10n::text("About"), about, this));
+
+    // Feedback
+    auto *feedback = new QVBoxLayout;
+    feedback->setSpacing(10);
+    feedback->addWidget(footnote(L10n::text("Open a prefilled issue report. Bug reports first export a diagnostics "
+                                            "folder you can drag into the issue."),
+        this));
+    auto *feedbackButtons = new QHBoxLayout;
+    m_reportBug = button(L10n::text("Report a Bug…"), this);
+    m_requestFeature = button(L10n::text("Request a Feature…"), this);
+    feedbackButtons->addWidget(m_reportBug);
+    feedbackButtons->addWidget(m_requestFeature);
+    feedbackButtons->addStretch(1);
+    feedback->addLayout(feedbackButtons);
+    root->addWidget(group(L10n::text("Feedback"), feedback, this));
+
+    // Diagnostic export
+    auto *exporting = new QVBoxLayout;
+    exporting->setSpacing(10);
+    exporting->addWidget(
+        footnote(L10n::text("Bundles the last 24 hours of Paneloom log entries together with your saved layouts, "
+                            "sessions, and preferences. Attach the resulting folder to a bug report — nothing leaves "
+                            "your machine until you do."),
+            this));
+    auto *exportButtons = new QHBoxLayout;
+    m_export = button(L10n::text("Export Diagnostics…"), this);
+    m_openLog = button(L10n::text("Open Log Folder"), this);
+    exportButtons->addWidget(m_export);
+    exportButtons->addWidget(m_openLog);
+    m_progressRow = new QWidget(this);
+    auto *progress = new QHBoxLayout(m_progressRow);
+    progress->setContentsMargins(0, 0, 0, 0);
+    m_progress = new QProgressBar(m_progressRow);
+    m_progress->setRange(0, 0);
+    m_progress->setFixedSize(80, 8);
+    m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(L10n::text("Exporting…"));
+    progress->addWidget(m_progress);
+    progress->addWidget(footnote(L10n::text("Exporting…"), m_progressRow));
+    exportButtons->addWidget(m_progressRow);
+    exportButtons->addStretch(1);
+    exporting->addLayout(exportButtons);
+
+    m_resultRow = new QWidget(this);
+    auto *result = new QHBoxLayout(m_resultRow);
+    result->setContentsMargins(0, 0, 0, 0);
+    result->setSpacing(6);
+    m_resultIcon = new QLabel(m_resultRow);
+    m_resultIcon->setFixedSize(14, 14);
+    result->addWidget(m_resultIcon);
+    m_resultText = footnote(QString(), m_resultRow);
+    result->addWidget(m_resultText, 1);
+    m_showInFolder = button(L10n::text("Show in Folder"), m_resultRow);
+    result->addWidget(m_showInFolder);
+    exporting->addWidget(m_resultRow);
+
+    m_errorRow = new QWidget(this);
+    auto *error = new QHBoxLayout(m_errorRow);
+    error->setContentsMargins(0, 0, 0, 0);
+    error->setSpacing(6);
+    m_errorIcon = new QLabel(m_errorRow);
+    m_errorIcon->setFixedSize(14, 14);
+    error->addWidget(m_errorIcon);
+    m_errorText = footnote(QString(), m_errorRow);
+    error->addWidget(m_errorText, 1);
+    exporting->addWidget(m_errorRow);
+    root->addWidget(group(L10n::text("Diagnostic export"), exporting, this));
+    root->addStretch(1);
+
+    connect(m_reportBug, &QPushButton::clicked, this, &DiagnosticsView::reportBug);
+    connect(m_requestFeature, &QPushButton::clicked, this, [this] { m_actions.openURL(issueURL(false)); });
+    connect(m_export, &QPushButton::clicked, this, &DiagnosticsView::runExport);
+    connect(m_openLog, &QPushButton::clicked, this, [this] {
+        const QString folder = m_actions.logFolder();
+        if (!folder.isEmpty())
+            m_actions.openFolder(folder);
+    });
+    connect(m_showInFolder, &QPushButton::clicked, this, [this] {
+        if (m_lastExport)
+            m_actions.showInFolder(m_lastExport->url.toLocalFile());
+    });
+    paintSymbols();
+    render();
+}
+
+void DiagnosticsView::runExport()
+{
+    const QString folder = m_actions.chooseExportFolder(this);
+    if (!folder.isEmpty())
+        performExport(folder, false);
+}
+
+void DiagnosticsView::reportBug()
+{
+    performExport(m_actions.bugReportFolder(), true);
+}
+
+void DiagnosticsView::performExport(const QString &destination, bool openBugReport)
+{
+    // Read now: the export reports the trust of the moment it was asked for.
+    const bool trusted = m_permission.isTrusted();
+    m_exporting = true;
+    m_exportError.reset();
+    render();
+
+    // The page may be gone when the export ends (the user left the section). Its state is then
+    // dropped, but a bug report still shows the folder and opens the form, so that follow-up is
+    // tied to the long-lived actions, not to the page.
+    const QPointer<DiagnosticsView> page(this);
+    DiagnosticsActions *actions = &m_actions;
+    QObject *context = openBugReport ? static_cast<QObject *>(actions) : this;
+    m_actions.exportInBackground(context, destination, m_layoutStore.fileURL(), m_sessions.fileURL(), trusted,
+        m_defaults, [page, actions, openBugReport](const Diagnostics::ExportOutcome &outcome) {
+            if (page)
+                page->apply(outcome, openBugReport);
+            if (!openBugReport)
+                return;
+            if (outcome.result)
+                actions->showInFolder(outcome.result->url.toLocalFile());
+            actions->openURL(issueURL(true));
+        });
+}
+
+void DiagnosticsView::apply(const Diagnostics::ExportOutcome &outcome, bool openBugReport)
+{
+    m_exporting = false;
+    if (outcome.result) {
+        m_lastExport = outcome.result;
+    } else {
+        m_lastExport.reset();
+        m_exportError = openBugReport ? QStringLiteral("Could not export diagnostics: ") + outcome.error
+                + QStringLiteral(". Opening issue tracker without an attachment.")
+                                      : QStringLiteral("Export failed: ") + outcome.error;
+    }
+    render();
+}
+
+void DiagnosticsView::render()
+{
+    m_reportBug->setEnabled(!m_exporting);
+    m_export->setEnabled(!m_exporting);
+    m_progressRow->setVisible(m_exporting);
+    m_resultRow->setVisible(m_lastExport.has_value());
+    if (m_lastExport)
+        m_resultText->setText(m_lastExport->summary);
+    m_errorRow->setVisible(m_exportError.has_value());
+    if (m_exportError)
+        m_errorText->setText(*m_exportError);
+}
+
+void DiagnosticsView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        paintSymbols();
+}
+
+void DiagnosticsView::paintSymbols()
+{
+    const qreal ratio = devicePixelRatioF();
+    m_resultIcon->setPixmap(Symbols::pixmap(Symbol::CheckmarkCircleFill, DS::green(palette()), 14, ratio));
+    m_errorIcon->setPixmap(Symbols::pixmap(Symbol::ExclamationmarkTriangleFill, DS::orange(palette()), 14, ratio));
+}

@@ -1,0 +1,142 @@
+#include "support/RunningProgram.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace RunningProgram;
+
+// The built program's own windows in a real X session: the onboarding window while no window
+// manager runs, the main window's size floor, its warning pill, and the tray's route to Settings.
+namespace {
+
+// Pixels of the pill's dot: a saturated orange.
+int orangePixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 110 && c.green() < 190 && c.blue() < 90)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// How many different colours an area holds: a plain background has one or two.
+int colourCount(const QImage &image, const QRect &area)
+{
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+// The tray icon's window inside trayer's panel, with its root position and size.
+std::optional<QRect> trayIcon(const XSession &x, const QString &panel)
+{
+    const QString tree = x.run({QStringLiteral("xwininfo"), QStringLiteral("-tree"), QStringLiteral("-id"), panel}).out;
+    const QRegularExpression icon(QStringLiteral(R"("Paneloom"[^\n]*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+    const QRegularExpressionMatch match = icon.match(tree);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QRect(
+        match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+} // namespace
+
+TEST(MainWindow, OnboardingGivesWayToTheMainWindowOnceAWindowManagerRuns)
+{
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    XSession x;
+    XSession::Options options;
+    options.windowManager = false;
+    ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(makeHome(home));
+    QString error;
+    // With a tray, the onboarding window is the only window at start.
+    auto tray = startTray(x, home, &error);
+    ASSERT_TRUE(tray) << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return bool(trayPanel(x)); }, 10s));
+    auto program = start(x, home, &error);
+    ASSERT_TRUE(program) << error.toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Welcome to Paneloom")).size() == 1; }, 20s))
+        << log(home).toStdString();
+    const std::uint32_t onboarding = visibleWindows(x, QStringLiteral("Welcome to Paneloom")).first();
+    EXPECT_EQ(windowSize(x, onboarding)->width(), 520);
+    EXPECT_TRUE(visibleWindows(x, QStringLiteral("Paneloom")).isEmpty());
+
+    ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 3s))
+        << log(home).toStdString();
+    EXPECT_LE(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Welcome to Paneloom")).isEmpty(); }, 3s));
+
+    program->stop(10s);
+    tray->stop();
+}
+
+TEST(MainWindow, TheTrayOpensSettingsInTheOneMainWindowWhichKeepsItsSizeAndWarnsWithoutAWindowManager)
+{
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    XSession x;
+    ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(makeHome(home));
+    QString error;
+    auto tray = startTray(x, home, &error);
+    ASSERT_TRUE(tray) << error.toStdString();
+    std::optional<QString> panel;
+    ASSERT_TRUE(waitUntil([&] { return bool(panel = trayPanel(x)); }, 10s));
+    auto program = start(x, home, &error);
+    ASSERT_TRUE(program) << error.toStdString();
+
+    // Trusted at start: the main window opens on Layouts.
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
+        << log(home).toStdString();
+    const std::uint32_t main = visibleWindows(x, QStringLiteral("Paneloom")).first();
+    std::optional<QRect> icon;
+    ASSERT_TRUE(waitUntil([&] { return bool(icon = trayIcon(x, *panel)); }, 15s));
+    QThread::msleep(500);
+    // Below the header, at the left: plain ground on Layouts, the sidebar's rows on Settings.
+    const QRect sidebarArea(20, 160, 180, 260);
+    EXPECT_LE(colourCount(grab(x, main), sidebarArea), 3);
+
+    // "Settings…" from the tray menu: the last entries are Settings…, the (disabled) window
+    // manager state, a line and Quit.
+    x.run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(icon->center().x()),
+        QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(700);
+    x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"),
+        QStringLiteral("Return")});
+    EXPECT_TRUE(waitUntil([&] { return colourCount(grab(x, main), sidebarArea) > 8; }, 5s));
+    EXPECT_EQ(visibleWindows(x, QStringLiteral("Paneloom")), QList<std::uint32_t>{main});
+
+    // Asked to shrink, the window keeps room for its content.
+    x.run({QStringLiteral("xdotool"), QStringLiteral("windowsize"), QString::number(main), QStringLiteral("600"),
+        QStringLiteral("400")});
+    QThread::msleep(700);
+    const std::optional<QSize> size = windowSize(x, main);
+    ASSERT_TRUE(size);
+    EXPECT_GE(size->width(), 1000);
+    EXPECT_GE(size->height(), 660);
+
+    // No window manager: the warning pill shows at the header's right end within 6 s.
+    const QRect headerEnd(size->width() - 260, 0, 260, 120);
+    EXPECT_EQ(orangePixels(grab(x, main), headerEnd), 0);
+    x.killWindowManager();
+    EXPECT_TRUE(waitUntil([&] { return orangePixels(grab(x, main), headerEnd) > 10; }, 6s)) << log(home).toStdString();
+
+    program->stop(10s);
+    tray->stop();
+}

@@ -1,0 +1,134 @@
+#include "support/RunningProgram.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace RunningProgram {
+
+QString bundledExecutable()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../Paneloom.app/Paneloom"));
+}
+
+bool makeHome(const QTemporaryDir &home)
+{
+    const QString run = home.filePath(QStringLiteral("run"));
+    return QDir().mkpath(run) && QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList environment(const XSession &x, const QTemporaryDir &home)
+{
+    QStringList env;
+    for (const QString &entry : x.environment()) {
+        const QString key = entry.section(QLatin1Char('='), 0, 0);
+        if (key == QLatin1String("HOME") || key.startsWith(QLatin1String("XDG_"))
+            || key == QLatin1String("QT_QPA_PLATFORM") || key == QLatin1String("DBUS_SESSION_BUS_ADDRESS"))
+            continue;
+        env << entry;
+    }
+    env << QStringLiteral("HOME=") + home.path() << QStringLiteral("XDG_RUNTIME_DIR=") + home.filePath("run")
+        << QStringLiteral("QT_QPA_PLATFORM=xcb");
+    return env;
+}
+
+std::unique_ptr<ChildProcess> start(const XSession &x, const QTemporaryDir &home, QString *error)
+{
+    ChildProcess::Options options;
+    options.environment = environment(x, home);
+    options.logFile = home.filePath(QStringLiteral("paneloom.log"));
+    return ChildProcess::start({bundledExecutable()}, options, error);
+}
+
+QString log(const QTemporaryDir &home)
+{
+    QFile file(home.filePath(QStringLiteral("paneloom.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        QThread::msleep(100);
+    }
+    return condition();
+}
+
+QList<std::uint32_t> visibleWindows(const XSession &x, const QString &title)
+{
+    const XSession::ToolResult found = x.run({QStringLiteral("xdotool"), QStringLiteral("search"),
+        QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
+    QList<std::uint32_t> windows;
+    for (const QString &line : found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        windows << line.trimmed().toUInt();
+    return windows;
+}
+
+std::optional<QSize> windowSize(const XSession &x, std::uint32_t window)
+{
+    const QString info = x.run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(window)}).out;
+    const QRegularExpressionMatch width = QRegularExpression(QStringLiteral(R"(Width: (\d+))")).match(info);
+    const QRegularExpressionMatch height = QRegularExpression(QStringLiteral(R"(Height: (\d+))")).match(info);
+    if (!width.hasMatch() || !height.hasMatch())
+        return std::nullopt;
+    return QSize(width.captured(1).toInt(), height.captured(1).toInt());
+}
+
+QImage grab(const XSession &x, std::uint32_t window)
+{
+    const QSize size = windowSize(x, window).value_or(QSize());
+    if (size.isEmpty())
+        return {};
+    xcb_connection_t *connection = xcb_connect(x.display().toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return {};
+    }
+    QImage image;
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, std::uint16_t(size.width()),
+            std::uint16_t(size.height()), ~0u),
+        nullptr);
+    // Xvfb's default visual: 24 bits of colour in 32-bit little-endian pixels.
+    if (reply && reply->depth == 24
+        && xcb_get_image_data_length(reply) >= size.width() * size.height() * 4) {
+        image = QImage(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32)
+                    .copy();
+    }
+    std::free(reply);
+    xcb_disconnect(connection);
+    return image;
+}
+
+std::unique_ptr<ChildProcess> startTray(const XSession &x, const QTemporaryDir &home, QString *error)
+{
+    ChildProcess::Options options;
+    options.environment = x.environment();
+    options.logFile = home.filePath(QStringLiteral("trayer.log"));
+    return ChildProcess::start({QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
+                                   QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
+                                   QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
+                                   QStringLiteral("--height"), QStringLiteral("24")},
+        options, error);
+}
+
+std::optional<QString> trayPanel(const XSession &x)
+{
+    const QString tree = x.run({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-tree")}).out;
+    const QRegularExpression panel(QStringLiteral(R"((0x[0-9a-f]+) "panel": \("panel" "trayer"\))"));
+    const QRegularExpressionMatch match = panel.match(tree);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+} // namespace RunningProgram

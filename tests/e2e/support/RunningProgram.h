@@ -1,0 +1,46 @@
+#pragma once
+
+#include "support/ChildProcess.h"
+#include "support/XSession.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The built program started in an X session with a private home folder, and what the tests read
+// back from the session about its windows.
+namespace RunningProgram {
+
+// The executable inside the built bundle.
+QString bundledExecutable();
+
+// A private home with a user-only runtime folder; Qt draws on the session's X server; no
+// session bus.
+bool makeHome(const QTemporaryDir &home);
+QStringList environment(const XSession &x, const QTemporaryDir &home);
+
+// Starts the program, logging to <home>/paneloom.log.
+std::unique_ptr<ChildProcess> start(const XSession &x, const QTemporaryDir &home, QString *error);
+QString log(const QTemporaryDir &home);
+
+// Polls `condition` every 100 ms until it holds or the time is up.
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
+
+// The visible windows whose title is exactly `title`.
+QList<std::uint32_t> visibleWindows(const XSession &x, const QString &title);
+// The window's size as the server has it (xwininfo).
+std::optional<QSize> windowSize(const XSession &x, std::uint32_t window);
+// The window's pixels as the server holds them (parts covered by other windows are undefined).
+QImage grab(const XSession &x, std::uint32_t window);
+
+// trayer docked at the top right; its panel window id once it shows.
+std::unique_ptr<ChildProcess> startTray(const XSession &x, const QTemporaryDir &home, QString *error);
+std::optional<QString> trayPanel(const XSession &x);
+
+} // namespace RunningProgram

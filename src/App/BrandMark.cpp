@@ -2,10 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 
 namespace BrandMark {
 
-QImage image(int size, const QColor &color, qreal devicePixelRatio)
+QImage image(int size, const QColor &color, qreal devicePixelRatio, const std::optional<QColor> &outline)
 {
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -22,26 +23,34 @@ QImage image(int size, const QColor &color, qreal devicePixelRatio)
     frame.setFillRule(Qt::OddEvenFill);
     frame.addRoundedRect(QRectF(u, 1.5 * u, 16 * u, 15.5 * u), 4 * u, 4 * u);
     frame.addRoundedRect(QRectF(2.5 * u, 3 * u, 13 * u, 10.5 * u), 2.75 * u, 2.75 * u);
-    painter.fillPath(frame, color);
 
     const QRectF tiles[] = {
         QRectF(5 * u, 5 * u, 3.5 * u, 6.5 * u),
         QRectF(9.5 * u, 5 * u, 3.5 * u, 2.75 * u),
         QRectF(9.5 * u, 8.75 * u, 3.5 * u, 2.75 * u),
     };
+    QList<QPainterPath> shapes{frame};
     for (const QRectF &tile : tiles) {
         QPainterPath path;
         path.addRoundedRect(tile, 0.8 * u, 0.8 * u);
-        painter.fillPath(path, color);
+        shapes << path;
     }
+    if (outline) {
+        // Drawn first and half covered by the fill, so only a ring around each shape shows.
+        const QPen ring(*outline, qMax(1.0, 1.6 * u), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        for (const QPainterPath &shape : shapes)
+            painter.strokePath(shape, ring);
+    }
+    for (const QPainterPath &shape : shapes)
+        painter.fillPath(shape, color);
     return image;
 }
 
-QIcon icon(const QColor &color)
+QIcon icon(const QColor &color, const std::optional<QColor> &outline)
 {
     QIcon icon;
     for (int size : {16, 18, 22, 24, 32, 48})
-        icon.addPixmap(QPixmap::fromImage(image(size, color)));
+        icon.addPixmap(QPixmap::fromImage(image(size, color, 1.0, outline)));
     return icon;
 }
 

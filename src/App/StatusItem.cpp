@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QCursor>
 #include <QMenu>
-#include <QPalette>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTimer>
@@ -37,7 +36,7 @@ void StatusItem::install()
     connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItem::rebuild);
 
     m_icon = new QSystemTrayIcon(this);
-    m_icon->setIcon(BrandMark::icon(QApplication::palette().color(QPalette::WindowText)));
+    refreshIcon();
     setToolTip(m_toolTip.isEmpty() ? QStringLiteral("Paneloom") : m_toolTip);
     m_menu->installEventFilter(this);
     // Not the icon's context menu: Qt would open that at the pointer, over the icon.
@@ -109,8 +108,31 @@ void StatusItem::checkForTray()
     m_trayCheck->stop();
     m_trayCheck->deleteLater();
     m_trayCheck = nullptr;
+    // The tray that appeared may say which colour it wants.
+    refreshIcon();
     m_icon->show();
     Q_EMIT shown();
+}
+
+StatusItem::GlyphColors StatusItem::glyphColors(
+    const std::optional<QColor> &trayForeground, std::optional<bool> darkDesktop)
+{
+    const QColor dark(0x1e, 0x1e, 0x1e);
+    const QColor light(0xf5, 0xf5, 0xf5);
+    if (trayForeground && trayForeground->isValid())
+        return {*trayForeground, std::nullopt};
+    if (darkDesktop)
+        return {*darkDesktop ? light : dark, std::nullopt};
+    return {dark, light};
+}
+
+void StatusItem::refreshIcon()
+{
+    if (!m_icon)
+        return;
+    const GlyphColors colors
+        = glyphColors(trayForeground ? trayForeground() : std::nullopt, darkDesktop ? darkDesktop() : std::nullopt);
+    m_icon->setIcon(BrandMark::icon(colors.fill, colors.outline));
 }
 
 bool StatusItem::isShown() const

@@ -2,10 +2,12 @@
 
 #include "App/StatusMenu.h"
 
+#include <QColor>
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -32,6 +34,20 @@ public:
     std::function<void(const MenuEntry &)> trigger;
     // Whether a tray runs now. Default: Qt's check of the desktop.
     std::function<bool()> trayAvailable;
+    // The colour the tray asks its icons to use, if it says; whether the desktop is dark, if known.
+    std::function<std::optional<QColor>()> trayForeground;
+    std::function<std::optional<bool>()> darkDesktop;
+
+    // The glyph's colours: the tray's own colour where it publishes one, else light on a dark
+    // desktop and dark on a light one, else dark with a light outline, which reads on any panel.
+    struct GlyphColors
+    {
+        QColor fill;
+        std::optional<QColor> outline;
+    };
+    static GlyphColors glyphColors(const std::optional<QColor> &trayForeground, std::optional<bool> darkDesktop);
+    // Draws the icon again for the tray's and the desktop's colours of now.
+    void refreshIcon();
 
     // Creates the tray icon and its menu; shows it now or once a tray appears.
     void install();

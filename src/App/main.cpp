@@ -5,6 +5,7 @@
 #include "App/MainBundle.h"
 #include "App/QtApplicationHost.h"
 #include "App/SingleInstance.h"
+#include "App/StatusItem.h"
 #include "App/TerminationSignals.h"
 #include "Hotkeys/KeyCodeMap.h"
 #include "Logging/Diagnostics.h"
@@ -13,6 +14,7 @@
 #include "Platform/Scheduler.h"
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "Platform/X11/X11Platform.h"
+#include "Platform/X11/X11TrayColors.h"
 #include "Settings/UserDefaults.h"
 
 #include <QApplication>
@@ -114,6 +116,16 @@ int main(int argc, char **argv)
         AppAssembly assembly({host, scheduler, hotkeys, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
             UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile()});
         AppDelegate &delegate = assembly.delegate();
+        // The tray icon follows the tray's colours, else the desktop's scheme.
+        X11TrayColors trayColors(x11.connection());
+        StatusItem &statusItem = assembly.statusItem();
+        statusItem.trayForeground = [&trayColors] { return trayColors.foreground(); };
+        statusItem.darkDesktop = [&desktopScheme]() -> std::optional<bool> {
+            if (const std::optional<Appearance::Scheme> scheme = desktopScheme.current())
+                return *scheme == Appearance::Scheme::Dark;
+            return std::nullopt;
+        };
+        QObject::connect(&desktopScheme, &DesktopColorScheme::changed, &statusItem, &StatusItem::refreshIcon);
         QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::reopenRequested);
         TerminationSignals terminationSignals;
         delegate.endWith(terminationSignals);

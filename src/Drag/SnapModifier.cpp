@@ -38,9 +38,9 @@ QString title(SnapModifier modifier)
     case SnapModifier::control:
         return L10n::text("Control");
     case SnapModifier::option:
-        return L10n::text("Option");
+        return L10n::text("Alt");
     case SnapModifier::command:
-        return L10n::text("Command");
+        return L10n::text("Super");
     case SnapModifier::function:
         return L10n::text("Fn");
     case SnapModifier::none:

@@ -28,7 +28,8 @@ inline constexpr std::uint64_t allSnapModifierFlags = 0x9e0000;
 QString rawValue(SnapModifier modifier);
 // Exact, case-sensitive match of a raw value; anything else is no value.
 std::optional<SnapModifier> snapModifierFromRawValue(const QString &raw);
-// Localised title: "Shift", "Control", "Option", "Command", "Fn", "None".
+// Localised title, named as this desktop's keyboards name the keys: "Shift", "Control", "Alt",
+// "Super", "Fn", "None".
 QString title(SnapModifier modifier);
 // The key's glyph: "⇧", "⌃", "⌥", "⌘", "fn", and "—" for none.
 QString glyph(SnapModifier modifier);

@@ -5,6 +5,8 @@
 #include "Editor/LayoutCanvasAccessible.h"
 #include "Editor/LayoutEditorState.h"
 #include "Persistence/LayoutStore.h"
+#include "Settings/DSBlueprintGrid.h"
+#include "Settings/DesignSystem.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
@@ -262,22 +264,16 @@ const QPixmap &LayoutCanvas::staticLayer()
     m_staticLayer = QPixmap(size() * dpr);
     m_staticLayer.setDevicePixelRatio(dpr);
     const QPalette &pal = palette();
-    const QColor accent = pal.color(QPalette::Highlight);
-    const QColor primary = pal.color(QPalette::WindowText);
-    const QColor window = pal.color(QPalette::Window);
+    const QColor accent = DS::accent(pal);
+    const QColor primary = DS::primary(pal);
+    const QColor window = DS::windowBackground(pal);
 
     QPainter p(&m_staticLayer);
     p.setRenderHint(QPainter::Antialiasing);
-    // Backdrop: the surface below pages, blueprint dots and a faint accent wash.
+    // Backdrop: the surface below pages (the window colour a shade darker), blueprint dots and
+    // a faint accent wash.
     p.fillRect(rect(), blend(window, QColor(Qt::black), 0.08));
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(primary, 0.1));
-    constexpr double step = 28;
-    constexpr double dot = 0.8;
-    for (double y = 0; y <= height(); y += step) {
-        for (double x = 0; x <= width(); x += step)
-            p.drawEllipse(QPointF(x, y), dot, dot);
-    }
+    DSBlueprintGrid::paint(p, size(), 28, 0.8, DS::primary(pal, 0.1));
     QLinearGradient wash(QPointF(0, 0), QPointF(width(), height()));
     wash.setColorAt(0, withAlpha(accent, 0.06));
     wash.setColorAt(0.5, Qt::transparent);
@@ -323,7 +319,7 @@ const QPixmap &LayoutCanvas::tile(const Zone &zone, qsizetype position, const QR
     cached.pixmap.fill(Qt::transparent);
 
     const QPalette &pal = palette();
-    const QColor accent = pal.color(QPalette::Highlight);
+    const QColor accent = DS::accent(pal);
     QPainter p(&cached.pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -347,11 +343,9 @@ const QPixmap &LayoutCanvas::tile(const Zone &zone, qsizetype position, const QR
     p.setClipPath(clip);
 
     // The centred caption: name over size, on a translucent plate.
-    QFont titleFont = font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 0.95);
+    QFont titleFont = DS::caption();
     titleFont.setWeight(QFont::DemiBold);
-    QFont sizeFont = font();
-    sizeFont.setPointSizeF(sizeFont.pointSizeF() * 0.85);
+    const QFont sizeFont = DS::caption2();
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF sizeMetrics(sizeFont);
     const double textWidth
@@ -360,15 +354,15 @@ const QPixmap &LayoutCanvas::tile(const Zone &zone, qsizetype position, const QR
     QRectF plate(0, 0, std::min(textWidth, body.width() - 12) + 12, textHeight + 12);
     plate.moveCenter(body.center());
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(pal.color(QPalette::Window), 0.55));
+    p.setBrush(DS::ultraThinMaterial(pal));
     p.drawRoundedRect(plate, 6, 6);
     const QRectF inner = plate.adjusted(6, 6, -6, -6);
     p.setFont(titleFont);
-    p.setPen(pal.color(QPalette::WindowText));
+    p.setPen(DS::primary(pal));
     p.drawText(QRectF(inner.x(), inner.y(), inner.width(), titleMetrics.height()), Qt::AlignCenter,
         titleMetrics.elidedText(key.title, Qt::ElideRight, inner.width()));
     p.setFont(sizeFont);
-    p.setPen(pal.color(QPalette::PlaceholderText));
+    p.setPen(DS::secondary(pal));
     p.drawText(QRectF(inner.x(), inner.y() + titleMetrics.height() + 2, inner.width(), sizeMetrics.height()),
         Qt::AlignCenter, key.sizeText);
 
@@ -377,9 +371,7 @@ const QPixmap &LayoutCanvas::tile(const Zone &zone, qsizetype position, const QR
     p.setBrush(accent);
     p.setPen(QPen(withAlpha(Qt::white, 0.5), 1));
     p.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
-    QFont badgeFont = font();
-    badgeFont.setPixelSize(12);
-    badgeFont.setBold(true);
+    const QFont badgeFont = DS::systemFont(12, QFont::Bold);
     p.setFont(badgeFont);
     p.setPen(Qt::white);
     p.drawText(badge, Qt::AlignCenter, QString::number(position + 1));
@@ -388,8 +380,7 @@ const QPixmap &LayoutCanvas::tile(const Zone &zone, qsizetype position, const QR
 
 void LayoutCanvas::paintHandles(QPainter &p, const QRectF &frame) const
 {
-    const QColor accent = palette().color(QPalette::Highlight);
-    p.setBrush(accent);
+    p.setBrush(DS::accent(palette()));
     p.setPen(QPen(Qt::white, 2));
     for (Corner::Value c : Corner::all) {
         const QPointF centre = Corner(c).of(frame);

@@ -20,6 +20,13 @@ void DSLabel::setTone(Tone tone)
     applyTone();
 }
 
+void DSLabel::setCustomColor(const QColor &color)
+{
+    m_custom = color;
+    m_tone = Tone::Custom;
+    applyTone();
+}
+
 void DSLabel::setWrapping(bool wrap)
 {
     setWordWrap(wrap);
@@ -56,6 +63,9 @@ void DSLabel::applyTone()
         break;
     case Tone::Accent:
         color = DS::accent(around);
+        break;
+    case Tone::Custom:
+        color = m_custom;
         break;
     }
     QPalette own = palette();

@@ -13,12 +13,15 @@ public:
         Secondary, // primary 55 %
         Tertiary, // primary 30 %
         Accent,
+        Custom, // the colour given to setCustomColor
     };
 
     explicit DSLabel(const QString &text, const QFont &font, Tone tone = Tone::Primary, QWidget *parent = nullptr);
 
     Tone tone() const { return m_tone; }
     void setTone(Tone tone);
+    // Shows the text in `color` whatever the look (a status colour, for instance).
+    void setCustomColor(const QColor &color);
 
     // Wraps onto as many lines as the text needs, never cut off.
     void setWrapping(bool wrap);
@@ -30,5 +33,6 @@ private:
     void applyTone();
 
     Tone m_tone;
+    QColor m_custom;
     bool m_applying = false;
 };

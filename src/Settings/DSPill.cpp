@@ -30,6 +30,12 @@ void DSPill::setProminent(bool prominent)
     update();
 }
 
+void DSPill::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    update();
+}
+
 QColor DSPill::textColor() const
 {
     return m_prominent ? QColor(Qt::white) : DS::primary(palette(), 0.85);
@@ -55,6 +61,7 @@ void DSPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
     const DS::Shape shape = DS::Shape::rounded(6);
     painter.fillPath(shape.path(rect()), fillColor());
     DS::strokeBorder(painter, rect(), shape, 1.0, borderColor());

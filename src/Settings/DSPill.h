@@ -13,6 +13,9 @@ public:
     void setText(const QString &text);
     bool isProminent() const { return m_prominent; }
     void setProminent(bool prominent);
+    // The whole pill drawn at `opacity` (a dimmed value of a disabled setting).
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity);
 
     QColor textColor() const;
     QColor fillColor() const;
@@ -27,4 +30,5 @@ protected:
 private:
     QString m_text;
     bool m_prominent;
+    qreal m_opacity = 1.0;
 };

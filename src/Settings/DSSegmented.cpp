@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace {
 
 constexpr int trackInset = 2;
@@ -117,9 +119,35 @@ QSize DSSegmented::sizeHint() const
 
 QRectF DSSegmented::segmentRect(qreal index) const
 {
+    // Equal widths where every title fits, else widths in proportion to the titles.
     const qreal inner = width() - 2 * trackInset;
-    const qreal each = m_segments.isEmpty() ? inner : inner / m_segments.size();
-    return QRectF(trackInset + each * index, trackInset, each, height() - 2 * trackInset);
+    const int n = int(m_segments.size());
+    if (n == 0)
+        return QRectF(trackInset, trackInset, inner, height() - 2 * trackInset);
+    QList<qreal> widths(n, inner / n);
+    qreal hinted = 0;
+    bool fits = true;
+    for (int i = 0; i < n; ++i) {
+        const qreal hint = m_segments.at(i)->sizeHint().width();
+        hinted += hint;
+        fits = fits && hint <= inner / n;
+    }
+    if (!fits && hinted > 0) {
+        for (int i = 0; i < n; ++i)
+            widths[i] = inner * m_segments.at(i)->sizeHint().width() / hinted;
+    }
+    auto rectAt = [&](int i) {
+        qreal left = trackInset;
+        for (int k = 0; k < i; ++k)
+            left += widths.at(k);
+        return QRectF(left, trackInset, widths.at(i), height() - 2 * trackInset);
+    };
+    const int lower = qBound(0, int(std::floor(index)), n - 1);
+    const int upper = qBound(0, lower + 1, n - 1);
+    const qreal t = qBound<qreal>(0, index - lower, 1);
+    const QRectF a = rectAt(lower);
+    const QRectF b = rectAt(upper);
+    return QRectF(a.left() + (b.left() - a.left()) * t, a.top(), a.width() + (b.width() - a.width()) * t, a.height());
 }
 
 void DSSegmented::resizeEvent(QResizeEvent *)

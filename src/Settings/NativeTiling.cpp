@@ -36,9 +36,9 @@ QString NativeTiling::helper(Setting setting)
 {
     switch (setting) {
     case Setting::edgeDrag:
-        return L10n::text("Competes with Paneloom' drag-to-snap and edge snapping.");
+        return L10n::text("Competes with Paneloom's drag-to-snap and edge snapping.");
     case Setting::topEdgeDrag:
-        return L10n::text("Competes with Paneloom' top-edge snap.");
+        return L10n::text("Competes with Paneloom's top-edge snap.");
     case Setting::optionAccelerator:
         return L10n::text("Conflicts when Option is your snap or span modifier.");
     }

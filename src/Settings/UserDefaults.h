@@ -38,8 +38,9 @@ public:
     std::optional<QJsonObject> dictionaryValue(const QString &key) const;
     std::optional<QJsonArray> arrayValue(const QString &key) const;
 
-    // Stores `value` and saves. A number that is not finite is refused (logged) and nothing
-    // changes. Returns whether the value is now stored and saved.
+    // Stores `value` and saves; a value equal to the saved one writes nothing. A number that is
+    // not finite is refused (logged) and nothing changes. Returns whether the value is now
+    // stored and saved.
     bool set(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
 

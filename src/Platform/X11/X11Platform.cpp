@@ -975,3 +975,8 @@ void X11Platform::processEvents()
 {
     m_connection->dispatch();
 }
+
+X11Connection *X11Platform::connection() const
+{
+    return m_connection && m_connection->isConnected() ? m_connection.get() : nullptr;
+}

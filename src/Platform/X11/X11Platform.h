@@ -38,6 +38,8 @@ public:
     void refreshScreens();
     // Handles the events that arrived so far (tests that wait without an event loop).
     void processEvents();
+    // The connection, for the other X clients of the program; null when not connected.
+    X11Connection *connection() const;
 
 private:
     class Windows;

@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include "Editor/LayoutCanvas.h"
+#include "support/UiCheck.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -13,6 +14,8 @@
 class CanvasFixture : public EditorFixture
 {
 public:
+    CanvasFixture() { UiCheck::pinFont(); }
+
     LayoutCanvas &canvasFor(const QList<Layout> &layouts, QSize size = QSize(1048, 1036))
     {
         window.reset(); // the previous canvas refers to the state that editor() replaces

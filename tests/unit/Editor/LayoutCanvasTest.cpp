@@ -99,8 +99,7 @@ TEST_F(Canvas, ScreenshotsInLightAndDark)
     for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
         const QPalette palette = Appearance::palette(scheme);
         canvasFor({l}, QSize(1000, 600));
-        window->setPalette(palette);
-        window->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        UiCheck::applyScheme(window.get(), scheme);
         state->setPreviewAspect(PreviewAspect::matchDisplay); // the 1440 × 900 display
         state->setSnapToGrid(true);
         state->setGridDivisions(12);

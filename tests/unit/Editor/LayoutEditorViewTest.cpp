@@ -3,6 +3,7 @@
 #include "App/MainMenu.h"
 #include "Editor/LayoutCanvas.h"
 #include "Editor/LayoutEditorView.h"
+#include "support/UiCheck.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -32,6 +33,7 @@ class EditorPage : public EditorFixture
 protected:
     EditorPage()
     {
+        UiCheck::pinFont();
         ambiguities.clear();
         previous = qInstallMessageHandler(catchAmbiguity);
     }
@@ -168,4 +170,15 @@ TEST_F(EditorPage, RenameAlertsCommitTheirDraftAndCloseWithTheirTarget)
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     box->reject();
     EXPECT_FALSE(s.importErrorMessage());
+}
+
+TEST_F(EditorPage, EveryControlIsNamedAndReachableAndNothingIsCutOff)
+{
+    Layout l = Layout::threeColumns();
+    LayoutEditorView &p = page({l, layout(QStringLiteral("<b>Bold</b> & co"))});
+    p.state().setSelectedZoneID(l.zones[0].id);
+    EXPECT_EQ(UiCheck::allFaults(&p), QStringList());
+    window.reset();
+    LayoutEditorView alone(*store, *displays, scheduler, {});
+    UiCheck::screenshot(&alone, QSize(1100, 700), QStringLiteral("editor-page"));
 }

@@ -264,8 +264,8 @@ TEST(SnapModifier, RawValuesTitlesAndMasks)
     const Case cases[] = {
         {SnapModifier::shift, "shift", "Shift", 0x20000},
         {SnapModifier::control, "control", "Control", 0x40000},
-        {SnapModifier::option, "option", "Option", 0x80000},
-        {SnapModifier::command, "command", "Command", 0x100000},
+        {SnapModifier::option, "option", "Alt", 0x80000},
+        {SnapModifier::command, "command", "Super", 0x100000},
         {SnapModifier::function, "function", "Fn", 0x800000},
         {SnapModifier::none, "none", "None", 0},
     };

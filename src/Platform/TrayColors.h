@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+
+#include <optional>
+
+// What the system tray says about the colours of its panel, so a tray icon can read on it.
+class TrayColors
+{
+public:
+    virtual ~TrayColors() = default;
+
+    // The colour the tray asks its icons to draw in, when the running tray publishes one.
+    virtual std::optional<QColor> foreground() const = 0;
+};

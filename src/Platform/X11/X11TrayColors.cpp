@@ -1,0 +1,53 @@
+#include "Platform/X11/X11TrayColors.h"
+
+#include "Platform/X11/X11Connection.h"
+
+#include <QByteArray>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
+{
+    xcb_intern_atom_reply_t *reply
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.constData()), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+
+} // namespace
+
+X11TrayColors::X11TrayColors(X11Connection *connection)
+    : m_connection(connection)
+{ }
+
+std::optional<QColor> X11TrayColors::foreground() const
+{
+    if (!m_connection || !m_connection->isConnected())
+        return std::nullopt;
+    xcb_connection_t *c = m_connection->xcb();
+    const xcb_atom_t selection = atom(c, "_NET_SYSTEM_TRAY_S" + QByteArray::number(m_connection->screenNumber()));
+    const xcb_atom_t colors = atom(c, "_NET_SYSTEM_TRAY_COLORS");
+    if (selection == XCB_ATOM_NONE || colors == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_get_selection_owner_reply_t *owner
+        = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const xcb_window_t manager = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(owner);
+    if (manager == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const std::optional<X11Connection::Property> property
+        = m_connection->readProperty(manager, colors, XCB_ATOM_CARDINAL, 12);
+    if (!property || !property->exists() || property->format != 32)
+        return std::nullopt;
+    const std::vector<std::uint32_t> values = property->values32();
+    if (values.size() < 3)
+        return std::nullopt;
+    QColor color;
+    color.setRgba64(QRgba64::fromRgba64(quint16(values[0]), quint16(values[1]), quint16(values[2]), 0xffff));
+    return color;
+}

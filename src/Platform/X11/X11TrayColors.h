@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Platform/TrayColors.h"
+
+class X11Connection;
+
+// The system tray's colours on X11: the tray manager (the owner of _NET_SYSTEM_TRAY_S<screen>)
+// may publish _NET_SYSTEM_TRAY_COLORS on its window, twelve cardinals of which the first three
+// are the foreground's red, green and blue (0-65535). Read afresh on every call, so a tray that
+// starts, ends or changes its colours is followed.
+class X11TrayColors final : public TrayColors
+{
+public:
+    // `connection` null: there is no tray to ask.
+    explicit X11TrayColors(X11Connection *connection);
+
+    std::optional<QColor> foreground() const override;
+
+private:
+    X11Connection *m_connection;
+};

@@ -350,8 +350,7 @@ TEST(AppAssembly, TheStatusMenusHintedChordsWorkInTheOpenMenuAndInTheMainWindow)
 
     QMenu *menu = assembly.statusItem().menu();
     ASSERT_NE(menu, nullptr);
-    for (const Case &c :
-        {Case{Qt::Key_E, MainSection::layouts}, Case{Qt::Key_Comma, MainSection::settings}}) {
+    for (const Case &c : {Case{Qt::Key_E, MainSection::layouts}, Case{Qt::Key_Comma, MainSection::settings}}) {
         menu->popup(QPoint(10, 10));
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
         QTest::keyClick(menu, c.key, Qt::ControlModifier);

@@ -103,8 +103,9 @@ TEST_F(SettingsPages, TheAppPickerListsRunningClientsByTheirApplicationIds)
         << listed().join(u',').toStdString() << "\n"
         << x.logs().toStdString();
     for (const QAbstractButton *row : sheet.findChildren<QAbstractButton *>()) {
-        if (row->accessibleDescription() == termClass)
+        if (row->accessibleDescription() == termClass) {
             EXPECT_FALSE(row->isEnabled()) << "xterm already has a rule";
+        }
     }
 }
 

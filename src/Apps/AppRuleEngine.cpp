@@ -118,6 +118,10 @@ void AppRuleEngine::start()
     m_applicationWatcher = std::make_unique<ApplicationWatcher>();
     m_connections << connect(m_applicationWatcher.get(), &ApplicationWatcher::applicationLaunched, this,
         [this](const RunningApplication &app) { installWatch(app); });
+    // Whether an application is watched depends on it being regular, which an application whose
+    // first window is a splash screen becomes only when its main window appears.
+    m_connections << connect(m_applicationWatcher.get(), &ApplicationWatcher::applicationBecameRegular, this,
+        [this](const RunningApplication &app) { installWatch(app); });
     m_connections << connect(m_applicationWatcher.get(), &ApplicationWatcher::applicationTerminated, this,
         [this](std::int32_t pid) { removeWatch(pid); });
     m_connections << connect(
@@ -203,6 +207,9 @@ void AppRuleEngine::suppressAutoFill(double seconds)
 
 void AppRuleEngine::handleWindowCreated(WindowRef window)
 {
+    // The desktop and docks are never placed, whatever a rule says.
+    if (const auto info = Platform::windows().windowInfo(window, WindowInfo::Type); !info || info->isDesktopElement())
+        return;
     const auto pid = AXWindow::pid(window);
     if (!pid)
         return;

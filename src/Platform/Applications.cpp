@@ -31,12 +31,16 @@ QList<RunningApplication> running()
             result.append(app);
         }
         RunningApplication &app = result[*it];
-        app.windows.append(info.window);
         if (app.appId.isEmpty()) {
             const Identity id = identity(info);
             app.appId = id.appId;
             app.name = id.name;
         }
+        // The desktop and docks a process draws are part of the desktop, not windows of the
+        // application: nothing ever places them.
+        if (info.isDesktopElement())
+            continue;
+        app.windows.append(info.window);
         if (info.isStandard() && !info.skipTaskbar)
             app.isRegular = true;
     }
@@ -57,8 +61,11 @@ std::optional<RunningApplication> application(std::int32_t pid)
 ApplicationWatcher::ApplicationWatcher(QObject *parent)
     : QObject(parent)
 {
-    for (const RunningApplication &app : Applications::running())
+    for (const RunningApplication &app : Applications::running()) {
         m_known.insert(app.pid);
+        if (app.isRegular)
+            m_regular.insert(app.pid);
+    }
     connect(&Platform::windows(), &WindowSystem::managedWindowsChanged, this, &ApplicationWatcher::refresh);
 }
 
@@ -73,9 +80,17 @@ void ApplicationWatcher::refresh()
             Q_EMIT applicationTerminated(pid);
     }
     const QSet<std::int32_t> before = m_known;
+    const QSet<std::int32_t> regularBefore = m_regular;
     m_known = now;
+    m_regular.clear();
+    for (const RunningApplication &app : apps) {
+        if (app.isRegular)
+            m_regular.insert(app.pid);
+    }
     for (const RunningApplication &app : apps) {
         if (!before.contains(app.pid))
             Q_EMIT applicationLaunched(app);
+        else if (app.isRegular && !regularBefore.contains(app.pid))
+            Q_EMIT applicationBecameRegular(app);
     }
 }

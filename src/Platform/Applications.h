@@ -22,7 +22,7 @@ struct RunningApplication
     QString name; // the application's name; empty when it has none
     // An ordinary application: it owns a standard window that does not skip the task bar.
     bool isRegular = false;
-    QList<WindowRef> windows; // in the order the window manager mapped them
+    QList<WindowRef> windows; // in the order the window manager mapped them; no desktop or docks
 
     friend bool operator==(const RunningApplication &, const RunningApplication &) = default;
 };
@@ -71,9 +71,13 @@ public:
 Q_SIGNALS:
     void applicationLaunched(const RunningApplication &application);
     void applicationTerminated(std::int32_t pid);
+    // A running application that was not regular is now: its first standard window appeared
+    // after a splash screen or a dialog.
+    void applicationBecameRegular(const RunningApplication &application);
 
 private:
     void refresh();
 
     QSet<std::int32_t> m_known;
+    QSet<std::int32_t> m_regular;
 };

@@ -5,6 +5,7 @@
 #include <QFlags>
 #include <QMarginsF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -21,7 +22,7 @@ enum class WindowType { Untyped, Normal, Dialog, Utility, Toolbar, Menu, Splash,
 struct WindowInfo
 {
     enum Field : unsigned {
-        Frame = 1u << 0, // frame, frameExtents
+        Frame = 1u << 0, // frame, frameExtents, sizeHints
         Title = 1u << 1, // title
         State = 1u << 2, // viewable, minimized, fullscreen, maximized*, above, below, skipTaskbar
         Type = 1u << 3, // type, transient
@@ -38,6 +39,18 @@ struct WindowInfo
     // (_NET_FRAME_EXTENTS), as the user sees the window. Moves take and give this same quantity.
     QRectF frame;
     QMarginsF frameExtents;
+    // What sizes the client accepts (WM_NORMAL_HINTS), in sizes of the client area without the
+    // decoration. An empty size means no such hint; a window manager gives the window
+    // base + n × increment within minimum and maximum.
+    struct SizeHints
+    {
+        QSizeF minimum;
+        QSizeF maximum;
+        QSizeF base;
+        QSizeF increment;
+        friend bool operator==(const SizeHints &, const SizeHints &) = default;
+    };
+    SizeHints sizeHints;
 
     // _NET_WM_NAME, else WM_NAME; absent when the window has neither.
     std::optional<QString> title;

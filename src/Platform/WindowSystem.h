@@ -54,6 +54,13 @@ public:
     virtual bool requestFrame(WindowRef window, const QRectF &outerFrame) = 0;
     // As requestFrame, keeping the size.
     virtual bool requestPosition(WindowRef window, const QPointF &outerOrigin) = 0;
+    // Some window managers apply the position of a move to the client window, ignoring the
+    // request's NorthWest gravity, so frames land off by the decoration. The mover measures that
+    // offset (landed origin minus asked origin) and sets it here; later requests go out with their
+    // origin moved against it, while reads still answer the frame asked for. It holds for the
+    // window manager that runs now: one that starts later begins without it.
+    virtual QPointF landingOffset() const { return {}; }
+    virtual void setLandingOffset(const QPointF &offset) { Q_UNUSED(offset) }
     // Asks the window manager to put the window into full screen or take it out.
     virtual bool requestFullscreen(WindowRef window, bool fullscreen) = 0;
     // Asks the window manager to raise the window and give it the focus.

@@ -114,8 +114,13 @@ std::optional<WindowRef> focusedWindow()
 {
     WindowSystem &system = Platform::windows();
     const QList<WindowRef> managed = system.managedWindows();
-    if (auto active = system.activeWindow(); active && managed.contains(*active))
+    if (auto active = system.activeWindow(); active && managed.contains(*active)) {
+        // The focused desktop (or a dock) is no window to act on: the user is on the desktop.
+        const auto info = system.windowInfo(*active, WindowInfo::Type);
+        if (info && info->isDesktopElement())
+            return std::nullopt;
         return active;
+    }
 
     // No active window: the frontmost application owns the topmost ordinary window.
     const QList<WindowInfo> stack = system.windowInfos(

@@ -44,7 +44,8 @@ std::optional<std::uint32_t> windowNumber(WindowRef of);
 
 // The window to act on: the active window; else the window of the frontmost application (the
 // owner of the topmost ordinary window): its topmost shown window, else its first window that is
-// not minimised, else its first window.
+// not minimised, else its first window. None while the desktop or a dock has the focus: those are
+// never the target of an action.
 std::optional<WindowRef> focusedWindow();
 // The first window of the process whose window number is `withID`.
 std::optional<WindowRef> window(std::uint32_t withID, std::int32_t pid);

@@ -4,6 +4,7 @@
 #include "Platform/FrameLimits.h"
 #include "Platform/Platform.h"
 #include "Window/AXWindow.h"
+#include "Window/LandingCheck.h"
 #include "Window/SnapFeedback.h"
 
 #include <algorithm>
@@ -15,17 +16,26 @@ namespace {
 
 void recheck(WindowRef window, const QRectF &target)
 {
-    const auto position = AXWindow::position(window);
-    const auto size = AXWindow::size(window);
-    if (!position || !size)
+    WindowSystem &system = Platform::windows();
+    const auto info = system.windowInfo(window, WindowInfo::Frame);
+    if (!info)
         return;
-    const QRectF t = target.normalized();
-    const double deviation = std::max({std::abs(position->x() - t.left()), std::abs(position->y() - t.top()),
-        std::abs(size->width() - t.width()), std::abs(size->height() - t.height())});
+    // The window is judged against the target as it can take it: one that sizes in steps or
+    // within limits lands on the nearest size it can have, and sending it again changes nothing.
+    const double deviation = LandingCheck::deviation(info->frame, target, info->frameExtents, info->sizeHints);
     if (!(deviation > reissueThreshold))
         return;
     Log::ax().info(QStringLiteral("Window landed %1pt off target after snap; re-issuing")
                        .arg(static_cast<qint64>(std::trunc(deviation))));
+    // Off by its decoration: the window manager ignored the request's gravity. The offset is kept
+    // for this window manager, so the re-issue and every later move go out corrected.
+    if (const auto offset = LandingCheck::gravityOffset(info->frame, target, info->frameExtents, info->sizeHints)) {
+        const QPointF learned = system.landingOffset() + *offset;
+        Log::ax().info(QStringLiteral("The window manager ignores the gravity of moves; correcting by (%1, %2)")
+                           .arg(learned.x())
+                           .arg(learned.y()));
+        system.setLandingOffset(learned);
+    }
     applyImmediate(window, target);
 }
 

@@ -15,8 +15,12 @@
 // manager receives the whole outer frame at once (and un-maximises the window first). Because it
 // applies the request later and may adjust it (size increments, minimum sizes), a rectangle move
 // looks again 130 ms later and re-issues the request once when the window landed more than
-// 6 points off. Frames that are not finite are refused and logged; a window that vanished is
-// logged and skipped.
+// 6 points off the target as the window can take it (a terminal sized in character cells lands on
+// whole cells, which is no fault). A window manager that puts the client instead of the frame
+// where it is asked (ignoring the request's gravity) shows up as a landing off by the decoration;
+// that offset is measured and kept for the window manager (WindowSystem::setLandingOffset), so the
+// re-issue and every later request land right. Frames that are not finite are refused and logged;
+// a window that vanished is logged and skipped.
 namespace WindowMover {
 
 inline constexpr std::chrono::milliseconds recheckDelay{130};

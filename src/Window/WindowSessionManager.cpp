@@ -41,27 +41,46 @@ WindowSession WindowSessionManager::capture(const QString &named)
 {
     const auto ownPid = std::int32_t(QCoreApplication::applicationPid());
     // Everything in two passes over the managed windows, however many applications run.
-    const QList<RunningApplication> apps = Applications::running();
-    WindowSystem &system = Platform::windows();
-    QHash<std::int32_t, QList<WindowInfo>> windowsByPid;
-    for (const WindowInfo &info : system.windowInfos(system.managedWindows())) {
-        if (info.pid >= 1 && !info.isDesktopElement())
-            windowsByPid[info.pid].append(info);
+    struct App
+    {
+        QString name;
+        bool isRegular = false;
+        QSet<std::int32_t> pids;
+    };
+    QList<QString> order;
+    QHash<QString, App> apps;
+    for (const RunningApplication &app : Applications::running()) {
+        if (app.pid < 1 || app.pid == ownPid || app.appId.isEmpty())
+            continue;
+        if (m_ownAppId && *m_ownAppId == app.appId)
+            continue;
+        if (!apps.contains(app.appId)) {
+            order.append(app.appId);
+            apps[app.appId].name = app.name;
+        }
+        App &entry = apps[app.appId];
+        entry.isRegular = entry.isRegular || app.isRegular;
+        entry.pids.insert(app.pid);
     }
+    WindowSystem &system = Platform::windows();
+    const QList<WindowInfo> infos = system.windowInfos(system.managedWindows());
 
     WindowSession session;
     session.id = QUuid::createUuid();
     session.name = named;
     session.capturedAt = m_scheduler.now();
     session.launchMissingApps = true;
-    for (const RunningApplication &app : apps) {
-        if (!app.isRegular || app.pid < 1 || app.pid == ownPid || app.appId.isEmpty())
+    for (const QString &appId : std::as_const(order)) {
+        const App &app = apps[appId];
+        if (!app.isRegular)
             continue;
-        if (m_ownAppId && *m_ownAppId == app.appId)
-            continue;
-        const QList<WindowInfo> infos = windowsByPid.value(app.pid);
-        for (qsizetype i = 0; i < infos.size(); ++i) {
-            const WindowInfo &info = infos[i];
+        // The application's windows are those of all its processes (two terminals started apart
+        // are one application), so ordinals count across them.
+        int ordinal = -1;
+        for (const WindowInfo &info : infos) {
+            if (!app.pids.contains(info.pid) || info.isDesktopElement())
+                continue;
+            ++ordinal;
             const QRectF frame = info.frame;
             if (!(frame.width() > 1 && frame.height() > 1))
                 continue;
@@ -69,10 +88,10 @@ WindowSession WindowSessionManager::capture(const QString &named)
             if (!screen || !hasMeaningfulOverlap(frame, *screen))
                 continue;
             CapturedWindow captured;
-            captured.bundleID = app.appId;
-            captured.appName = app.name.isEmpty() ? app.appId : app.name;
+            captured.bundleID = appId;
+            captured.appName = app.name.isEmpty() ? appId : app.name;
             captured.title = info.title;
-            captured.ordinal = i;
+            captured.ordinal = ordinal;
             captured.displayUUID = DisplayManager::displayUUID(*screen);
             captured.axRect = frame;
             captured.normalizedRect = normalize(frame, *screen);
@@ -138,39 +157,66 @@ void WindowSessionManager::restore(const WindowSession &session)
     QList<QString> missing;
     for (const QString &bundleID : std::as_const(order)) {
         // Applications are never hidden on this desktop, so there is nothing to unhide.
-        if (const auto app = runningApp(bundleID))
-            matched += place(groups[bundleID], *app);
+        if (const auto windows = applicationWindows(bundleID))
+            matched += place(groups[bundleID], *windows);
         else
             missing.append(bundleID);
     }
     qsizetype launching = 0;
     qsizetype skipped = 0;
+    qsizetype notInstalled = 0;
+    qsizetype failed = 0;
     if (session.launchMissingApps && !missing.isEmpty()) {
         if (willLaunchApps)
             willLaunchApps();
-        for (const QString &bundleID : std::as_const(missing))
-            launchAndPlace(bundleID, groups[bundleID]);
-        launching = missing.size();
+        for (const QString &bundleID : std::as_const(missing)) {
+            switch (launchAndPlace(bundleID, groups[bundleID])) {
+            case Applications::LaunchOutcome::Launched:
+                ++launching;
+                break;
+            case Applications::LaunchOutcome::NotInstalled:
+                ++notInstalled;
+                break;
+            case Applications::LaunchOutcome::Failed:
+                ++failed;
+                break;
+            }
+        }
     } else if (!session.launchMissingApps) {
         skipped = missing.size();
     }
-    Log::session().info(QStringLiteral("Restored '%1': matched %2/%3 windows, launching %4 app(s), skipped %5")
-                            .arg(session.name, QString::number(matched), QString::number(session.windows.size()),
-                                QString::number(launching), QString::number(skipped)));
+    // Only the applications that really started count as launching; the others are named by
+    // what kept them from starting.
+    QString line = QStringLiteral("Restored '%1': matched %2/%3 windows, launching %4 app(s), skipped %5")
+                       .arg(session.name, QString::number(matched), QString::number(session.windows.size()),
+                           QString::number(launching), QString::number(skipped));
+    if (notInstalled > 0 || failed > 0)
+        line += QStringLiteral(", not installed %1, failed to start %2")
+                    .arg(QString::number(notInstalled), QString::number(failed));
+    Log::session().info(line);
 }
 
-std::optional<RunningApplication> WindowSessionManager::runningApp(const QString &bundleID) const
+std::optional<QList<WindowRef>> WindowSessionManager::applicationWindows(const QString &bundleID) const
 {
+    QSet<std::int32_t> pids;
     for (const RunningApplication &app : Applications::running()) {
         if (app.appId == bundleID)
-            return app;
+            pids.insert(app.pid);
     }
-    return std::nullopt;
+    if (pids.isEmpty())
+        return std::nullopt;
+    WindowSystem &system = Platform::windows();
+    QList<WindowRef> windows;
+    for (const WindowInfo &info :
+        system.windowInfos(system.managedWindows(), WindowInfo::Identity | WindowInfo::Type)) {
+        if (pids.contains(info.pid) && !info.isDesktopElement())
+            windows.append(info.window);
+    }
+    return windows;
 }
 
-int WindowSessionManager::place(const QList<CapturedWindow> &captures, const RunningApplication &application)
+int WindowSessionManager::place(const QList<CapturedWindow> &captures, const QList<WindowRef> &windows)
 {
-    const QList<WindowRef> windows = AXWindow::windows(application.pid);
     if (windows.isEmpty())
         return 0;
     QList<std::optional<QString>> titles;
@@ -270,16 +316,17 @@ void WindowSessionManager::applyRect(const CapturedWindow &capture, WindowRef wi
     WindowMover::move(window, target);
 }
 
-void WindowSessionManager::launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures)
+Applications::LaunchOutcome WindowSessionManager::launchAndPlace(
+    const QString &bundleID, const QList<CapturedWindow> &captures)
 {
     const Applications::LaunchResult result = launcher ? launcher(bundleID) : Applications::LaunchResult{};
     switch (result.outcome) {
     case Applications::LaunchOutcome::NotInstalled:
         Log::session().info(QStringLiteral("Scene: %1 isn't installed; skipping").arg(bundleID));
-        return;
+        return result.outcome;
     case Applications::LaunchOutcome::Failed:
         Log::session().error(QStringLiteral("Scene: failed to launch %1: %2").arg(bundleID, result.error));
-        return;
+        return result.outcome;
     case Applications::LaunchOutcome::Launched:
         break;
     }
@@ -288,6 +335,7 @@ void WindowSessionManager::launchAndPlace(const QString &bundleID, const QList<C
         if (self)
             self->placeWhenWindowsAppear(bundleID, captures);
     });
+    return result.outcome;
 }
 
 void WindowSessionManager::placeWhenWindowsAppear(const QString &bundleID, const QList<CapturedWindow> &captures)
@@ -306,8 +354,8 @@ void WindowSessionManager::pollLaunched(
     const QString &bundleID, const QList<CapturedWindow> &captures, int expected, Scheduler::Duration deadline)
 {
     int shown = 0;
-    if (const auto app = runningApp(bundleID)) {
-        for (WindowRef w : AXWindow::windows(app->pid)) {
+    if (const auto windows = applicationWindows(bundleID)) {
+        for (WindowRef w : *windows) {
             if (const auto size = AXWindow::size(w); size && size->width() > 1)
                 ++shown;
         }
@@ -326,17 +374,17 @@ void WindowSessionManager::pollLaunched(
 
 void WindowSessionManager::placeLaunched(const QString &bundleID, const QList<CapturedWindow> &captures)
 {
-    const auto app = runningApp(bundleID);
-    if (!app)
+    const auto windows = applicationWindows(bundleID);
+    if (!windows)
         return;
-    const int count = place(captures, *app);
+    const int count = place(captures, *windows);
     Log::session().info(
         QStringLiteral("Scene: placed %1 window(s) for launched %2").arg(QString::number(count), bundleID));
     QPointer<WindowSessionManager> self(this);
     m_scheduler.after(secondPlacementDelay, [self, bundleID, captures] {
         if (!self)
             return;
-        if (const auto again = self->runningApp(bundleID))
+        if (const auto again = self->applicationWindows(bundleID))
             self->place(captures, *again);
     });
 }

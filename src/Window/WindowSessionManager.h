@@ -22,10 +22,11 @@ class SessionStore;
 // Captures scenes (where every window of every running application is) and restores them. One
 // instance lives for the whole process.
 //
-// Capture records each window of each regular application (not this program) that is readable,
-// wider and taller than 1 point and shows on a display by at least 100 square points: its
-// application id, title, ordinal among its application's windows, display, frame, the frame as
-// fractions of the display's visible frame, and its full-screen and minimised flags.
+// An application is every running process of one application id. Capture records each window of
+// each regular application (not this program) that is readable, wider and taller than 1 point and
+// shows on a display by at least 100 square points: its application id, title, ordinal among its
+// application's windows, display, frame, the frame as fractions of the display's visible frame,
+// and its full-screen and minimised flags.
 //
 // Restore matches each captured window to a current window of its application (titled captures
 // first, by title, else by ordinal, else the lowest free window) and gives it back its full-screen
@@ -67,13 +68,15 @@ public:
     static std::optional<QRectF> normalize(const QRectF &axRect, const Screen &on);
 
 private:
-    std::optional<RunningApplication> runningApp(const QString &bundleID) const;
-    int place(const QList<CapturedWindow> &captures, const RunningApplication &application);
+    // The windows of all running processes of the application, in the order the window manager
+    // mapped them; none when no process of it runs.
+    std::optional<QList<WindowRef>> applicationWindows(const QString &bundleID) const;
+    int place(const QList<CapturedWindow> &captures, const QList<WindowRef> &windows);
     static std::optional<qsizetype> matchedWindowIndex(const CapturedWindow &capture, const QList<WindowRef> &windows,
         const QList<std::optional<QString>> &titles, const QSet<qsizetype> &used);
     void applyCapture(const CapturedWindow &capture, WindowRef window);
     void applyRect(const CapturedWindow &capture, WindowRef window);
-    void launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures);
+    Applications::LaunchOutcome launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures);
     void placeWhenWindowsAppear(const QString &bundleID, const QList<CapturedWindow> &captures);
     void pollLaunched(
         const QString &bundleID, const QList<CapturedWindow> &captures, int expected, Scheduler::Duration deadline);

@@ -239,3 +239,60 @@ TEST_F(AppPlacement, APidCountsOnlyWhenTheClientRunsOnThisHost)
             << "a pid from another host means nothing here";
     }
 }
+
+TEST_F(AppPlacement, AnApplicationThatOpensWithASplashScreenHasItsMainWindowAutoFilled)
+{
+    Layout columns = Layout::threeColumns();
+    columns.autoFill = true;
+    ASSERT_NO_FATAL_FAILURE(startWith(columns));
+    AppRuleEngine engine(*layouts, *displays, preferences);
+    engine.start();
+
+    auto app = x.startTypedWindows(QStringLiteral("pl-splashed"),
+        {QStringLiteral("splash"), QStringLiteral("400x300+760+390"), QStringLiteral("700"), QStringLiteral("normal"),
+            QStringLiteral("602x425+1200+500")});
+    ASSERT_TRUE(app) << x.errorString().toStdString();
+    const auto main = x.findWindowTitled(QStringLiteral("pl-splashed-normal"));
+    ASSERT_TRUE(main) << "the main window never appeared\n" << x.logs().toStdString();
+    EXPECT_TRUE(eventually([&] { return x.outerFrame(*main) == zoneFrame(columns, 0).toRect(); })) << describe(
+        x.outerFrame(*main)) << "\n" << x.logs().toStdString();
+}
+
+TEST_F(AppPlacement, ASceneWithTwoProcessesOfOneApplicationPutsAllTheirWindowsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith(Layout::threeColumns()));
+    SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
+    WindowSessionManager manager(sessions, *displays);
+    auto one = x.startClient(
+        {QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-one")}, QStringLiteral("pl-one"));
+    auto two = x.startClient(
+        {QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-two")}, QStringLiteral("pl-two"));
+    auto logo = x.startXlogo(QStringLiteral("320x240+900+500"));
+    ASSERT_TRUE(one && two && logo) << x.errorString().toStdString();
+    ASSERT_NE(one->pid, two->pid);
+    const QList<std::pair<std::uint32_t, QRectF>> homes = {{one->window, QRectF(100, 120, 500, 400)},
+        {two->window, QRectF(700, 150, 500, 400)}, {logo->window, QRectF(1300, 300, 400, 300)}};
+    for (const auto &[window, frame] : homes)
+        WindowMover::move(WindowRef(window), frame);
+    XSession::waitFor([] { return false; }, 400ms); // past the mover's re-check
+    QList<QRect> landed;
+    for (const auto &[window, frame] : homes) {
+        landed.append(x.outerFrame(window).value_or(QRect()));
+        ASSERT_TRUE(near(landed.last(), frame, 20)) << describe(landed.last());
+    }
+
+    const WindowSession scene = manager.capture(QStringLiteral("Terminals"));
+    ASSERT_EQ(scene.windows.size(), 3);
+    EXPECT_EQ(scene.windows[0].ordinal, 0);
+    EXPECT_EQ(scene.windows[1].ordinal, 1) << "the second terminal counts as the application's second window";
+
+    for (const auto &[window, frame] : homes)
+        WindowMover::move(WindowRef(window), QRectF(60, 700, 400, 300));
+    XSession::waitFor([] { return false; }, 400ms);
+    manager.restore(scene);
+    for (qsizetype i = 0; i < homes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(eventually([&] { return near(x.outerFrame(homes[i].first), landed[i], 2); }))
+            << describe(x.outerFrame(homes[i].first)) << " expected " << describe(landed[i]);
+    }
+}

@@ -56,9 +56,19 @@ protected:
     Layout halves = columnsLayout(QStringLiteral("Halves"), 2);
     Layout thirds = columnsLayout(QStringLiteral("Thirds"), 3);
 
+    XSession::WindowManager manager = XSession::WindowManager::Openbox;
+    // What the window manager keeps at the bottom of the screen for a panel of its own (icewm's
+    // task bar), read with xprop.
+    int panel = 0;
+
     void SetUp() override
     {
-        ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+        ASSERT_TRUE(x.start({.manager = manager})) << x.errorString().toStdString();
+        const XSession::ToolResult area
+            = x.run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+        const QStringList values = area.out.mid(area.out.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','));
+        ASSERT_GE(values.size(), 4) << area.out.toStdString();
+        panel = 1080 - values[3].trimmed().toInt();
         ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
         ASSERT_NO_FATAL_FAILURE(connectPlatform());
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
@@ -131,20 +141,46 @@ protected:
     }
 };
 
+// Zones on two monitors under openbox and under icewm, whose task bar both monitors leave out.
+class WindowActionsUnder : public WindowActionsE2E, public ::testing::WithParamInterface<XSession::WindowManager>
+{
+protected:
+    void SetUp() override
+    {
+        manager = GetParam();
+        WindowActionsE2E::SetUp();
+    }
+};
+
 } // namespace
 
-TEST_F(WindowActionsE2E, ZonesSteppingAcrossDisplaysAndRestore)
+TEST_P(WindowActionsUnder, ZonesSteppingAcrossDisplaysAndRestore)
 {
+    const int h = 1080 - panel;
     const auto w = logo(QStringLiteral("300x200+100+100"));
     ASSERT_NO_FATAL_FAILURE(focus(w));
     const auto before = x.outerFrame(w.window);
     ASSERT_TRUE(before);
-    press(HotkeyAction::moveToZone(1), w, QRect(0, 0, 480, 1080));
-    press(HotkeyAction::stepZone(Direction::right), w, QRect(480, 0, 480, 1080));
-    press(HotkeyAction::stepZone(Direction::right), w, QRect(960, 0, 480, 1080));
-    press(HotkeyAction::moveToZoneOnDisplay(2, 1), w, QRect(480, 0, 480, 1080));
+    press(HotkeyAction::moveToZone(1), w, QRect(0, 0, 480, h));
+    press(HotkeyAction::stepZone(Direction::right), w, QRect(480, 0, 480, h));
+    press(HotkeyAction::stepZone(Direction::right), w, QRect(960, 0, 480, h));
+    press(HotkeyAction::moveToZoneOnDisplay(2, 1), w, QRect(480, 0, 480, h));
     press(HotkeyAction::restoreLastPosition(), w, *before);
 }
+
+TEST_P(WindowActionsUnder, MoveToTheNextDisplayKeepsTheZoneNumber)
+{
+    const int h = 1080 - panel;
+    const auto w = logo();
+    ASSERT_NO_FATAL_FAILURE(focus(w));
+    press(HotkeyAction::moveToZone(2), w, QRect(480, 0, 480, h));
+    press(HotkeyAction::moveToDisplay(Direction::right), w, QRect(1440, 0, 480, h));
+    press(HotkeyAction::moveToDisplay(Direction::left), w, QRect(480, 0, 480, h));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowActionsUnder,
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM),
+    [](const auto &info) { return XSession::name(info.param).toStdString(); });
 
 TEST_F(WindowActionsE2E, ExpandAndShrinkAcrossZones)
 {
@@ -171,15 +207,6 @@ TEST_F(WindowActionsE2E, FillCentreHalvesAndThirdsWithGapAndMargin)
     press(HotkeyAction::firstThird(), w, QRect(10, 10, 300, 1060));
     press(HotkeyAction::centerOnDisplay(), w, QRect(330, 10, 300, 1060));
     press(HotkeyAction::almostMaximize(), w, QRect(48, 54, 864, 972));
-}
-
-TEST_F(WindowActionsE2E, MoveToTheNextDisplayKeepsTheZoneNumber)
-{
-    const auto w = logo();
-    ASSERT_NO_FATAL_FAILURE(focus(w));
-    press(HotkeyAction::moveToZone(2), w, QRect(480, 0, 480, 1080));
-    press(HotkeyAction::moveToDisplay(Direction::right), w, QRect(1440, 0, 480, 1080));
-    press(HotkeyAction::moveToDisplay(Direction::left), w, QRect(480, 0, 480, 1080));
 }
 
 TEST_F(WindowActionsE2E, CycleLayoutBindsTheNextLayoutAndMovesNothing)

@@ -40,25 +40,40 @@ protected:
         EXPECT_EQ(x.outerFrame(client.window), expected) << describe(x.outerFrame(client.window));
         EXPECT_EQ(AXWindow::frame(WindowRef(client.window)), QRectF(expected));
     }
+
+    // How much the window manager keeps at the bottom of the screen for a panel of its own
+    // (icewm's task bar), read with xprop.
+    int bottomPanel() const
+    {
+        const XSession::ToolResult r
+            = x.run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+        const QStringList values = r.out.mid(r.out.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','));
+        return values.size() >= 4 ? 1080 - values[3].trimmed().toInt() : -1;
+    }
 };
+
+// The placement suite runs under openbox and under icewm, which draws a task bar of its own and
+// puts the client, not the frame, where a move asks.
+class WindowControlUnder : public WindowControl, public ::testing::WithParamInterface<XSession::WindowManager>
+{ };
 
 } // namespace
 
-TEST_F(WindowControl, AWindowPlacedIntoTheMiddleOfThreeColumnsLandsThereExactly)
+TEST_P(WindowControlUnder, AWindowPlacedIntoTheMiddleOfThreeColumnsLandsThereExactly)
 {
-    ASSERT_NO_FATAL_FAILURE(startSession());
+    ASSERT_NO_FATAL_FAILURE(startSession({.manager = GetParam()}));
     auto logo = x.startXlogo();
     ASSERT_TRUE(logo) << x.errorString().toStdString();
     DisplayManager displays;
     ASSERT_EQ(displays.screens().size(), 1);
     EXPECT_EQ(displays.screens()[0].frame, QRectF(0, 0, 1920, 1080));
     ASSERT_TRUE(x.frameExtents(logo->window)->top() > 0) << "the frame must include real decorations";
-    placeIntoMiddleThird(*logo, displays.screens()[0], QRect(640, 0, 640, 1080));
+    placeIntoMiddleThird(*logo, displays.screens()[0], QRect(640, 0, 640, 1080 - bottomPanel()));
 }
 
-TEST_F(WindowControl, OnTheRightMonitorOfASplitScreenTheZoneIsThatMonitors)
+TEST_P(WindowControlUnder, OnTheRightMonitorOfASplitScreenTheZoneIsThatMonitors)
 {
-    ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+    ASSERT_TRUE(x.start({.manager = GetParam()})) << x.errorString().toStdString();
     ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
     ASSERT_NO_FATAL_FAILURE(connectPlatform());
     auto logo = x.startXlogo();
@@ -68,25 +83,33 @@ TEST_F(WindowControl, OnTheRightMonitorOfASplitScreenTheZoneIsThatMonitors)
     const Screen right = displays.screens()[1];
     EXPECT_EQ(right.frame, QRectF(960, 0, 960, 1080));
     EXPECT_EQ(right.outputName, QStringLiteral("PL-RIGHT"));
-    placeIntoMiddleThird(*logo, right, QRect(1280, 0, 320, 1080));
+    placeIntoMiddleThird(*logo, right, QRect(1280, 0, 320, 1080 - bottomPanel()));
 }
 
-TEST_F(WindowControl, AMaximisedWindowIsUnmaximisedAndPlaced)
+TEST_P(WindowControlUnder, AMaximisedWindowIsUnmaximisedAndPlaced)
 {
-    ASSERT_NO_FATAL_FAILURE(startSession());
+    ASSERT_NO_FATAL_FAILURE(startSession({.manager = GetParam()}));
     auto logo = x.startXlogo();
     ASSERT_TRUE(logo) << x.errorString().toStdString();
     ASSERT_TRUE(x.changeState(logo->window, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"));
     ASSERT_TRUE(
         eventually([&] { return x.states(logo->window).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")); }));
-    ASSERT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(0, 0, 1920, 1080); }))
-        << describe(x.outerFrame(logo->window));
+    // Maximised over the work area (icewm hides the borders beyond it).
+    const QRect workArea(0, 0, 1920, 1080 - bottomPanel());
+    ASSERT_TRUE(eventually([&] {
+        const auto f = x.outerFrame(logo->window);
+        return f && f->contains(workArea) && f->height() < workArea.height() + 20;
+    })) << describe(x.outerFrame(logo->window));
 
     DisplayManager displays;
-    placeIntoMiddleThird(*logo, displays.screens()[0], QRect(640, 0, 640, 1080));
+    placeIntoMiddleThird(*logo, displays.screens()[0], QRect(640, 0, 640, workArea.height()));
     EXPECT_FALSE(x.states(logo->window).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")));
     EXPECT_FALSE(x.states(logo->window).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowControlUnder,
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM),
+    [](const auto &info) { return XSession::name(info.param).toStdString(); });
 
 TEST_F(WindowControl, AWindowThatVanishesBeforeOrDuringAMoveIsSkippedWithoutACrash)
 {
@@ -213,7 +236,7 @@ TEST_F(WindowControl, ApplicationWindowsAreFoundRaisedAndPutIntoFullScreen)
     EXPECT_TRUE(eventually([&] { return !AXWindow::isFullscreen(frontWindow); }));
 }
 
-TEST_F(WindowControl, AWindowThatSizesInCharacterCellsIsReissuedOnceAndThenReadAsItLanded)
+TEST_F(WindowControl, AWindowThatSizesInCharacterCellsLandsOnWholeCellsWithoutAReissue)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
     auto term = x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term"),
@@ -243,5 +266,5 @@ TEST_F(WindowControl, AWindowThatSizesInCharacterCellsIsReissuedOnceAndThenReadA
         else if (seenMarker && e.message.contains(QStringLiteral("re-issuing")))
             ++reissues;
     }
-    EXPECT_EQ(reissues, deviation > 6 ? 1 : 0) << "landed " << describe(landed);
+    EXPECT_EQ(reissues, 0) << "landed " << describe(landed) << " on the nearest whole cells";
 }

@@ -15,13 +15,17 @@ bool processExists(pid_t pid)
 
 } // namespace
 
-// The harness itself: later tests rely on it starting what it says and stopping all of it.
-TEST(XSession, StartsServerWindowManagerAndClientsAndStopsThemAll)
+// The harness itself: later tests rely on it starting what it says and stopping all of it, under
+// each window manager the suite runs on.
+class XSessionUnder : public ::testing::TestWithParam<XSession::WindowManager>
+{ };
+
+TEST_P(XSessionUnder, StartsServerWindowManagerAndClientsAndStopsThemAll)
 {
     pid_t clientPid = -1;
     {
         XSession x;
-        ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+        ASSERT_TRUE(x.start({.manager = GetParam()})) << x.errorString().toStdString();
         EXPECT_TRUE(x.display().startsWith(QLatin1Char(':')));
         EXPECT_TRUE(x.isWindowManagerRunning());
 
@@ -30,7 +34,7 @@ TEST(XSession, StartsServerWindowManagerAndClientsAndStopsThemAll)
         clientPid = logo->pid;
         auto extents = x.frameExtents(logo->window);
         ASSERT_TRUE(extents);
-        EXPECT_GT(extents->top(), 0) << "openbox decorates its windows";
+        EXPECT_GT(extents->top(), 0) << "the window manager decorates its windows";
         auto client = x.clientGeometry(logo->window);
         ASSERT_TRUE(client);
         EXPECT_EQ(client->size(), QSize(200, 150));
@@ -38,6 +42,11 @@ TEST(XSession, StartsServerWindowManagerAndClientsAndStopsThemAll)
     }
     EXPECT_FALSE(processExists(clientPid)) << "the client is stopped with the session";
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, XSessionUnder,
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM, XSession::WindowManager::Xfwm4,
+        XSession::WindowManager::Fluxbox),
+    [](const auto &info) { return XSession::name(info.param).toStdString(); });
 
 TEST(XSession, WindowManagerStartsAndStopsOnItsOwn)
 {

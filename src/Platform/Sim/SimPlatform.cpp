@@ -65,6 +65,9 @@ public:
         return m_sim.request(window, outerFrame, false);
     }
 
+    QPointF landingOffset() const override { return m_sim.m_landingOffset; }
+    void setLandingOffset(const QPointF &offset) override { m_sim.m_landingOffset = offset; }
+
     bool requestPosition(WindowRef window, const QPointF &outerOrigin) override
     {
         auto info = m_sim.info(window, WindowInfo::Frame);
@@ -394,6 +397,7 @@ void SimPlatform::startWindowManager()
 {
     if (m_wmRunning)
         return;
+    m_landingOffset = {};
     m_wmRunning = true;
     Q_EMIT m_windowSystem->windowManagerChanged();
     Q_EMIT m_windowSystem->managedWindowsChanged();
@@ -404,6 +408,7 @@ void SimPlatform::stopWindowManager()
 {
     if (!m_wmRunning)
         return;
+    m_landingOffset = {};
     m_wmRunning = false;
     m_active.reset();
     Q_EMIT m_windowSystem->windowManagerChanged();
@@ -430,6 +435,11 @@ std::optional<WindowInfo> SimPlatform::info(WindowRef window, WindowInfo::Fields
     if (fields & WindowInfo::Frame) {
         info.frame = m_pending.frame(window, m_scheduler.monotonicNow()).value_or(w.frame);
         info.frameExtents = w.decorations;
+        info.sizeHints.minimum = w.minSize;
+        if (w.sizeIncrement.width() > 0 || w.sizeIncrement.height() > 0) {
+            info.sizeHints.base = w.baseSize;
+            info.sizeHints.increment = w.sizeIncrement;
+        }
     }
     if (fields & WindowInfo::Title)
         info.title = w.title;
@@ -470,12 +480,13 @@ bool SimPlatform::request(WindowRef window, const QRectF &frame, bool positionOn
         Log::ax().error(QStringLiteral("Rejected an unusable frame request for window 0x%1").arg(window.id, 0, 16));
         return false;
     }
-    m_requests.append({window, frame, positionOnly});
+    const QRectF sent = frame.translated(-m_landingOffset);
+    m_requests.append({window, sent, positionOnly});
     m_pending.request(window, frame, m_scheduler.monotonicNow());
     const std::uint32_t id = window.id;
-    m_scheduler.after(m_applyDelay, [this, alive = alive(), id, frame] {
+    m_scheduler.after(m_applyDelay, [this, alive = alive(), id, sent] {
         if (!alive.expired() && m_wmRunning && m_windows.contains(id))
-            apply(WindowRef(id), frame);
+            apply(WindowRef(id), sent);
     });
     return true;
 }
@@ -489,6 +500,8 @@ void SimPlatform::apply(WindowRef window, QRectF frame)
         w.maximized = false;
         Q_EMIT m_windowSystem->windowPropertiesChanged(window);
     }
+    if (m_ignoresGravity)
+        frame.translate(-w.decorations.left(), -w.decorations.top());
     w.frame = clampToHints(w, frame);
     m_pending.confirm(window, w.frame);
     Q_EMIT m_windowSystem->windowFrameChanged(window);

@@ -113,8 +113,12 @@ public:
     void stopWindowManager();
     bool isWindowManagerRunning() const { return m_wmRunning; }
     void setApplyDelay(std::chrono::milliseconds delay) { m_applyDelay = delay; }
+    // A window manager that puts the client window, not the frame, where a move asks (it ignores
+    // the request's gravity), so frames land off by their decoration.
+    void setIgnoresGravity(bool ignores) { m_ignoresGravity = ignores; }
 
-    // Every frame request the window manager received, in order.
+    // Every frame request the window manager received (as sent, with the landing offset), in
+    // order.
     struct FrameRequest
     {
         WindowRef window;
@@ -170,6 +174,8 @@ private:
     std::uint32_t m_currentDesktop = 0;
     bool m_wmRunning = true;
     std::chrono::milliseconds m_applyDelay{15};
+    bool m_ignoresGravity = false;
+    QPointF m_landingOffset;
     mutable PendingFrames m_pending;
     QList<FrameRequest> m_requests;
 };

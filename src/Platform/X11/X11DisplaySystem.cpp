@@ -2,6 +2,7 @@
 
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Reply.h"
+#include "Platform/X11/X11WorkArea.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 #include <QTimer>
@@ -56,7 +57,8 @@ void X11DisplaySystem::handle(const xcb_generic_event_t *event)
     const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
     xcb_ewmh_connection_t *e = m_x.ewmh();
     if (p->atom == e->_NET_WM_STRUT || p->atom == e->_NET_WM_STRUT_PARTIAL
-        || (p->window == m_x.root() && (p->atom == e->_NET_CLIENT_LIST || p->atom == e->_NET_WORKAREA)))
+        || (p->window == m_x.root()
+            && (p->atom == e->_NET_CLIENT_LIST || p->atom == e->_NET_WORKAREA || p->atom == e->_NET_CURRENT_DESKTOP)))
         scheduleRefresh();
 }
 
@@ -124,8 +126,11 @@ QList<PlatformScreen> X11DisplaySystem::read() const
     std::stable_partition(result.begin(), result.end(), [](const PlatformScreen &s) { return s.primary; });
 
     const auto struts = readStruts(rootSize);
+    const auto workArea = readWorkArea(rootSize);
+    const QMarginsF clientStruts = X11Struts::reservedMargins(struts, rootSize);
     for (PlatformScreen &s : result)
-        s.visibleFrame = X11Struts::visibleFrame(s.frame, struts);
+        s.visibleFrame = X11WorkArea::visibleFrame(
+            s.frame, X11Struts::visibleFrame(s.frame, struts), clientStruts, workArea, rootSize);
     return result;
 }
 
@@ -146,4 +151,16 @@ std::vector<X11Struts::Strut> X11DisplaySystem::readStruts(const QSizeF &root) c
         struts.insert(struts.end(), ofWindow.begin(), ofWindow.end());
     }
     return struts;
+}
+
+std::optional<QRectF> X11DisplaySystem::readWorkArea(const QSizeF &root) const
+{
+    xcb_ewmh_connection_t *e = m_x.ewmh();
+    auto areaCookie = m_x.requestProperty(m_x.root(), e->_NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
+    auto desktopCookie = m_x.requestProperty(m_x.root(), e->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
+    const auto area = m_x.property(areaCookie);
+    const auto desktop = m_x.property(desktopCookie);
+    if (!area)
+        return std::nullopt;
+    return X11WorkArea::forDesktop(area->values32(), desktop ? desktop->first32().value_or(0) : 0, root);
 }

@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
 #include <vector>
 
 class X11Connection;
@@ -27,6 +28,8 @@ private:
     void handle(const xcb_generic_event_t *event);
     QList<PlatformScreen> read() const;
     std::vector<X11Struts::Strut> readStruts(const QSizeF &root) const;
+    // The window manager's work area of the current desktop, for the panels it draws itself.
+    std::optional<QRectF> readWorkArea(const QSizeF &root) const;
 
     X11Connection &m_x;
     X11WindowSystem &m_windows;

@@ -53,4 +53,26 @@ QRectF visibleFrame(const QRectF &frame, const std::vector<Strut> &struts)
     return QRectF(left, top, right - left, bottom - top);
 }
 
+QMarginsF reservedMargins(const std::vector<Strut> &struts, const QSizeF &rootSize)
+{
+    QMarginsF m;
+    for (const Strut &s : struts) {
+        switch (s.side) {
+        case Side::Left:
+            m.setLeft(std::max(m.left(), s.reserved.right()));
+            break;
+        case Side::Right:
+            m.setRight(std::max(m.right(), rootSize.width() - s.reserved.left()));
+            break;
+        case Side::Top:
+            m.setTop(std::max(m.top(), s.reserved.bottom()));
+            break;
+        case Side::Bottom:
+            m.setBottom(std::max(m.bottom(), rootSize.height() - s.reserved.top()));
+            break;
+        }
+    }
+    return m;
+}
+
 } // namespace X11Struts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
 
@@ -27,5 +28,8 @@ std::vector<Strut> fromProperties(
 // The part of `frame` that no strut touching it reserves; an empty rectangle at the frame's
 // corner when struts cover it all.
 QRectF visibleFrame(const QRectF &frame, const std::vector<Strut> &struts);
+
+// How far the struts reach in from each edge of the root window, the widest per edge.
+QMarginsF reservedMargins(const std::vector<Strut> &struts, const QSizeF &rootSize);
 
 } // namespace X11Struts

@@ -5,6 +5,7 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Frames.h"
 #include "Platform/X11/X11Reply.h"
+#include "Platform/X11/X11SizeHints.h"
 #include "Platform/X11/X11WindowTypes.h"
 
 #include <QSet>
@@ -169,7 +170,11 @@ void X11WindowSystem::select(const QList<WindowRef> &windows)
 void X11WindowSystem::watchSupportingWindow()
 {
     const auto p = m_x.readProperty(m_x.root(), m_x.ewmh()->_NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1);
+    const xcb_window_t previous = m_wmCheck;
     m_wmCheck = p ? p->first32().value_or(0) : 0;
+    // What was learnt about how a window manager places frames holds for that one only.
+    if (m_wmCheck != previous)
+        m_landingOffset = {};
     if (m_wmCheck) {
         const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_x.xcb(), m_wmCheck, XCB_CW_EVENT_MASK, &mask);
@@ -200,6 +205,7 @@ QList<WindowInfo> X11WindowSystem::read(
             k.geometry = xcb_get_geometry(c, w);
             k.translate = xcb_translate_coordinates(c, w, m_x.root(), 0, 0);
             k.extents = m_x.requestProperty(w, e->_NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+            k.normalHints = m_x.requestProperty(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
         }
         if (fields & WindowInfo::Title) {
             k.netName = m_x.requestProperty(w, e->_NET_WM_NAME, e->UTF8_STRING);
@@ -249,6 +255,9 @@ QList<WindowInfo> X11WindowSystem::read(
             auto translate
                 = takeReply<xcb_translate_coordinates_reply_t>(c, xcb_translate_coordinates_reply, k.translate);
             auto extents = m_x.property(k.extents);
+            auto normalHints = m_x.property(k.normalHints);
+            if (normalHints)
+                info.sizeHints = X11SizeHints::parse(normalHints->values32());
             if (!geometry || !translate) {
                 exists = false;
             } else {
@@ -374,6 +383,10 @@ bool X11WindowSystem::request(WindowRef window, const QRectF &outerFrame, bool p
     const bool maximized = std::any_of(states.begin(), states.end(),
         [e](std::uint32_t s) { return s == e->_NET_WM_STATE_MAXIMIZED_VERT || s == e->_NET_WM_STATE_MAXIMIZED_HORZ; });
     m_pending.request(window, r.outer, monotonicNow());
+    // A window manager that ignores the gravity of moves is sent the origin it needs to put the
+    // frame where it was asked.
+    const long sx = std::clamp(r.x - std::lround(m_landingOffset.x()), -32768L, 32767L);
+    const long sy = std::clamp(r.y - std::lround(m_landingOffset.y()), -32768L, 32767L);
     if (maximized && !mayDefer) {
         xcb_ewmh_request_change_wm_state(e, m_x.screenNumber(), window.id, XCB_EWMH_WM_STATE_REMOVE,
             e->_NET_WM_STATE_MAXIMIZED_VERT, e->_NET_WM_STATE_MAXIMIZED_HORZ, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
@@ -388,7 +401,7 @@ bool X11WindowSystem::request(WindowRef window, const QRectF &outerFrame, bool p
         QTimer::singleShot(restoreWait, this, [this, window] { sendDeferred(window, true); });
         return true;
     }
-    send(window, r.x, r.y, r.width, r.height, positionOnly);
+    send(window, sx, sy, r.width, r.height, positionOnly);
     return true;
 }
 
@@ -495,6 +508,7 @@ void X11WindowSystem::handle(const xcb_generic_event_t *event)
         const auto *d = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
         if (d->window == m_wmCheck && m_wmCheck) {
             m_wmCheck = 0;
+            m_landingOffset = {};
             Q_EMIT windowManagerChanged();
         }
         const WindowRef w(d->window);

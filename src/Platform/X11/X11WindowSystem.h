@@ -28,6 +28,8 @@ public:
     QList<WindowInfo> windowInfos(const QList<WindowRef> &windows, WindowInfo::Fields fields) const override;
     bool requestFrame(WindowRef window, const QRectF &outerFrame) override;
     bool requestPosition(WindowRef window, const QPointF &outerOrigin) override;
+    QPointF landingOffset() const override { return m_landingOffset; }
+    void setLandingOffset(const QPointF &offset) override { m_landingOffset = offset; }
     bool requestFullscreen(WindowRef window, bool fullscreen) override;
     bool requestActivate(WindowRef window) override;
 
@@ -44,8 +46,8 @@ private:
         xcb_get_window_attributes_cookie_t attributes{};
         xcb_get_geometry_cookie_t geometry{};
         xcb_translate_coordinates_cookie_t translate{};
-        xcb_get_property_cookie_t extents{}, netName{}, wmName{}, netState{}, wmState{}, type{}, transient{}, pid{},
-            machine{}, wmClass{}, gtk{}, kde{}, desktop{};
+        xcb_get_property_cookie_t extents{}, normalHints{}, netName{}, wmName{}, netState{}, wmState{}, type{},
+            transient{}, pid{}, machine{}, wmClass{}, gtk{}, kde{}, desktop{};
         X11ClientPids::Cookie clientPid{};
     };
 
@@ -73,4 +75,5 @@ private:
     QHash<WindowRef, Deferred> m_deferred;
     mutable PendingFrames m_pending;
     xcb_window_t m_wmCheck = 0;
+    QPointF m_landingOffset;
 };

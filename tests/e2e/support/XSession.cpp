@@ -18,6 +18,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#ifndef PANELOOM_TYPED_WINDOWS
+#error "PANELOOM_TYPED_WINDOWS must name the typed-window test client"
+#endif
 #ifndef PANELOOM_E2E_DIR
 #error "PANELOOM_E2E_DIR must name tests/e2e"
 #endif
@@ -63,6 +66,21 @@ struct XSession::Connection
     }
 };
 
+QString XSession::name(WindowManager manager)
+{
+    switch (manager) {
+    case WindowManager::Openbox:
+        return QStringLiteral("openbox");
+    case WindowManager::IceWM:
+        return QStringLiteral("icewm");
+    case WindowManager::Xfwm4:
+        return QStringLiteral("xfwm4");
+    case WindowManager::Fluxbox:
+        return QStringLiteral("fluxbox");
+    }
+    return {};
+}
+
 XSession::XSession()
     : m_logDir(QDir::tempPath() + QStringLiteral("/paneloom-xsession-XXXXXX"))
 { }
@@ -86,6 +104,8 @@ bool XSession::start(const Options &options)
 {
     stop();
     m_error.clear();
+    m_manager = options.manager;
+    m_height = options.height;
     if (!m_logDir.isValid()) {
         m_error = QStringLiteral("cannot create a log folder");
         return false;
@@ -154,6 +174,8 @@ void XSession::stop()
 {
     m_clients.clear();
     m_windowManager.reset();
+    m_settings.reset();
+    m_bus.reset();
     m_connection.reset();
     m_server.reset();
     m_display.clear();
@@ -175,25 +197,118 @@ bool XSession::startWindowManager()
 {
     if (m_windowManager && m_windowManager->isRunning())
         return true;
+    const QString home = m_logDir.filePath(QStringLiteral("home"));
+    const QString config = home + QStringLiteral("/.config");
+    QDir().mkpath(config);
+    QDir().mkpath(home + QStringLiteral("/.icewm"));
+    // icewm's system key file starts programs on Ctrl+Alt chords; nothing may start behind the
+    // session's back.
+    QFile keys(home + QStringLiteral("/.icewm/keys"));
+    if (!keys.exists() && keys.open(QIODevice::WriteOnly))
+        keys.close();
     ChildProcess::Options po;
-    po.environment = environment();
-    po.logFile = m_logDir.filePath(QStringLiteral("openbox.log"));
-    const QStringList argv{QStringLiteral("openbox"), QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
-        QStringLiteral(PANELOOM_E2E_DIR "/openbox-rc.xml")};
+    QStringList env = environment();
+    env.removeIf([](const QString &entry) {
+        return entry.startsWith(QLatin1String("HOME=")) || entry.startsWith(QLatin1String("XDG_CONFIG_HOME="))
+            || entry.startsWith(QLatin1String("XDG_CACHE_HOME=")) || entry.startsWith(QLatin1String("ICEWM_PRIVCFG="))
+            || entry.startsWith(QLatin1String("DBUS_SESSION_BUS_ADDRESS="));
+    });
+    env << QStringLiteral("HOME=") + home << QStringLiteral("XDG_CONFIG_HOME=") + config
+        << QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache")
+        << QStringLiteral("ICEWM_PRIVCFG=") + home + QStringLiteral("/.icewm")
+        // A bus that does not exist: xfwm4's settings fall back to their defaults instead of
+        // reaching (or auto-starting) a session bus that outlives the test.
+        << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + home + QStringLiteral("/no-bus");
+    if (m_manager == WindowManager::Xfwm4 && !startSettingsBus(home, env))
+        return false;
+    po.environment = env;
+    po.logFile = m_logDir.filePath(QStringLiteral("wm.log"));
+    QStringList argv;
+    switch (m_manager) {
+    case WindowManager::Openbox:
+        argv = {QStringLiteral("openbox"), QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
+            QStringLiteral(PANELOOM_E2E_DIR "/openbox-rc.xml")};
+        break;
+    case WindowManager::IceWM:
+        argv = {
+            QStringLiteral("icewm"), QStringLiteral("--config"), QStringLiteral(PANELOOM_E2E_DIR "/icewm-preferences")};
+        break;
+    case WindowManager::Xfwm4:
+        argv = {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};
+        break;
+    case WindowManager::Fluxbox:
+        argv = {QStringLiteral("fluxbox")};
+        break;
+    }
     m_windowManager = ChildProcess::start(argv, po, &m_error);
     if (!m_windowManager)
         return false;
-    // Wait until it announces itself and publishes its client list.
+    // Wait until it announces itself and publishes its work area; icewm and fluxbox draw a panel
+    // of their own, and their work area leaves it out once it is shown.
+    const bool drawsPanel = m_manager == WindowManager::IceWM || m_manager == WindowManager::Fluxbox;
     const bool up = waitFor(
-        [this] {
-            return isWindowManagerRunning()
-                && m_connection->cardinals(m_connection->root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW)
-                       .has_value();
+        [this, drawsPanel] {
+            if (!isWindowManagerRunning())
+                return false;
+            const auto area = m_connection->cardinals(m_connection->root, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+            if (!area || area->size() < 4)
+                return false;
+            return !drawsPanel || (*area)[3] < std::uint32_t(m_height);
         },
-        15s);
+        20s);
     if (!up) {
-        m_error = QStringLiteral("openbox did not start\n") + logs();
+        m_error = QStringLiteral("%1 did not start\n").arg(name(m_manager)) + logs();
         m_windowManager.reset();
+        return false;
+    }
+    return true;
+}
+
+bool XSession::startSettingsBus(const QString &home, QStringList &environment)
+{
+    const QString socket = home + QStringLiteral("/bus");
+    const QString address = QStringLiteral("unix:path=") + socket;
+    QFile config(home + QStringLiteral("/bus.conf"));
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_error = QStringLiteral("cannot write the bus configuration");
+        return false;
+    }
+    // No service directories: nothing is started on the bus but what the session starts itself.
+    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                "<busconfig><type>session</type><listen>%1</listen>"
+                                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                     .arg(address)
+                     .toUtf8());
+    config.close();
+    QFile::remove(socket);
+    environment.removeIf(
+        [](const QString &entry) { return entry.startsWith(QLatin1String("DBUS_SESSION_BUS_ADDRESS=")); });
+    environment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + address;
+    ChildProcess::Options po;
+    po.environment = environment;
+    po.logFile = m_logDir.filePath(QStringLiteral("wm.log"));
+    m_bus
+        = ChildProcess::start({QStringLiteral("dbus-daemon"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                  QStringLiteral("--config-file=") + config.fileName()},
+            po, &m_error);
+    if (!m_bus || !waitFor([&] { return QFile::exists(socket); }, 10s)) {
+        m_error = QStringLiteral("the session bus did not start\n") + logs();
+        return false;
+    }
+    m_settings = ChildProcess::start({QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd")}, po, &m_error);
+    const bool owned = m_settings
+        && waitFor(
+            [&] {
+                const ToolResult r = run({QStringLiteral("dbus-send"), QStringLiteral("--bus=") + address,
+                    QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/"),
+                    QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:org.xfce.Xfconf")});
+                return r.out.contains(QStringLiteral("boolean true"));
+            },
+            10s);
+    if (!owned) {
+        m_error = QStringLiteral("the settings daemon did not start\n") + logs();
         return false;
     }
     return true;
@@ -289,6 +404,32 @@ std::optional<XSession::Client> XSession::startClient(const QStringList &argv, c
 void XSession::stopClient(const Client &client)
 {
     m_clients.erase(client.pid);
+}
+
+std::optional<XSession::Client> XSession::startTypedWindows(const QString &instance, const QStringList &windows)
+{
+    return startClient(QStringList{QStringLiteral(PANELOOM_TYPED_WINDOWS), instance} + windows, instance);
+}
+
+std::optional<std::uint32_t> XSession::findWindowTitled(const QString &title, std::chrono::milliseconds timeout) const
+{
+    std::optional<std::uint32_t> found;
+    waitFor(
+        [&] {
+            const ToolResult r
+                = run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), QStringLiteral("^%1$").arg(QRegularExpression::escape(title))});
+            const QStringList ids = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (ids.isEmpty())
+                return false;
+            bool ok = false;
+            const std::uint32_t id = ids.first().trimmed().toUInt(&ok);
+            if (ok)
+                found = id;
+            return ok;
+        },
+        timeout);
+    return found;
 }
 
 std::optional<std::uint32_t> XSession::findWindow(const QString &instance, std::chrono::milliseconds timeout) const
@@ -448,7 +589,7 @@ bool XSession::waitFor(const std::function<bool()> &condition, std::chrono::mill
 QString XSession::logs() const
 {
     QString text;
-    for (const char *name : {"Xvfb.log", "openbox.log", "clients.log"}) {
+    for (const char *name : {"Xvfb.log", "wm.log", "clients.log"}) {
         QFile file(m_logDir.filePath(QLatin1String(name)));
         if (!file.open(QIODevice::ReadOnly))
             continue;

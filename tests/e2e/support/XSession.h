@@ -17,7 +17,8 @@
 #include <vector>
 
 // A private X session for end-to-end tests and benchmarks: Xvfb on a free display (no TCP), an
-// optional openbox with the repository's test configuration, and real clients (xlogo, xterm),
+// optional window manager (openbox, icewm, xfwm4 or fluxbox) with the repository's test
+// configuration and a private home, and real clients (xlogo, xterm),
 // driven and read back with the usual X tools (xdotool, xwininfo, xprop, xrandr). Every process
 // it starts is stopped by its pid when the session goes, also when a test fails half-way.
 //
@@ -30,11 +31,17 @@
 class XSession
 {
 public:
+    // The window managers the tests run under. openbox and icewm carry the whole placement suite;
+    // xfwm4 and fluxbox a smoke test.
+    enum class WindowManager { Openbox, IceWM, Xfwm4, Fluxbox };
+    static QString name(WindowManager manager);
+
     struct Options
     {
         int width = 1920;
         int height = 1080;
         bool windowManager = true;
+        WindowManager manager = WindowManager::Openbox;
     };
 
     XSession();
@@ -53,8 +60,12 @@ public:
     // The environment handed to every child: ours with DISPLAY set to the session.
     QStringList environment() const;
 
-    // openbox with tests/e2e/openbox-rc.xml; returns once it manages the screen.
+    // The session's window manager with its test configuration (tests/e2e: openbox-rc.xml,
+    // icewm-preferences; xfwm4 and fluxbox with their defaults), in a home of its own so that no
+    // user configuration reaches it and nothing is written outside the session; returns once it
+    // manages the screen and has published its work area.
     bool startWindowManager();
+    WindowManager windowManager() const { return m_manager; }
     void stopWindowManager();
     // Kills the window manager without letting it clean up, as a crash would; its properties stay
     // on the root window.
@@ -77,6 +88,13 @@ public:
     // Starts a client whose argv makes it use `instance` as its WM_CLASS instance name (-name).
     std::optional<Client> startClient(const QStringList &argv, const QString &instance);
     void stopClient(const Client &client);
+    // Starts the typed-window test client (tests/e2e/clients/TypedWindows.cpp) with `windows`
+    // ("TYPE GEOMETRY [DELAY_MS TYPE GEOMETRY]..."); returns once its first window is shown and
+    // managed. Its windows are titled "<instance>-<type>".
+    std::optional<Client> startTypedWindows(const QString &instance, const QStringList &windows);
+    // The first shown window with exactly this title, waiting for it.
+    std::optional<std::uint32_t> findWindowTitled(
+        const QString &title, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
     struct ToolResult
     {
@@ -116,9 +134,16 @@ private:
 
     QString m_error;
     QString m_display;
+    WindowManager m_manager = WindowManager::Openbox;
+    int m_height = 0;
     QTemporaryDir m_logDir;
     std::unique_ptr<ChildProcess> m_server;
     std::unique_ptr<ChildProcess> m_windowManager;
+    // xfwm4 reads its settings from xfconfd over D-Bus: a private bus and settings daemon of the
+    // session's own, started before it and stopped after it.
+    std::unique_ptr<ChildProcess> m_bus;
+    std::unique_ptr<ChildProcess> m_settings;
+    bool startSettingsBus(const QString &home, QStringList &environment);
     std::map<pid_t, std::unique_ptr<ChildProcess>> m_clients;
     int m_nextClient = 1;
     struct Connection;

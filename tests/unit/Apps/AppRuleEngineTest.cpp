@@ -189,6 +189,33 @@ TEST_F(AppRuleEngineTest, AutoPlacePutsTheFirstAndLaterWindowsIntoTheRulesZoneAf
     EXPECT_EQ(frameOf(dialog), zoneFrame(TR));
 }
 
+TEST_F(AppRuleEngineTest, AnApplicationThatOpensWithASplashScreenIsWatchedOnceItsMainWindowAppears)
+{
+    engine->start();
+    const WindowRef splash = open(10, editor, {760, 390, 400, 300}, WindowType::Splash);
+    settle();
+    EXPECT_TRUE(engine->watchedPIDs().isEmpty()) << "a splash screen alone is no regular application";
+    const WindowRef main = open(10, editor, {1200, 500, 602, 425});
+    sim.closeWindow(splash);
+    EXPECT_EQ(engine->watchedPIDs(), QList<std::int32_t>{10});
+    settle();
+    EXPECT_EQ(frameOf(main), zoneFrame(TL));
+}
+
+TEST_F(AppRuleEngineTest, TheDesktopAndDocksAreNeverPlacedWhateverTheRule)
+{
+    setRule(editor, false, 1);
+    engine->start();
+    const QRectF whole(0, 0, 1920, 1080);
+    const WindowRef desktop = open(10, editor, whole, WindowType::Desktop);
+    const WindowRef dock = open(10, editor, {0, 1040, 1920, 40}, WindowType::Dock);
+    const WindowRef window = open(10, editor);
+    settle();
+    EXPECT_EQ(sim.frameRequestCount(desktop), 0);
+    EXPECT_EQ(sim.frameRequestCount(dock), 0);
+    EXPECT_EQ(frameOf(window), zoneFrame(TL)) << "the application's own windows still are";
+}
+
 TEST_F(AppRuleEngineTest, AutoPlaceUsesTheBoundLayoutAndNeverFallsBackToAutoFill)
 {
     Layout live = grid(true);

@@ -41,6 +41,30 @@ TEST_F(Dispatch, WithoutAFocusedWindowOnlyOneDebugLineIsWritten)
     EXPECT_TRUE(sim.frameRequests().isEmpty());
 }
 
+TEST_F(Dispatch, TheDesktopAndDocksAreNeverTheTarget)
+{
+    // A file manager draws the desktop and has a window of its own; a panel process a dock.
+    const WindowRef own = addWindow(home);
+    for (const WindowType type : {WindowType::Desktop, WindowType::Dock}) {
+        SCOPED_TRACE(int(type));
+        const WindowRef element = sim.addWindow(
+            {.pid = 100, .appId = QStringLiteral("org.example.App100"), .frame = {0, 0, 1920, 1080}, .type = type});
+        ASSERT_EQ(sim.windows().activeWindow(), element);
+        for (const HotkeyAction &action : {HotkeyAction::moveToZone(1), HotkeyAction::almostMaximize(),
+                 HotkeyAction::tileWindowsIntoLayout(), HotkeyAction::fillDisplay()})
+            press(action);
+        EXPECT_TRUE(sim.frameRequests().isEmpty());
+        sim.closeWindow(element);
+    }
+    // Off every display, the desktop still is no window to gather.
+    sim.addWindow({.pid = 100,
+        .appId = QStringLiteral("org.example.App100"),
+        .frame = {3000, 0, 1920, 1080},
+        .type = WindowType::Desktop});
+    EXPECT_EQ(actions->gatherOffScreenWindows(displays->screens()[0]), 0);
+    EXPECT_EQ(frame(own), home);
+}
+
 TEST_F(Dispatch, RestoreReturnsToTheFrameBeforeASeriesOfActionsOnce)
 {
     const WindowRef w = addWindow(home);

@@ -40,8 +40,7 @@ protected:
 
 TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrder)
 {
-    const WindowRef panel
-        = sim.addWindow({.pid = 3, .appId = QStringLiteral("Panel"), .type = WindowType::Dock, .skipTaskbar = true});
+    sim.addWindow({.pid = 3, .appId = QStringLiteral("Panel"), .type = WindowType::Dock, .skipTaskbar = true});
     const WindowRef editor1 = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
     sim.addWindow({.pid = 0, .appId = QStringLiteral("Remote")});
     const WindowRef term
@@ -52,7 +51,8 @@ TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrde
     ASSERT_EQ(apps.size(), 3);
     EXPECT_EQ(apps[0].pid, 3);
     EXPECT_FALSE(apps[0].isRegular) << "a panel is no ordinary application";
-    EXPECT_EQ(apps[0].windows, QList<WindowRef>{panel});
+    EXPECT_TRUE(apps[0].windows.isEmpty()) << "a dock is part of the desktop, no window to place";
+    EXPECT_EQ(apps[0].appId, QStringLiteral("Panel"));
     EXPECT_EQ(apps[1].pid, 5);
     EXPECT_EQ(apps[1].appId, QStringLiteral("Editor"));
     EXPECT_TRUE(apps[1].isRegular);

@@ -120,10 +120,58 @@ TEST_F(WindowMoverTest, ReadsAnswerTheRequestedFrameUntilTheWindowManagerApplies
     EXPECT_EQ(landed.width(), 2 + 4 + 20 * 31) << "client width 638 rounds down to whole cells";
     EXPECT_EQ(landed.height(), 21 + 4 + 30 * 35);
 
-    // 14 points narrow: re-issued once, lands the same, and stays there.
+    // 14 points narrow, but on the nearest whole cells: as far as it can go, so not re-issued.
     scheduler.advance(200ms);
-    EXPECT_EQ(sim.frameRequestCount(w), 2);
+    EXPECT_EQ(sim.frameRequestCount(w), 1);
     EXPECT_EQ(*AXWindow::frame(w), landed);
+    EXPECT_TRUE(axLog().isEmpty()) << axLog().join('\n').toStdString();
+}
+
+TEST_F(WindowMoverTest, AWindowManagerThatIgnoresGravityIsCorrectedOnceAndThenRightTheFirstTime)
+{
+    sim.setIgnoresGravity(true);
+    const QMarginsF title(5, 24, 5, 5);
+    const WindowRef first = sim.addWindow({.pid = 7, .frame = {300, 300, 400, 300}, .decorations = title});
+    const WindowRef second = sim.addWindow({.pid = 8, .frame = {300, 300, 400, 300}, .decorations = title});
+    const QRectF target(0, 0, 640, 1054);
+
+    WindowMover::move(first, target);
+    scheduler.advance(129ms);
+    EXPECT_EQ(sim.window(first).frame, QRectF(-5, -24, 640, 1054)) << "the client went where the frame was asked";
+    scheduler.advance(200ms);
+    EXPECT_EQ(sim.window(first).frame, target);
+    EXPECT_EQ(sim.frameRequestCount(first), 2);
+    EXPECT_EQ(AXWindow::frame(first), target);
+
+    WindowMover::move(second, QRectF(640, 0, 640, 1054));
+    EXPECT_EQ(AXWindow::frame(second), QRectF(640, 0, 640, 1054)) << "reads answer the frame asked for";
+    scheduler.advance(1s);
+    EXPECT_EQ(sim.window(second).frame, QRectF(640, 0, 640, 1054));
+    EXPECT_EQ(sim.frameRequestCount(second), 1) << "right the first time";
+    WindowMover::move(second, QPointF(100, 200));
+    scheduler.advance(1s);
+    EXPECT_EQ(sim.window(second).frame.topLeft(), QPointF(100, 200)) << "position moves too";
+
+    // Another window manager starts without the correction.
+    sim.setIgnoresGravity(false);
+    sim.stopWindowManager();
+    sim.startWindowManager();
+    WindowMover::move(first, QRectF(640, 0, 640, 1054));
+    scheduler.advance(1s);
+    EXPECT_EQ(sim.window(first).frame, QRectF(640, 0, 640, 1054));
+    EXPECT_EQ(sim.frameRequestCount(first), 3);
+}
+
+TEST_F(WindowMoverTest, AWindowManagerThatHonoursGravitySeesOneRequestPerMove)
+{
+    const WindowRef w = sim.addWindow({.pid = 7, .frame = {300, 300, 400, 300}, .decorations = {5, 24, 5, 5}});
+    for (const QRectF &target : {QRectF(0, 0, 640, 1080), QRectF(1280, 0, 640, 1080), QRectF(96, 54, 1728, 972)}) {
+        WindowMover::move(w, target);
+        scheduler.advance(300ms);
+        EXPECT_EQ(sim.window(w).frame, target);
+    }
+    EXPECT_EQ(sim.frameRequestCount(w), 3);
+    EXPECT_EQ(Platform::windows().landingOffset(), QPointF());
 }
 
 TEST_F(WindowMoverTest, TwoMovesWithinTheDelayEachRecheckTheirOwnTargetAndTheLaterWins)

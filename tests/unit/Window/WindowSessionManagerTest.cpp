@@ -149,6 +149,36 @@ TEST_F(WindowSessionManagerTest, CaptureTakesTheWindowsThatShow)
     EXPECT_TRUE(sessionLog().contains(QStringLiteral("Captured session 'Desk' with 5 windows")));
 }
 
+TEST_F(WindowSessionManagerTest, EveryProcessOfAnApplicationBelongsToItInCaptureAndRestore)
+{
+    // Two terminals started apart, a third process that only draws the desktop, and another
+    // application in between.
+    const WindowRef a = open(10, editor, std::nullopt, {100, 100, 500, 400});
+    const WindowRef other = open(30, viewer, QStringLiteral("v"), {900, 100, 400, 300});
+    const WindowRef b = open(20, editor, std::nullopt, {700, 500, 500, 400});
+    const WindowRef c = open(10, editor, std::nullopt, {1300, 600, 400, 300});
+    sim.addWindow({.pid = 40, .appId = editor, .frame = {0, 0, 1920, 1080}, .type = WindowType::Desktop}, false);
+
+    const WindowSession s = manager->capture(QStringLiteral("Desk"));
+    QList<std::pair<QString, qint64>> rows;
+    for (const CapturedWindow &w : s.windows)
+        rows.append({w.bundleID, w.ordinal});
+    EXPECT_EQ(rows, (QList<std::pair<QString, qint64>>{{editor, 0}, {editor, 1}, {editor, 2}, {viewer, 0}}))
+        << "ordinals count across the processes, in mapping order; the desktop is no window of it";
+
+    for (WindowRef w : {a, b, c, other})
+        sim.setUserFrame(w, {50, 60, 300, 200});
+    manager->restore(s);
+    scheduler.advance(1s);
+    EXPECT_EQ(frameOf(a), QRectF(100, 100, 500, 400));
+    EXPECT_EQ(frameOf(b), QRectF(700, 500, 500, 400));
+    EXPECT_EQ(frameOf(c), QRectF(1300, 600, 400, 300));
+    EXPECT_EQ(frameOf(other), QRectF(900, 100, 400, 300));
+    EXPECT_TRUE(
+        sessionLog().contains(QStringLiteral("Restored 'Desk': matched 4/4 windows, launching 0 app(s), skipped 0")))
+        << sessionLog().join(u'\n').toStdString();
+}
+
 TEST_F(WindowSessionManagerTest, BestScreenPrefersTheLargestOverlapThenTheEarlierThenTheFirst)
 {
     sim.addScreen({1920, 0, 1920, 1080}, std::nullopt, QStringLiteral("DP-2"));
@@ -308,7 +338,8 @@ TEST_F(WindowSessionManagerTest, MissingApplicationsAreSkippedOrLaunchedAndPlace
     EXPECT_EQ(hookCalls, 1);
     EXPECT_EQ(launched, (QStringList{editor, QStringLiteral("absent"), QStringLiteral("broken")}));
     const QStringList log = sessionLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("Restored 'Work': matched 0/3 windows, launching 3 app(s), skipped 0")));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "Restored 'Work': matched 0/3 windows, launching 1 app(s), skipped 0, not installed 1, failed to start 1")));
     EXPECT_TRUE(log.contains(QStringLiteral("Scene: absent isn't installed; skipping")));
     EXPECT_TRUE(log.contains(QStringLiteral("Scene: failed to launch broken: Exec is empty")));
 

@@ -1,0 +1,86 @@
+// Placement on each window manager the program supports: the default chords place a focused xlogo
+// into the zones of "Three Columns" and fill the display, inside the work area the window manager
+// publishes (icewm's task bar and fluxbox's toolbar are panels they draw themselves), exactly and
+// without extra requests once the window manager's way of placing frames is known.
+#include "Logging/LogStore.h"
+#include "Window/ZoneGeometry.h"
+#include "support/ChordSession.h"
+
+#include <QUuid>
+
+#include <iostream>
+
+namespace {
+
+class ChordsUnder : public ChordSession, public ::testing::WithParamInterface<XSession::WindowManager>
+{ };
+
+std::string nameOf(const ::testing::TestParamInfo<XSession::WindowManager> &info)
+{
+    return XSession::name(info.param).toStdString();
+}
+
+int reissuesSince(const QString &marker)
+{
+    int count = 0;
+    bool seen = false;
+    for (const LogEntry &e : LogStore::shared().entries(QDateTime::currentDateTimeUtc().addSecs(-120), 100000)) {
+        if (e.message == marker)
+            seen = true;
+        else if (seen && e.message.contains(QStringLiteral("re-issuing")))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_P(ChordsUnder, ZoneAndFillChordsPlaceTheWindowExactlyInsideTheWorkArea)
+{
+    ASSERT_NO_FATAL_FAILURE(startChords({.manager = GetParam()}));
+    const auto area = workArea();
+    ASSERT_TRUE(area);
+    ASSERT_EQ(displays->screens().size(), 1);
+    EXPECT_EQ(ZoneGeometry::visibleAXFrame(displays->screens().first()), QRectF(*area))
+        << "the visible frame leaves out what the window manager keeps for itself";
+
+    auto logo = x.startXlogo(QStringLiteral("300x200+500+300"));
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(focus(logo->window));
+    const int third = area->width() / 3;
+    const struct
+    {
+        const char *keys;
+        const char *name;
+        QRect expected;
+    } steps[] = {
+        {"ctrl+alt+1", "zone 1", QRect(area->x(), area->y(), third, area->height())},
+        {"ctrl+alt+3", "zone 3", QRect(area->x() + 2 * third, area->y(), third, area->height())},
+        {"ctrl+alt+f", "fill", *area},
+    };
+    const QString marker = QUuid::createUuid().toString();
+    Log::ax().notice(marker);
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        chord(step.keys);
+        EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == step.expected; }))
+            << "expected " << describe(step.expected) << ", landed at " << describe(x.outerFrame(logo->window)) << "\n"
+            << x.logs().toStdString();
+        XSession::waitFor([] { return false; }, std::chrono::milliseconds(300)); // past the re-check
+        const auto landed = x.outerFrame(logo->window);
+        EXPECT_EQ(landed, step.expected);
+        std::cout << "[" << XSession::name(GetParam()).toStdString() << "] " << step.name << ": " << describe(landed)
+                  << "\n";
+        RecordProperty(step.name, describe(landed));
+        if (step.name == steps[0].name)
+            Log::ax().notice(marker + QStringLiteral(" after the first"));
+    }
+    EXPECT_EQ(reissuesSince(marker + QStringLiteral(" after the first")), 0)
+        << "after the first move every request lands where it is sent";
+    EXPECT_LE(reissuesSince(marker), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ChordsUnder,
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM, XSession::WindowManager::Xfwm4,
+        XSession::WindowManager::Fluxbox),
+    nameOf);

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Display/DisplayManager.h"
+#include "Hotkeys/HotkeyBindings.h"
+#include "Hotkeys/HotkeyManager.h"
+#include "Hotkeys/WindowActions.h"
+#include "Persistence/LayoutStore.h"
+#include "Platform/X11/X11HotkeyBackend.h"
+#include "Settings/Preferences.h"
+#include "Settings/UserDefaults.h"
+#include "Window/AXWindow.h"
+#include "support/PlatformSession.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// A session in which the default chords run the window actions, as in the program: the layout
+// "Three Columns" bound to every display, no gap and no margin, the global hot keys grabbed on
+// the session's server and typed with xdotool.
+//
+//     class MyTest : public ChordSession {};
+//     TEST_F(MyTest, Something) {
+//         ASSERT_NO_FATAL_FAILURE(startChords());            // Xvfb 1920x1080 + openbox
+//         auto logo = x.startXlogo();
+//         ASSERT_NO_FATAL_FAILURE(focus(logo->window));
+//         chord("ctrl+alt+1");
+//     }
+class ChordSession : public PlatformSession
+{
+protected:
+    QTemporaryDir dir;
+    UserDefaults defaults{QString()};
+    Preferences preferences{defaults, [](bool) {}};
+    std::unique_ptr<LayoutStore> store;
+    std::unique_ptr<DisplayManager> displays;
+    std::unique_ptr<WindowActions> actions;
+    std::unique_ptr<X11HotkeyBackend> hotkeys;
+    std::unique_ptr<HotkeyBindings> bindings;
+    std::unique_ptr<HotkeyManager> manager;
+    Layout columns = Layout::threeColumns();
+
+    void startChords(const XSession::Options &options = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(startSession(options));
+        store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
+        displays = std::make_unique<DisplayManager>();
+        store->setLayouts({columns});
+        for (const Screen &screen : displays->screens())
+            store->bind(*screen.displayUUID, columns.id);
+        preferences.setZoneGap(0);
+        preferences.setScreenMargin(0);
+        actions = std::make_unique<WindowActions>(*store, *displays, preferences, *scheduler, nullptr);
+        hotkeys = std::make_unique<X11HotkeyBackend>(x.display().toLocal8Bit());
+        ASSERT_TRUE(hotkeys->isConnected());
+        bindings = std::make_unique<HotkeyBindings>(defaults);
+        manager = std::make_unique<HotkeyManager>(*bindings, *hotkeys, *scheduler);
+        manager->windowActionHandler = [this](const HotkeyAction &action) { actions->perform(action); };
+        manager->start();
+    }
+
+    void TearDown() override
+    {
+        if (manager)
+            manager->stop();
+        manager.reset();
+        bindings.reset();
+        hotkeys.reset();
+        actions.reset();
+        displays.reset();
+        PlatformSession::TearDown();
+    }
+
+    // Gives the window the focus and waits until the program sees it as the focused window.
+    void focus(std::uint32_t window)
+    {
+        AXWindow::raise(WindowRef(window));
+        ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(window); }))
+            << "window never got the focus";
+    }
+
+    void chord(const char *keys)
+    {
+        ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QString::fromLatin1(keys)}).exitCode, 0);
+    }
+
+    // The window manager's work area of the current desktop, read with xprop.
+    std::optional<QRect> workArea() const
+    {
+        const XSession::ToolResult r
+            = x.run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+        const int equals = r.out.indexOf(QLatin1Char('='));
+        if (r.exitCode != 0 || equals < 0)
+            return std::nullopt;
+        const QStringList values = r.out.mid(equals + 1).split(QLatin1Char(','));
+        if (values.size() < 4)
+            return std::nullopt;
+        return QRect(values[0].trimmed().toInt(), values[1].trimmed().toInt(), values[2].trimmed().toInt(),
+            values[3].trimmed().toInt());
+    }
+
+    static std::string describe(const std::optional<QRect> &r)
+    {
+        if (!r)
+            return "none";
+        return QStringLiteral("(%1, %2, %3 x %4)")
+            .arg(r->x())
+            .arg(r->y())
+            .arg(r->width())
+            .arg(r->height())
+            .toStdString();
+    }
+};

@@ -1,0 +1,78 @@
+#include "Platform/X11/X11SizeHints.h"
+#include "Platform/X11/X11WorkArea.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QSizeF root(1920, 1080);
+const QRectF whole(0, 0, 1920, 1080);
+const QRectF left(0, 0, 960, 1080);
+const QRectF right(960, 0, 960, 1080);
+
+} // namespace
+
+TEST(X11WorkArea, TheWorkAreaCountsWhereItKeepsMoreThanTheClientStrutsAndOnlyOnThatSide)
+{
+    struct Case
+    {
+        const char *name;
+        QRectF monitor;
+        QRectF strutVisible;
+        QMarginsF clientStruts;
+        std::optional<QRectF> workArea;
+        QRectF visible;
+    };
+    const Case cases[] = {
+        {"one monitor, a task bar the window manager draws", whole, whole, {}, QRectF(0, 0, 1920, 1054),
+            QRectF(0, 0, 1920, 1054)},
+        {"one monitor, a toolbar on top", whole, whole, {}, QRectF(0, 20, 1920, 1060), QRectF(0, 20, 1920, 1060)},
+        {"one monitor, no work area", whole, QRectF(0, 0, 1920, 1040), {0, 0, 0, 40}, std::nullopt,
+            QRectF(0, 0, 1920, 1040)},
+        {"a dock on the left monitor only: the work area adds nothing", right, right, {0, 0, 0, 40},
+            QRectF(0, 0, 1920, 1040), right},
+        {"... and the left monitor keeps its strut", left, QRectF(0, 0, 960, 1040), {0, 0, 0, 40},
+            QRectF(0, 0, 1920, 1040), QRectF(0, 0, 960, 1040)},
+        {"a panel of the window manager at the bottom: both monitors touch it", right, right, {},
+            QRectF(0, 0, 1920, 1054), QRectF(960, 0, 960, 1054)},
+        {"a panel on the left edge: the right monitor does not touch it", right, right, {}, QRectF(64, 0, 1856, 1080),
+            right},
+        {"a panel on the right edge", right, right, {}, QRectF(0, 0, 1856, 1080), QRectF(960, 0, 896, 1080)},
+        {"more at the bottom than the client strut explains", left, QRectF(0, 0, 960, 1050), {0, 0, 0, 30},
+            QRectF(0, 0, 1920, 1040), QRectF(0, 0, 960, 1040)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(X11WorkArea::visibleFrame(c.monitor, c.strutVisible, c.clientStruts, c.workArea, root), c.visible);
+    }
+}
+
+TEST(X11WorkArea, TheRectangleOfTheCurrentDesktop)
+{
+    const std::vector<std::uint32_t> two = {0, 0, 1920, 1054, 0, 20, 1920, 1060};
+    EXPECT_EQ(X11WorkArea::forDesktop(two, 0, root), QRectF(0, 0, 1920, 1054));
+    EXPECT_EQ(X11WorkArea::forDesktop(two, 1, root), QRectF(0, 20, 1920, 1060));
+    EXPECT_EQ(X11WorkArea::forDesktop(two, 7, root), QRectF(0, 0, 1920, 1054)) << "no entry: the first";
+    EXPECT_EQ(X11WorkArea::forDesktop({}, 0, root), std::nullopt);
+    EXPECT_EQ(X11WorkArea::forDesktop({0, 0, 0, 0}, 0, root), std::nullopt);
+    EXPECT_EQ(X11WorkArea::forDesktop({0, 0, 4000, 1080}, 0, root), std::nullopt) << "larger than the screen";
+}
+
+TEST(X11SizeHints, OnlyTheHintsTheFlagsName)
+{
+    //                                  flags x  y  w  h  min      max        inc     aspect      base   gravity
+    const std::vector<std::uint32_t> xterm = {0x350, 0, 0, 0, 0, 10, 17, 0, 0, 6, 13, 0, 0, 0, 0, 4, 4, 1};
+    const WindowInfo::SizeHints h = X11SizeHints::parse(xterm);
+    EXPECT_EQ(h.minimum, QSizeF(10, 17));
+    EXPECT_FALSE(h.maximum.isValid()) << "no maximum flag";
+    EXPECT_EQ(h.increment, QSizeF(6, 13));
+    EXPECT_EQ(h.base, QSizeF(4, 4));
+
+    std::vector<std::uint32_t> old = xterm;
+    old.resize(15); // an old client: no base size
+    EXPECT_FALSE(X11SizeHints::parse(old).base.isValid());
+    EXPECT_EQ(X11SizeHints::parse({}), WindowInfo::SizeHints{});
+    std::vector<std::uint32_t> negative = xterm;
+    negative[5] = std::uint32_t(-5);
+    EXPECT_FALSE(X11SizeHints::parse(negative).minimum.isValid());
+}

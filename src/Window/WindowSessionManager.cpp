@@ -15,16 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-
-double overlapArea(const QRectF &a, const QRectF &b)
-{
-    const QRectF i = a.normalized().intersected(b.normalized());
-    return i.isEmpty() ? 0.0 : i.width() * i.height();
-}
-
-} // namespace
-
 WindowSessionManager::WindowSessionManager(SessionStore &store, DisplayManager &displayManager, Scheduler &scheduler,
     std::optional<QString> ownAppId, QObject *parent)
     : QObject(parent)
@@ -110,16 +100,7 @@ std::optional<Screen> WindowSessionManager::bestScreen(const QRectF &forAXRect) 
 {
     const QList<Screen> &screens = m_displayManager.screens();
     const QRectF r = ZoneGeometry::cocoaRect(forAXRect);
-    double best = -1;
-    std::optional<Screen> choice;
-    for (const Screen &s : screens) {
-        const double a = overlapArea(s.frame, r);
-        if (a > best) {
-            best = a;
-            choice = s;
-        }
-    }
-    if (best > 0)
+    if (auto choice = ZoneGeometry::screenOverlappingMost(screens, r))
         return choice;
     if (screens.isEmpty())
         return std::nullopt;
@@ -128,7 +109,7 @@ std::optional<Screen> WindowSessionManager::bestScreen(const QRectF &forAXRect) 
 
 bool WindowSessionManager::hasMeaningfulOverlap(const QRectF &axRect, const Screen &screen)
 {
-    return overlapArea(screen.frame, ZoneGeometry::cocoaRect(axRect)) >= minimumOverlap;
+    return ZoneGeometry::overlapArea(screen.frame, ZoneGeometry::cocoaRect(axRect)) >= minimumOverlap;
 }
 
 std::optional<QRectF> WindowSessionManager::normalize(const QRectF &axRect, const Screen &on)
@@ -289,14 +270,8 @@ void WindowSessionManager::applyRect(const CapturedWindow &capture, WindowRef wi
 {
     const QList<Screen> &screens = m_displayManager.screens();
     std::optional<Screen> screen;
-    if (capture.displayUUID) {
-        for (const Screen &s : screens) {
-            if (s.displayUUID == *capture.displayUUID) {
-                screen = s;
-                break;
-            }
-        }
-    }
+    if (capture.displayUUID)
+        screen = m_displayManager.screenWithUUID(*capture.displayUUID);
     if (!capture.normalizedRect) {
         // A raw write, as captured and unverified.
         WindowMover::applyImmediate(window, capture.axRect);

@@ -1,5 +1,6 @@
 #include "Window/ZoneGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZoneGeometry {
@@ -23,6 +24,31 @@ QRectF windowFrame(const QRectF &forZoneRect, const QRectF &visibleAXFrame, doub
     if (!(height >= 1))
         height = 1;
     return QRectF(raw.x() + left, raw.y() + top, width, height);
+}
+
+double overlapArea(const QRectF &a, const QRectF &b)
+{
+    const QRectF r = a.normalized();
+    const QRectF s = b.normalized();
+    const double width = std::min(r.right(), s.right()) - std::max(r.left(), s.left());
+    const double height = std::min(r.bottom(), s.bottom()) - std::max(r.top(), s.top());
+    if (!(width > 0) || !(height > 0))
+        return 0;
+    return width * height;
+}
+
+std::optional<Screen> screenOverlappingMost(const QList<Screen> &screens, const QRectF &rect)
+{
+    std::optional<Screen> best;
+    double bestArea = 0;
+    for (const Screen &s : screens) {
+        const double area = overlapArea(s.frame, rect);
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    return best;
 }
 
 } // namespace ZoneGeometry

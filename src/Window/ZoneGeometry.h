@@ -3,6 +3,7 @@
 #include "Display/Screen.h"
 #include "Display/ScreenSpace.h"
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 
@@ -25,6 +26,13 @@ using ScreenSpace::axPoint;
 using ScreenSpace::cocoaRect;
 using ScreenSpace::flipHeight;
 using ScreenSpace::visibleAXFrame;
+
+// Width × height of the intersection of the two (normalised) rectangles; 0 when they do not
+// overlap.
+double overlapArea(const QRectF &a, const QRectF &b);
+// The screen whose frame overlaps `rect` (screen space) most, the first of equals; none when no
+// screen overlaps it at all (callers choose their own fallback).
+std::optional<Screen> screenOverlappingMost(const QList<Screen> &screens, const QRectF &rect);
 
 // The window frame for a fractional rectangle: scaled into the visible frame, each edge inset by
 // the margin where it touches the display edge and by half the gap elsewhere, never narrower or

@@ -7,12 +7,11 @@
 #include "App/SingleInstance.h"
 #include "App/StatusItem.h"
 #include "App/TerminationSignals.h"
-#include "Hotkeys/KeyCodeMap.h"
+#include "Apps/AppIdentity.h"
 #include "Logging/Diagnostics.h"
 #include "Persistence/DataFolder.h"
 #include "Platform/Platform.h"
 #include "Platform/Scheduler.h"
-#include "Platform/X11/X11HotkeyBackend.h"
 #include "Platform/X11/X11Platform.h"
 #include "Platform/X11/X11TrayColors.h"
 #include "Settings/UserDefaults.h"
@@ -103,9 +102,9 @@ int main(int argc, char **argv)
     // The desktop behind every platform call: the X server of $DISPLAY (none: an empty desktop,
     // no window manager, so nothing is trusted).
     X11Platform x11;
-    Platform::install(x11.backend(scheduler));
-    X11HotkeyBackend hotkeys;
-    KeyCodeMap::setKeyboardLayout(&hotkeys.keyboardLayout());
+    Platform::Backend backend = x11.backend(scheduler);
+    backend.appIds = AppIdentity::resolver();
+    Platform::install(backend);
 
     DesktopColorScheme desktopScheme;
     QtApplicationHost host(&desktopScheme);
@@ -113,7 +112,7 @@ int main(int argc, char **argv)
 
     int status = 0;
     {
-        AppAssembly assembly({host, scheduler, hotkeys, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
+        AppAssembly assembly({host, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
             UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile()});
         AppDelegate &delegate = assembly.delegate();
         // The tray icon follows the tray's colours, else the desktop's scheme.
@@ -133,7 +132,6 @@ int main(int argc, char **argv)
         QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
         status = app.exec();
     }
-    KeyCodeMap::setKeyboardLayout(nullptr);
     Platform::uninstall();
     return status;
 }

@@ -1,6 +1,5 @@
 #include "Apps/AppRuleEngine.h"
 
-#include "Apps/AppIdentity.h"
 #include "Display/DisplayManager.h"
 #include "Display/MainScreen.h"
 #include "Display/SpaceManager.h"
@@ -19,11 +18,6 @@
 #include <utility>
 
 namespace {
-
-double area(const QRectF &r)
-{
-    return r.isEmpty() ? 0.0 : r.width() * r.height();
-}
 
 // Containment with the minimum edges inside and the maximum edges outside.
 bool containsPoint(const QRectF &rect, const QPointF &p)
@@ -53,7 +47,6 @@ AppRuleEngine::AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayMa
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
 {
-    AppIdentity::install();
     QPointer<AppRuleEngine> self(this);
     m_layoutStore.onAppRulesChanged = [self] {
         if (self)
@@ -231,14 +224,8 @@ void AppRuleEngine::autoPlace(WindowRef window, const AutoPlaceTarget &target)
 {
     const QList<Screen> &screens = m_displayManager.screens();
     std::optional<Screen> screen;
-    if (target.displayUUID) {
-        for (const Screen &s : screens) {
-            if (s.displayUUID == *target.displayUUID) {
-                screen = s;
-                break;
-            }
-        }
-    }
+    if (target.displayUUID)
+        screen = m_displayManager.screenWithUUID(*target.displayUUID);
     if (!screen)
         screen = MainScreen::of(screens);
     if (!screen)
@@ -317,15 +304,6 @@ std::optional<Screen> AppRuleEngine::screenContaining(WindowRef window) const
     const auto frame = AXWindow::frame(window);
     if (!frame)
         return MainScreen::of(screens);
-    const QRectF r = ZoneGeometry::cocoaRect(*frame);
-    std::optional<Screen> best;
-    double bestArea = 0;
-    for (const Screen &s : screens) {
-        const double a = area(s.frame.normalized().intersected(r));
-        if (a > bestArea) {
-            bestArea = a;
-            best = s;
-        }
-    }
+    const auto best = ZoneGeometry::screenOverlappingMost(screens, ZoneGeometry::cocoaRect(*frame));
     return best ? best : MainScreen::of(screens);
 }

@@ -63,3 +63,12 @@ void DisplayManager::refresh()
     m_screens = std::move(now);
     Q_EMIT screensChanged();
 }
+
+std::optional<Screen> DisplayManager::screenWithUUID(const QString &displayUUID) const
+{
+    for (const Screen &s : m_screens) {
+        if (s.displayUUID == displayUUID)
+            return s;
+    }
+    return std::nullopt;
+}

@@ -24,6 +24,8 @@ public:
     // frame, maximum edges do not.
     std::optional<Screen> screen(const QPointF &at) const;
     static std::optional<QString> displayUUID(const Screen &screen) { return screen.displayUUID; }
+    // The connected screen with that display UUID, if any.
+    std::optional<Screen> screenWithUUID(const QString &displayUUID) const;
 
     // The platform's screens now, in screen space.
     static QList<Screen> currentScreens();

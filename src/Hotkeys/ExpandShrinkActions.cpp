@@ -3,6 +3,7 @@
 #include "Hotkeys/WindowActions.h"
 
 #include "Hotkeys/WindowActionsSupport.h"
+#include "Window/ZoneGeometry.h"
 #include "Hotkeys/ZoneNavigation.h"
 #include "Window/WindowMover.h"
 
@@ -21,7 +22,7 @@ QList<Zone> coveredZones(const QList<Zone> &zones, const QRectF &normalizedFrame
         const double area = z.width() * z.height();
         if (!(area > 0))
             continue;
-        const double overlap = WindowActionsSupport::overlapArea(z, normalizedFrame);
+        const double overlap = ZoneGeometry::overlapArea(z, normalizedFrame);
         if (overlap > 0 && overlap >= coverage * area)
             covered.append(zone);
     }

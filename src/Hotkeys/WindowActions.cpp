@@ -272,18 +272,8 @@ std::optional<Screen> WindowActions::screen(const QRectF &forAXRect) const
 {
     const QRectF rect = cocoaRect(forAXRect);
     const QList<Screen> &screens = m_displayManager.screens();
-    const Screen *best = nullptr;
-    double bestArea = -1;
-    for (const Screen &s : screens) {
-        const QRectF overlap = s.frame.normalized().intersected(rect);
-        const double area = overlap.isEmpty() ? 0.0 : overlap.width() * overlap.height();
-        if (area > bestArea) {
-            bestArea = area;
-            best = &s;
-        }
-    }
-    if (best && bestArea > 0)
-        return *best;
+    if (auto best = ZoneGeometry::screenOverlappingMost(screens, rect))
+        return best;
     if (screens.isEmpty())
         return std::nullopt;
     return screens.first();

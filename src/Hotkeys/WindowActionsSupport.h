@@ -12,11 +12,4 @@ inline QRectF normalized(const QRectF &frame, const QRectF &visible)
         frame.width() / visible.width(), frame.height() / visible.height());
 }
 
-// Width × height of the intersection, 0 when the rectangles do not intersect.
-inline double overlapArea(const QRectF &a, const QRectF &b)
-{
-    const QRectF overlap = a.normalized().intersected(b.normalized());
-    return overlap.isEmpty() ? 0.0 : overlap.width() * overlap.height();
-}
-
 } // namespace WindowActionsSupport

@@ -11,17 +11,6 @@
 
 namespace {
 
-double overlapArea(const QRectF &a, const QRectF &b)
-{
-    const QRectF r = a.normalized();
-    const QRectF s = b.normalized();
-    const double width = std::min(r.right(), s.right()) - std::max(r.left(), s.left());
-    const double height = std::min(r.bottom(), s.bottom()) - std::max(r.top(), s.top());
-    if (!(width > 0) || !(height > 0))
-        return 0;
-    return width * height;
-}
-
 // Minimum edges in, maximum edges out.
 bool centreLies(const QRectF &rect, const QRectF &zoneRect)
 {
@@ -91,7 +80,7 @@ std::optional<Zone> bestMatchingZone(const QRectF &forRect, const QList<Zone> &i
     std::optional<Zone> best;
     double bestArea = 0;
     for (const Zone &zone : in) {
-        const double area = overlapArea(zone.rect, forRect);
+        const double area = ZoneGeometry::overlapArea(zone.rect, forRect);
         if (area > bestArea) {
             best = zone;
             bestArea = area;

@@ -1,6 +1,5 @@
 #include "Window/WindowSessionManager.h"
 
-#include "Apps/AppIdentity.h"
 #include "Display/DisplayManager.h"
 #include "Display/MainScreen.h"
 #include "Logging/Log.h"
@@ -16,16 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-
-double overlapArea(const QRectF &a, const QRectF &b)
-{
-    const QRectF i = a.normalized().intersected(b.normalized());
-    return i.isEmpty() ? 0.0 : i.width() * i.height();
-}
-
-} // namespace
-
 WindowSessionManager::WindowSessionManager(SessionStore &store, DisplayManager &displayManager, Scheduler &scheduler,
     std::optional<QString> ownAppId, QObject *parent)
     : QObject(parent)
@@ -33,9 +22,7 @@ WindowSessionManager::WindowSessionManager(SessionStore &store, DisplayManager &
     , m_displayManager(displayManager)
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
-{
-    AppIdentity::install();
-}
+{ }
 
 // ---------------------------------------------------------------------------------------------
 // Capture
@@ -113,16 +100,7 @@ std::optional<Screen> WindowSessionManager::bestScreen(const QRectF &forAXRect) 
 {
     const QList<Screen> &screens = m_displayManager.screens();
     const QRectF r = ZoneGeometry::cocoaRect(forAXRect);
-    double best = -1;
-    std::optional<Screen> choice;
-    for (const Screen &s : screens) {
-        const double a = overlapArea(s.frame, r);
-        if (a > best) {
-            best = a;
-            choice = s;
-        }
-    }
-    if (best > 0)
+    if (auto choice = ZoneGeometry::screenOverlappingMost(screens, r))
         return choice;
     if (screens.isEmpty())
         return std::nullopt;
@@ -131,7 +109,7 @@ std::optional<Screen> WindowSessionManager::bestScreen(const QRectF &forAXRect) 
 
 bool WindowSessionManager::hasMeaningfulOverlap(const QRectF &axRect, const Screen &screen)
 {
-    return overlapArea(screen.frame, ZoneGeometry::cocoaRect(axRect)) >= minimumOverlap;
+    return ZoneGeometry::overlapArea(screen.frame, ZoneGeometry::cocoaRect(axRect)) >= minimumOverlap;
 }
 
 std::optional<QRectF> WindowSessionManager::normalize(const QRectF &axRect, const Screen &on)
@@ -174,13 +152,13 @@ void WindowSessionManager::restore(const WindowSession &session)
             willLaunchApps();
         for (const QString &bundleID : std::as_const(missing)) {
             switch (launchAndPlace(bundleID, groups[bundleID])) {
-            case AppLauncher::Outcome::Launched:
+            case Applications::LaunchOutcome::Launched:
                 ++launching;
                 break;
-            case AppLauncher::Outcome::NotInstalled:
+            case Applications::LaunchOutcome::NotInstalled:
                 ++notInstalled;
                 break;
-            case AppLauncher::Outcome::Failed:
+            case Applications::LaunchOutcome::Failed:
                 ++failed;
                 break;
             }
@@ -292,14 +270,8 @@ void WindowSessionManager::applyRect(const CapturedWindow &capture, WindowRef wi
 {
     const QList<Screen> &screens = m_displayManager.screens();
     std::optional<Screen> screen;
-    if (capture.displayUUID) {
-        for (const Screen &s : screens) {
-            if (s.displayUUID == *capture.displayUUID) {
-                screen = s;
-                break;
-            }
-        }
-    }
+    if (capture.displayUUID)
+        screen = m_displayManager.screenWithUUID(*capture.displayUUID);
     if (!capture.normalizedRect) {
         // A raw write, as captured and unverified.
         WindowMover::applyImmediate(window, capture.axRect);
@@ -319,18 +291,18 @@ void WindowSessionManager::applyRect(const CapturedWindow &capture, WindowRef wi
     WindowMover::move(window, target);
 }
 
-AppLauncher::Outcome WindowSessionManager::launchAndPlace(
+Applications::LaunchOutcome WindowSessionManager::launchAndPlace(
     const QString &bundleID, const QList<CapturedWindow> &captures)
 {
-    const AppLauncher::Result result = launcher ? launcher(bundleID) : AppLauncher::Result{};
+    const Applications::LaunchResult result = launcher ? launcher(bundleID) : Applications::LaunchResult{};
     switch (result.outcome) {
-    case AppLauncher::Outcome::NotInstalled:
+    case Applications::LaunchOutcome::NotInstalled:
         Log::session().info(QStringLiteral("Scene: %1 isn't installed; skipping").arg(bundleID));
         return result.outcome;
-    case AppLauncher::Outcome::Failed:
+    case Applications::LaunchOutcome::Failed:
         Log::session().error(QStringLiteral("Scene: failed to launch %1: %2").arg(bundleID, result.error));
         return result.outcome;
-    case AppLauncher::Outcome::Launched:
+    case Applications::LaunchOutcome::Launched:
         break;
     }
     QPointer<WindowSessionManager> self(this);

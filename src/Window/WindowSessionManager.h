@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Apps/AppLauncher.h"
 #include "Display/Screen.h"
 #include "Models/WindowSession.h"
 #include "Platform/Applications.h"
@@ -51,8 +50,9 @@ public:
 
     // Called at most once per restore, before the first missing application is launched.
     std::function<void()> willLaunchApps;
-    // Starts an application by id; the desktop-entry launcher unless replaced (tests).
-    std::function<AppLauncher::Result(const QString &appId)> launcher = AppLauncher::launch;
+    // Starts an application by id (the shell gives it the desktop-entry launcher); without one,
+    // nothing is launched.
+    Applications::Launcher launcher;
 
     // Captures every window, stores the new scene (SessionStore::upsert) and returns it.
     WindowSession capture(const QString &named);
@@ -76,7 +76,7 @@ private:
         const QList<std::optional<QString>> &titles, const QSet<qsizetype> &used);
     void applyCapture(const CapturedWindow &capture, WindowRef window);
     void applyRect(const CapturedWindow &capture, WindowRef window);
-    AppLauncher::Outcome launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures);
+    Applications::LaunchOutcome launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures);
     void placeWhenWindowsAppear(const QString &bundleID, const QList<CapturedWindow> &captures);
     void pollLaunched(
         const QString &bundleID, const QList<CapturedWindow> &captures, int expected, Scheduler::Duration deadline);

@@ -1,38 +1,9 @@
 #include "Window/ZoneGeometry.h"
 
-#include "Platform/Platform.h"
-
+#include <algorithm>
 #include <cmath>
 
 namespace ZoneGeometry {
-
-std::optional<double> flipHeight()
-{
-    const QList<PlatformScreen> screens = Platform::displays().screens();
-    if (screens.isEmpty())
-        return std::nullopt;
-    return screens.first().frame.height();
-}
-
-QRectF visibleAXFrame(const Screen &of)
-{
-    const QRectF vf = of.visibleFrame.normalized();
-    const double h = flipHeight().value_or(vf.bottom());
-    return QRectF(vf.left(), h - vf.bottom(), vf.width(), vf.height());
-}
-
-QRectF cocoaRect(const QRectF &fromAX)
-{
-    const QRectF r = fromAX.normalized();
-    const double h = flipHeight().value_or(0.0);
-    return QRectF(r.left(), h - r.bottom(), r.width(), r.height());
-}
-
-QPointF axPoint(const QPointF &fromCocoa)
-{
-    const double h = flipHeight().value_or(0.0);
-    return QPointF(fromCocoa.x(), h - fromCocoa.y());
-}
 
 QRectF windowFrame(const QRectF &forZoneRect, const QRectF &visibleAXFrame, double gap, double margin)
 {
@@ -53,6 +24,31 @@ QRectF windowFrame(const QRectF &forZoneRect, const QRectF &visibleAXFrame, doub
     if (!(height >= 1))
         height = 1;
     return QRectF(raw.x() + left, raw.y() + top, width, height);
+}
+
+double overlapArea(const QRectF &a, const QRectF &b)
+{
+    const QRectF r = a.normalized();
+    const QRectF s = b.normalized();
+    const double width = std::min(r.right(), s.right()) - std::max(r.left(), s.left());
+    const double height = std::min(r.bottom(), s.bottom()) - std::max(r.top(), s.top());
+    if (!(width > 0) || !(height > 0))
+        return 0;
+    return width * height;
+}
+
+std::optional<Screen> screenOverlappingMost(const QList<Screen> &screens, const QRectF &rect)
+{
+    std::optional<Screen> best;
+    double bestArea = 0;
+    for (const Screen &s : screens) {
+        const double area = overlapArea(s.frame, rect);
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    return best;
 }
 
 } // namespace ZoneGeometry

@@ -1,6 +1,6 @@
 #include "App/SingleInstance.h"
 
-#include "LogCursor.h"
+#include "support/LogCursor.h"
 #include "Platform/Sim/FakeScheduler.h"
 
 #include <QFile>

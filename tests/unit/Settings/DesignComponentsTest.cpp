@@ -2,7 +2,7 @@
 #include "Settings/DSToggle.h"
 #include "Settings/DesignComponents.h"
 #include "support/UiCheck.h"
-#include "unit/App/LogCursor.h"
+#include "support/LogCursor.h"
 
 #include <QApplication>
 #include <QLayout>

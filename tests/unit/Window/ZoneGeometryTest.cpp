@@ -119,3 +119,32 @@ TEST(ZoneGeometryWithoutScreens, FlipsAgainstZeroAndTheVisibleFrameAgainstItsOwn
     detached.visibleFrame = QRectF(0, 40, 800, 560);
     EXPECT_EQ(ZoneGeometry::visibleAXFrame(detached), QRectF(0, 0, 800, 560));
 }
+
+TEST(ZoneGeometry, TheScreenARectangleOverlapsMostIsTheOneWithTheLargestSharedArea)
+{
+    EXPECT_EQ(ZoneGeometry::overlapArea(QRectF(0, 0, 10, 10), QRectF(5, 5, 10, 10)), 25);
+    EXPECT_EQ(ZoneGeometry::overlapArea(QRectF(10, 10, -10, -10), QRectF(5, 5, 10, 10)), 25) << "normalised";
+    EXPECT_EQ(ZoneGeometry::overlapArea(QRectF(0, 0, 10, 10), QRectF(10, 0, 10, 10)), 0) << "edges only";
+
+    Screen left;
+    left.frame = QRectF(0, 0, 1920, 1080);
+    left.name = QStringLiteral("left");
+    Screen right;
+    right.frame = QRectF(1920, 0, 1920, 1080);
+    right.name = QStringLiteral("right");
+    const QList<Screen> screens{left, right};
+    const struct
+    {
+        QRectF rect;
+        std::optional<QString> expected;
+    } cases[] = {
+        {QRectF(1800, 100, 400, 300), QStringLiteral("right")}, // 120 px on the left, 280 on the right
+        {QRectF(1720, 100, 400, 300), QStringLiteral("left")},
+        {QRectF(1820, 100, 200, 300), QStringLiteral("left")}, // equal halves: the first screen
+        {QRectF(5000, 100, 400, 300), std::nullopt}, // beside every screen: the caller decides
+    };
+    for (const auto &c : cases) {
+        const auto screen = ZoneGeometry::screenOverlappingMost(screens, c.rect);
+        EXPECT_EQ(screen ? std::optional<QString>(screen->name) : std::nullopt, c.expected) << c.rect.x();
+    }
+}

@@ -26,6 +26,7 @@ void SymbolView::paintEvent(QPaintEvent *)
     if (!color.isValid()) {
         switch (m_tone) {
         case DSLabel::Tone::Primary:
+        case DSLabel::Tone::Custom: // no custom colour given yet
             color = DS::primary(palette());
             break;
         case DSLabel::Tone::Secondary:

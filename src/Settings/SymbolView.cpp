@@ -36,7 +36,6 @@ void SymbolView::paintEvent(QPaintEvent *)
             color = DS::tertiary(palette());
             break;
         case DSLabel::Tone::Accent:
-        case DSLabel::Tone::Custom: // without a colour of its own
             color = DS::accent(palette());
             break;
         }

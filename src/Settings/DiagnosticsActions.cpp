@@ -1,5 +1,7 @@
 #include "Settings/DiagnosticsActions.h"
 
+#include "Settings/UserDefaults.h"
+
 #include "Logging/Log.h"
 #include "Logging/LogStore.h"
 
@@ -30,7 +32,7 @@ void DiagnosticsActions::exportInBackground(QObject *context, const QString &des
     const QString &sessionsFile, bool permissionTrusted, const UserDefaults &defaults, Done done)
 {
     Diagnostics::exportDiagnosticsInBackground(
-        context, destination, libraryFile, sessionsFile, permissionTrusted, defaults, std::move(done));
+        context, destination, libraryFile, sessionsFile, permissionTrusted, defaults.all(), std::move(done));
 }
 
 QString DiagnosticsActions::chooseExportFolder(QWidget *parent)

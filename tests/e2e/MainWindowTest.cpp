@@ -114,8 +114,9 @@ TEST(MainWindow, TheTrayOpensSettingsInTheOneMainWindowWhichKeepsItsSizeAndWarns
 
     // "Settings…" from the tray menu: the last entries are Settings…, the (disabled) window
     // manager state, a line and Quit.
+    // A right click: under openbox a left click on a docked tray's icon does not reach it.
     x.run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(icon->center().x()),
-        QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("1")});
+        QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("3")});
     QThread::msleep(700);
     x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"),
         QStringLiteral("Return")});

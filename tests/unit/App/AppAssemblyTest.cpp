@@ -338,25 +338,24 @@ TEST(AppAssembly, TheStatusMenusHintedChordsWorkInTheOpenMenuAndInTheMainWindow)
     struct Case
     {
         Qt::Key key;
-        WindowHost::Section section;
+        MainSection section;
     };
-    const Case cases[] = {{Qt::Key_Comma, WindowHost::Section::Settings}, {Qt::Key_E, WindowHost::Section::Layouts},
-        {Qt::Key_Comma, WindowHost::Section::Settings}};
+    const Case cases[] = {{Qt::Key_Comma, MainSection::settings}, {Qt::Key_E, MainSection::layouts},
+        {Qt::Key_Comma, MainSection::settings}};
     for (const Case &c : cases) {
         QTest::keyClick(main, c.key, Qt::ControlModifier);
         p.scheduler.runPending();
-        EXPECT_EQ(assembly.windows().section(), c.section) << "main window, key " << c.key;
+        EXPECT_EQ(assembly.navigation().section(), c.section) << "main window, key " << c.key;
     }
 
     QMenu *menu = assembly.statusItem().menu();
     ASSERT_NE(menu, nullptr);
-    for (const Case &c :
-        {Case{Qt::Key_E, WindowHost::Section::Layouts}, Case{Qt::Key_Comma, WindowHost::Section::Settings}}) {
+    for (const Case &c : {Case{Qt::Key_E, MainSection::layouts}, Case{Qt::Key_Comma, MainSection::settings}}) {
         menu->popup(QPoint(10, 10));
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
         QTest::keyClick(menu, c.key, Qt::ControlModifier);
         p.scheduler.runPending();
         EXPECT_FALSE(menu->isVisible());
-        EXPECT_EQ(assembly.windows().section(), c.section) << "status menu, key " << c.key;
+        EXPECT_EQ(assembly.navigation().section(), c.section) << "status menu, key " << c.key;
     }
 }

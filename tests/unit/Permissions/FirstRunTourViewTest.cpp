@@ -57,9 +57,9 @@ TEST(FirstRunTourView, DragSnapDetail)
     const QList<Case> cases = {
         {SnapModifier::shift, SnapModifier::control,
             "Hold \u21E7 Shift" + first + " Add \u2303 Control to span multiple zones in one snap."},
-        {SnapModifier::option, SnapModifier::none, "Hold \u2325 Option" + first},
+        {SnapModifier::option, SnapModifier::none, "Hold \u2325 Alt" + first},
         {SnapModifier::none, SnapModifier::command,
-            "Hold \u2014 None" + first + " Add \u2318 Command to span multiple zones in one snap."},
+            "Hold \u2014 None" + first + " Add \u2318 Super to span multiple zones in one snap."},
     };
     for (const Case &c : cases)
         EXPECT_EQ(plainText(FirstRunTourView::detailForDragSnap(c.snap, c.span)), c.text);

@@ -438,7 +438,7 @@ bool LayoutCanvas::event(QEvent *event)
                 const QRectF frame = snapped(EditorGeometry::zoneFrame(card, shown->zones[i].rect));
                 const QRectF badge(frame.x() + badgeInset, frame.y() + badgeInset, badgeSize, badgeSize);
                 if (badge.contains(help->pos())) {
-                    QToolTip::showText(help->globalPos(), EditorGeometry::badgeToolTip(i).toHtmlEscaped(), this);
+                    QToolTip::showText(help->globalPos(), EditorGeometry::badgeToolTip(i), this); // plain text
                     return true;
                 }
                 if (frame.contains(help->pos()))

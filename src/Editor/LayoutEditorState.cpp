@@ -1,6 +1,8 @@
 #include "Editor/LayoutEditorState.h"
 
 #include "Display/DisplayManager.h"
+#include "Editor/LayoutExport.h"
+#include "Editor/LayoutImport.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Scheduler.h"
 
@@ -352,6 +354,41 @@ void LayoutEditorState::setImportErrorMessage(std::optional<QString> message)
         return;
     m_importErrorMessage = std::move(message);
     Q_EMIT exchangeChanged();
+}
+
+QString LayoutEditorState::exportFilename() const
+{
+    return LayoutExport::filename(m_exportTarget, m_store.layouts(), currentIndex());
+}
+
+LayoutBundle LayoutEditorState::exportDocument() const
+{
+    return LayoutExport::document(m_exportTarget, m_store.layouts(), currentIndex());
+}
+
+void LayoutEditorState::finishExport(const QString &path)
+{
+    const LayoutBundle document = exportDocument();
+    setExportTarget(std::nullopt);
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QString> error = LayoutExport::write(path, document))
+        setImportErrorMessage(*error);
+}
+
+void LayoutEditorState::finishImport(const QString &path)
+{
+    setImporting(false);
+    if (path.isEmpty())
+        return;
+    interruptZoneDrag();
+    const LayoutImport::Result result = LayoutImport::importFile(path, m_store, [this] { snapshotBeforeChange(); });
+    if (!result.error.isEmpty()) {
+        setImportErrorMessage(result.error);
+        return;
+    }
+    setSelectedLayoutID(result.addedIDs.first());
+    setSelectedZoneID(std::nullopt);
 }
 
 ZoneSnapping::Candidates LayoutEditorState::snapCandidates(qsizetype layoutIdx, const QUuid &excluding) const

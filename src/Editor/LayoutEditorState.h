@@ -4,6 +4,7 @@
 #include "Editor/Corner.h"
 #include "Editor/ExportTarget.h"
 #include "Editor/InspectorUnit.h"
+#include "Editor/LayoutBundle.h"
 #include "Editor/LayoutHistory.h"
 #include "Editor/PreviewAspect.h"
 #include "Editor/ZoneSnapping.h"
@@ -153,6 +154,16 @@ public:
     void setImporting(bool importing);
     const std::optional<QString> &importErrorMessage() const { return m_importErrorMessage; }
     void setImportErrorMessage(std::optional<QString> message);
+    // What the export panel proposes and writes for the current exportTarget.
+    QString exportFilename() const;
+    LayoutBundle exportDocument() const;
+    // The export panel closed: writes there (nothing for an empty path, a cancelled panel); a
+    // failure becomes the alert's message. The request ends either way.
+    void finishExport(const QString &path);
+    // The import panel closed: imports the file (nothing for an empty path). A good file is one
+    // undo step, saved once, with its first layout selected; a bad one changes nothing but the
+    // alert's message.
+    void finishImport(const QString &path);
 
 Q_SIGNALS:
     void selectionChanged();

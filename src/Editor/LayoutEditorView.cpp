@@ -2,12 +2,14 @@
 
 #include "Editor/LayoutCanvas.h"
 #include "Editor/LayoutEditorState.h"
+#include "Editor/LayoutFileDialogs.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +94,7 @@ LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayMa
     });
     connect(m_state.get(), &LayoutEditorState::renameTargetsChanged, this, &LayoutEditorView::presentAlerts);
     connect(m_state.get(), &LayoutEditorState::exchangeChanged, this, &LayoutEditorView::presentAlerts);
+    connect(m_state.get(), &LayoutEditorState::exchangeChanged, this, &LayoutEditorView::presentFilePanels);
     rebuildList();
     showDetail();
 }
@@ -178,6 +181,19 @@ QDialog *LayoutEditorView::renameDialog(
                 cancel();
         });
     return dialog;
+}
+
+void LayoutEditorView::presentFilePanels()
+{
+    if (m_filePanel)
+        return;
+    if (m_state->exportTarget()) {
+        m_filePanel = LayoutFileDialogs::openExportPanel(
+            this, m_state->exportFilename(), [this](const QString &path) { m_state->finishExport(path); });
+    } else if (m_state->isImporting()) {
+        m_filePanel
+            = LayoutFileDialogs::openImportPanel(this, [this](const QString &path) { m_state->finishImport(path); });
+    }
 }
 
 bool LayoutEditorView::alertWanted(Alert alert) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFileDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -41,6 +43,8 @@ public:
     QAction *importAction() const { return m_import; }
     // The alert on screen (rename or import error), if any.
     QDialog *openAlert() const { return m_openAlert; }
+    // The export or import panel on screen, if any.
+    QFileDialog *openFilePanel() const { return m_filePanel; }
 
 public Q_SLOTS:
     void undo();
@@ -53,6 +57,7 @@ private:
     void showDetail();
     void updateActions();
     void presentAlerts();
+    void presentFilePanels();
     bool alertWanted(Alert alert) const;
     QDialog *renameDialog(const QString &title, std::function<void()> commit, std::function<void()> cancel);
 
@@ -66,5 +71,6 @@ private:
     QAction *m_exportSelected = nullptr;
     QAction *m_import = nullptr;
     QDialog *m_openAlert = nullptr;
+    QPointer<QFileDialog> m_filePanel;
     Alert m_openAlertKind = Alert::layoutRename;
 };

@@ -1,8 +1,7 @@
 #include "Editor/LayoutExport.h"
 
 #include "Localization/L10n.h"
-
-#include <QSaveFile>
+#include "Persistence/AtomicFile.h"
 
 namespace LayoutExport {
 namespace {
@@ -63,16 +62,9 @@ std::optional<QString> write(const QString &path, const LayoutBundle &bundle)
     const std::optional<QByteArray> bytes = bundle.encoded(&error);
     if (!bytes)
         return failed(error);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (file.write(*bytes) != bytes->size()) {
-        const QString writeError = file.errorString();
-        file.cancelWriting();
-        return failed(writeError);
-    }
-    if (!file.commit())
-        return failed(file.errorString());
+    // Replaced only once every byte reached the disk: a full disk keeps the old file whole.
+    if (const std::optional<QString> writeError = AtomicFile::write(path, *bytes, 0644))
+        return failed(*writeError);
     return std::nullopt;
 }
 

@@ -4,8 +4,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QTextDocument>
 
 namespace LayoutFileDialogs {
 namespace {
@@ -44,23 +42,6 @@ QFileDialog *openExportPanel(
     panel->selectFile(proposedName + QStringLiteral(".json"));
     panel->open();
     return panel;
-}
-
-QMessageBox *showError(QWidget *parent, const QString &message, std::function<void()> closed)
-{
-    const QString title = L10n::text("Couldn't import layouts");
-    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    // The message carries file names and parser output: escaped, it always shows as written.
-    box->setInformativeText(Qt::convertFromPlainText(message, Qt::WhiteSpaceNormal));
-    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)] {
-        if (closed)
-            closed();
-    });
-    box->open();
-    return box;
 }
 
 } // namespace LayoutFileDialogs

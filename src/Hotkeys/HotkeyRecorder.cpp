@@ -34,7 +34,9 @@ public:
         , m_recording(std::move(recording))
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::NoFocus);
+        // Reachable by Tab and started with Space, like any button; a click does not take the
+        // focus from where the user was typing.
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -123,7 +125,7 @@ HotkeyRecorder::HotkeyRecorder(HotkeyBindings &bindings, const HotkeyAction &act
 
     m_clearButton = new QToolButton(this);
     m_clearButton->setAutoRaise(true);
-    m_clearButton->setFocusPolicy(Qt::NoFocus);
+    m_clearButton->setFocusPolicy(Qt::TabFocus);
     m_clearButton->setIcon(
         QIcon::fromTheme(QStringLiteral("edit-clear"), style()->standardIcon(QStyle::SP_LineEditClearButton)));
     m_clearButton->setToolTip(L10n::text("Clear shortcut"));

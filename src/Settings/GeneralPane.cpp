@@ -15,6 +15,7 @@
 #include "Settings/Preferences.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,25 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString modifierGlyph(SnapModifier modifier)
-{
-    switch (modifier) {
-    case SnapModifier::shift:
-        return QStringLiteral("\u21E7");
-    case SnapModifier::control:
-        return QStringLiteral("\u2303");
-    case SnapModifier::option:
-        return QStringLiteral("\u2325");
-    case SnapModifier::command:
-        return QStringLiteral("\u2318");
-    case SnapModifier::function:
-        return QStringLiteral("fn");
-    case SnapModifier::none:
-        break;
-    }
-    return QStringLiteral("\u2014");
-}
 
 // The picker's items: the offered keys, plus the stored one where it is not offered (the Fn key,
 // which is never held here, is offered only when it is already chosen).
@@ -52,7 +34,7 @@ void fillModifiers(QComboBox *combo, const QList<SnapModifier> &offered, SnapMod
     const QSignalBlocker blocker(combo);
     combo->clear();
     for (SnapModifier modifier : items)
-        combo->addItem(modifierGlyph(modifier) + QStringLiteral("  ") + title(modifier), rawValue(modifier));
+        combo->addItem(glyph(modifier) + QStringLiteral("  ") + title(modifier), rawValue(modifier));
     combo->setCurrentIndex(combo->findData(rawValue(stored)));
 }
 
@@ -164,6 +146,14 @@ void GeneralPane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshTiling();
+}
+
+void GeneralPane::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The status colours and the prominent button are the look's own.
+    if (event->type() == QEvent::PaletteChange)
+        rebuildTilingCard();
 }
 
 void GeneralPane::refreshTiling()

@@ -28,14 +28,29 @@ int orangePixels(const QImage &image, const QRect &area)
     return count;
 }
 
-// How many different colours an area holds: a plain background has one or two.
-int colourCount(const QImage &image, const QRect &area)
+// Which switcher segment carries the accent capsule (0 Layouts, 1 Settings; -1 neither): the
+// capsule is the only saturated blue in the header's middle.
+int selectedSegment(const QImage &image)
 {
-    QSet<QRgb> colours;
-    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
-        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
-            colours.insert(image.pixel(x, y));
-    return int(colours.size());
+    const int centre = image.width() / 2;
+    int best = -1;
+    int bestCount = 40;
+    for (int segment = 0; segment < 2; ++segment) {
+        int count = 0;
+        const int left = segment == 0 ? centre - 120 : centre;
+        for (int y = 0; y < qMin(120, image.height()); ++y) {
+            for (int x = left; x < left + 120; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() > 200 && c.red() < 60 && c.green() > 90 && c.green() < 160)
+                    ++count;
+            }
+        }
+        if (count > bestCount) {
+            best = segment;
+            bestCount = count;
+        }
+    }
+    return best;
 }
 
 // The tray icon's window inside trayer's panel, with its root position and size.
@@ -108,19 +123,15 @@ TEST(MainWindow, TheTrayOpensSettingsInTheOneMainWindowWhichKeepsItsSizeAndWarns
     std::optional<QRect> icon;
     ASSERT_TRUE(waitUntil([&] { return bool(icon = trayIcon(x, *panel)); }, 15s));
     QThread::msleep(500);
-    // Below the header, at the left: plain ground on Layouts, the sidebar's rows on Settings.
-    const QRect sidebarArea(20, 160, 180, 260);
-    EXPECT_LE(colourCount(grab(x, main), sidebarArea), 3);
+    EXPECT_EQ(selectedSegment(grab(x, main)), 0);
 
-    // "Settings…" from the tray menu: the last entries are Settings…, the (disabled) window
-    // manager state, a line and Quit.
-    // A right click: under openbox a left click on a docked tray's icon does not reach it.
+    // "Settings…" from the tray menu, by the chord the menu shows beside it. A right click: under
+    // openbox a left click on a docked tray's icon does not reach it.
     x.run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(icon->center().x()),
         QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("3")});
     QThread::msleep(700);
-    x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"),
-        QStringLiteral("Return")});
-    EXPECT_TRUE(waitUntil([&] { return colourCount(grab(x, main), sidebarArea) > 8; }, 5s));
+    x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+comma")});
+    EXPECT_TRUE(waitUntil([&] { return selectedSegment(grab(x, main)) == 1; }, 5s));
     EXPECT_EQ(visibleWindows(x, QStringLiteral("Paneloom")), QList<std::uint32_t>{main});
 
     // Asked to shrink, the window keeps room for its content.

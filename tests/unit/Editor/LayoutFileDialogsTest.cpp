@@ -1,16 +1,11 @@
 #include "Editor/LayoutFileDialogs.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -82,34 +77,4 @@ TEST(LayoutFileDialogs, ExportPanelProposesTheNameWithTheJsonExtension)
     settle();
     EXPECT_EQ(answers, QStringList{dir.filePath(QStringLiteral("Mine.json"))});
     EXPECT_FALSE(panel);
-}
-
-TEST(LayoutFileDialogs, ErrorAlertShowsTheMessageAsWrittenWithOnlyOk)
-{
-    QWidget window;
-    int closed = 0;
-    const QString message = QStringLiteral("Couldn't parse <b>bold</b> & co.json: illegal value at offset 0");
-    QPointer<QMessageBox> box = LayoutFileDialogs::showError(&window, message, [&] { ++closed; });
-    ASSERT_TRUE(box);
-    EXPECT_EQ(text(box->windowTitle()), "Couldn't import layouts");
-    EXPECT_EQ(text(box->text()), "Couldn't import layouts");
-
-    // What the reader sees is the message itself, markup and all.
-    const QLabel *informative = nullptr;
-    for (const QLabel *label : box->findChildren<QLabel *>()) {
-        if (label->text() == box->informativeText())
-            informative = label;
-    }
-    ASSERT_TRUE(informative);
-    QTextDocument shown;
-    shown.setHtml(informative->text());
-    EXPECT_EQ(text(shown.toPlainText().trimmed()), text(message));
-
-    const QList<QAbstractButton *> buttons = box->buttons();
-    ASSERT_EQ(buttons.size(), 1);
-    EXPECT_EQ(text(buttons.first()->text().remove(u'&')), "OK");
-    QTest::mouseClick(buttons.first(), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(box);
 }

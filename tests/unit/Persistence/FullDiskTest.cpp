@@ -1,3 +1,4 @@
+#include "Editor/LayoutExport.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
@@ -99,7 +100,8 @@ WindowSession scene(const QString &name)
 } // namespace
 
 // A full disk must leave every file as it was: the library, the scenes and the settings keep
-// their bytes whether the program merely starts or saves changes, no temporary is left behind,
+// their bytes whether the program merely starts or saves changes, an export fails without
+// leaving a partial file, no temporary is left behind,
 // each store says once that it cannot save, and saving works again once there is room.
 TEST(FullDisk, NothingTheUserMadeIsLost)
 {
@@ -149,6 +151,12 @@ TEST(FullDisk, NothingTheUserMadeIsLost)
             sessions.upsert(scene(QStringLiteral("Evening %1").arg(i)));
             EXPECT_FALSE(defaults.set(QStringLiteral("note"), QString(2000, u'n')));
         }
+        const QString exported = fs.path(QStringLiteral("data/Layouts.json"));
+        const std::optional<QString> exportError
+            = LayoutExport::write(exported, LayoutBundle{1, {bigLayout(40), bigLayout(40)}});
+        ASSERT_TRUE(exportError.has_value());
+        EXPECT_TRUE(exportError->startsWith(QLatin1String("Export failed: ")));
+
         EXPECT_EQ(contents(library), libraryBytes);
         EXPECT_EQ(contents(scenes), scenesBytes);
         EXPECT_EQ(contents(settings), settingsBytes);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Platform/Applications.h"
+
+#include <QDialog>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QVBoxLayout;
+
+// The "Add App" sheet of the Apps page: the ordinary applications running now, once each and
+// sorted by name, filtered by a search text. Applications that already have a rule are listed
+// but cannot be chosen. Choosing one hands it to `onPick` and closes the sheet; "Done" closes it
+// without a choice. The list is read each time the sheet comes on screen.
+class AppPickerSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Choice
+    {
+        QString bundleID;
+        QString name; // the application's name, else its id
+        friend bool operator==(const Choice &, const Choice &) = default;
+    };
+
+    AppPickerSheet(
+        QSet<QString> existingBundleIDs, std::function<void(const Choice &)> onPick, QWidget *parent = nullptr);
+
+    // Regular applications with an id, the first of each id, sorted by name (ignoring case,
+    // locale-aware, stable).
+    static QList<Choice> choices(const QList<RunningApplication> &running);
+    // The entries whose lower-cased name, else lower-cased id, contains the lower-cased query;
+    // all of them for an empty query. The query is not trimmed.
+    static QList<Choice> filtered(const QList<Choice> &apps, const QString &query);
+
+    QLineEdit *searchField() const { return m_search; }
+    const QList<Choice> &apps() const { return m_apps; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void loadApps();
+    void rebuildRows();
+
+    QSet<QString> m_existing;
+    std::function<void(const Choice &)> m_onPick;
+    QList<Choice> m_apps;
+    QLineEdit *m_search;
+    QVBoxLayout *m_rows;
+};

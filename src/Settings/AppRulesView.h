@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Settings/AppPickerSheet.h"
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class AppRuleRow;
+class DisplayManager;
+class LayoutStore;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The Apps page of the settings: the app rules of the library as cards, or an empty state, and
+// "Add an App…", which opens the app picker and adds a rule for the chosen application with both
+// switches off. The page follows the store and the displays; every edit is saved at once.
+class AppRulesView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AppRulesView(LayoutStore &store, DisplayManager &displayManager, QWidget *parent = nullptr);
+
+    QList<AppRuleRow *> rows() const { return m_rows; }
+    QPushButton *addButton() const { return m_add; }
+    bool showsEmptyState() const;
+    // The open picker, if any.
+    AppPickerSheet *picker() const { return m_picker; }
+
+private:
+    void refresh();
+    void openPicker();
+
+    LayoutStore &m_store;
+    DisplayManager &m_displayManager;
+    QStackedWidget *m_content;
+    QWidget *m_emptyState;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_cards;
+    QList<AppRuleRow *> m_rows;
+    QPushButton *m_add;
+    QPointer<AppPickerSheet> m_picker;
+};

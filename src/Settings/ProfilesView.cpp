@@ -1,0 +1,262 @@
+#include "Settings/ProfilesView.h"
+
+#include "Display/DisplayManager.h"
+#include "Localization/L10n.h"
+#include "Persistence/LayoutStore.h"
+#include "Persistence/SessionStore.h"
+#include "Settings/DSLabel.h"
+#include "Settings/RetireWidget.h"
+#include "Settings/DSToggle.h"
+#include "Settings/DesignSystem.h"
+#include "Settings/Preferences.h"
+#include "Settings/ProfileRow.h"
+#include "Settings/SymbolView.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *emptyState(QWidget *parent)
+{
+    auto *state = new QWidget(parent);
+    auto *column = new QVBoxLayout(state);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(8);
+    column->addStretch(1);
+    column->addWidget(
+        new SymbolView(Symbol::RectangleOnRectangleAngled, 36, DSLabel::Tone::Tertiary, state), 0, Qt::AlignHCenter);
+    auto *title = new DSLabel(L10n::text("No profiles yet"), DS::headline(), DSLabel::Tone::Primary, state);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    auto *text = new DSLabel(L10n::text("Add a profile from the current display setup to get started."), DS::callout(),
+        DSLabel::Tone::Secondary, state);
+    text->setAlignment(Qt::AlignHCenter);
+    text->setWrapping(true);
+    column->addWidget(text);
+    column->addStretch(1);
+    return state;
+}
+
+} // namespace
+
+ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, Preferences &preferences,
+    SessionStore &sessions, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_displayManager(displayManager)
+    , m_preferences(preferences)
+    , m_sessions(sessions)
+    , m_autoActivate(new DSToggle)
+    , m_content(new QStackedWidget(this))
+    , m_emptyState(emptyState(m_content))
+    , m_scroll(new QScrollArea(m_content))
+    , m_cards(nullptr)
+    , m_fromCurrent(new QPushButton(L10n::text("Create Profile from Current Setup"), this))
+    , m_addEmpty(new QPushButton(L10n::text("Add Empty Profile"), this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+
+    auto *header = new DSLabel(
+        L10n::text("Named sets of display bindings (Office, Laptop, Travel) that switch automatically when displays "
+                   "change."),
+        DS::callout(), DSLabel::Tone::Secondary, this);
+    header->setWrapping(true);
+    column->addWidget(header);
+
+    auto *autoRow = new QHBoxLayout;
+    autoRow->setSpacing(10);
+    auto *autoTexts = new QVBoxLayout;
+    autoTexts->setSpacing(1);
+    const QString autoTitle = L10n::text("Auto-activate the matching profile when displays change");
+    const QString autoDetail = L10n::text("Paneloom picks the most-specific profile whose displays are all connected. "
+                                          "Tied matches keep the current active profile.");
+    autoTexts->addWidget(new DSLabel(autoTitle, DS::body(), DSLabel::Tone::Primary, this));
+    auto *detail = new DSLabel(autoDetail, DS::caption(), DSLabel::Tone::Secondary, this);
+    detail->setWrapping(true);
+    autoTexts->addWidget(detail);
+    autoRow->addLayout(autoTexts, 1);
+    m_autoActivate->setParent(this);
+    m_autoActivate->setAccessibleName(autoTitle);
+    m_autoActivate->setAccessibleDescription(autoDetail);
+    m_autoActivate->setChecked(m_preferences.autoActivateDisplayProfile());
+    connect(m_autoActivate, &DSToggle::toggled, &m_preferences, &Preferences::setAutoActivateDisplayProfile);
+    connect(&m_preferences, &Preferences::autoActivateDisplayProfileChanged, this,
+        [this] { m_autoActivate->setChecked(m_preferences.autoActivateDisplayProfile()); });
+    autoRow->addWidget(m_autoActivate, 0, Qt::AlignVCenter);
+    column->addLayout(autoRow);
+
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget;
+    m_cards = new QVBoxLayout(list);
+    m_cards->setContentsMargins(0, 4, 0, 4);
+    m_cards->setSpacing(8);
+    m_cards->addStretch(1);
+    m_scroll->setWidget(list);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content->addWidget(m_emptyState);
+    m_content->addWidget(m_scroll);
+    column->addWidget(m_content, 1);
+
+    m_fromCurrent->setIcon(QIcon(Symbols::pixmap(Symbol::Plus, DS::primary(palette()), 14, devicePixelRatioF())));
+    m_fromCurrent->setAutoDefault(false);
+    m_addEmpty->setAutoDefault(false);
+    connect(m_fromCurrent, &QPushButton::clicked, this, &ProfilesView::addProfileFromCurrent);
+    connect(m_addEmpty, &QPushButton::clicked, this,
+        [this] { m_store.addProfileCopyingActiveBindings(nextUntitledName(m_store.profiles()), false); });
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(m_fromCurrent);
+    footer->addWidget(m_addEmpty);
+    footer->addStretch(1);
+    column->addLayout(footer);
+
+    connect(&m_store, &LayoutStore::profilesChanged, this, &ProfilesView::refresh);
+    connect(&m_store, &LayoutStore::activeProfileIDChanged, this, &ProfilesView::refresh);
+    connect(&m_store, &LayoutStore::layoutsChanged, this, &ProfilesView::refresh);
+    connect(&m_sessions, &SessionStore::sessionsChanged, this, &ProfilesView::refresh);
+    connect(&m_displayManager, &DisplayManager::screensChanged, this, &ProfilesView::refresh);
+    refresh();
+}
+
+QString ProfilesView::nextUntitledName(const QList<DisplayProfile> &profiles)
+{
+    QSet<QString> names;
+    for (const DisplayProfile &profile : profiles)
+        names.insert(profile.name);
+    const QString base = L10n::text("New Profile");
+    if (!names.contains(base))
+        return base;
+    for (qint64 n = 2;; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        if (!names.contains(candidate))
+            return candidate;
+    }
+}
+
+bool ProfilesView::showsEmptyState() const
+{
+    return m_content->currentWidget() == m_emptyState;
+}
+
+void ProfilesView::refresh()
+{
+    const QList<DisplayProfile> &profiles = m_store.profiles();
+    const std::optional<DisplayProfile> active = m_store.activeProfile();
+    const bool only = profiles.size() == 1;
+    bool sameProfiles = profiles.size() == m_rows.size();
+    for (qsizetype i = 0; sameProfiles && i < profiles.size(); ++i)
+        sameProfiles = m_rows.at(i)->profile().id == profiles.at(i).id;
+    if (sameProfiles) {
+        for (qsizetype i = 0; i < profiles.size(); ++i)
+            m_rows.at(i)->setProfile(profiles.at(i), active && active->id == profiles.at(i).id, only);
+    } else {
+        for (ProfileRow *row : std::as_const(m_rows)) {
+            retireWidget(row);
+        }
+        m_rows.clear();
+        QWidget *list = m_scroll->widget();
+        for (const DisplayProfile &profile : profiles) {
+            const QUuid id = profile.id;
+            ProfileRow::Actions actions{
+                [this, id] { m_store.setActiveProfile(id, true); },
+                [this, id] {
+                    for (const DisplayProfile &p : m_store.profiles()) {
+                        if (p.id == id)
+                            return openRename(p);
+                    }
+                },
+                [this, id] {
+                    for (const DisplayProfile &p : m_store.profiles()) {
+                        if (p.id == id)
+                            return openDelete(p);
+                    }
+                },
+            };
+            auto *row = new ProfileRow(profile, active && active->id == id, only, m_store, m_displayManager, m_sessions,
+                std::move(actions), list);
+            m_cards->insertWidget(int(m_rows.size()), row);
+            m_rows.append(row);
+        }
+    }
+    m_content->setCurrentWidget(profiles.isEmpty() ? m_emptyState : static_cast<QWidget *>(m_scroll));
+}
+
+void ProfilesView::addProfileFromCurrent()
+{
+    QStringList uuids;
+    for (const Screen &screen : m_displayManager.screens()) {
+        if (const std::optional<QString> uuid = DisplayManager::displayUUID(screen))
+            uuids.append(*uuid);
+    }
+    const DisplayProfile profile = m_store.addProfileCapturingDisplayUUIDs(nextUntitledName(m_store.profiles()), uuids);
+    m_store.setActiveProfile(profile.id, true);
+}
+
+void ProfilesView::openRename(const DisplayProfile &profile)
+{
+    if (m_renameAlert)
+        return;
+    auto *alert = new QDialog(this);
+    m_renameAlert = alert;
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowTitle(L10n::text("Rename Profile"));
+    alert->setWindowModality(Qt::WindowModal);
+    auto *column = new QVBoxLayout(alert);
+    auto *title = new DSLabel(L10n::text("Rename Profile"), DS::headline(), DSLabel::Tone::Primary, alert);
+    column->addWidget(title);
+    auto *field = new QLineEdit(profile.name, alert);
+    field->setPlaceholderText(L10n::text("Name"));
+    field->setAccessibleName(L10n::text("Name"));
+    field->selectAll();
+    column->addWidget(field);
+    auto *buttons = new QDialogButtonBox(alert);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    QPushButton *rename = buttons->addButton(L10n::text("Rename"), QDialogButtonBox::AcceptRole);
+    rename->setDefault(true);
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, alert, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, alert, &QDialog::accept);
+    const QUuid id = profile.id;
+    connect(alert, &QDialog::accepted, this, [this, id, field] {
+        const QString name = field->text().trimmed();
+        if (!name.isEmpty())
+            m_store.renameProfile(id, name);
+    });
+    alert->open();
+    field->setFocus();
+}
+
+void ProfilesView::openDelete(const DisplayProfile &profile)
+{
+    if (m_deleteAlert)
+        return;
+    const QString title = L10n::text("Delete profile %1?").arg(profile.name);
+    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    m_deleteAlert = alert;
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(
+        L10n::text("Bindings in this profile will be removed. Saved layouts and window sessions are unaffected."));
+    QPushButton *remove = alert->addButton(L10n::text("Delete"), QMessageBox::DestructiveRole);
+    alert->addButton(QMessageBox::Cancel);
+    alert->setDefaultButton(QMessageBox::Cancel);
+    alert->setWindowModality(Qt::WindowModal);
+    const QUuid id = profile.id;
+    connect(alert, &QMessageBox::finished, this, [this, alert, remove, id] {
+        if (alert->clickedButton() == remove)
+            m_store.deleteProfile(id);
+    });
+    alert->open();
+}

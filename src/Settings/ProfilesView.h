@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Models/DisplayProfile.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <QMessageBox>
+#include <QDialog>
+
+class DSToggle;
+class DisplayManager;
+class LayoutStore;
+class Preferences;
+class ProfileRow;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class SessionStore;
+
+// The Profiles page of the settings: the display profiles as cards with the active one marked,
+// the switch for automatic activation, and buttons that create a profile from the connected
+// displays (and activate it) or add an empty one. Renaming asks for the new name; deleting asks
+// for confirmation.
+class ProfilesView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ProfilesView(LayoutStore &store, DisplayManager &displayManager, Preferences &preferences, SessionStore &sessions,
+        QWidget *parent = nullptr);
+
+    // "New Profile", else the first free "New Profile N" from 2 on (names compared exactly).
+    static QString nextUntitledName(const QList<DisplayProfile> &profiles);
+
+    QList<ProfileRow *> rows() const { return m_rows; }
+    bool showsEmptyState() const;
+    DSToggle *autoActivateToggle() const { return m_autoActivate; }
+    QPushButton *createFromCurrentButton() const { return m_fromCurrent; }
+    QPushButton *addEmptyButton() const { return m_addEmpty; }
+    // The open rename and delete alerts, if any.
+    QDialog *renameAlert() const { return m_renameAlert; }
+    QMessageBox *deleteAlert() const { return m_deleteAlert; }
+
+    void addProfileFromCurrent();
+    void openRename(const DisplayProfile &profile);
+    void openDelete(const DisplayProfile &profile);
+
+private:
+    void refresh();
+
+    LayoutStore &m_store;
+    DisplayManager &m_displayManager;
+    Preferences &m_preferences;
+    SessionStore &m_sessions;
+    DSToggle *m_autoActivate;
+    QStackedWidget *m_content;
+    QWidget *m_emptyState;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_cards;
+    QList<ProfileRow *> m_rows;
+    QPushButton *m_fromCurrent;
+    QPushButton *m_addEmpty;
+    QPointer<QDialog> m_renameAlert;
+    QPointer<QMessageBox> m_deleteAlert;
+};

@@ -1,0 +1,272 @@
+#include "Settings/SessionsView.h"
+
+#include "Localization/L10n.h"
+#include "Persistence/SessionStore.h"
+#include "Settings/DSLabel.h"
+#include "Settings/RetireWidget.h"
+#include "Settings/DesignSystem.h"
+#include "Settings/SceneSheets.h"
+#include "Settings/SymbolView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// One scene: its name and counts, "Open missing apps", "Run" and the "More actions" menu.
+class SessionRow : public QWidget
+{
+public:
+    struct Actions
+    {
+        std::function<void(bool)> setLaunchMissingApps;
+        std::function<void()> onRestore;
+        std::function<void()> onRename;
+        std::function<void()> onDelete;
+    };
+
+    SessionRow(const WindowSession &scene, Actions actions, QWidget *parent)
+        : QWidget(parent)
+        , m_actions(std::move(actions))
+    {
+        setObjectName(QStringLiteral("scene-") + scene.id.toString(QUuid::WithoutBraces));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        auto *icon = new SymbolView(Symbol::PlayRectangle, 22, DSLabel::Tone::Secondary, this);
+        auto *iconBox = new QHBoxLayout;
+        iconBox->setContentsMargins(5, 0, 5, 0);
+        iconBox->addWidget(icon);
+        row->addLayout(iconBox);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(new DSLabel(scene.name, DS::headline(), DSLabel::Tone::Primary, this));
+        texts->addWidget(new DSLabel(SessionsView::subtitle(scene), DS::caption(), DSLabel::Tone::Secondary, this));
+        row->addLayout(texts, 1);
+
+        auto *launch = new QCheckBox(L10n::text("Open missing apps"), this);
+        launch->setObjectName(QStringLiteral("launchMissingApps"));
+        launch->setChecked(scene.launchMissingApps);
+        launch->setToolTip(L10n::text("When you run this scene, launch any app in it that isn't running and place "
+                                      "its windows once they open."));
+        connect(launch, &QCheckBox::toggled, this, [this](bool on) { m_actions.setLaunchMissingApps(on); });
+        row->addWidget(launch);
+
+        auto *run = new QPushButton(L10n::text("Run"), this);
+        run->setObjectName(QStringLiteral("run"));
+        run->setAutoDefault(false);
+        connect(run, &QPushButton::clicked, this, [this] { m_actions.onRestore(); });
+        row->addWidget(run);
+
+        auto *more = new QToolButton(this);
+        more->setObjectName(QStringLiteral("more"));
+        more->setAutoRaise(true);
+        more->setPopupMode(QToolButton::InstantPopup);
+        more->setIcon(
+            QIcon(Symbols::pixmap(Symbol::EllipsisCircle, DS::secondary(palette()), 16, devicePixelRatioF())));
+        more->setAccessibleName(L10n::text("More actions"));
+        more->setToolTip(L10n::text("More actions"));
+        auto *menu = new QMenu(more);
+        menu->addAction(L10n::text("Edit Name…"), this, [this] { m_actions.onRename(); });
+        menu->addSeparator();
+        menu->addAction(L10n::text("Delete"), this, [this] { m_actions.onDelete(); });
+        more->setMenu(menu);
+        row->addWidget(more);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(DS::Shape::rounded(10).path(rect()), palette().color(QPalette::Base));
+        DS::strokeBorder(painter, rect(), DS::Shape::rounded(10), 1, DS::separator(palette()));
+    }
+
+private:
+    Actions m_actions;
+};
+
+QWidget *emptyState(QWidget *parent)
+{
+    auto *state = new QWidget(parent);
+    auto *column = new QVBoxLayout(state);
+    column->setSpacing(8);
+    column->addStretch(1);
+    column->addWidget(
+        new SymbolView(Symbol::RectangleOnRectangleSlash, 36, DSLabel::Tone::Tertiary, state), 0, Qt::AlignHCenter);
+    auto *title = new DSLabel(L10n::text("No scenes saved"), DS::headline(), DSLabel::Tone::Primary, state);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    auto *text = new DSLabel(L10n::text("Arrange your windows the way you like them, then click \"Save Scene…\"."),
+        DS::callout(), DSLabel::Tone::Secondary, state);
+    text->setAlignment(Qt::AlignHCenter);
+    text->setWrapping(true);
+    column->addWidget(text);
+    column->addStretch(1);
+    return state;
+}
+
+} // namespace
+
+SessionsView::SessionsView(SessionStore &store, std::function<void(const QString &name)> onCapture,
+    std::function<void(const WindowSession &scene)> onRestore, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_onCapture(std::move(onCapture))
+    , m_onRestore(std::move(onRestore))
+    , m_content(new QStackedWidget(this))
+    , m_emptyState(emptyState(m_content))
+    , m_scroll(new QScrollArea(m_content))
+    , m_list(nullptr)
+    , m_save(new QPushButton(L10n::text("scene.save.menuItem", "Save Scene…"), this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto *header = new DSLabel(
+        L10n::text("Each scene remembers where every window was. Give one a shortcut under Shortcuts → Run Scene."),
+        DS::callout(), DSLabel::Tone::Secondary, this);
+    header->setWrapping(true);
+    column->addWidget(header);
+
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget;
+    m_list = new QVBoxLayout(list);
+    m_list->setContentsMargins(0, 4, 0, 4);
+    m_list->setSpacing(8);
+    m_list->addStretch(1);
+    m_scroll->setWidget(list);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content->addWidget(m_emptyState);
+    m_content->addWidget(m_scroll);
+    column->addWidget(m_content, 1);
+
+    m_save->setIcon(QIcon(Symbols::pixmap(Symbol::CameraViewfinder, DS::primary(palette()), 14, devicePixelRatioF())));
+    m_save->setAutoDefault(false);
+    connect(m_save, &QPushButton::clicked, this, &SessionsView::openCapture);
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(m_save);
+    footer->addStretch(1);
+    column->addLayout(footer);
+
+    connect(&m_store, &SessionStore::sessionsChanged, this, &SessionsView::refresh);
+    refresh();
+}
+
+QString SessionsView::subtitle(const WindowSession &scene)
+{
+    QSet<QString> apps;
+    for (const CapturedWindow &window : scene.windows)
+        apps.insert(window.bundleID);
+    const QString counts
+        = L10n::text("%1 windows in %2 apps").arg(QString::number(scene.windows.size()), QString::number(apps.size()));
+    const QLocale locale;
+    const QDateTime local = scene.capturedAt.toLocalTime();
+    const QString date = locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(local.time(), QLocale::ShortFormat);
+    return L10n::text("%1 • Saved %2").arg(counts, date);
+}
+
+bool SessionsView::showsEmptyState() const
+{
+    return m_content->currentWidget() == m_emptyState;
+}
+
+void SessionsView::refresh()
+{
+    // The rows are made anew; the control that had the focus gets it back. The old rows go
+    // later, since the signal that got here may come from one of their controls.
+    QString focusedRow, focusedControl;
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *row : std::as_const(m_rows)) {
+        if (focus && row->isAncestorOf(focus)) {
+            focusedRow = row->objectName();
+            focusedControl = focus->objectName();
+        }
+        retireWidget(row);
+    }
+    m_rows.clear();
+    QWidget *list = m_scroll->widget();
+    for (const WindowSession &scene : m_store.sessions()) {
+        const QUuid id = scene.id;
+        SessionRow::Actions actions{
+            [this, id](bool on) { m_store.setLaunchMissingApps(id, on); },
+            [this, scene] {
+                if (m_onRestore)
+                    m_onRestore(scene);
+            },
+            [this, scene] { openRename(scene); },
+            [this, scene] { openDelete(scene); },
+        };
+        auto *row = new SessionRow(scene, std::move(actions), list);
+        m_list->insertWidget(int(m_rows.size()), row);
+        m_rows.append(row);
+    }
+    m_content->setCurrentWidget(m_rows.isEmpty() ? m_emptyState : static_cast<QWidget *>(m_scroll));
+    for (QWidget *row : std::as_const(m_rows)) {
+        if (!focusedControl.isEmpty() && row->objectName() == focusedRow) {
+            if (auto *control = row->findChild<QWidget *>(focusedControl))
+                control->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void SessionsView::openCapture()
+{
+    if (m_sheet || m_deleteAlert)
+        return;
+    m_sheet = SceneNameSheet::capture(this, [this](const QString &name) {
+        if (m_onCapture)
+            m_onCapture(name);
+    });
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet->open();
+}
+
+void SessionsView::openRename(const WindowSession &scene)
+{
+    if (m_sheet || m_deleteAlert)
+        return;
+    const QUuid id = scene.id;
+    m_sheet = SceneNameSheet::rename(this, scene.name, [this, id](const QString &name) { m_store.rename(id, name); });
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet->open();
+}
+
+void SessionsView::openDelete(const WindowSession &scene)
+{
+    if (m_sheet || m_deleteAlert)
+        return;
+    auto *alert = new QMessageBox(QMessageBox::Warning, L10n::text("Delete this scene?"),
+        L10n::text("Delete this scene?"), QMessageBox::NoButton, this);
+    m_deleteAlert = alert;
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setTextFormat(Qt::PlainText);
+    // The message holds the scene's name: escaped, it shows as written.
+    alert->setInformativeText(
+        Qt::convertFromPlainText(L10n::text("\"%1\" will be permanently removed.").arg(scene.name)));
+    QPushButton *remove = alert->addButton(L10n::text("Delete"), QMessageBox::DestructiveRole);
+    alert->addButton(QMessageBox::Cancel);
+    alert->setDefaultButton(QMessageBox::Cancel);
+    alert->setWindowModality(Qt::WindowModal);
+    const QUuid id = scene.id;
+    connect(alert, &QMessageBox::finished, this, [this, alert, remove, id] {
+        if (alert->clickedButton() == remove)
+            m_store.deleteSession(id);
+    });
+    alert->open();
+}

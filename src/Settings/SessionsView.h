@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Settings/SceneSheets.h"
+#include "Models/WindowSession.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <QDialog>
+#include <QMessageBox>
+
+#include <functional>
+
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class SessionStore;
+
+// The Scenes page of the settings: the saved scenes, newest first, each with its "Open missing
+// apps" switch, "Run" and a menu to rename or delete it, and "Save Scene…", which names and saves
+// a new scene from the windows open now. Saving and running go to the application through the
+// two callbacks; everything else goes through the scene store.
+class SessionsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SessionsView(SessionStore &store, std::function<void(const QString &name)> onCapture,
+        std::function<void(const WindowSession &scene)> onRestore, QWidget *parent = nullptr);
+
+    // "3 windows in 2 apps • Saved <date and time>".
+    static QString subtitle(const WindowSession &scene);
+
+    bool showsEmptyState() const;
+    // One row per scene, in store order.
+    QList<QWidget *> rows() const { return m_rows; }
+    QPushButton *saveSceneButton() const { return m_save; }
+    // The open sheet or alert, if any.
+    SceneNameSheet *openSheet() const { return m_sheet; }
+    QMessageBox *deleteAlert() const { return m_deleteAlert; }
+
+    void openCapture();
+    void openRename(const WindowSession &scene);
+    void openDelete(const WindowSession &scene);
+
+private:
+    void refresh();
+
+    SessionStore &m_store;
+    std::function<void(const QString &)> m_onCapture;
+    std::function<void(const WindowSession &)> m_onRestore;
+    QStackedWidget *m_content;
+    QWidget *m_emptyState;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_list;
+    QList<QWidget *> m_rows;
+    QPushButton *m_save;
+    QPointer<SceneNameSheet> m_sheet;
+    QPointer<QMessageBox> m_deleteAlert;
+};

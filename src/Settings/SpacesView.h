@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+class DSToggle;
+class DisplayManager;
+class LayoutStore;
+class Preferences;
+class QComboBox;
+class QScrollArea;
+class QVBoxLayout;
+class SpaceTracker;
+
+// The Workspaces page of the settings: the two switches that govern workspace bindings, a note
+// when the window manager reports no workspaces, and for each connected display a section of
+// numbered workspace rows, each with a layout picker ("Use display default" removes the
+// binding). It refreshes the workspace data whenever it is shown.
+class SpacesView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SpacesView(LayoutStore &store, DisplayManager &displayManager, Preferences &preferences, SpaceTracker &spaceTracker,
+        QWidget *parent = nullptr);
+
+    // The rows a display section shows: at least 4, one more than the display's workspaces, up
+    // to the highest bound ordinal, and never more than 16.
+    static qint64 rowCount(qint64 spaceCount, qint64 highestBoundOrdinal);
+
+    DSToggle *autoApplyToggle() const { return m_autoApply; }
+    DSToggle *hudToggle() const { return m_hud; }
+    bool showsUnavailableNote() const;
+    bool showsEmptyState() const;
+    // The section of the display with `uuid`, and the picker of one of its rows.
+    QWidget *section(const QString &uuid) const;
+    QComboBox *picker(const QString &uuid, qint64 ordinal) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    QWidget *buildSections();
+
+    LayoutStore &m_store;
+    DisplayManager &m_displayManager;
+    Preferences &m_preferences;
+    SpaceTracker &m_spaceTracker;
+    DSToggle *m_autoApply;
+    DSToggle *m_hud;
+    QWidget *m_note;
+    QScrollArea *m_scroll;
+    QWidget *m_empty;
+};

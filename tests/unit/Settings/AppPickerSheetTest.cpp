@@ -1,0 +1,166 @@
+#include "Settings/AppPickerSheet.h"
+#include "SettingsPageFixture.h"
+#include "support/UiCheck.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+using Choice = AppPickerSheet::Choice;
+
+RunningApplication app(const char *id, const char *name, bool regular = true)
+{
+    RunningApplication a;
+    a.appId = QString::fromUtf8(id);
+    a.name = QString::fromUtf8(name);
+    a.isRegular = regular;
+    return a;
+}
+
+QStringList names(const QList<Choice> &choices)
+{
+    QStringList result;
+    for (const Choice &c : choices)
+        result.append(c.name);
+    return result;
+}
+
+// The row buttons of the sheet, top to bottom.
+QList<QAbstractButton *> rowsOf(AppPickerSheet &sheet)
+{
+    QCoreApplication::processEvents(); // a layout shows new widgets on the next turn
+    QList<QAbstractButton *> rows;
+    for (QAbstractButton *button : sheet.findChildren<QAbstractButton *>()) {
+        if (!qobject_cast<QPushButton *>(button) && button->isVisibleTo(&sheet))
+            rows.append(button);
+    }
+    std::sort(rows.begin(), rows.end(), [&](QAbstractButton *a, QAbstractButton *b) {
+        return a->mapTo(&sheet, QPoint()).y() < b->mapTo(&sheet, QPoint()).y();
+    });
+    return rows;
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(AppPickerSheet, ListsOrdinaryApplicationsOnceSortedByName)
+{
+    const QList<RunningApplication> running{
+        app("org.example.zed", "zed"),
+        app("org.example.Editor", "Editor"),
+        app("org.example.zed", "Zed Second Instance"),
+        app("org.example.panel", "Panel", false),
+        app("", "No Id"),
+        app("org.example.nameless", ""),
+        app("org.example.apple", "apple"),
+        app("org.example.Apple", "Apple"),
+    };
+    const QList<Choice> choices = AppPickerSheet::choices(running);
+    EXPECT_EQ(names(choices),
+        (QStringList{QStringLiteral("apple"), QStringLiteral("Apple"), QStringLiteral("Editor"),
+            QStringLiteral("org.example.nameless"), QStringLiteral("zed")}));
+    EXPECT_EQ(choices.at(4), (Choice{QStringLiteral("org.example.zed"), QStringLiteral("zed")}));
+}
+
+TEST(AppPickerSheet, FiltersOnTheNameElseTheId)
+{
+    const QList<Choice> apps{
+        {QStringLiteral("org.example.zed"), QStringLiteral("zed")},
+        {QStringLiteral("com.vendor.Term"), QStringLiteral("Terminal")},
+        {QStringLiteral("org.example.Notes"), QStringLiteral("My Notes")},
+    };
+    struct Case
+    {
+        const char *query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"", {"zed", "Terminal", "My Notes"}},
+        {"ZED", {"zed"}},
+        {"term", {"Terminal"}},
+        {"vendor", {"Terminal"}},
+        {"org.EXAMPLE", {"zed", "My Notes"}},
+        {" ", {"My Notes"}},
+        {"  ", {}},
+        {"nothing", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(names(AppPickerSheet::filtered(apps, QString::fromUtf8(c.query))), c.expected) << c.query;
+}
+
+class AppPickerSheetWidget : public SettingsPageFixture
+{
+protected:
+    AppPickerSheetWidget()
+    {
+        addScreen(QStringLiteral("DP-1"), true);
+        sim.addWindow({.pid = 51, .appId = QStringLiteral("org.example.Zed")});
+        sim.addWindow({.pid = 52, .appId = QStringLiteral("org.example.Editor")});
+        sim.addWindow({.pid = 53, .appId = QStringLiteral("com.vendor.Terminal")});
+    }
+};
+
+TEST_F(AppPickerSheetWidget, AddedAppsAreListedButCannotBeChosen)
+{
+    QList<Choice> picks;
+    QPointer<AppPickerSheet> sheet
+        = new AppPickerSheet({QStringLiteral("org.example.Editor")}, [&](const Choice &c) { picks.append(c); });
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+    settle();
+    EXPECT_EQ(sheet->size(), QSize(460, 480));
+    QList<QAbstractButton *> rows = rowsOf(*sheet);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0)->accessibleName(), QStringLiteral("com.vendor.Terminal"));
+    EXPECT_EQ(rows.at(1)->accessibleName(), QStringLiteral("org.example.Editor"));
+    EXPECT_FALSE(rows.at(1)->isEnabled());
+    rows.at(1)->click();
+    EXPECT_TRUE(picks.isEmpty());
+
+    sheet->searchField()->setText(QStringLiteral("EDIT"));
+    rows = rowsOf(*sheet);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_FALSE(rows.first()->isEnabled()) << "still listed in the results";
+    sheet->searchField()->clear();
+    EXPECT_EQ(rowsOf(*sheet).size(), 3);
+
+    rowsOf(*sheet).at(2)->click();
+    settle();
+    EXPECT_EQ(picks, (QList<Choice>{{QStringLiteral("org.example.Zed"), QStringLiteral("org.example.Zed")}}));
+    EXPECT_FALSE(sheet) << "closed after the pick";
+}
+
+TEST_F(AppPickerSheetWidget, DoneClosesWithoutAChoice)
+{
+    int picks = 0;
+    QPointer<AppPickerSheet> sheet = new AppPickerSheet({}, [&](const Choice &) { ++picks; });
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+    settle();
+    for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Done"))
+            button->click();
+    }
+    settle();
+    EXPECT_EQ(picks, 0);
+    EXPECT_FALSE(sheet);
+}
+
+TEST_F(AppPickerSheetWidget, LooksRight)
+{
+    AppPickerSheet sheet({QStringLiteral("org.example.Editor")}, [](const Choice &) {});
+    sheet.show();
+    settle();
+    EXPECT_EQ(UiCheck::allFaults(&sheet).join(u'\n').toStdString(), "");
+    UiCheck::screenshot(&sheet, QSize(460, 480), QStringLiteral("app-picker"));
+}

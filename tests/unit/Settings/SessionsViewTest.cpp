@@ -1,0 +1,184 @@
+#include "Settings/SceneSheets.h"
+#include "Settings/SessionsView.h"
+#include "SettingsPageFixture.h"
+#include "support/UiCheck.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+std::string text(const QString &value)
+{
+    return value.toStdString();
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+CapturedWindow window(const char *app)
+{
+    CapturedWindow w;
+    w.bundleID = QString::fromUtf8(app);
+    w.appName = w.bundleID;
+    return w;
+}
+
+WindowSession scene(const QString &name, QList<CapturedWindow> windows, int minutes = 0)
+{
+    return WindowSession{QUuid::createUuid(), name,
+        QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC).addSecs(60 * minutes), std::move(windows), true};
+}
+
+void triggerMenu(QWidget *row, const QString &item)
+{
+    auto *more = row->findChild<QToolButton *>(QStringLiteral("more"));
+    ASSERT_TRUE(more && more->menu());
+    for (QAction *action : more->menu()->actions()) {
+        if (action->text() == item)
+            action->trigger();
+    }
+}
+
+class SessionsViewTest : public SettingsPageFixture
+{
+protected:
+    SessionsView *page()
+    {
+        if (!m_page) {
+            m_page = std::make_unique<SessionsView>(
+                *sessions, [this](const QString &name) { captured.append(name); },
+                [this](const WindowSession &s) { restored.append(s.id); });
+            m_page->show();
+        }
+        return m_page.get();
+    }
+
+    QStringList captured;
+    QList<QUuid> restored;
+    std::unique_ptr<SessionsView> m_page;
+};
+
+} // namespace
+
+TEST(SessionsView, SubtitleCountsWindowsAndApplications)
+{
+    struct Case
+    {
+        QList<CapturedWindow> windows;
+        const char *counts;
+    };
+    const Case cases[] = {
+        {{window("a"), window("b"), window("a")}, "3 windows in 2 apps"},
+        {{window("a"), window("a")}, "2 windows in 1 apps"},
+        {{}, "0 windows in 0 apps"},
+    };
+    for (const Case &c : cases) {
+        const QString subtitle = SessionsView::subtitle(scene(QStringLiteral("S"), c.windows));
+        EXPECT_TRUE(subtitle.startsWith(QString::fromUtf8(c.counts) + QString::fromUtf8(" • Saved ")))
+            << text(subtitle);
+    }
+}
+
+TEST_F(SessionsViewTest, SavingTrimsTheNameAndABlankNameCannotBeSaved)
+{
+    EXPECT_TRUE(page()->showsEmptyState());
+    page()->saveSceneButton()->click();
+    SceneNameSheet *sheet = page()->openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->width(), 380);
+    EXPECT_EQ(sheet->field()->text(), SceneNameSheet::suggestedName());
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+
+    sheet->field()->setText(QStringLiteral("  \n "));
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    QTest::keyClick(sheet->field(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(page()->openSheet()) << "Return does nothing";
+    EXPECT_TRUE(captured.isEmpty());
+
+    sheet->field()->setText(QStringLiteral("  Morning  "));
+    QTest::keyClick(sheet->field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(captured, QStringList{QStringLiteral("Morning")});
+    EXPECT_FALSE(page()->openSheet());
+}
+
+TEST_F(SessionsViewTest, RowsRunRenameFlagAndDelete)
+{
+    sessions->upsert(scene(QStringLiteral("Older"), {window("a")}, 0));
+    sessions->upsert(scene(QStringLiteral("<b>Newer</b>"), {window("a"), window("b")}, 5));
+    ASSERT_EQ(page()->rows().size(), 2);
+    const WindowSession newer = sessions->sessions().first();
+    QWidget *row = page()->rows().first();
+    bool literal = false;
+    for (const QLabel *label : row->findChildren<QLabel *>())
+        literal = literal || label->text() == QStringLiteral("<b>Newer</b>");
+    EXPECT_TRUE(literal);
+
+    row->findChild<QPushButton *>(QStringLiteral("run"))->click();
+    EXPECT_EQ(restored, QList<QUuid>{newer.id});
+
+    row->findChild<QCheckBox *>(QStringLiteral("launchMissingApps"))->click();
+    EXPECT_FALSE(sessions->sessions().first().launchMissingApps);
+    settle();
+
+    triggerMenu(page()->rows().first(), QStringLiteral("Edit Name…"));
+    SceneNameSheet *sheet = page()->openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->field()->text(), newer.name);
+    sheet->field()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    sheet->field()->setText(QStringLiteral(" Evening "));
+    sheet->saveButton()->click();
+    settle();
+    EXPECT_EQ(sessions->sessions().first().name, QStringLiteral("Evening"));
+
+    QList<QUuid> deleted;
+    sessions->onSessionDeleted = [&](const QUuid &id) { deleted.append(id); };
+    triggerMenu(page()->rows().first(), QStringLiteral("Delete"));
+    QMessageBox *alert = page()->deleteAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(text(alert->text()), "Delete this scene?");
+    alert->button(QMessageBox::Cancel)->click();
+    settle();
+    EXPECT_EQ(sessions->sessions().size(), 2);
+
+    for (qsizetype left = sessions->sessions().size(); left > 0; --left) {
+        triggerMenu(page()->rows().first(), QStringLiteral("Delete"));
+        for (QAbstractButton *button : page()->deleteAlert()->buttons()) {
+            if (button->text() == QStringLiteral("Delete"))
+                button->click();
+        }
+        settle();
+    }
+    EXPECT_EQ(deleted.size(), 2);
+    EXPECT_TRUE(sessions->sessions().isEmpty());
+    EXPECT_TRUE(page()->showsEmptyState());
+}
+
+TEST_F(SessionsViewTest, LooksRight)
+{
+    UiCheck::screenshot(page(), QSize(700, 420), QStringLiteral("scenes-empty"));
+    sessions->upsert(scene(QStringLiteral("Focus"), {window("a"), window("b"), window("a")}, 0));
+    sessions->upsert(scene(QStringLiteral("Review"), {window("a")}, 5));
+    EXPECT_EQ(UiCheck::allFaults(page()).join(u'\n').toStdString(), "");
+    UiCheck::screenshot(page(), QSize(700, 420), QStringLiteral("scenes"));
+    page()->saveSceneButton()->click();
+    SceneNameSheet *sheet = page()->openSheet();
+    ASSERT_TRUE(sheet);
+    sheet->field()->setText(QStringLiteral("Morning"));
+    UiCheck::screenshot(sheet, QSize(380, sheet->sizeHint().height()), QStringLiteral("scene-capture-sheet"));
+}

@@ -150,8 +150,12 @@ TEST_F(SettingsPages, ASceneSavedFromTheScenesPageCountsTheOpenWindows)
     ASSERT_TRUE(page.openSheet());
     page.openSheet()->submit();
     ASSERT_EQ(sessions.sessions().size(), 1);
-    bool counted = false;
-    for (const QString &text : labels(&page))
-        counted = counted || text.startsWith(QString::fromUtf8("2 windows in 2 apps • Saved "));
-    EXPECT_TRUE(counted) << labels(&page).join(u'|').toStdString();
+    // The list is rebuilt on a later turn of the event loop.
+    EXPECT_TRUE(eventually([&] {
+        for (const QString &text : labels(&page)) {
+            if (text.startsWith(QString::fromUtf8("2 windows in 2 apps • Saved ")))
+                return true;
+        }
+        return false;
+    })) << labels(&page).join(u'|').toStdString();
 }

@@ -215,6 +215,13 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
     const QRect expected(0, 0, 640, 1080);
     bool moved = false;
     for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        // The program's own windows may still take the focus as they open under load.
+        waitUntil(
+            [&] {
+                x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), logoId});
+                return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed() == logoId;
+            },
+            5s);
         ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}).exitCode, 0);
         moved = waitUntil([&] { return x.outerFrame(logo->window) == expected; }, 4s);
     }

@@ -125,9 +125,10 @@ TEST(MainWindow, TheTrayOpensSettingsInTheOneMainWindowWhichKeepsItsSizeAndWarns
     QThread::msleep(500);
     EXPECT_EQ(selectedSegment(grab(x, main)), 0);
 
-    // "Settings…" from the tray menu, by the chord the menu shows beside it.
+    // "Settings…" from the tray menu, by the chord the menu shows beside it. A right click: under
+    // openbox a left click on a docked tray's icon does not reach it.
     x.run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(icon->center().x()),
-        QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("1")});
+        QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("3")});
     QThread::msleep(700);
     x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+comma")});
     EXPECT_TRUE(waitUntil([&] { return selectedSegment(grab(x, main)) == 1; }, 5s));

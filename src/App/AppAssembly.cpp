@@ -1,5 +1,6 @@
 #include "App/AppAssembly.h"
 
+#include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
 #include "Window/WindowSessionManager.h"
 
@@ -7,6 +8,7 @@
 #include "Logging/Diagnostics.h"
 #include "Logging/Log.h"
 #include "Platform/GlobalHotkeyBackend.h"
+#include "Platform/Platform.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -22,12 +24,12 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_defaults(m_env.defaultsFile)
     , m_preferences(m_defaults)
     , m_shellPreferences(m_preferences)
-    , m_permissionObject(m_env.scheduler)
+    , m_permissionObject(Platform::scheduler())
     , m_permission(m_permissionObject)
     , m_layoutStore(m_env.libraryFile)
     , m_hotkeyBindings(m_defaults)
     , m_sessionStore(m_env.sessionsFile)
-    , m_spaceTracker(m_env.scheduler)
+    , m_spaceTracker(Platform::scheduler())
     , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
     , m_windows(m_env.application, [this] { m_preferences.setHasSeenFirstRunTour(true); })
     , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays)
@@ -55,8 +57,9 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     };
     // Wiring point, overlays: m_world.showHUD (layout HUD) and m_commands.showSnapGridPopover.
 
-    m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{m_env.application, m_shellPreferences, m_permission,
-        m_windows, *this, m_env.scheduler, &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
+    m_delegate = std::make_unique<AppDelegate>(
+        AppDelegate::Parts{m_env.application, m_shellPreferences, m_permission, m_windows, *this, Platform::scheduler(),
+            &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
 
     m_windows.applyAppearance = [this] { m_delegate->applyAppearance(); };
 
@@ -140,8 +143,8 @@ std::unique_ptr<SeamHandleService> AppAssembly::makeZoneResizeController()
 
 std::unique_ptr<AppRuleService> AppAssembly::makeAppRuleEngine()
 {
-    auto engine
-        = std::make_unique<AppRuleEngine>(m_layoutStore, m_displayManager, m_preferences, m_env.scheduler, ownAppId());
+    auto engine = std::make_unique<AppRuleEngine>(
+        m_layoutStore, m_displayManager, m_preferences, Platform::scheduler(), ownAppId());
     m_appRuleEngine = engine.get();
     return std::make_unique<AppRuleEngineService>(std::move(engine));
 }
@@ -149,8 +152,9 @@ std::unique_ptr<AppRuleService> AppAssembly::makeAppRuleEngine()
 void AppAssembly::makeSessionManager(std::function<void()> willLaunchApps)
 {
     m_sessionManager
-        = std::make_unique<WindowSessionManager>(m_sessionStore, m_displayManager, m_env.scheduler, ownAppId());
+        = std::make_unique<WindowSessionManager>(m_sessionStore, m_displayManager, Platform::scheduler(), ownAppId());
     m_sessionManager->willLaunchApps = std::move(willLaunchApps);
+    m_sessionManager->launcher = AppLauncher::launch;
 }
 
 QString AppAssembly::ownAppId() const
@@ -175,8 +179,9 @@ std::unique_ptr<InputService> AppAssembly::makeHotkeyManager(std::function<void(
 {
     // The window actions are made just before the hot-key manager; the layout HUD comes with
     // the overlays, so none is shown yet.
-    m_windowActions = std::make_unique<WindowActions>(m_layoutStore, m_displayManager, m_preferences, m_env.scheduler);
-    auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, m_env.hotkeys, m_env.scheduler);
+    m_windowActions
+        = std::make_unique<WindowActions>(m_layoutStore, m_displayManager, m_preferences, Platform::scheduler());
+    auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, Platform::hotkeys(), Platform::scheduler());
     manager->appActionHandler = std::move(appActionHandler);
     manager->windowActionHandler
         = [actions = QPointer<WindowActions>(m_windowActions.get())](const HotkeyAction &action) {

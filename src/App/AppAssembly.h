@@ -23,11 +23,11 @@
 #include <memory>
 
 class AppRuleEngine;
-class GlobalHotkeyBackend;
 class WindowSessionManager;
 
 // The running program: every store and controller, built in a fixed order and wired to the
-// application delegate. Members are declared in construction order.
+// application delegate. The desktop (scheduler, hot keys, windows, ...) is the installed platform
+// backend, which must outlive the assembly. Members are declared in construction order.
 class AppAssembly : public QObject, public ShellMenus, public ControllerFactory
 {
     Q_OBJECT
@@ -35,8 +35,6 @@ public:
     struct Environment
     {
         ApplicationHost &application;
-        Scheduler &scheduler;
-        GlobalHotkeyBackend &hotkeys;
         BundleInfo bundle;
         QString shortVersion;
         QString build;

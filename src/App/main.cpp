@@ -5,12 +5,11 @@
 #include "App/QtApplicationHost.h"
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
-#include "Hotkeys/KeyCodeMap.h"
+#include "Apps/AppIdentity.h"
 #include "Logging/Diagnostics.h"
 #include "Persistence/DataFolder.h"
 #include "Platform/Platform.h"
 #include "Platform/Scheduler.h"
-#include "Platform/X11/X11HotkeyBackend.h"
 #include "Platform/X11/X11Platform.h"
 #include "Settings/UserDefaults.h"
 
@@ -63,9 +62,9 @@ int main(int argc, char **argv)
     // no window manager, so nothing is trusted).
     QtScheduler scheduler;
     X11Platform x11;
-    Platform::install(x11.backend(scheduler));
-    X11HotkeyBackend hotkeys;
-    KeyCodeMap::setKeyboardLayout(&hotkeys.keyboardLayout());
+    Platform::Backend backend = x11.backend(scheduler);
+    backend.appIds = AppIdentity::resolver();
+    Platform::install(backend);
 
     DesktopColorScheme desktopScheme;
     QtApplicationHost host(&desktopScheme);
@@ -73,7 +72,7 @@ int main(int argc, char **argv)
 
     int status = 0;
     {
-        AppAssembly assembly({host, scheduler, hotkeys, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
+        AppAssembly assembly({host, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
             UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile()});
         AppDelegate &delegate = assembly.delegate();
         QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::reopenRequested);
@@ -83,7 +82,6 @@ int main(int argc, char **argv)
         QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
         status = app.exec();
     }
-    KeyCodeMap::setKeyboardLayout(nullptr);
     Platform::uninstall();
     return status;
 }

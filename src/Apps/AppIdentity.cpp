@@ -34,9 +34,9 @@ Applications::Identity resolve(const WindowInfo &window)
     return resolve(window, DesktopEntryIndex::shared());
 }
 
-void install()
+Applications::Resolver resolver()
 {
-    Applications::setResolver([](const WindowInfo &window) { return resolve(window); });
+    return [](const WindowInfo &window) { return resolve(window); };
 }
 
 QString displayName(const QString &appId)

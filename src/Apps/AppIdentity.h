@@ -18,8 +18,8 @@ namespace AppIdentity {
 Applications::Identity resolve(const WindowInfo &window, const DesktopEntryIndex &index);
 Applications::Identity resolve(const WindowInfo &window);
 
-// Makes resolve() the resolver of Platform/Applications (idempotent).
-void install();
+// resolve() as the platform's application-id resolver.
+Applications::Resolver resolver();
 
 // The application's name: its desktop entry's localised Name, else the id.
 QString displayName(const QString &appId);

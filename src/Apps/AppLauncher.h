@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Applications.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,14 +14,8 @@
 // shell, detached from this process. Nothing taken from a data file is ever run as a command.
 namespace AppLauncher {
 
-enum class Outcome { Launched, NotInstalled, Failed };
-
-struct Result
-{
-    Outcome outcome = Outcome::Failed;
-    QString error; // why it failed, for the log
-    std::int64_t pid = 0;
-};
+using Outcome = Applications::LaunchOutcome;
+using Result = Applications::LaunchResult;
 
 // The argument vector that launching `appId` would start; absent with `error` (and `installed`
 // false when no entry has the id).

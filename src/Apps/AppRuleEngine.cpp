@@ -1,6 +1,5 @@
 #include "Apps/AppRuleEngine.h"
 
-#include "Apps/AppIdentity.h"
 #include "Display/DisplayManager.h"
 #include "Display/MainScreen.h"
 #include "Display/SpaceManager.h"
@@ -53,7 +52,6 @@ AppRuleEngine::AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayMa
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
 {
-    AppIdentity::install();
     QPointer<AppRuleEngine> self(this);
     m_layoutStore.onAppRulesChanged = [self] {
         if (self)

@@ -1,7 +1,7 @@
 #include "Display/MainScreen.h"
 
 #include "Platform/Platform.h"
-#include "Window/ZoneGeometry.h"
+#include "Display/ScreenSpace.h"
 
 namespace MainScreen {
 
@@ -12,7 +12,7 @@ std::optional<Screen> of(const QList<Screen> &screens)
     WindowSystem &windows = Platform::windows();
     if (const auto active = windows.activeWindow()) {
         if (const auto info = windows.windowInfo(*active, WindowInfo::Frame)) {
-            const QPointF centre = ZoneGeometry::cocoaRect(info->frame).center();
+            const QPointF centre = ScreenSpace::cocoaRect(info->frame).center();
             for (const Screen &screen : screens) {
                 const QRectF f = screen.frame.normalized();
                 if (centre.x() >= f.left() && centre.x() < f.right() && centre.y() >= f.top()

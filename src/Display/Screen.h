@@ -6,7 +6,7 @@
 #include <optional>
 
 // One connected display as the core sees it. Frames are in screen space: bottom-left origin, y up,
-// flipped against the height of the first screen (Window/ZoneGeometry.h). Two screens are equal
+// flipped against the height of the first screen (Display/ScreenSpace.h). Two screens are equal
 // when every field is.
 struct Screen
 {

@@ -27,6 +27,8 @@ constexpr qreal cornerRadius = 6;
 // The field: the label centred in a rounded box, in the accent colour while recording.
 class RecorderField final : public QAbstractButton
 {
+    Q_OBJECT
+
 public:
     RecorderField(std::function<QString()> label, std::function<bool()> recording, QWidget *parent)
         : QAbstractButton(parent)
@@ -263,3 +265,5 @@ void HotkeyRecorder::refresh()
     m_field->updateGeometry();
     m_field->update();
 }
+
+#include "HotkeyRecorder.moc"

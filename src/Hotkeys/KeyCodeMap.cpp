@@ -1,11 +1,9 @@
 #include "Hotkeys/KeyCodeMap.h"
 
 #include "Platform/KeyboardLayout.h"
+#include "Platform/Platform.h"
 
 namespace KeyCodeMap {
-namespace {
-const KeyboardLayout *currentLayout = nullptr;
-}
 
 const std::vector<std::pair<std::uint32_t, QString>> &specialGlyphs()
 {
@@ -57,23 +55,19 @@ QString glyph(std::uint32_t keyCode)
 
 std::optional<QString> translate(std::uint32_t keyCode)
 {
-    if (!currentLayout)
+    const KeyboardLayout *layout = Platform::keyboardLayout();
+    if (!layout)
         return std::nullopt;
-    std::optional<QString> text = currentLayout->keyText(keyCode);
+    std::optional<QString> text = layout->keyText(keyCode);
     if (!text || text->isEmpty())
         return std::nullopt;
     // QString::toUpper is the locale-independent full mapping ("ß" becomes "SS").
     return text->toUpper();
 }
 
-void setKeyboardLayout(const KeyboardLayout *layout)
-{
-    currentLayout = layout;
-}
-
 const KeyboardLayout *keyboardLayout()
 {
-    return currentLayout;
+    return Platform::keyboardLayout();
 }
 
 } // namespace KeyCodeMap

@@ -24,9 +24,7 @@ QString glyph(std::uint32_t keyCode);
 // when the key gives nothing printable. Read afresh on every call.
 std::optional<QString> translate(std::uint32_t keyCode);
 
-// The layout that translate() reads; the application installs the desktop's live layout at
-// start. Not owned; pass nullptr before the layout goes away.
-void setKeyboardLayout(const KeyboardLayout *layout);
+// The layout that translate() reads: the installed platform's live layout.
 const KeyboardLayout *keyboardLayout();
 
 } // namespace KeyCodeMap

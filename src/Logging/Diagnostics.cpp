@@ -2,7 +2,6 @@
 
 #include "Logging/Log.h"
 #include "Logging/LogStore.h"
-#include "Settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -352,12 +351,12 @@ ExportOutcome exportDiagnostics(const QString &destination, const QString &libra
 }
 
 void exportDiagnosticsInBackground(QObject *context, const QString &destination, const QString &libraryFile,
-    const QString &sessionsFile, bool permissionTrusted, const UserDefaults &defaults,
+    const QString &sessionsFile, bool permissionTrusted, const QJsonObject &preferences,
     std::function<void(const ExportOutcome &)> done)
 {
     ExportSources sources;
-    if (!defaults.all().isEmpty())
-        sources.preferences = defaults.all();
+    if (!preferences.isEmpty())
+        sources.preferences = preferences;
     const QPointer<QObject> guard(context);
     QThreadPool::globalInstance()->start([=]() {
         const ExportOutcome outcome

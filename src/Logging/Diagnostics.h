@@ -12,7 +12,6 @@
 #include <optional>
 
 class QObject;
-class UserDefaults;
 
 // Support for bug reports: the diagnostics folder a user attaches to a report, the links that
 // open a pre-filled new-issue form, and the program's version strings.
@@ -50,10 +49,10 @@ struct ExportSources
 ExportOutcome exportDiagnostics(const QString &destination, const QString &libraryFile, const QString &sessionsFile,
     bool permissionTrusted, const ExportSources &sources = {});
 
-// Runs exportDiagnostics on a worker thread with a snapshot of `defaults` taken now, and hands
-// the outcome to `done` on the main thread, unless `context` has been destroyed by then.
+// Runs exportDiagnostics on a worker thread with `preferences` (a snapshot of the user defaults),
+// and hands the outcome to `done` on the main thread, unless `context` has been destroyed by then.
 void exportDiagnosticsInBackground(QObject *context, const QString &destination, const QString &libraryFile,
-    const QString &sessionsFile, bool permissionTrusted, const UserDefaults &defaults,
+    const QString &sessionsFile, bool permissionTrusted, const QJsonObject &preferences,
     std::function<void(const ExportOutcome &)> done);
 
 // Where a bug-report export goes: the user's Desktop folder, else their home folder (never a

@@ -4,27 +4,12 @@
 
 #include <QHash>
 
-namespace {
-
-Applications::Resolver &resolverSlot()
-{
-    static Applications::Resolver resolver;
-    return resolver;
-}
-
-} // namespace
-
 namespace Applications {
-
-void setResolver(Resolver resolver)
-{
-    resolverSlot() = std::move(resolver);
-}
 
 Identity identity(const WindowInfo &window)
 {
-    if (resolverSlot())
-        return resolverSlot()(window);
+    if (const Resolver &resolver = Platform::current().appIds)
+        return resolver(window);
     return {window.wmClassClass, window.wmClassClass};
 }
 

@@ -35,11 +35,20 @@ struct Identity
     QString name;
 };
 // Turns a window's identity fields (WM_CLASS, _GTK_APPLICATION_ID, ...) into an application id
-// and name. The application-id resolver installs itself here; until then the WM_CLASS class
-// serves as both.
+// and name. The installed backend carries the resolver; without one the WM_CLASS class serves as
+// both.
 using Resolver = std::function<Identity(const WindowInfo &)>;
-void setResolver(Resolver resolver);
 Identity identity(const WindowInfo &window);
+
+// What starting an application came to.
+enum class LaunchOutcome { Launched, NotInstalled, Failed };
+struct LaunchResult
+{
+    LaunchOutcome outcome = LaunchOutcome::Failed;
+    QString error; // why it failed, for the log
+    std::int64_t pid = 0;
+};
+using Launcher = std::function<LaunchResult(const QString &appId)>;
 
 // The running applications with a pid of at least 1, in the order their first windows were
 // mapped. Reads every managed window once.

@@ -4,6 +4,8 @@ namespace {
 
 class NullWindowSystem final : public WindowSystem
 {
+    Q_OBJECT
+
 public:
     bool isConnected() const override { return false; }
     bool isWindowManagerRunning() const override { return false; }
@@ -20,16 +22,52 @@ public:
 
 class NullDisplaySystem final : public DisplaySystem
 {
+    Q_OBJECT
+
 public:
     QList<PlatformScreen> screens() const override { return {}; }
 };
 
 class NullDesktopSystem final : public DesktopSystem
 {
+    Q_OBJECT
+
 public:
     int desktopCount() const override { return 0; }
     std::uint32_t currentDesktop() const override { return 0; }
     bool requestDesktop(std::uint32_t) override { return false; }
+};
+
+class NullHotkeys final : public GlobalHotkeyBackend
+{
+public:
+    int registerHotkey(HotkeyId, std::uint32_t, std::uint32_t) override { return unavailable; }
+    void unregisterHotkey(HotkeyId) override { }
+    void installPressHandler(PressHandler) override { }
+    void removePressHandler() override { }
+};
+
+class NullPointerMonitor final : public PointerMonitor
+{
+    Q_OBJECT
+
+public:
+    bool start() override { return false; }
+    void stop() override { }
+    bool isRunning() const override { return false; }
+    void setMotionWanted(bool) override { }
+    State state() const override { return {}; }
+};
+
+class NullFloatingPanels final : public FloatingPanels
+{
+    Q_OBJECT
+
+public:
+    void adopt(QWindow &, const Options &) override { }
+    void release(QWindow &) override { }
+    void restack(QWindow &) override { }
+    bool isCompositorRunning() const override { return false; }
 };
 
 class NullScheduler final : public Scheduler
@@ -55,6 +93,9 @@ struct Registry
     NullWindowSystem *nullWindows = nullptr;
     NullDisplaySystem *nullDisplays = nullptr;
     NullDesktopSystem *nullDesktops = nullptr;
+    NullPointerMonitor *nullPointer = nullptr;
+    NullFloatingPanels *nullPanels = nullptr;
+    NullHotkeys nullHotkeys;
     NullScheduler nullScheduler;
     Platform::Backend current;
     bool installed = false;
@@ -125,6 +166,42 @@ Scheduler &scheduler()
     return r.current.scheduler ? *r.current.scheduler : r.nullScheduler;
 }
 
+GlobalHotkeyBackend &hotkeys()
+{
+    Registry &r = registry();
+    return r.current.hotkeys ? *r.current.hotkeys : r.nullHotkeys;
+}
+
+const KeyboardLayout *keyboardLayout()
+{
+    return registry().current.keyboardLayout;
+}
+
+PointerMonitor &pointer()
+{
+    Registry &r = registry();
+    if (r.current.pointer)
+        return *r.current.pointer;
+    if (!r.nullPointer)
+        r.nullPointer = new NullPointerMonitor;
+    return *r.nullPointer;
+}
+
+FloatingPanels &panels()
+{
+    Registry &r = registry();
+    if (r.current.panels)
+        return *r.current.panels;
+    if (!r.nullPanels)
+        r.nullPanels = new NullFloatingPanels;
+    return *r.nullPanels;
+}
+
+const Backend &current()
+{
+    return registry().current;
+}
+
 ScopedInstall::ScopedInstall(const Backend &backend)
     : m_previous(registry().current)
     , m_wasInstalled(registry().installed)
@@ -140,3 +217,5 @@ ScopedInstall::~ScopedInstall()
 }
 
 } // namespace Platform
+
+#include "Platform.moc"

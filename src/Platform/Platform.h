@@ -6,8 +6,10 @@
 // header: WindowSystem (managed windows, their frames, titles, pids, states and types, the
 // stacking order, the active window, frame/full-screen/activation requests, and the
 // window-created/destroyed/list-changed events plus the trust check isWindowManagerRunning()),
-// DisplaySystem (monitors with their visible frames and EDID), DesktopSystem (virtual desktops)
-// and the Scheduler (every delay). This file is the process-wide registry of the one installed
+// DisplaySystem (monitors with their visible frames and EDID), DesktopSystem (virtual desktops),
+// GlobalHotkeyBackend and KeyboardLayout (global hot keys and the live layout), PointerMonitor
+// (buttons, motion and modifiers anywhere), FloatingPanels (panels above every window), the
+// application-id resolver and the Scheduler (every delay). This file is the process-wide registry of the one installed
 // backend: the application installs the X11 implementation (Platform/X11/X11Platform.h), tests
 // install the in-memory simulator (Platform/Sim/SimPlatform.h) on a FakeScheduler. Stateless
 // helpers reach the backend through Platform::windows() and friends: AXWindow (Window/AXWindow.h)
@@ -19,21 +21,35 @@
 // WindowRef (the XID), which may be kept in maps and pruned on windowDestroyed.
 //
 // Before anything is installed the registry answers with an empty desktop (no windows, no
-// screens, no window manager) and a scheduler that never runs anything, so nothing crashes.
+// screens, no window manager, no hot keys, a pointer that cannot be observed) and a scheduler
+// that never runs anything, so nothing crashes.
 
+#include "Platform/Applications.h"
 #include "Platform/DesktopSystem.h"
 #include "Platform/DisplaySystem.h"
+#include "Platform/FloatingPanels.h"
+#include "Platform/GlobalHotkeyBackend.h"
+#include "Platform/KeyboardLayout.h"
+#include "Platform/PointerMonitor.h"
 #include "Platform/Scheduler.h"
 #include "Platform/WindowSystem.h"
 
 namespace Platform {
 
+// Everything the program reaches the desktop through. X11Platform and SimPlatform each fill in
+// all of it; the application-id resolver comes from the application, once, at start.
 struct Backend
 {
     WindowSystem *windows = nullptr;
     DisplaySystem *displays = nullptr;
     DesktopSystem *desktops = nullptr;
     Scheduler *scheduler = nullptr;
+    GlobalHotkeyBackend *hotkeys = nullptr;
+    const KeyboardLayout *keyboardLayout = nullptr;
+    PointerMonitor *pointer = nullptr;
+    FloatingPanels *panels = nullptr;
+    // Unset: the WM_CLASS class serves as both id and name.
+    Applications::Resolver appIds;
 };
 
 // Installs a backend; the caller keeps ownership and must uninstall it before destroying it.
@@ -41,13 +57,20 @@ struct Backend
 void install(const Backend &backend);
 void uninstall();
 bool isInstalled();
+// What is installed now (members left null are the stand-ins).
+const Backend &current();
 
 WindowSystem &windows();
 DisplaySystem &displays();
 DesktopSystem &desktops();
 Scheduler &scheduler();
+GlobalHotkeyBackend &hotkeys();
+// None when the desktop has no keyboard to read.
+const KeyboardLayout *keyboardLayout();
+PointerMonitor &pointer();
+FloatingPanels &panels();
 
-// Installs a backend for the life of a scope (tests) and restores the previous one after it.
+// Installs a backend for the life of a scope and restores the previous one after it.
 class ScopedInstall
 {
 public:

@@ -1,6 +1,5 @@
 #include "Window/WindowSessionManager.h"
 
-#include "Apps/AppIdentity.h"
 #include "Display/DisplayManager.h"
 #include "Display/MainScreen.h"
 #include "Logging/Log.h"
@@ -33,9 +32,7 @@ WindowSessionManager::WindowSessionManager(SessionStore &store, DisplayManager &
     , m_displayManager(displayManager)
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
-{
-    AppIdentity::install();
-}
+{ }
 
 // ---------------------------------------------------------------------------------------------
 // Capture
@@ -303,15 +300,15 @@ void WindowSessionManager::applyRect(const CapturedWindow &capture, WindowRef wi
 
 void WindowSessionManager::launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures)
 {
-    const AppLauncher::Result result = launcher ? launcher(bundleID) : AppLauncher::Result{};
+    const Applications::LaunchResult result = launcher ? launcher(bundleID) : Applications::LaunchResult{};
     switch (result.outcome) {
-    case AppLauncher::Outcome::NotInstalled:
+    case Applications::LaunchOutcome::NotInstalled:
         Log::session().info(QStringLiteral("Scene: %1 isn't installed; skipping").arg(bundleID));
         return;
-    case AppLauncher::Outcome::Failed:
+    case Applications::LaunchOutcome::Failed:
         Log::session().error(QStringLiteral("Scene: failed to launch %1: %2").arg(bundleID, result.error));
         return;
-    case AppLauncher::Outcome::Launched:
+    case Applications::LaunchOutcome::Launched:
         break;
     }
     QPointer<WindowSessionManager> self(this);

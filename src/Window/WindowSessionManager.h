@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Apps/AppLauncher.h"
 #include "Display/Screen.h"
 #include "Models/WindowSession.h"
 #include "Platform/Applications.h"
@@ -51,8 +50,9 @@ public:
 
     // Called at most once per restore, before the first missing application is launched.
     std::function<void()> willLaunchApps;
-    // Starts an application by id; the desktop-entry launcher unless replaced (tests).
-    std::function<AppLauncher::Result(const QString &appId)> launcher = AppLauncher::launch;
+    // Starts an application by id (the shell gives it the desktop-entry launcher); without one,
+    // nothing is launched.
+    Applications::Launcher launcher;
 
     // Captures every window, stores the new scene (SessionStore::upsert) and returns it.
     WindowSession capture(const QString &named);

@@ -1,4 +1,5 @@
 #include "Apps/AppIdentity.h"
+#include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
 #include "Persistence/LayoutStore.h"

@@ -6,6 +6,7 @@
 #include "Logging/LogStore.h"
 #include "Platform/Scheduler.h"
 #include "Platform/X11/X11HotkeyBackend.h"
+#include "support/ScopedBackendChange.h"
 #include "Settings/UserDefaults.h"
 #include "support/XSession.h"
 
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -82,7 +84,7 @@ protected:
 
     void TearDown() override
     {
-        KeyCodeMap::setKeyboardLayout(nullptr);
+        layoutInstalled.reset();
         manager.reset();
         backend.reset();
         x.stop();
@@ -119,6 +121,7 @@ protected:
     QtScheduler scheduler;
     std::unique_ptr<X11HotkeyBackend> backend;
     std::unique_ptr<HotkeyManager> manager;
+    std::optional<ScopedBackendChange> layoutInstalled;
     std::vector<HotkeyAction> dispatched;
 };
 
@@ -180,7 +183,7 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
     ASSERT_EQ(other.grab(*key2, controlAlt | masks.numLock), 0);
 
     const qsizetype logBefore = LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0), 1000000).size();
-    KeyCodeMap::setKeyboardLayout(&backend->keyboardLayout());
+    layoutInstalled.emplace([this](Platform::Backend &b) { b.keyboardLayout = &backend->keyboardLayout(); });
     manager->start();
     QStringList errors;
     const auto entries = LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0), 1000000);
@@ -203,7 +206,7 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
 
 TEST_F(GlobalHotkeys, KeyboardLayoutChangesFollowThrough)
 {
-    KeyCodeMap::setKeyboardLayout(&backend->keyboardLayout());
+    layoutInstalled.emplace([this](Platform::Backend &b) { b.keyboardLayout = &backend->keyboardLayout(); });
     manager->start();
     EXPECT_EQ(Hotkey(6, 0x1800).displayString(), QString::fromUtf8("⌃⌥Z"));
     ASSERT_EQ(run({QStringLiteral("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("de")}), 0);
@@ -217,7 +220,7 @@ TEST_F(GlobalHotkeys, KeyboardLayoutChangesFollowThrough)
 
 TEST_F(GlobalHotkeys, GlyphsFollowTheActiveLayoutGroup)
 {
-    KeyCodeMap::setKeyboardLayout(&backend->keyboardLayout());
+    layoutInstalled.emplace([this](Platform::Backend &b) { b.keyboardLayout = &backend->keyboardLayout(); });
     ASSERT_EQ(run({QStringLiteral("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("us,de")}), 0);
     ASSERT_TRUE(XSession::waitFor([&] { return xkb_keymap_num_layouts(backend->keyboardLayout().keymap()) == 2; }));
     EXPECT_EQ(KeyCodeMap::glyph(6), "Z");

@@ -1,6 +1,7 @@
 #include "App/AppAssembly.h"
 #include "Models/AppRule.h"
 #include "Platform/Sim/SimHotkeyBackend.h"
+#include "support/ScopedBackendChange.h"
 #include "Window/WindowMover.h"
 #include "Window/ZoneGeometry.h"
 #include "support/PlatformSession.h"
@@ -59,6 +60,7 @@ protected:
     QTemporaryDir data;
     QuietApplication application;
     SimHotkeyBackend hotkeys;
+    std::optional<ScopedBackendChange> simulatedHotkeys;
     std::unique_ptr<AppAssembly> assembly;
     QByteArray previousDataDirs = qgetenv("XDG_DATA_DIRS");
 
@@ -68,6 +70,7 @@ protected:
             assembly->delegate().applicationWillTerminate();
             assembly.reset();
         }
+        simulatedHotkeys.reset();
         qputenv("XDG_DATA_DIRS", previousDataDirs);
         PlatformSession::TearDown();
     }
@@ -87,7 +90,8 @@ protected:
 
     AppAssembly &launch()
     {
-        assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application, *scheduler, hotkeys,
+        simulatedHotkeys.emplace([this](Platform::Backend &backend) { backend.hotkeys = &hotkeys; });
+        assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application,
             BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
             QStringLiteral("1.0"), QStringLiteral("1"), data.filePath(QStringLiteral("defaults.json")),
             data.filePath(QStringLiteral("library.json")), data.filePath(QStringLiteral("sessions.json"))});

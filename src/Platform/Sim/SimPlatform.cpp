@@ -8,6 +8,8 @@
 
 class SimPlatform::Windows final : public WindowSystem
 {
+    Q_OBJECT
+
 public:
     explicit Windows(SimPlatform &sim)
         : m_sim(sim)
@@ -108,6 +110,8 @@ private:
 
 class SimPlatform::Displays final : public DisplaySystem
 {
+    Q_OBJECT
+
 public:
     explicit Displays(SimPlatform &sim)
         : m_sim(sim)
@@ -120,6 +124,8 @@ private:
 
 class SimPlatform::Desktops final : public DesktopSystem
 {
+    Q_OBJECT
+
 public:
     explicit Desktops(SimPlatform &sim)
         : m_sim(sim)
@@ -150,8 +156,7 @@ SimPlatform::SimPlatform(FakeScheduler &scheduler, bool installInRegistry)
 {
     if (installInRegistry) {
         m_previousInstalled = Platform::isInstalled();
-        m_previous = Platform::Backend{
-            &Platform::windows(), &Platform::displays(), &Platform::desktops(), &Platform::scheduler()};
+        m_previous = Platform::current();
         Platform::install(backend());
         m_installed = true;
     }
@@ -184,7 +189,26 @@ DesktopSystem &SimPlatform::desktops()
 
 Platform::Backend SimPlatform::backend()
 {
-    return Platform::Backend{m_windowSystem.get(), m_displaySystem.get(), m_desktopSystem.get(), &m_scheduler};
+    return Platform::Backend{m_windowSystem.get(), m_displaySystem.get(), m_desktopSystem.get(), &m_scheduler,
+        &m_hotkeys, m_keyboardLayout, &m_pointer, &m_panels, m_appIds};
+}
+
+void SimPlatform::setKeyboardLayout(const KeyboardLayout *layout)
+{
+    m_keyboardLayout = layout;
+    reinstall();
+}
+
+void SimPlatform::setAppIdResolver(Applications::Resolver resolver)
+{
+    m_appIds = std::move(resolver);
+    reinstall();
+}
+
+void SimPlatform::reinstall()
+{
+    if (m_installed)
+        Platform::install(backend());
 }
 
 void SimPlatform::addScreen(
@@ -507,3 +531,5 @@ QRectF SimPlatform::screenFrameAt(const QPointF &point) const
     }
     return m_screens.isEmpty() ? QRectF() : m_screens.first().frame;
 }
+
+#include "SimPlatform.moc"

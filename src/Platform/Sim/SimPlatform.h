@@ -5,6 +5,9 @@
 #include "Platform/PendingFrames.h"
 #include "Platform/Platform.h"
 #include "Platform/Sim/FakeScheduler.h"
+#include "Platform/Sim/SimFloatingPanels.h"
+#include "Platform/Sim/SimHotkeyBackend.h"
+#include "Platform/Sim/SimPointerMonitor.h"
 #include "Platform/WindowSystem.h"
 
 #include <QList>
@@ -47,7 +50,8 @@ struct SimWindow
 // like a real one. Requests are applied `applyDelay` later on the FakeScheduler (reads answer the
 // requested frame until then, as on X11); sizes are clamped to the size hints; maximised windows
 // are un-maximised by a frame request; without a running window manager nothing is applied.
-// Script changes made "by the user" (addWindow, closeWindow, setUserFrame, ...) take effect and
+// Hot keys, the pointer and the floating panels are simulated too (hotkeys(), pointer(),
+// panels()). Script changes made "by the user" (addWindow, closeWindow, setUserFrame, ...) take effect and
 // signal at once.
 //
 //     FakeScheduler scheduler;
@@ -68,7 +72,15 @@ public:
     DisplaySystem &displays();
     DesktopSystem &desktops();
     FakeScheduler &scheduler() { return m_scheduler; }
+    SimHotkeyBackend &hotkeys() { return m_hotkeys; }
+    SimPointerMonitor &pointer() { return m_pointer; }
+    SimFloatingPanels &panels() { return m_panels; }
     Platform::Backend backend();
+
+    // The keyboard layout and the application-id resolver (none by default); the installed
+    // backend follows.
+    void setKeyboardLayout(const KeyboardLayout *layout);
+    void setAppIdResolver(Applications::Resolver resolver);
 
     // Monitors. The first primary one is listed first.
     void addScreen(const QRectF &frame, std::optional<QRectF> visibleFrame = std::nullopt, const QString &name = {},
@@ -135,7 +147,14 @@ private:
     // Tasks on the scheduler may outlive the simulator; they hold this weakly.
     std::weak_ptr<int> alive() const { return m_alive; }
 
+    void reinstall();
+
     FakeScheduler &m_scheduler;
+    SimHotkeyBackend m_hotkeys;
+    SimPointerMonitor m_pointer;
+    SimFloatingPanels m_panels;
+    const KeyboardLayout *m_keyboardLayout = nullptr;
+    Applications::Resolver m_appIds;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::unique_ptr<Windows> m_windowSystem;
     std::unique_ptr<Displays> m_displaySystem;

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11Connection.h"
 
 #include "Logging/Log.h"
+#include "Platform/X11/X11Reply.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 
 #include <xcb/randr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,16 +19,9 @@
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
 xcb_atom_t intern(xcb_connection_t *c, const char *name)
 {
-    Reply<xcb_intern_atom_reply_t> r(
+    X11Reply<xcb_intern_atom_reply_t> r(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
@@ -44,6 +39,7 @@ X11Connection::X11Connection(const QByteArray &display, QObject *parent)
     if (xcb_connection_has_error(m_c)) {
         Log::app().error(QStringLiteral("Cannot connect to the X display %1")
                              .arg(QString::fromLocal8Bit(display.isEmpty() ? qgetenv("DISPLAY") : display)));
+        m_loggedFailure = true;
         return;
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
@@ -62,7 +58,7 @@ X11Connection::X11Connection(const QByteArray &display, QObject *parent)
     // RandR 1.5 gives monitors (several per screen, also virtual ones).
     const xcb_query_extension_reply_t *randr = xcb_get_extension_data(m_c, &xcb_randr_id);
     if (randr && randr->present) {
-        Reply<xcb_randr_query_version_reply_t> version(
+        X11Reply<xcb_randr_query_version_reply_t> version(
             xcb_randr_query_version_reply(m_c, xcb_randr_query_version(m_c, 1, 5), nullptr));
         if (version && (version->major_version > 1 || version->minor_version >= 5))
             m_randrEventBase = randr->first_event;
@@ -109,7 +105,7 @@ xcb_get_property_cookie_t X11Connection::requestProperty(
 std::optional<X11Connection::Property> X11Connection::property(xcb_get_property_cookie_t cookie)
 {
     xcb_generic_error_t *error = nullptr;
-    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(m_c, cookie, &error));
+    X11Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(m_c, cookie, &error));
     std::free(error);
     dispatchSoon();
     if (!r)
@@ -178,13 +174,15 @@ void X11Connection::dispatch()
         if (!m_loggedFailure) {
             m_loggedFailure = true;
             Log::app().error(QStringLiteral("The connection to the X server broke"));
-            m_notifier->setEnabled(false);
+            // A connection that failed at the start never had a notifier.
+            if (m_notifier)
+                m_notifier->setEnabled(false);
         }
         return;
     }
     m_dispatching = true;
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
-        Reply<xcb_generic_event_t> owned(event);
+        X11Reply<xcb_generic_event_t> owned(event);
         if ((event->response_type & 0x7F) == 0) {
             // The error of a request whose reply nobody waits for, typically a window that was
             // destroyed in between; the request simply had no effect.
@@ -195,9 +193,38 @@ void X11Connection::dispatch()
                                 .arg(error->major_code));
             continue;
         }
-        for (const Listener &listener : m_listeners)
-            listener(event);
+        // A listener may remove listeners (its own included) or add new ones while it runs.
+        const std::vector<ListenerId> ids = listenerIds();
+        for (ListenerId id : ids) {
+            auto it = std::find_if(
+                m_listeners.begin(), m_listeners.end(), [id](const auto &entry) { return entry.first == id; });
+            if (it != m_listeners.end()) {
+                const Listener listener = it->second;
+                listener(event);
+            }
+        }
     }
     xcb_flush(m_c);
     m_dispatching = false;
+}
+
+X11Connection::ListenerId X11Connection::addListener(Listener listener)
+{
+    const ListenerId id = ++m_nextListener;
+    m_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void X11Connection::removeListener(ListenerId id)
+{
+    std::erase_if(m_listeners, [id](const auto &entry) { return entry.first == id; });
+}
+
+std::vector<X11Connection::ListenerId> X11Connection::listenerIds() const
+{
+    std::vector<ListenerId> ids;
+    ids.reserve(m_listeners.size());
+    for (const auto &entry : m_listeners)
+        ids.push_back(entry.first);
+    return ids;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QSocketNotifier;
@@ -19,6 +20,7 @@ class QSocketNotifier;
 // handled before the event loop goes to sleep. Everything else in Platform/X11 goes through it.
 class X11Connection : public QObject
 {
+    Q_OBJECT
 
 public:
     // Connects to `display` (":1"); an empty name means $DISPLAY.
@@ -69,11 +71,16 @@ public:
     void dispatchSoon();
     void flush();
 
-    // Listeners see every event; the connection keeps the order of registration.
+    // Listeners see every event, in the order they were added. A listener removed while events
+    // are dispatched sees none after its removal.
     using Listener = std::function<void(const xcb_generic_event_t *event)>;
-    void addListener(Listener listener) { m_listeners.push_back(std::move(listener)); }
+    using ListenerId = std::uint64_t;
+    ListenerId addListener(Listener listener);
+    void removeListener(ListenerId id);
 
 private:
+    std::vector<ListenerId> listenerIds() const;
+
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
     int m_screenNumber = 0;
@@ -83,7 +90,8 @@ private:
     QString m_hostName;
     int m_randrEventBase = -1;
     QSocketNotifier *m_notifier = nullptr;
-    std::vector<Listener> m_listeners;
+    std::vector<std::pair<ListenerId, Listener>> m_listeners;
+    ListenerId m_nextListener = 0;
     bool m_dispatching = false;
     bool m_dispatchPosted = false;
     bool m_loggedFailure = false;

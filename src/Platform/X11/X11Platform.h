@@ -7,19 +7,23 @@
 #include <memory>
 
 class X11Connection;
+class X11DesktopSystem;
+class X11DisplaySystem;
+class X11HotkeyBackend;
+class X11WindowSystem;
 
 // The platform on a real X server: windows and desktops through EWMH/ICCCM properties and
-// requests to the window manager, monitors through RandR 1.5. It keeps its own xcb connection,
-// driven by the Qt event loop of the thread that creates it (the main thread).
+// requests to the window manager, monitors through RandR 1.5, global hot keys and the keyboard
+// layout through key grabs and XKB on a connection of their own. Driven by the Qt event loop of
+// the thread that creates it (the main thread).
 //
 //     QtScheduler scheduler;
 //     X11Platform x11;                      // $DISPLAY; or X11Platform(":3")
-//     Platform::install(x11.backend(scheduler));
+//     Platform::Backend backend = x11.backend(scheduler);
+//     backend.appIds = ...;                 // the application's resolver
+//     Platform::install(backend);
 //     ...
 //     Platform::uninstall();                // before x11 goes
-//
-// Reads of many windows are pipelined (all requests first, then all replies), so reading the
-// frames of a few hundred windows costs about one round trip.
 class X11Platform
 {
 public:
@@ -32,6 +36,7 @@ public:
     WindowSystem &windows();
     DisplaySystem &displays();
     DesktopSystem &desktops();
+    X11HotkeyBackend &hotkeys();
     Platform::Backend backend(Scheduler &scheduler);
 
     // Reads the monitors and struts again now (they are otherwise read once per change event).
@@ -40,12 +45,9 @@ public:
     void processEvents();
 
 private:
-    class Windows;
-    class Displays;
-    class Desktops;
-
     std::unique_ptr<X11Connection> m_connection;
-    std::unique_ptr<Windows> m_windows;
-    std::unique_ptr<Displays> m_displays;
-    std::unique_ptr<Desktops> m_desktops;
+    std::unique_ptr<X11WindowSystem> m_windows;
+    std::unique_ptr<X11DisplaySystem> m_displays;
+    std::unique_ptr<X11DesktopSystem> m_desktops;
+    std::unique_ptr<X11HotkeyBackend> m_hotkeys;
 };

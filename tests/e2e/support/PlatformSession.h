@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Apps/AppIdentity.h"
 #include "Platform/Platform.h"
 #include "Platform/X11/X11Platform.h"
 #include "support/XSession.h"
@@ -10,7 +11,7 @@
 #include <optional>
 
 // A test fixture with a private X session and the program's X11 platform installed on it (a real
-// scheduler, a real connection), for end-to-end tests of anything built on the platform layer.
+// scheduler, a real connection, the program's application-id resolver), for end-to-end tests of anything built on the platform layer.
 //
 //     class MyTest : public PlatformSession {};
 //     TEST_F(MyTest, Something) {
@@ -45,7 +46,9 @@ protected:
         ASSERT_TRUE(platform->isConnected()) << "cannot connect to " << x.display().toStdString();
         if (!scheduler)
             scheduler = std::make_unique<QtScheduler>();
-        installed.emplace(platform->backend(*scheduler));
+        Platform::Backend backend = platform->backend(*scheduler);
+        backend.appIds = AppIdentity::resolver();
+        installed.emplace(backend);
     }
 
     void TearDown() override

@@ -1,7 +1,7 @@
 #include "App/AppAssembly.h"
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Platform/Sim/SimPlatform.h"
-#include "LogCursor.h"
+#include "support/LogCursor.h"
 #include "ShellFakes.h"
 #include "Window/ZoneGeometry.h"
 
@@ -35,7 +35,7 @@ struct Program
 
     AppAssembly &make()
     {
-        assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application, scheduler, hotkeys,
+        assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application,
             BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
             QStringLiteral("1.0"), QStringLiteral("1"), dir.filePath(QStringLiteral("defaults.json")),
             dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json"))});
@@ -51,7 +51,7 @@ struct Program
 
     FakeScheduler scheduler;
     SimPlatform sim{scheduler};
-    SimHotkeyBackend hotkeys;
+    SimHotkeyBackend &hotkeys = sim.hotkeys();
     CallLog log;
     FakeApplication application{log};
     QTemporaryDir dir;

@@ -1,4 +1,4 @@
-#include "LogCursor.h"
+#include "support/LogCursor.h"
 #include "ShellFakes.h"
 
 #include "Logging/LogStore.h"

@@ -1,6 +1,6 @@
 #include "App/EntryCheck.h"
 #include "App/MainBundle.h"
-#include "LogCursor.h"
+#include "support/LogCursor.h"
 
 #include <QDir>
 #include <QFile>

@@ -19,6 +19,8 @@ namespace {
 // (a current desktop beyond the count while it renumbers).
 class ScriptedDesktops final : public DesktopSystem
 {
+    Q_OBJECT
+
 public:
     int count = 0;
     std::uint32_t current = 0;
@@ -187,3 +189,5 @@ TEST(SpaceManager, TheWindowsOfTheCurrentDesktopAreThoseShownNow)
     sim.switchDesktop(2);
     EXPECT_EQ(SpaceManager::windowIDsOnActiveSpace(), (QSet<std::uint32_t>{sticky.id, elsewhere.id}));
 }
+
+#include "SpaceTrackerTest.moc"

@@ -2,6 +2,7 @@
 #include "Hotkeys/HotkeyRecorder.h"
 #include "Hotkeys/KeyCodeMap.h"
 #include "Platform/X11/X11KeyboardLayout.h"
+#include "support/ScopedBackendChange.h"
 #include "Settings/UserDefaults.h"
 
 #include <QAbstractButton>
@@ -39,12 +40,10 @@ protected:
     HotkeyRecorderTest()
         : layout(X11KeyboardLayout::fromNames(QStringLiteral("evdev"), QStringLiteral("pc105"), QStringLiteral("us")))
     {
-        KeyCodeMap::setKeyboardLayout(layout.get());
         auto *column = new QVBoxLayout(&window);
         column->addWidget(edit = new QLineEdit);
         window.show();
     }
-    ~HotkeyRecorderTest() override { KeyCodeMap::setKeyboardLayout(nullptr); }
 
     HotkeyRecorder *recorderFor(const HotkeyAction &action)
     {
@@ -76,6 +75,7 @@ protected:
     }
 
     std::unique_ptr<X11KeyboardLayout> layout;
+    ScopedBackendChange installed{[this](Platform::Backend &backend) { backend.keyboardLayout = layout.get(); }};
     UserDefaults defaults{QString()};
     HotkeyBindings bindings{defaults};
     QWidget window;

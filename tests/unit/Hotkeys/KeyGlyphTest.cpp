@@ -2,6 +2,7 @@
 #include "Hotkeys/KeyCodeMap.h"
 #include "Platform/X11/X11KeyboardKeyNames.h"
 #include "Platform/X11/X11KeyboardLayout.h"
+#include "support/ScopedBackendChange.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,14 @@ class InstalledLayout
 public:
     explicit InstalledLayout(const QString &layout)
         : m_layout(X11KeyboardLayout::fromNames(QStringLiteral("evdev"), QStringLiteral("pc105"), layout))
-    {
-        if (m_layout)
-            KeyCodeMap::setKeyboardLayout(m_layout.get());
-    }
-    ~InstalledLayout() { KeyCodeMap::setKeyboardLayout(nullptr); }
+        , m_install([this](Platform::Backend &backend) { backend.keyboardLayout = m_layout.get(); })
+    { }
     X11KeyboardLayout *operator->() const { return m_layout.get(); }
     explicit operator bool() const { return bool(m_layout); }
 
 private:
     std::unique_ptr<X11KeyboardLayout> m_layout;
+    ScopedBackendChange m_install;
 };
 
 } // namespace
@@ -54,7 +53,7 @@ TEST(Hotkey, ChordFromKeyEventNeedsOneOfTheFourModifiers)
 
 TEST(Hotkey, FixedGlyphsNeedNoKeyboardLayout)
 {
-    KeyCodeMap::setKeyboardLayout(nullptr);
+    ScopedBackendChange noLayout([](Platform::Backend &backend) { backend.keyboardLayout = nullptr; });
     const struct
     {
         Hotkey chord;

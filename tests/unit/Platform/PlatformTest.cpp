@@ -36,8 +36,6 @@ class ApplicationsTest : public ::testing::Test
 protected:
     FakeScheduler scheduler;
     SimPlatform sim{scheduler};
-
-    void TearDown() override { Applications::setResolver(nullptr); }
 };
 
 TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrder)
@@ -62,7 +60,7 @@ TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrde
     EXPECT_FALSE(apps[2].isRegular) << "an untyped transient window is a dialog";
     EXPECT_EQ(apps[2].windows, QList<WindowRef>{term});
 
-    Applications::setResolver([](const WindowInfo &w) {
+    sim.setAppIdResolver([](const WindowInfo &w) {
         return Applications::Identity{
             QStringLiteral("org.example.") + w.wmClassClass, QStringLiteral("Nice ") + w.wmClassClass};
     });

@@ -1,3 +1,4 @@
+#include "Apps/AppLauncher.h"
 #include "Window/WindowSessionManager.h"
 
 #include "Display/DisplayManager.h"

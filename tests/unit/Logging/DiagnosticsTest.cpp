@@ -339,7 +339,7 @@ TEST(Diagnostics, BackgroundExportReportsOnTheMainThreadWhileItsOwnerLives)
     QThread *deliveredOn = nullptr;
     QEventLoop loop;
     Diagnostics::exportDiagnosticsInBackground(&owner, dir.filePath(QStringLiteral("a")), QString(), QString(), true,
-        defaults, [&](const Diagnostics::ExportOutcome &outcome) {
+        defaults.all(), [&](const Diagnostics::ExportOutcome &outcome) {
             received = outcome;
             deliveredOn = QThread::currentThread();
             loop.quit();
@@ -356,7 +356,7 @@ TEST(Diagnostics, BackgroundExportReportsOnTheMainThreadWhileItsOwnerLives)
     auto gone = std::make_unique<QObject>();
     bool called = false;
     Diagnostics::exportDiagnosticsInBackground(gone.get(), dir.filePath(QStringLiteral("b")), QString(), QString(),
-        true, defaults, [&](const Diagnostics::ExportOutcome &) { called = true; });
+        true, defaults.all(), [&](const Diagnostics::ExportOutcome &) { called = true; });
     gone.reset();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Display/Screen.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+
+// Between window space and screen space. Window space ("AX"): global, top-left origin, y down;
+// window frames are read and written in it (on X11 the root window's coordinates). Screen space
+// ("Cocoa"): global, bottom-left origin, y up; Screen frames and visible frames are in it. The two
+// are flipped against the height H of the first screen of the platform's screen list, read at
+// every call. One point is one pixel. ZoneGeometry offers the same functions to placement code.
+namespace ScreenSpace {
+
+// H: the height of the first screen's frame; absent when there are no screens.
+std::optional<double> flipHeight();
+
+// The screen's visible frame in window space (H falls back to the visible frame's maximum y).
+QRectF visibleAXFrame(const Screen &of);
+// A window-space rectangle in screen space, and back (the same formula both ways; H = 0
+// without screens).
+QRectF cocoaRect(const QRectF &fromAX);
+// A screen-space point in window space (H = 0 without screens).
+QPointF axPoint(const QPointF &fromCocoa);
+
+} // namespace ScreenSpace

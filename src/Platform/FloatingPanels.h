@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWindow;
+
+// Panels that float above every ordinary window (overlays, seam handles, the palette): not
+// managed by the window manager, never taking the focus, optionally letting clicks through to
+// the windows beneath. Panels stack by level, whatever order they were shown in.
+//
+// Whether a compositor runs decides how a panel may be drawn: only with one are translucent
+// pixels blended with what lies beneath. Panels are re-created when that changes.
+class FloatingPanels : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Back to front.
+    enum class Level { Dimming, SeamHandles, Overlay, Palette };
+
+    struct Options
+    {
+        Level level = Level::Overlay;
+        bool clickThrough = false;
+        QString kind; // names the panel for other programs ("Paneloom <kind>")
+    };
+
+    using QObject::QObject;
+
+    // Makes `window` a floating panel, before it is first shown. The window stays the caller's;
+    // release it before it is destroyed.
+    virtual void adopt(QWindow &window, const Options &options) = 0;
+    virtual void release(QWindow &window) = 0;
+    // Puts a panel that was just shown back in its place among the others, above every
+    // ordinary window.
+    virtual void restack(QWindow &window) = 0;
+
+    virtual bool isCompositorRunning() const = 0;
+
+Q_SIGNALS:
+    void compositorChanged(bool running);
+};

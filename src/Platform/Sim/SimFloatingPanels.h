@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/FloatingPanels.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWindow>
+
+// Floating panels for tests: records what each panel was made, and stacks them the way the
+// desktop does (by level, the most recently restacked panel on top within a level). The
+// compositor is scripted.
+class SimFloatingPanels final : public FloatingPanels
+{
+    Q_OBJECT
+
+public:
+    using FloatingPanels::FloatingPanels;
+
+    void adopt(QWindow &window, const Options &options) override;
+    void release(QWindow &window) override;
+    void restack(QWindow &window) override;
+    bool isCompositorRunning() const override { return m_compositor; }
+
+    void setCompositorRunning(bool running);
+
+    bool isAdopted(const QWindow &window) const { return options(window) != nullptr; }
+    const Options *options(const QWindow &window) const;
+    // The adopted panels that are visible, back to front.
+    QList<QWindow *> stack() const;
+
+private:
+    struct Panel
+    {
+        QPointer<QWindow> window;
+        Options options;
+        int raisedAt = 0;
+    };
+
+    QList<Panel> m_panels;
+    int m_raises = 0;
+    bool m_compositor = false;
+};

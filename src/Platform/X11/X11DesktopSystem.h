@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Platform/DesktopSystem.h"
+
+class X11Connection;
+
+// Virtual desktops through _NET_NUMBER_OF_DESKTOPS and _NET_CURRENT_DESKTOP.
+class X11DesktopSystem final : public DesktopSystem
+{
+    Q_OBJECT
+public:
+    explicit X11DesktopSystem(X11Connection &x);
+    int desktopCount() const override;
+    std::uint32_t currentDesktop() const override;
+    bool requestDesktop(std::uint32_t index) override;
+
+private:
+    X11Connection &m_x;
+};

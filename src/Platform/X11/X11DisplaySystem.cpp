@@ -1,0 +1,166 @@
+#include "Platform/X11/X11DisplaySystem.h"
+
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Reply.h"
+#include "Platform/X11/X11WindowSystem.h"
+#include "Platform/X11/X11WorkArea.h"
+
+#include <QTimer>
+
+#include <xcb/randr.h>
+
+#include <algorithm>
+
+X11DisplaySystem::X11DisplaySystem(X11Connection &x, X11WindowSystem &windows)
+    : m_x(x)
+    , m_windows(windows)
+{
+    m_x.addListener([this](const xcb_generic_event_t *e) { handle(e); });
+    m_screens = read();
+}
+
+void X11DisplaySystem::refresh()
+{
+    QList<PlatformScreen> now = read();
+    if (now == m_screens)
+        return;
+    m_screens = std::move(now);
+    Q_EMIT screensChanged();
+}
+
+void X11DisplaySystem::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+void X11DisplaySystem::handle(const xcb_generic_event_t *event)
+{
+    const int type = event->response_type & 0x7F;
+    const int base = m_x.randrEventBase();
+    if (base >= 0 && (type == base + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == base + XCB_RANDR_NOTIFY)) {
+        scheduleRefresh();
+        return;
+    }
+    if (type == XCB_CONFIGURE_NOTIFY
+        && reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == m_x.root()) {
+        scheduleRefresh();
+        return;
+    }
+    if (type != XCB_PROPERTY_NOTIFY)
+        return;
+    const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+    xcb_ewmh_connection_t *e = m_x.ewmh();
+    if (p->atom == e->_NET_WM_STRUT || p->atom == e->_NET_WM_STRUT_PARTIAL
+        || (p->window == m_x.root()
+            && (p->atom == e->_NET_CLIENT_LIST || p->atom == e->_NET_WORKAREA || p->atom == e->_NET_CURRENT_DESKTOP)))
+        scheduleRefresh();
+}
+
+QList<PlatformScreen> X11DisplaySystem::read() const
+{
+    QList<PlatformScreen> result;
+    if (!m_x.isConnected())
+        return result;
+    xcb_connection_t *c = m_x.xcb();
+    auto rootGeometry = takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, m_x.root()));
+    if (!rootGeometry)
+        return result;
+    const QSizeF rootSize(rootGeometry->width, rootGeometry->height);
+
+    if (m_x.randrEventBase() >= 0) {
+        auto monitors = takeReply<xcb_randr_get_monitors_reply_t>(
+            c, xcb_randr_get_monitors_reply, xcb_randr_get_monitors(c, m_x.root(), 1));
+        if (monitors) {
+            struct Pending
+            {
+                PlatformScreen screen;
+                xcb_get_atom_name_cookie_t name{};
+                bool hasOutput = false;
+                xcb_randr_get_output_property_cookie_t edid{};
+            };
+            std::vector<Pending> pending;
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
+                const xcb_randr_monitor_info_t *m = it.data;
+                Pending p;
+                p.screen.frame = QRectF(m->x, m->y, m->width, m->height);
+                p.screen.primary = m->primary;
+                p.name = xcb_get_atom_name(c, m->name);
+                if (xcb_randr_monitor_info_outputs_length(m) > 0) {
+                    p.hasOutput = true;
+                    p.edid = xcb_randr_get_output_property(
+                        c, xcb_randr_monitor_info_outputs(m)[0], m_x.atoms().EDID, XCB_ATOM_ANY, 0, 256, 0, 0);
+                }
+                pending.push_back(p);
+            }
+            for (Pending &p : pending) {
+                auto name = takeReply<xcb_get_atom_name_reply_t>(c, xcb_get_atom_name_reply, p.name);
+                if (name)
+                    p.screen.name = QString::fromUtf8(
+                        xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+                if (p.hasOutput) {
+                    auto edid = takeReply<xcb_randr_get_output_property_reply_t>(
+                        c, xcb_randr_get_output_property_reply, p.edid);
+                    if (edid && edid->format == 8)
+                        p.screen.edid
+                            = QByteArray(reinterpret_cast<const char *>(xcb_randr_get_output_property_data(edid.get())),
+                                xcb_randr_get_output_property_data_length(edid.get()));
+                }
+                result.append(p.screen);
+            }
+        }
+    }
+    if (result.isEmpty()) {
+        PlatformScreen whole;
+        whole.name = QStringLiteral("screen");
+        whole.frame = QRectF(QPointF(0, 0), rootSize);
+        whole.primary = true;
+        result.append(whole);
+    }
+    std::stable_partition(result.begin(), result.end(), [](const PlatformScreen &s) { return s.primary; });
+
+    const auto struts = readStruts(rootSize);
+    const auto workArea = readWorkArea(rootSize);
+    const QMarginsF clientStruts = X11Struts::rootEdges(struts, rootSize);
+    for (PlatformScreen &s : result)
+        s.visibleFrame = X11WorkArea::visibleFrame(
+            s.frame, X11Struts::visibleFrame(s.frame, struts), clientStruts, workArea, rootSize);
+    return result;
+}
+
+std::optional<QRectF> X11DisplaySystem::readWorkArea(const QSizeF &root) const
+{
+    xcb_ewmh_connection_t *e = m_x.ewmh();
+    auto areaCookie = m_x.requestProperty(m_x.root(), e->_NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
+    auto desktopCookie = m_x.requestProperty(m_x.root(), e->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
+    const auto area = m_x.property(areaCookie);
+    const auto desktop = m_x.property(desktopCookie);
+    if (!area)
+        return std::nullopt;
+    return X11WorkArea::forDesktop(area->values32(), desktop ? desktop->first32().value_or(0) : 0, root);
+}
+
+std::vector<X11Struts::Strut> X11DisplaySystem::readStruts(const QSizeF &root) const
+{
+    std::vector<X11Struts::Strut> struts;
+    const QList<WindowRef> windows = m_windows.known();
+    xcb_ewmh_connection_t *e = m_x.ewmh();
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
+    for (WindowRef w : windows)
+        cookies.emplace_back(m_x.requestProperty(w.id, e->_NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12),
+            m_x.requestProperty(w.id, e->_NET_WM_STRUT, XCB_ATOM_CARDINAL, 4));
+    for (auto &[partialCookie, plainCookie] : cookies) {
+        const auto partial = m_x.property(partialCookie);
+        const auto plain = m_x.property(plainCookie);
+        const auto ofWindow = X11Struts::fromProperties(partial ? partial->values32() : std::vector<std::uint32_t>{},
+            plain ? plain->values32() : std::vector<std::uint32_t>{}, root);
+        struts.insert(struts.end(), ofWindow.begin(), ofWindow.end());
+    }
+    return struts;
+}

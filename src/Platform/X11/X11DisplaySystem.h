@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Platform/DisplaySystem.h"
+#include "Platform/X11/X11Struts.h"
+
+#include <xcb/xcb.h>
+
+#include <optional>
+#include <vector>
+
+class X11Connection;
+class X11WindowSystem;
+
+// Monitors through RandR 1.5 (one whole-root screen without it), their visible frames from the
+// struts of the managed windows and the window manager's work area (X11WorkArea says how the two
+// combine), and the EDID of each monitor's first output.
+class X11DisplaySystem final : public DisplaySystem
+{
+    Q_OBJECT
+public:
+    X11DisplaySystem(X11Connection &x, X11WindowSystem &windows);
+    QList<PlatformScreen> screens() const override { return m_screens; }
+    void refresh();
+
+private:
+    // Several events of one change (RandR sends a burst) give one refresh, on a later turn of the
+    // event loop.
+    void scheduleRefresh();
+    void handle(const xcb_generic_event_t *event);
+    QList<PlatformScreen> read() const;
+    std::vector<X11Struts::Strut> readStruts(const QSizeF &root) const;
+    // The window manager's work area of the current desktop, for the panels it draws itself.
+    std::optional<QRectF> readWorkArea(const QSizeF &root) const;
+
+    X11Connection &m_x;
+    X11WindowSystem &m_windows;
+    QList<PlatformScreen> m_screens;
+    bool m_refreshPending = false;
+};

@@ -1,0 +1,48 @@
+#include "Platform/X11/X11Frames.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace X11Frames {
+
+QMarginsF extentsFromProperty(const std::vector<std::uint32_t> &values)
+{
+    if (values.size() < 4)
+        return {};
+    return QMarginsF(values[0], values[2], values[1], values[3]);
+}
+
+QRectF outerFrame(const QPointF &clientOrigin, const QSizeF &clientSize, double borderWidth, const QMarginsF &extents)
+{
+    return QRectF(clientOrigin.x() - borderWidth - extents.left(), clientOrigin.y() - borderWidth - extents.top(),
+        clientSize.width() + 2 * borderWidth + extents.left() + extents.right(),
+        clientSize.height() + 2 * borderWidth + extents.top() + extents.bottom());
+}
+
+ClientRequest clientRequest(const QRectF &outerFrame, const QMarginsF &extents, double borderWidth, bool positionOnly)
+{
+    const long left = std::lround(extents.left());
+    const long right = std::lround(extents.right());
+    const long top = std::lround(extents.top());
+    const long bottom = std::lround(extents.bottom());
+    const long border = 2 * std::lround(borderWidth);
+
+    const QRectF f = outerFrame.normalized();
+    const long x = std::lround(f.x());
+    const long y = std::lround(f.y());
+    const long width = std::lround(f.width()) - left - right - border;
+    const long height = std::lround(f.height()) - top - bottom - border;
+
+    ClientRequest r;
+    r.x = std::clamp(x, -32768L, 32767L);
+    r.y = std::clamp(y, -32768L, 32767L);
+    r.width = std::clamp(width, 1L, 65535L);
+    r.height = std::clamp(height, 1L, 65535L);
+    r.clamped = r.x != x || r.y != y || (!positionOnly && (r.width != width || r.height != height));
+    r.outer = positionOnly ? QRectF(double(r.x), double(r.y), f.width(), f.height())
+                           : QRectF(double(r.x), double(r.y), double(r.width + left + right + border),
+                               double(r.height + top + bottom + border));
+    return r;
+}
+
+} // namespace X11Frames

@@ -1,0 +1,27 @@
+#include "Platform/X11/X11HotkeyBackend.h"
+#include "Platform/X11/X11Platform.h"
+#include "support/LogCursor.h"
+
+#include <gtest/gtest.h>
+
+// No X server listens on display 987 in the test environment.
+TEST(X11Platform, AFailedConnectionIsLoggedAndEveryCallIsHarmless)
+{
+    LogCursor log;
+    X11Platform x11(QByteArrayLiteral(":987"));
+    EXPECT_FALSE(x11.isConnected());
+    x11.processEvents();
+    x11.processEvents();
+    x11.refreshScreens();
+
+    EXPECT_TRUE(log.messages(QStringLiteral("app")).contains(QStringLiteral("Cannot connect to the X display :987")))
+        << log.messages(QStringLiteral("app")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(log.messages(QStringLiteral("app")).contains(QStringLiteral("The connection to the X server broke")))
+        << "a connection that never was cannot break";
+    EXPECT_FALSE(x11.windows().isWindowManagerRunning());
+    EXPECT_TRUE(x11.windows().managedWindows().isEmpty());
+    EXPECT_FALSE(x11.windows().requestFrame(WindowRef(0x400001), QRectF(0, 0, 100, 100)));
+    EXPECT_TRUE(x11.displays().screens().isEmpty());
+    EXPECT_EQ(x11.desktops().desktopCount(), 0);
+    EXPECT_EQ(x11.hotkeys().registerHotkey(1, 0, 0x0100), GlobalHotkeyBackend::unavailable);
+}

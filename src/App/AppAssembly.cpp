@@ -2,6 +2,7 @@
 
 #include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
+#include "Editor/LayoutEditorView.h"
 #include "Window/WindowSessionManager.h"
 
 #include "Localization/L10n.h"
@@ -62,6 +63,9 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
             &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
 
     m_windows.applyAppearance = [this] { m_delegate->applyAppearance(); };
+    // Wiring point, overlays: the page's preview callback (the zone overlay's previewLayout).
+    m_windows.makeLayoutsPage
+        = [this] { return new LayoutEditorView(m_layoutStore, m_displayManager, Platform::scheduler(), {}); };
 
     // The outside reports reach the delegate, which reacts only while it observes them.
     m_layoutStore.onActiveProfileChanged = [this](const DisplayProfile &profile) {
@@ -109,10 +113,11 @@ void AppAssembly::installApplicationMenu()
                 window->raise();
         }
     };
+    commands.openEditor = [this] { m_commands.openEditor(); };
     const MainMenu::Menus menus = MainMenu::makeActions(commands, this);
     m_windows.decorateMainWindow = [menus](QMainWindow &window) { MainMenu::fill(*window.menuBar(), menus); };
     // The other windows answer the same shortcuts.
-    m_windows.sharedActions = menus.application + menus.edit + menus.window + menus.help;
+    m_windows.sharedActions = menus.application + menus.edit + menus.window + menus.help + menus.unlisted;
 }
 
 void AppAssembly::installStatusItem()
@@ -123,7 +128,9 @@ void AppAssembly::installStatusItem()
 void AppAssembly::about()
 {
     QMessageBox box(QMessageBox::NoIcon, L10n::text("About Paneloom"),
-        QStringLiteral("Paneloom\n") + L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build));
+        QStringLiteral("Paneloom\n")
+            + (m_env.build == QLatin1String("0") ? L10n::text("Version %1").arg(m_env.shortVersion)
+                                                 : L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build)));
     box.setTextFormat(Qt::PlainText);
     box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
     box.exec();

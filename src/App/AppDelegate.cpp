@@ -142,11 +142,10 @@ void AppDelegate::applicationDidFinishLaunching()
         if (!m_parts.preferences.hasSeenFirstRunTour())
             m_parts.windows.showFirstRunTour();
     } else {
+        // Only the window that says what is missing, tray or not: any other window would cover
+        // it, and without a window manager it could not be raised again. Starting the program
+        // again shows the main window.
         m_parts.windows.showOnboarding();
-        // Without a tray the main window is the only way back to the program once the
-        // onboarding window is closed.
-        if (m_parts.menus && !m_parts.menus->isStatusItemShown())
-            m_parts.windows.showMainWindowOnLayouts();
     }
 
     later(0ms, [](AppDelegate &d) {
@@ -371,7 +370,7 @@ void AppDelegate::handlePermissionChange(bool trusted)
             m_parts.windows.showFirstRunTour();
         return;
     }
-    Log::app().error(QStringLiteral("Accessibility revoked mid-session — disabling input and re-prompting"));
+    Log::app().error(QStringLiteral("The window manager went away mid-session — disabling input and re-prompting"));
     if (m_parts.overlays) {
         if (m_parts.overlays->isFocusModeOn())
             m_parts.overlays->toggleFocusMode();

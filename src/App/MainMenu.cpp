@@ -37,18 +37,31 @@ QAction *separator(QObject *parent)
 
 void sendToFocusWidget(const char *command)
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return;
     const QByteArray signature = QByteArray(command) + "()";
-    if (focus->metaObject()->indexOfMethod(signature.constData()) >= 0) {
-        QMetaObject::invokeMethod(focus, command);
-        return;
+    const auto answers = [&](QWidget *w) { return w->metaObject()->indexOfMethod(signature.constData()) >= 0; };
+    QWidget *focus = QApplication::focusWidget();
+    // The focused widget, else the nearest of its ancestors that has the command (a page whose
+    // canvas or list has the focus), else the active window's edit-command target.
+    for (QWidget *w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (answers(w)) {
+            QMetaObject::invokeMethod(w, command);
+            return;
+        }
     }
-    // Text widgets without a delete slot take the Delete key.
-    if (qstrcmp(command, "del") == 0) {
+    if (focus && qstrcmp(command, "del") == 0) {
+        // Text widgets without a delete slot take the Delete key.
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(focus, &press);
+        return;
+    }
+    if (QWidget *window = QApplication::activeWindow()) {
+        const QList<QWidget *> targets = window->findChildren<QWidget *>();
+        for (QWidget *w : targets) {
+            if (w->property("editCommandTarget").toBool() && w->isVisible() && answers(w)) {
+                QMetaObject::invokeMethod(w, command);
+                return;
+            }
+        }
     }
 }
 
@@ -88,13 +101,13 @@ Menus makeActions(const Commands &c, QObject *parent)
                 if (QWidget *window = QApplication::activeWindow())
                     window->showMinimized();
             }),
-        action(parent, L10n::text("Zoom"), {},
+        action(parent, L10n::text("Maximize"), {},
             [] {
                 if (QWidget *window = QApplication::activeWindow())
                     window->isMaximized() ? window->showNormal() : window->showMaximized();
             }),
         separator(parent),
-        action(parent, L10n::text("Bring All to Front"), {}, c.bringAllToFront),
+        action(parent, L10n::text("Raise All Windows"), {}, c.bringAllToFront),
     };
     menus.help = {
         action(
@@ -102,6 +115,9 @@ Menus makeActions(const Commands &c, QObject *parent)
         action(parent, L10n::text("Tips & Shortcuts…"), {}, c.showTips),
         action(parent, L10n::text("Report a Bug…"), {}, c.reportBug),
         action(parent, L10n::text("Request a Feature…"), {}, c.requestFeature),
+    };
+    menus.unlisted = {
+        action(parent, L10n::text("Edit Layouts…"), QKeySequence(QStringLiteral("Ctrl+E")), c.openEditor),
     };
     return menus;
 }

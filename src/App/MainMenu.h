@@ -25,6 +25,7 @@ struct Commands
     std::function<void()> reportBug;
     std::function<void()> requestFeature;
     std::function<void()> bringAllToFront;
+    std::function<void()> openEditor;
 };
 
 // The actions of the four menus, in menu order, separators included (owned by `parent`).
@@ -34,13 +35,18 @@ struct Menus
     QList<QAction *> edit;
     QList<QAction *> window;
     QList<QAction *> help;
+    // Chords the program's windows answer that no menu of the bar lists: the status menu's
+    // "Edit Layouts…" hint works in them too.
+    QList<QAction *> unlisted;
 };
 Menus makeActions(const Commands &commands, QObject *parent);
 
 // Adds the four menus to the bar.
 void fill(QMenuBar &bar, const Menus &menus);
 
-// The focused widget's undo, redo, cut, copy, paste, delete and select all.
+// Undo, redo, cut, copy, paste, delete and select all: for the focused widget or the nearest
+// ancestor that has the command as a slot, else for the active window's widget marked with the
+// "editCommandTarget" property.
 void sendToFocusWidget(const char *command);
 
 } // namespace MainMenu

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -282,8 +283,7 @@ void ShellCommands::promptSaveSession()
         return;
     const std::optional<QString> answer = askForName(NamePrompt{L10n::text("Save Scene"),
         L10n::text("Captures the position of every open window across every running app."),
-        QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat), L10n::text("Scene name"),
-        L10n::text("Save")});
+        defaultSceneName(QDateTime::currentDateTime(), QLocale()), L10n::text("Scene name"), L10n::text("Save")});
     if (!answer)
         return;
     const QString name = answer->trimmed();
@@ -318,9 +318,11 @@ void ShellCommands::promptNewProfileFromCurrent()
     if (!askForName)
         return;
     const std::optional<QString> answer = askForName(NamePrompt{L10n::text("New Display Profile"),
-        L10n::text("Captures the current display set (%1 displays) with the bindings from the active profile. The new "
-                   "profile will auto-activate whenever this display set is connected.")
-            .arg(uuids.size()),
+        L10n::plural("Captures the current display set (%n display) with the bindings from the active profile. The "
+                     "new profile will auto-activate whenever this display set is connected.",
+            "Captures the current display set (%n displays) with the bindings from the active profile. The new "
+            "profile will auto-activate whenever this display set is connected.",
+            uuids.size()),
         nextUntitledProfileName(m_layouts.profiles()), L10n::text("Profile name"), L10n::text("Create")});
     if (!answer)
         return;
@@ -329,6 +331,19 @@ void ShellCommands::promptNewProfileFromCurrent()
         return;
     const DisplayProfile profile = m_layouts.addProfileCapturingDisplayUUIDs(name, uuids);
     m_layouts.setActiveProfile(profile.id, true);
+}
+
+QString ShellCommands::defaultSceneName(const QDateTime &when, const QLocale &locale)
+{
+    // A medium date (abbreviated month, no weekday) made from the locale's long one, so the order
+    // and punctuation stay the locale's; and the short time, which carries no seconds.
+    QString date = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*|\\s*[,.]?\\s*d{4}"));
+    date.remove(weekday);
+    date.replace(QRegularExpression(QStringLiteral("M{4}")), QStringLiteral("MMM"));
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QRegularExpression(QStringLiteral("[:.]ss")));
+    return locale.toString(when.date(), date.trimmed()) + QLatin1Char(' ') + locale.toString(when.time(), time);
 }
 
 QString ShellCommands::nextUntitledProfileName(const QList<DisplayProfile> &profiles)

@@ -5,14 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -23,42 +24,90 @@ const QByteArray showRequest = "show-main-window\n";
 // A first instance that has taken the lock but is not listening yet gets this long.
 constexpr int connectPatienceMs = 3000;
 
-bool peerIsThisUser(QLocalSocket *socket)
+constexpr int acceptBatch = 64;
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool peerIsThisUser(int fd)
 {
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return false;
     return credentials.uid == getuid();
 }
 
+// A folder of this user that no one else may enter: not a symbolic link, owned by this user,
+// no permissions for group or others. `tighten`: a folder of this user with looser permissions is
+// made private first (the fallback folder, which this program made).
+bool isPrivateFolder(const QString &path, bool tighten)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    { };
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    return tighten && ::chmod(name.constData(), 0700) == 0;
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(QString runtimeDir, QObject *parent)
+SingleInstance::SingleInstance(QString runtimeDir, QString display, QObject *parent)
     : QObject(parent)
     , m_dir(runtimeDir.isEmpty() ? defaultRuntimeDir() : std::move(runtimeDir))
+    , m_displayKey(displayKey(display.isEmpty() ? qEnvironmentVariable("DISPLAY") : display))
 { }
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    closeListener();
 }
 
 QString SingleInstance::defaultRuntimeDir()
 {
-    // Qt answers $XDG_RUNTIME_DIR, or makes a private folder when it is unset.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(xdg) && isPrivateFolder(xdg, false))
+        return xdg;
+    const QString fallback = QDir::tempPath() + QStringLiteral("/paneloom-runtime-%1").arg(::getuid());
+    if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return isPrivateFolder(fallback, true) ? fallback : QString();
+}
+
+QString SingleInstance::displayKey(const QString &display)
+{
+    if (display.isEmpty())
+        return QStringLiteral("nodisplay");
+    // [host]:display[.screen]; the screen does not matter, and "unix" is the local host.
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    QString host = colon < 0 ? QString() : display.left(colon);
+    QString number = colon < 0 ? display : display.mid(colon + 1);
+    if (const qsizetype dot = number.indexOf(QLatin1Char('.')); dot >= 0)
+        number.truncate(dot);
+    if (host == QLatin1String("unix"))
+        host.clear();
+    QString key = host.isEmpty() ? number : host + QLatin1Char('_') + number;
+    // Only characters that are safe in a file name.
+    for (QChar &c : key) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    }
+    return key;
 }
 
 QString SingleInstance::lockFilePath() const
 {
-    return m_dir + QLatin1Char('/') + baseName + QStringLiteral(".lock");
+    return m_dir + QLatin1Char('/') + baseName + QLatin1Char('-') + m_displayKey + QStringLiteral(".lock");
 }
 
 QString SingleInstance::socketPath() const
 {
-    return m_dir + QLatin1Char('/') + baseName + QStringLiteral(".socket");
+    return m_dir + QLatin1Char('/') + baseName + QLatin1Char('-') + m_displayKey + QStringLiteral(".socket");
 }
 
 SingleInstance::Role SingleInstance::acquire()
@@ -75,7 +124,8 @@ SingleInstance::Role SingleInstance::acquire()
     const QLockFile::LockError error = m_lock->error();
     m_lock.reset();
     if (error == QLockFile::LockFailedError) {
-        if (!askPrimaryToShow())
+        m_primaryAnswered = askPrimaryToShow();
+        if (!m_primaryAnswered)
             Log::app().error(QStringLiteral("Another Paneloom is running but did not answer"));
         return Role::Secondary;
     }
@@ -84,31 +134,85 @@ SingleInstance::Role SingleInstance::acquire()
     return Role::Unguarded;
 }
 
-bool SingleInstance::listen()
+bool SingleInstance::listen(Scheduler &scheduler)
 {
-    if (!m_lock || m_server)
-        return m_server != nullptr;
-    // The lock is ours, so a socket file left behind belongs to a process that has ended.
-    QLocalServer::removeServer(socketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath())) {
-        Log::app().error(QStringLiteral("Cannot listen on %1: %2").arg(socketPath(), m_server->errorString()));
-        delete m_server;
-        m_server = nullptr;
+    if (!m_lock)
+        return false;
+    if (m_listenFd >= 0)
+        return true;
+    m_scheduler = &scheduler;
+    const QByteArray path = QFile::encodeName(socketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(path.size()) >= sizeof address.sun_path) {
+        Log::app().error(QStringLiteral("Cannot listen on %1: the path is too long").arg(socketPath()));
         return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    // The lock is ours, so a socket file left behind belongs to a process that has ended.
+    ::unlink(path.constData());
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        Log::app().error(QStringLiteral("Cannot listen on %1: %2").arg(socketPath(), errorText(errno)));
+        return false;
+    }
+    // Created owner-only from the start, so there is no moment in which others may connect.
+    const mode_t previousMask = ::umask(0077);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    const int bindError = errno;
+    ::umask(previousMask);
+    if (!bound || ::listen(fd, SOMAXCONN) != 0) {
+        Log::app().error(
+            QStringLiteral("Cannot listen on %1: %2").arg(socketPath(), errorText(bound ? errno : bindError)));
+        ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_acceptNotifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
     return true;
+}
+
+void SingleInstance::closeListener()
+{
+    if (m_listenFd < 0)
+        return;
+    delete m_acceptNotifier;
+    m_acceptNotifier = nullptr;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    ::unlink(QFile::encodeName(socketPath()).constData());
 }
 
 void SingleInstance::acceptConnections()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (!peerIsThisUser(socket)) {
-            Log::app().error(QStringLiteral("Refused a single-instance request from another user"));
-            socket->abort();
-            socket->deleteLater();
+    // A bounded batch per turn of the event loop; the notifier fires again for the rest.
+    for (int batch = 0; batch < acceptBatch; ++batch) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED)
+                continue;
+            if (error != EAGAIN && error != EWOULDBLOCK)
+                pauseAccepting(error);
+            return;
+        }
+        if (m_outOfDescriptors) {
+            m_outOfDescriptors = false;
+            Log::app().notice(QStringLiteral("File descriptors are free again; answering later starts"));
+        }
+        if (!peerIsThisUser(fd)) {
+            ::close(fd);
+            refuse(QStringLiteral("a request from another user"));
+            continue;
+        }
+        auto *socket = new QLocalSocket(this);
+        // Qt reads no more than a request can be long; the rest stays in the kernel.
+        socket->setReadBufferSize(maxRequestBytes);
+        if (!socket->setSocketDescriptor(qintptr(fd), QLocalSocket::ConnectedState, QIODevice::ReadOnly)) {
+            ::close(fd);
+            delete socket;
             continue;
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
@@ -117,20 +221,73 @@ void SingleInstance::acceptConnections()
     }
 }
 
+void SingleInstance::pauseAccepting(int error)
+{
+    // Left enabled, the notifier would fire without end while the connection waits.
+    m_acceptNotifier->setEnabled(false);
+    if (!m_outOfDescriptors) {
+        m_outOfDescriptors = true;
+        Log::app().error(QStringLiteral("Cannot accept a request from another start (%1); trying again until file "
+                                        "descriptors are free")
+                             .arg(errorText(error)));
+    }
+    m_scheduler->after(descriptorRetry, [guard = QPointer<SingleInstance>(this)] {
+        if (guard && guard->m_acceptNotifier)
+            guard->m_acceptNotifier->setEnabled(true);
+    });
+}
+
 void SingleInstance::readRequest(QLocalSocket *socket)
 {
-    while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(256);
-        if (line == showRequest) {
-            Log::app().info(QStringLiteral("Another start asked to show the main window"));
-            Q_EMIT activationRequested();
-        } else {
-            Log::app().error(QStringLiteral("Ignored an unknown single-instance request"));
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() >= maxRequestBytes) {
+            refuse(QStringLiteral("an overlong request"));
+            drop(socket);
         }
+        return;
     }
-    // Nobody sends more than one short line; a peer that does is cut off.
-    if (socket->bytesAvailable() > 256)
-        socket->abort();
+    const QByteArray line = socket->readLine(maxRequestBytes + 1);
+    // One request per connection: whatever follows the first line is not read.
+    drop(socket);
+    if (line == showRequest) {
+        Log::app().info(QStringLiteral("Another start asked to show the main window"));
+        Q_EMIT activationRequested();
+    } else {
+        refuse(QStringLiteral("an unknown request"));
+    }
+}
+
+void SingleInstance::drop(QLocalSocket *socket)
+{
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SingleInstance::refuse(const QString &what)
+{
+    if (m_refusalTimer) {
+        ++m_unloggedRefusals;
+        return;
+    }
+    Log::app().error(QStringLiteral("Refused %1 on the single-instance socket").arg(what));
+    startRefusalInterval();
+}
+
+void SingleInstance::startRefusalInterval()
+{
+    m_refusalTimer = m_scheduler->after(refusalLogInterval, [guard = QPointer<SingleInstance>(this)] {
+        if (!guard)
+            return;
+        guard->m_refusalTimer = 0;
+        if (guard->m_unloggedRefusals == 0)
+            return;
+        Log::app().error(QStringLiteral("Refused %1 more requests on the single-instance socket in the last %2 s")
+                             .arg(guard->m_unloggedRefusals)
+                             .arg(refusalLogInterval.count() / 1000));
+        guard->m_unloggedRefusals = 0;
+        guard->startRefusalInterval();
+    });
 }
 
 bool SingleInstance::askPrimaryToShow() const

@@ -2,13 +2,18 @@
 
 #include "App/BrandMark.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QCursor>
 #include <QMenu>
 #include <QPalette>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 StatusItem::StatusItem(QObject *parent)
     : QObject(parent)
@@ -34,11 +39,11 @@ void StatusItem::install()
     m_icon = new QSystemTrayIcon(this);
     m_icon->setIcon(BrandMark::icon(QApplication::palette().color(QPalette::WindowText)));
     setToolTip(m_toolTip.isEmpty() ? QStringLiteral("Paneloom") : m_toolTip);
-    m_icon->setContextMenu(m_menu.get());
+    m_menu->installEventFilter(this);
+    // Not the icon's context menu: Qt would open that at the pointer, over the icon.
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // A left click opens the same menu as a right click.
-        if (reason == QSystemTrayIcon::Trigger && m_menu)
-            m_menu->popup(QCursor::pos());
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+            popUp();
     });
 
     if (trayAvailable && trayAvailable()) {
@@ -49,6 +54,52 @@ void StatusItem::install()
     m_trayCheck->setInterval(trayCheckIntervalMs);
     connect(m_trayCheck, &QTimer::timeout, this, &StatusItem::checkForTray);
     m_trayCheck->start();
+}
+
+void StatusItem::popUp()
+{
+    if (!m_menu)
+        return;
+    if (m_menu->isVisible()) {
+        m_menu->hide();
+        return;
+    }
+    const QRect icon = m_icon ? m_icon->geometry() : QRect();
+    QScreen *screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+    if (!screen) {
+        m_menu->popup(QCursor::pos());
+        return;
+    }
+    // Filled now, so its size is known before it is placed (opening refills it the same way).
+    rebuild();
+    m_menu->popup(menuPosition(icon, m_menu->sizeHint(), screen->geometry()));
+}
+
+QPoint StatusItem::menuPosition(const QRect &icon, const QSize &menu, const QRect &screen)
+{
+    const bool below = icon.center().y() < screen.center().y();
+    int y = below ? icon.bottom() + 1 : icon.top() - menu.height();
+    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - menu.height()));
+    int x = std::clamp(icon.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - menu.width()));
+    return {x, y};
+}
+
+bool StatusItem::eventFilter(QObject *watched, QEvent *event)
+{
+    // An open menu has the keyboard; its actions' shortcuts would not reach Qt's shortcut map.
+    if (watched == m_menu.get() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *action : m_menu->actions()) {
+            if (action->isEnabled() && !action->shortcut().isEmpty()
+                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+                m_menu->hide();
+                action->trigger();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusItem::checkForTray()

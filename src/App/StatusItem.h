@@ -12,7 +12,8 @@ class QSystemTrayIcon;
 class QTimer;
 
 // The program's item in the system tray: the brand glyph, a tool tip naming the active profile,
-// and a menu rebuilt from `model` every time it opens (a left click opens it too).
+// and a menu rebuilt from `model` every time it opens. Either click opens the menu next to the
+// icon, as a menu drops from a panel, and the menu's key hints work while it is open.
 //
 // Where no tray runs (a bare window manager), the item waits: it checks cheaply for a tray to
 // appear and shows itself then.
@@ -41,12 +42,21 @@ public:
     QString toolTip() const;
 
     QMenu *menu() const { return m_menu.get(); }
+    // Opens the menu next to the icon (at the pointer when the tray does not tell where it is).
+    void popUp();
+    // Where a menu of `menu` size opens beside an icon at `icon` on a screen whose area is
+    // `screen`: below the icon in the upper half of the screen, above it in the lower
+    // half, left-aligned with it, and kept on the screen.
+    static QPoint menuPosition(const QRect &icon, const QSize &menu, const QRect &screen);
     // Empties and refills the menu from the model (what opening it does).
     void rebuild();
 
 Q_SIGNALS:
     // The icon went into a tray that appeared after launch.
     void shown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void checkForTray();

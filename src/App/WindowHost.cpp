@@ -52,10 +52,23 @@ void WindowHost::present(QWidget &window)
     window.activateWindow();
 }
 
-void WindowHost::updateMainPlaceholder()
+void WindowHost::updateMainContent()
 {
-    if (m_mainPlaceholder)
-        m_mainPlaceholder->setText(m_section == Section::Layouts ? L10n::text("Layouts") : L10n::text("Settings"));
+    if (!m_main)
+        return;
+    if (m_section == Section::Layouts && makeLayoutsPage) {
+        if (m_layoutsPage)
+            return;
+        // A fresh page each time: its selection and history last only while it is shown.
+        m_layoutsPage = makeLayoutsPage();
+        m_main->setCentralWidget(m_layoutsPage); // deletes the placeholder
+        return;
+    }
+    if (!m_mainPlaceholder) {
+        m_mainPlaceholder = placeholder(QString(), m_main.get());
+        m_main->setCentralWidget(m_mainPlaceholder); // deletes the Layouts page
+    }
+    m_mainPlaceholder->setText(m_section == Section::Layouts ? L10n::text("Layouts") : L10n::text("Settings"));
 }
 
 void WindowHost::showMainWindow(Section section)
@@ -64,15 +77,13 @@ void WindowHost::showMainWindow(Section section)
     if (!m_main) {
         m_main = std::make_unique<QMainWindow>();
         m_main->setObjectName(QStringLiteral("mainWindow"));
-        m_mainPlaceholder = placeholder(QString(), m_main.get());
-        m_main->setCentralWidget(m_mainPlaceholder);
         if (decorateMainWindow)
             decorateMainWindow(*m_main);
         m_main->addActions(sharedActions);
         m_main->resize(1000, 680);
         centre(*m_main);
     }
-    updateMainPlaceholder();
+    updateMainContent();
     m_main->setWindowTitle(L10n::text("Paneloom"));
     present(*m_main);
 }

@@ -19,9 +19,9 @@ class QWidget;
 // program a regular application and brings the window to the front. Closing the last one never
 // ends the program.
 //
-// Their content comes later; until then each holds a plain placeholder: the main window names
-// its page ("Layouts" or "Settings"), the onboarding window says what it waits for, and the tips
-// window offers its "Got it" dismissal.
+// The main window shows the Layouts page when one can be built; otherwise, and for Settings
+// until that page exists, a plain placeholder names the section. The onboarding window says
+// what it waits for, and the tips window offers its "Got it" dismissal.
 class WindowHost : public QObject, public OwnedWindows
 {
     Q_OBJECT
@@ -36,6 +36,9 @@ public:
     std::function<void()> applyAppearance;
     // Fills the main window's menu bar when the window is made.
     std::function<void(QMainWindow &)> decorateMainWindow;
+    // Builds the Layouts page; called each time the main window shows Layouts, and the page is
+    // deleted when it shows Settings. Unset, a placeholder stands in.
+    std::function<QWidget *()> makeLayoutsPage;
     // Actions every own window answers (the main menu's window and edit commands).
     QList<QAction *> sharedActions;
 
@@ -62,13 +65,14 @@ public:
 
 private:
     void present(QWidget &window);
-    void updateMainPlaceholder();
+    void updateMainContent();
 
     ApplicationHost &m_application;
     std::function<void()> m_markTourSeen;
     Section m_section = Section::Layouts;
     std::unique_ptr<QMainWindow> m_main;
-    QLabel *m_mainPlaceholder = nullptr;
+    QPointer<QLabel> m_mainPlaceholder;
+    QPointer<QWidget> m_layoutsPage;
     std::unique_ptr<QWidget> m_onboarding;
     std::unique_ptr<QWidget> m_tour;
 };

@@ -1,5 +1,6 @@
 #include "App/AppAssembly.h"
 #include "App/Appearance.h"
+#include "App/CommandLine.h"
 #include "App/EntryCheck.h"
 #include "App/MainBundle.h"
 #include "App/QtApplicationHost.h"
@@ -14,6 +15,7 @@
 #include "Settings/UserDefaults.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 
@@ -22,11 +24,11 @@
 
 namespace {
 
-void writeStandardError(const QByteArray &text)
+void writeAll(int fd, const QByteArray &text)
 {
     qsizetype done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, text.constData() + done, std::size_t(text.size() - done));
+        const ssize_t n = ::write(fd, text.constData() + done, std::size_t(text.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -35,18 +37,54 @@ void writeStandardError(const QByteArray &text)
     }
 }
 
+void writeStandardError(const QByteArray &text)
+{
+    writeAll(STDERR_FILENO, text);
+}
+
+void writeStandardOutput(const QByteArray &text)
+{
+    writeAll(STDOUT_FILENO, text);
+}
+
+// libdbus starts a private bus (dbus-launch and a dbus-daemon that outlive the program) when no
+// session bus is known. Without one, the program and Qt simply find none.
+void neverAutolaunchASessionBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // The bus a systemd user session provides, which libdbus would find by itself.
+    if (!runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists())
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1) {
+        // A core application only, so --help needs no display.
+        QCoreApplication parsing(argc, argv);
+        if (const std::optional<int> status
+            = CommandLine::handle(QCoreApplication::arguments(), Diagnostics::shortVersion(), writeStandardOutput))
+            return *status;
+    }
     const BundleInfo bundle = MainBundle::current();
     if (const std::optional<int> status
         = EntryCheck::run(bundle, ::getpid(), EntryCheck::isDebuggerAttached, writeStandardError))
         return *status;
 
     SingleInstance instance;
-    if (instance.acquire() == SingleInstance::Role::Secondary)
+    if (instance.acquire() == SingleInstance::Role::Secondary) {
+        if (instance.primaryAnswered())
+            writeStandardOutput("Paneloom is already running; showing its window.\n");
+        else
+            writeStandardError("Paneloom is already running but did not answer.\n");
         return 0;
+    }
+    neverAutolaunchASessionBus();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Paneloom"));
@@ -56,11 +94,11 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(bundle.path + QStringLiteral("/icons/com.orvaneapp.paneloom.svg")));
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    instance.listen();
+    QtScheduler scheduler;
+    instance.listen(scheduler);
 
     // The desktop behind every platform call: the X server of $DISPLAY (none: an empty desktop,
     // no window manager, so nothing is trusted).
-    QtScheduler scheduler;
     X11Platform x11;
     Platform::Backend backend = x11.backend(scheduler);
     backend.appIds = AppIdentity::resolver();

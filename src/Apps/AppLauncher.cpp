@@ -2,9 +2,39 @@
 
 #include "Apps/DesktopEntries.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace AppLauncher {
+
+namespace {
+
+// An absolute path, or a bare name looked up in the absolute folders of PATH: a relative path
+// ("./prog", "bin/prog") or a relative PATH entry would run whatever lies in the folder this
+// process happened to start in.
+std::optional<QString> resolveProgram(const QString &program)
+{
+    const auto runnable = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    };
+    if (QDir::isAbsolutePath(program))
+        return runnable(program) ? std::optional<QString>(program) : std::nullopt;
+    if (program.contains(u'/'))
+        return std::nullopt;
+    const QStringList folders = QString::fromLocal8Bit(qgetenv("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &folder : folders) {
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        const QString candidate = QDir(folder).filePath(program);
+        if (runnable(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<QStringList> commandLine(const QString &appId, QString *error, bool *installed)
 {
@@ -30,6 +60,14 @@ std::optional<QStringList> commandLine(const QString &appId, QString *error, boo
             *error = QStringLiteral("%1: Exec cannot be used: %2").arg(entry->filePath, parseError);
         return std::nullopt;
     }
+    const std::optional<QString> program = resolveProgram(argv->first());
+    if (!program) {
+        if (error)
+            *error = QStringLiteral("%1: Exec names %2, which is neither an absolute path nor a program on PATH")
+                         .arg(entry->filePath, argv->first());
+        return std::nullopt;
+    }
+    (*argv)[0] = *program;
     return argv;
 }
 

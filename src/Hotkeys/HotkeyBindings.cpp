@@ -110,6 +110,15 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
             skip(QStringLiteral("\"keyCode\" or \"modifiers\" is missing or not an unsigned 32-bit number"));
             continue;
         }
+        // A grab without a modifier takes the bare key from every application on the desktop;
+        // the recorder cannot make such a chord, so only a damaged or edited file holds one.
+        constexpr std::uint32_t anyModifier
+            = Hotkey::commandMask | Hotkey::shiftMask | Hotkey::optionMask | Hotkey::controlMask;
+        if ((*modifiers & anyModifier) == 0) {
+            skip(QStringLiteral("a chord without command, option, shift or control would take the bare key from every "
+                                "application"));
+            continue;
+        }
         loaded[*action] = Hotkey(*keyCode, *modifiers);
     }
     if (loaded.empty()) {

@@ -63,26 +63,29 @@ void HotkeyManager::reload()
 void HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hotkey)
 {
     const std::uint32_t id = m_nextID++;
-    const int status = m_backend.registerHotkey(id, hotkey.keyCode, hotkey.carbonModifiers);
-    if (status == GlobalHotkeyBackend::noError) {
-        m_registered.insert_or_assign(id, Entry{action});
-        return;
-    }
-    if (status == GlobalHotkeyBackend::unavailable) {
-        Log::hotkeys().error(QStringLiteral("Failed to register %1 at %2 — global hot keys are unavailable.")
-                                 .arg(action.rawKey(), hotkey.displayString()));
-        return;
-    }
-    if (status == GlobalHotkeyBackend::noSuchKey) {
+    const auto fail = [&](const QString &why) {
         Log::hotkeys().error(
-            QStringLiteral("Failed to register %1 at %2 — the current keyboard layout has no such key.")
-                .arg(action.rawKey(), hotkey.displayString()));
-        return;
+            QStringLiteral("Failed to register %1 at %2 — %3").arg(action.rawKey(), hotkey.displayString(), why));
+    };
+    // Two actions stored with one chord: the desktop would refuse the second grab as if another
+    // program held it, which sends the user looking in the wrong place.
+    for (const auto &[otherID, entry] : m_registered) {
+        if (entry.hotkey == hotkey) {
+            fail(QStringLiteral("the chord is already bound to %1.").arg(entry.action.rawKey()));
+            return;
+        }
     }
-    Log::hotkeys().error(
-        QStringLiteral("Failed to register %1 at %2 — X error %3. Chord likely owned by another process.")
-            .arg(action.rawKey(), hotkey.displayString())
-            .arg(status));
+    const int status = m_backend.registerHotkey(id, hotkey.keyCode, hotkey.carbonModifiers);
+    if (status == GlobalHotkeyBackend::noError)
+        m_registered.insert_or_assign(id, Entry{action, hotkey});
+    else if (status == GlobalHotkeyBackend::unavailable)
+        fail(QStringLiteral("global hot keys are unavailable."));
+    else if (status == GlobalHotkeyBackend::noSuchKey)
+        fail(QStringLiteral("the current keyboard layout has no such key."));
+    else if (status == GlobalHotkeyBackend::alreadyTaken)
+        fail(QStringLiteral("another program holds this chord (X error %1).").arg(status));
+    else
+        fail(QStringLiteral("X error %1.").arg(status));
 }
 
 void HotkeyManager::clearAll()

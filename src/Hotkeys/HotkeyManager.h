@@ -24,6 +24,7 @@ public:
     struct Entry
     {
         HotkeyAction action;
+        Hotkey hotkey;
     };
 
     HotkeyManager(

@@ -93,6 +93,18 @@ QString text(const char *key, const char *englishDefault)
     return translated.isEmpty() ? QString::fromUtf8(englishDefault) : translated;
 }
 
+QString plural(const char *englishSingular, const char *englishPlural, qint64 n)
+{
+    const Bundle &b = theBundle();
+    if (b.translator) {
+        const QString translated = b.translator->translate(context, englishPlural, nullptr, int(n));
+        if (!translated.isEmpty())
+            return translated;
+    }
+    QString english = QString::fromUtf8(n == 1 ? englishSingular : englishPlural);
+    return english.replace(QStringLiteral("%n"), QString::number(n));
+}
+
 void setSearchRootForTesting(const QString &applicationDir)
 {
     QMutexLocker lock(&mutex);

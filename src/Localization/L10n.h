@@ -23,6 +23,11 @@ QString text(const QString &english);
 // The translation stored under `key`, else `englishDefault`.
 QString text(const char *key, const char *englishDefault);
 
+// A text with a count: the table's numerus form for `n` of the entry keyed by `englishPlural`
+// (Qt's %n), else English: `englishSingular` for one, `englishPlural` otherwise. Both English
+// forms hold %n where the number goes.
+QString plural(const char *englishSingular, const char *englishPlural, qint64 n);
+
 // Tests and the bundle check may point the lookup at another folder before first use.
 void setSearchRootForTesting(const QString &applicationDir);
 

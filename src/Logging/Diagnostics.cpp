@@ -92,7 +92,13 @@ bool writeNewFile(int dirFd, const QString &name, const QByteArray &data, bool a
         return false;
     }
     QString writeError;
-    if (!writeAll(file.fd, data, &writeError)) {
+    bool written = writeAll(file.fd, data, &writeError);
+    // Some file systems report a full disk only when the data reaches it.
+    if (written && ::fsync(file.fd) != 0) {
+        writeError = errorText(errno);
+        written = false;
+    }
+    if (!written) {
         *error = QStringLiteral("%1: %2").arg(name, writeError);
         ::unlinkat(dirFd, target.constData(), 0);
         return false;

@@ -7,14 +7,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
-// The file is cut back to its newest half once it passes this size, at start-up.
-constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
-
 QString stateHome()
 {
     const QByteArray env = qgetenv("XDG_STATE_HOME");
@@ -23,18 +22,20 @@ QString stateHome()
     return QDir::homePath() + QStringLiteral("/.local/state");
 }
 
-void trimFile(const QString &path)
+// Cuts the file back to its newest half once it passes `maxFileBytes`; answers its size after.
+qint64 trimFile(const QString &path, qint64 maxFileBytes)
 {
     QFile file(path);
     if (file.size() <= maxFileBytes || !file.open(QIODevice::ReadOnly))
-        return;
+        return file.size();
     file.seek(file.size() - maxFileBytes / 2);
     file.readLine(); // drop the partial line
     const QByteArray rest = file.readAll();
     file.close();
-    QFile out(path);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(rest);
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(rest) == rest.size() && out.flush() && out.commit())
+        return rest.size();
+    return QFileInfo(path).size();
 }
 } // namespace
 
@@ -49,8 +50,9 @@ QString LogStore::defaultFilePath()
     return stateHome() + QStringLiteral("/Paneloom/log.jsonl");
 }
 
-LogStore::LogStore(QString filePath, std::size_t memoryCapacity)
+LogStore::LogStore(QString filePath, std::size_t memoryCapacity, qint64 maxFileBytes)
     : m_capacity(memoryCapacity)
+    , m_maxFileBytes(maxFileBytes)
 {
     setFilePath(std::move(filePath));
 }
@@ -60,8 +62,7 @@ void LogStore::setFilePath(const QString &filePath)
     QMutexLocker lock(&m_mutex);
     m_filePath = filePath;
     m_fileFailed = false;
-    if (!m_filePath.isEmpty())
-        trimFile(m_filePath);
+    m_fileBytes = m_filePath.isEmpty() ? 0 : trimFile(m_filePath, m_maxFileBytes);
 }
 
 QString LogStore::filePath() const
@@ -104,7 +105,11 @@ void LogStore::appendToFile(const LogEntry &entry)
         {QStringLiteral("message"), entry.message},
         {QStringLiteral("pid"), entry.pid},
     };
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+    const qint64 written = file.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+    file.close();
+    m_fileBytes += std::max<qint64>(written, 0);
+    if (m_fileBytes > m_maxFileBytes)
+        m_fileBytes = trimFile(m_filePath, m_maxFileBytes);
 }
 
 QList<LogEntry> LogStore::entries(const QDateTime &since, int limit) const

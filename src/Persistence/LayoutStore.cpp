@@ -21,14 +21,8 @@ struct Library
     std::optional<QList<SpaceBinding>> spaceBindings;
 };
 
-std::optional<Library> decodeLibrary(const QByteArray &bytes, QString *error)
+std::optional<Library> decodeLibrary(const QJsonDocument &document, QString *error)
 {
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
-        return std::nullopt;
-    }
     const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     JsonCodec::ObjectReader in(root, error);
     Library library;
@@ -57,9 +51,11 @@ qsizetype indexOfID(const QList<T> &list, const QUuid &id)
 
 LayoutStore::LayoutStore(QString filePath, QObject *parent)
     : QObject(parent)
-    , m_fileURL(std::move(filePath))
+    , m_file(std::move(filePath), Log::store(),
+          {QStringLiteral("Library file"), QStringLiteral("starting from the default layouts"),
+              QStringLiteral("using the default layouts and not saving over it"),
+              QStringLiteral("LayoutStore save failed")})
 {
-    StoreFile::prepareFolder(m_fileURL);
     load();
 }
 
@@ -69,21 +65,17 @@ LayoutStore::~LayoutStore() = default;
 
 void LayoutStore::load()
 {
-    const StoreFile::ReadResult read = StoreFile::read(m_fileURL);
-    if (read.status == StoreFile::ReadResult::Status::Missing) {
+    // A file that cannot be used is set aside by the file itself: starting from the defaults is
+    // what the user expects; overwriting a file they may still be able to repair by hand is not.
+    const std::optional<QJsonDocument> document = m_file.read();
+    if (!document) {
         seedDefaults();
         return;
     }
-    QString error = read.error;
-    std::optional<Library> library;
-    if (read.status == StoreFile::ReadResult::Status::Read)
-        library = decodeLibrary(read.bytes, &error);
+    QString error;
+    const std::optional<Library> library = decodeLibrary(*document, &error);
     if (!library) {
-        // Starting from the defaults is what the user expects; overwriting a file they may
-        // still be able to repair by hand is not.
-        m_writable = StoreFile::setAside(m_fileURL, error, Log::store(),
-            {QStringLiteral("Library file"), QStringLiteral("starting from the default layouts"),
-                QStringLiteral("using the default layouts and not saving over it")});
+        m_file.reject(error);
         seedDefaults();
         return;
     }
@@ -104,8 +96,10 @@ void LayoutStore::load()
         setActiveProfileID(migrated.id);
         save();
     }
-    if (m_layouts.isEmpty())
+    if (m_layouts.isEmpty()) {
+        m_file.keepOriginal(QStringLiteral("it holds no layouts, so the default layouts replace them"));
         seedDefaultLayouts();
+    }
 }
 
 QList<Layout> LayoutStore::defaultLayouts()
@@ -162,16 +156,7 @@ std::optional<QByteArray> LayoutStore::encode(QString *error) const
 void LayoutStore::save()
 {
     QString error;
-    const std::optional<QByteArray> bytes = encode(&error);
-    std::optional<QString> failure;
-    if (!bytes)
-        failure = error;
-    else if (!m_writable)
-        failure = QStringLiteral("the file could not be read at start-up nor moved aside, so it is not overwritten");
-    else
-        failure = StoreFile::write(m_fileURL, *bytes);
-    if (failure)
-        Log::store().error(QStringLiteral("LayoutStore save failed: %1").arg(*failure));
+    m_file.save(encode(&error), error);
     onSaved();
 }
 
@@ -478,6 +463,13 @@ void LayoutStore::upsert(Layout layout)
         m_layouts[index] = std::move(layout);
     else
         m_layouts.append(std::move(layout));
+    Q_EMIT layoutsChanged();
+    save();
+}
+
+void LayoutStore::appendLayouts(QList<Layout> layouts)
+{
+    m_layouts.append(std::move(layouts));
     Q_EMIT layoutsChanged();
     save();
 }

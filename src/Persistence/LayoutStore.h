@@ -6,6 +6,7 @@
 #include "Models/SpaceBinding.h"
 #include "Persistence/DataFolder.h"
 #include "Persistence/ObservedCallback.h"
+#include "Persistence/StoreFile.h"
 
 #include <QHash>
 #include <QList>
@@ -39,7 +40,7 @@ public:
     ~LayoutStore() override;
 
     // The library file's path; fixed.
-    const QString &fileURL() const { return m_fileURL; }
+    const QString &fileURL() const { return m_file.path(); }
 
     // Stored properties. The setters replace the whole value and do not save.
     const QList<Layout> &layouts() const { return m_layouts; }
@@ -97,6 +98,9 @@ public:
     void setAutoRestoreSessionID(std::optional<QUuid> sessionID, QUuid forProfileID);
     void setSpaceBinding(QString displayUUID, qint64 ordinal, std::optional<QUuid> layoutID);
     void upsert(Layout layout);
+    // Appends layouts with new identifiers at the end, in order: one change, one save, however
+    // many there are (an import of a thousand layouts must not save a thousand times).
+    void appendLayouts(QList<Layout> layouts);
     void upsert(AppRule rule);
     void deleteRule(QUuid id);
     void deleteLayout(QUuid layoutID);
@@ -135,7 +139,5 @@ private:
     QList<AppRule> m_appRules;
     QList<SpaceBinding> m_spaceBindings;
     QHash<QString, Layout> m_liveOverrides;
-    QString m_fileURL;
-    // False after a file that could not be read also could not be moved aside.
-    bool m_writable = true;
+    StoreFile m_file;
 };

@@ -10,14 +10,8 @@
 
 namespace {
 
-std::optional<QList<WindowSession>> decodeScenes(const QByteArray &bytes, QString *error)
+std::optional<QList<WindowSession>> decodeScenes(const QJsonDocument &document, QString *error)
 {
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
-        return std::nullopt;
-    }
     const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     JsonCodec::ObjectReader in(root, error);
     QList<WindowSession> sessions = in.list<WindowSession>("sessions");
@@ -30,9 +24,11 @@ std::optional<QList<WindowSession>> decodeScenes(const QByteArray &bytes, QStrin
 
 SessionStore::SessionStore(QString filePath, QObject *parent)
     : QObject(parent)
-    , m_fileURL(std::move(filePath))
+    , m_file(std::move(filePath), Log::session(),
+          {QStringLiteral("Scenes file"), QStringLiteral("starting with no scenes"),
+              QStringLiteral("starting with no scenes and not saving over it"),
+              QStringLiteral("SessionStore save failed")})
 {
-    StoreFile::prepareFolder(m_fileURL);
     load();
 }
 
@@ -40,17 +36,13 @@ SessionStore::~SessionStore() = default;
 
 void SessionStore::load()
 {
-    const StoreFile::ReadResult read = StoreFile::read(m_fileURL);
-    if (read.status == StoreFile::ReadResult::Status::Missing)
+    const std::optional<QJsonDocument> document = m_file.read();
+    if (!document)
         return;
-    QString error = read.error;
-    std::optional<QList<WindowSession>> sessions;
-    if (read.status == StoreFile::ReadResult::Status::Read)
-        sessions = decodeScenes(read.bytes, &error);
+    QString error;
+    std::optional<QList<WindowSession>> sessions = decodeScenes(*document, &error);
     if (!sessions) {
-        m_writable = StoreFile::setAside(m_fileURL, error, Log::session(),
-            {QStringLiteral("Scenes file"), QStringLiteral("starting with no scenes"),
-                QStringLiteral("starting with no scenes and not saving over it")});
+        m_file.reject(error);
         return;
     }
     setSessions(std::move(*sessions));
@@ -121,13 +113,7 @@ void SessionStore::save()
     JsonCodec::ObjectWriter out(&error);
     out.list("sessions", m_sessions);
     const std::optional<QJsonObject> object = out.result();
-    std::optional<QString> failure;
-    if (!object)
-        failure = error;
-    else if (!m_writable)
-        failure = QStringLiteral("the file could not be read at start-up nor moved aside, so it is not overwritten");
-    else
-        failure = StoreFile::write(m_fileURL, QJsonDocument(*object).toJson(QJsonDocument::Indented));
-    if (failure)
-        Log::session().error(QStringLiteral("SessionStore save failed: %1").arg(*failure));
+    m_file.save(
+        object ? std::optional<QByteArray>(QJsonDocument(*object).toJson(QJsonDocument::Indented)) : std::nullopt,
+        error);
 }

@@ -3,6 +3,7 @@
 #include "Models/WindowSession.h"
 #include "Persistence/DataFolder.h"
 #include "Persistence/ObservedCallback.h"
+#include "Persistence/StoreFile.h"
 
 #include <QList>
 #include <QObject>
@@ -25,7 +26,7 @@ public:
     explicit SessionStore(QString filePath = DataFolder::sessionsFile(), QObject *parent = nullptr);
     ~SessionStore() override;
 
-    const QString &fileURL() const { return m_fileURL; }
+    const QString &fileURL() const { return m_file.path(); }
 
     const QList<WindowSession> &sessions() const { return m_sessions; }
     // Replaces the list as given: no sorting, no saving.
@@ -54,6 +55,5 @@ private:
     void sortByCapturedAt();
 
     QList<WindowSession> m_sessions;
-    QString m_fileURL;
-    bool m_writable = true;
+    StoreFile m_file;
 };

@@ -1,79 +1,139 @@
 #include "Persistence/StoreFile.h"
 
+#include "Persistence/AtomicFile.h"
+#include "Persistence/JsonDuplicateKeys.h"
+#include "Persistence/UserFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-namespace StoreFile {
+#include <cerrno>
 
-ReadResult read(const QString &path)
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Moves whatever is at `from` (a file, a folder, a pipe, a dangling or looping link: the name
+// itself, never what it points to) to `to`, never replacing anything already there, so an
+// earlier copy is never lost.
+bool moveWithoutReplacing(const QString &from, const QString &to)
 {
-    ReadResult result;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.status = ReadResult::Status::Unreadable;
-        result.error = file.errorString();
-        return result;
-    }
-    result.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.status = ReadResult::Status::Unreadable;
-        result.error = file.errorString();
-        result.bytes.clear();
-        return result;
-    }
-    result.status = ReadResult::Status::Read;
-    return result;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: check first, which is enough for a folder only we write.
+    struct stat existing
+    { };
+    return ::lstat(target.constData(), &existing) != 0 && errno == ENOENT
+        && ::rename(source.constData(), target.constData()) == 0;
 }
 
-QString moveAside(const QString &path)
+} // namespace
+
+StoreFile::StoreFile(QString path, const Log::Logger &log, Texts texts)
+    : m_path(std::move(path))
+    , m_log(log)
+    , m_texts(std::move(texts))
 {
-    const QString aside = path + QStringLiteral(".unreadable-")
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    for (const QString &stale : AtomicFile::removeStaleTemporaries(m_path))
+        m_log.notice(QStringLiteral("Removed %1, left behind by an interrupted save").arg(stale));
+}
+
+QString StoreFile::asideName() const
+{
+    return m_path + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    // rename() refuses to replace an existing file, so an earlier copy is never lost.
-    return QFile::rename(path, aside) ? aside : QString();
 }
 
-void prepareFolder(const QString &path)
+std::optional<QJsonDocument> StoreFile::read()
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-}
-
-std::optional<QString> write(const QString &path, const QByteArray &bytes)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("cannot create the folder %1").arg(folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
+    const UserFile::ReadResult file = UserFile::read(m_path);
+    if (file.status == UserFile::ReadResult::Status::Missing)
+        return std::nullopt;
+    if (file.status == UserFile::ReadResult::Status::Unreadable) {
+        reject(file.error);
+        return std::nullopt;
     }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        reject(QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
+        return std::nullopt;
+    }
+    if (const std::optional<QString> duplicate = JsonDuplicateKeys::find(file.bytes))
+        keepOriginal(QStringLiteral("it names %1 more than once and only the last one is used").arg(*duplicate));
+    return document;
 }
 
-bool setAside(const QString &path, const QString &error, const Log::Logger &log, const UnreadableFile &texts)
+void StoreFile::reject(const QString &error)
 {
-    const QString aside = moveAside(path);
-    if (aside.isEmpty()) {
-        log.error(QStringLiteral("%1 %2 could not be read (%3) nor moved aside; %4")
-                      .arg(texts.what, path, error, texts.goingOnLeftInPlace));
+    const QString aside = asideName();
+    if (!moveWithoutReplacing(m_path, aside)) {
+        m_writable = false;
+        m_log.error(QStringLiteral("%1 %2 could not be read (%3) nor moved aside; %4")
+                        .arg(m_texts.what, m_path, error, m_texts.goingOnLeftInPlace));
+        return;
+    }
+    m_originalKept = true;
+    m_log.error(QStringLiteral("%1 %2 could not be read (%3); kept as %4, %5")
+                    .arg(m_texts.what, m_path, error, aside, m_texts.goingOnKeptAside));
+}
+
+void StoreFile::keepOriginal(const QString &why)
+{
+    if (m_originalKept || !m_writable)
+        return;
+    const QString aside = asideName();
+    // A hard link costs no space, which matters on a disk that is nearly full.
+    const bool kept = ::link(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) == 0
+        || QFile::copy(m_path, aside);
+    if (!kept) {
+        m_writable = false;
+        m_log.error(
+            QStringLiteral("%1 %2 is used only in part (%3) and no copy of it could be kept; not saving over it")
+                .arg(m_texts.what, m_path, why));
+        return;
+    }
+    m_originalKept = true;
+    m_log.error(QStringLiteral("%1 %2 is used only in part (%3); the original is kept as %4")
+                    .arg(m_texts.what, m_path, why, aside));
+}
+
+bool StoreFile::save(const std::optional<QByteArray> &bytes, const QString &encodeError)
+{
+    if (!bytes) {
+        saveFailed(encodeError);
         return false;
     }
-    log.error(QStringLiteral("%1 %2 could not be read (%3); kept as %4, %5")
-                  .arg(texts.what, path, error, aside, texts.goingOnKeptAside));
+    if (!m_writable) {
+        saveFailed(QStringLiteral("the file could not be read at start-up nor kept aside, so it is not overwritten"));
+        return false;
+    }
+    if (const std::optional<QString> error = AtomicFile::write(m_path, *bytes)) {
+        saveFailed(*error);
+        return false;
+    }
+    if (m_failing) {
+        m_failing = false;
+        m_log.notice(QStringLiteral("%1: saved again after earlier failures").arg(m_texts.what));
+    }
     return true;
 }
 
-} // namespace StoreFile
+void StoreFile::saveFailed(const QString &error)
+{
+    // A full disk fails every save; one line says it, the next success says it is over.
+    if (m_failing)
+        return;
+    m_failing = true;
+    m_log.error(QStringLiteral("%1: %2").arg(m_texts.saveFailed, error));
+}

@@ -3,48 +3,56 @@
 #include "Logging/Log.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QString>
 
 #include <optional>
 
-// File handling shared by the stores (library, scenes, user defaults): read once at start-up, set a file that
-// cannot be used aside instead of overwriting it, and write the whole file atomically, readable
-// by the owner only.
-namespace StoreFile {
-
-struct ReadResult
+// The JSON file behind a store (library, scenes, user defaults): read once at start-up, rewritten
+// whole and atomically on every save. Whatever the user made is never overwritten: a file that
+// cannot be read or decoded is set aside ("<file>.unreadable-<yyyyMMdd-HHmmss>") before the store
+// writes its own, a file the store used only in part is copied there first, and if neither is
+// possible the store stops saving. A failing save is logged once until a save succeeds again.
+class StoreFile
 {
-    enum class Status { Missing, Read, Unreadable };
-    Status status = Status::Missing;
-    QByteArray bytes;
-    QString error; // why an existing file could not be read
+public:
+    struct Texts
+    {
+        QString what; // "Library file"
+        QString goingOnKeptAside; // how the store goes on once the file is set aside
+        QString goingOnLeftInPlace; // ... and when it could not be moved
+        QString saveFailed; // "LayoutStore save failed"
+    };
+
+    // Creates the file's folder when missing (errors are left to the first save) and removes the
+    // temporaries an interrupted save left behind.
+    StoreFile(QString path, const Log::Logger &log, Texts texts);
+
+    const QString &path() const { return m_path; }
+    // False once an unusable file could not be kept aside: the store then saves nothing.
+    bool writable() const { return m_writable; }
+
+    // The file's JSON document (an object or an array). Nothing when there is no file, or when it
+    // could not be read or parsed: then it has been set aside and logged.
+    std::optional<QJsonDocument> read();
+    // The document does not decode into the store's records: sets the file aside and logs `error`.
+    void reject(const QString &error);
+    // The store is about to replace a file it could use only in part (`why`): keeps a copy of the
+    // original first, once.
+    void keepOriginal(const QString &why);
+
+    // Writes `bytes`, or reports `encodeError` when encoding failed (no bytes). Returns whether the
+    // file now holds them.
+    bool save(const std::optional<QByteArray> &bytes, const QString &encodeError = {});
+
+private:
+    QString asideName() const;
+    void saveFailed(const QString &error);
+
+    QString m_path;
+    const Log::Logger &m_log;
+    Texts m_texts;
+    bool m_writable = true;
+    bool m_originalKept = false;
+    bool m_failing = false;
 };
-
-ReadResult read(const QString &path);
-
-// Renames `path` to "<path>.unreadable-<yyyyMMdd-HHmmss>" (local time). Returns the new path,
-// or an empty string when the file could not be moved.
-QString moveAside(const QString &path);
-
-// What a store says when its file could not be read: the file's description ("Library file"),
-// and how the store goes on, with the file kept aside or left in place.
-struct UnreadableFile
-{
-    QString what;
-    QString goingOnKeptAside;
-    QString goingOnLeftInPlace;
-};
-
-// Moves a file that could not be read aside and logs why, at error level. Returns whether the
-// store may write its file from now on: not when the file stayed in place, since it must never
-// be overwritten.
-bool setAside(const QString &path, const QString &error, const Log::Logger &log, const UnreadableFile &texts);
-
-// Creates the folder when missing and replaces the file in one step (mode 0600). Returns the
-// error's description, or nothing on success.
-std::optional<QString> write(const QString &path, const QByteArray &bytes);
-
-// Creates the file's folder and any missing parents; errors are left to the first write.
-void prepareFolder(const QString &path);
-
-} // namespace StoreFile

@@ -1,6 +1,8 @@
 #include "Settings/LoginItem.h"
 
 #include "Logging/Log.h"
+#include "Persistence/AtomicFile.h"
+#include "Persistence/UserFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace LoginItem {
@@ -78,10 +79,10 @@ EntryKeys readEntry(const QByteArray &content)
 
 Status status(const QString &path, const QString &wantedExec)
 {
-    QFile file(path);
-    if (!QFileInfo::exists(path) || !file.open(QIODevice::ReadOnly))
+    const UserFile::ReadResult file = UserFile::read(path);
+    if (file.status != UserFile::ReadResult::Status::Read)
         return Status::notRegistered;
-    const EntryKeys keys = readEntry(file.readAll());
+    const EntryKeys keys = readEntry(file.bytes);
     if (keys.hidden == QLatin1String("true") || keys.autostartEnabled == QLatin1String("false"))
         return Status::inactive;
     return keys.exec == wantedExec ? Status::enabled : Status::stale;
@@ -114,25 +115,14 @@ QString escapeStringValue(const QString &value)
 
 bool writeEntry(const QString &path, const QString &exec, QString *error)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("cannot create the folder %1").arg(folder);
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
     const QString content = QStringLiteral("[Desktop Entry]\n"
                                            "Type=Application\n"
                                            "Name=Paneloom\n"
                                            "Exec=%1\n"
                                            "X-GNOME-Autostart-enabled=true\n")
                                 .arg(exec);
-    file.write(content.toUtf8());
-    if (!file.commit()) {
-        *error = file.errorString();
+    if (const std::optional<QString> failure = AtomicFile::write(path, content.toUtf8(), 0644)) {
+        *error = *failure;
         return false;
     }
     return true;

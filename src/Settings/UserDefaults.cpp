@@ -1,7 +1,6 @@
 #include "Settings/UserDefaults.h"
 
 #include "Logging/Log.h"
-#include "Persistence/StoreFile.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -52,36 +51,26 @@ void UserDefaults::load()
 {
     if (m_filePath.isEmpty())
         return;
-    const StoreFile::ReadResult read = StoreFile::read(m_filePath);
-    if (read.status == StoreFile::ReadResult::Status::Missing)
+    m_file.emplace(m_filePath, Log::app(),
+        StoreFile::Texts{QStringLiteral("User defaults file"), QStringLiteral("starting from the defaults"),
+            QStringLiteral("starting from the defaults and not saving settings this session"),
+            QStringLiteral("Cannot write the user defaults %1").arg(m_filePath)});
+    const std::optional<QJsonDocument> document = m_file->read();
+    if (!document)
         return;
-    QString error = read.error;
-    if (read.status == StoreFile::ReadResult::Status::Read) {
-        QJsonParseError parseError{};
-        const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &parseError);
-        if (parseError.error == QJsonParseError::NoError && document.isObject()) {
-            m_values = document.object();
-            return;
-        }
-        error = parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
-                                                             : parseError.errorString();
+    if (!document->isObject()) {
+        m_file->reject(QStringLiteral("not a JSON object"));
+        return;
     }
-    m_writable = StoreFile::setAside(m_filePath, error, Log::app(),
-        {QStringLiteral("User defaults file"), QStringLiteral("starting from the defaults"),
-            QStringLiteral("starting from the defaults and not saving settings this session")});
+    m_values = document->object();
 }
 
 bool UserDefaults::save()
 {
-    if (m_filePath.isEmpty())
+    if (!m_file)
         return true;
-    if (!m_writable)
-        return false;
-    if (const auto error = StoreFile::write(m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented))) {
-        Log::app().error(QStringLiteral("Cannot write the user defaults %1: %2").arg(m_filePath, *error));
-        return false;
-    }
-    return true;
+    m_unsaved = !m_file->save(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    return !m_unsaved;
 }
 
 std::optional<bool> UserDefaults::boolValue(const QString &key) const
@@ -142,7 +131,11 @@ bool UserDefaults::set(const QString &key, const QJsonValue &value)
         Log::app().error(QStringLiteral("Refusing to store a number that is not finite under %1").arg(key));
         return false;
     }
-    const bool changed = m_values.value(key) != value;
+    const bool changed = !m_values.contains(key) || m_values.value(key) != value;
+    // Storing what is already saved writes nothing, so a start that changes nothing leaves the
+    // file alone (and cannot damage it on a full disk).
+    if (!changed && !m_unsaved)
+        return m_file ? m_file->writable() : true;
     m_values.insert(key, value);
     const bool saved = save();
     if (changed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Persistence/StoreFile.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -50,7 +52,7 @@ private:
 
     QString m_filePath;
     QJsonObject m_values;
-    // After a file could not be read it was moved aside; this stays false only while the
-    // store may not write (the move failed), so nothing the user made is overwritten.
-    bool m_writable = true;
+    std::optional<StoreFile> m_file; // none for a store kept in memory
+    // The last save failed, so the file lags behind the values.
+    bool m_unsaved = false;
 };

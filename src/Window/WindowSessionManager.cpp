@@ -164,18 +164,36 @@ void WindowSessionManager::restore(const WindowSession &session)
     }
     qsizetype launching = 0;
     qsizetype skipped = 0;
+    qsizetype notInstalled = 0;
+    qsizetype failed = 0;
     if (session.launchMissingApps && !missing.isEmpty()) {
         if (willLaunchApps)
             willLaunchApps();
-        for (const QString &bundleID : std::as_const(missing))
-            launchAndPlace(bundleID, groups[bundleID]);
-        launching = missing.size();
+        for (const QString &bundleID : std::as_const(missing)) {
+            switch (launchAndPlace(bundleID, groups[bundleID])) {
+            case Applications::LaunchOutcome::Launched:
+                ++launching;
+                break;
+            case Applications::LaunchOutcome::NotInstalled:
+                ++notInstalled;
+                break;
+            case Applications::LaunchOutcome::Failed:
+                ++failed;
+                break;
+            }
+        }
     } else if (!session.launchMissingApps) {
         skipped = missing.size();
     }
-    Log::session().info(QStringLiteral("Restored '%1': matched %2/%3 windows, launching %4 app(s), skipped %5")
-                            .arg(session.name, QString::number(matched), QString::number(session.windows.size()),
-                                QString::number(launching), QString::number(skipped)));
+    // Only the applications that really started count as launching; the others are named by
+    // what kept them from starting.
+    QString line = QStringLiteral("Restored '%1': matched %2/%3 windows, launching %4 app(s), skipped %5")
+                       .arg(session.name, QString::number(matched), QString::number(session.windows.size()),
+                           QString::number(launching), QString::number(skipped));
+    if (notInstalled > 0 || failed > 0)
+        line += QStringLiteral(", not installed %1, failed to start %2")
+                    .arg(QString::number(notInstalled), QString::number(failed));
+    Log::session().info(line);
 }
 
 std::optional<QList<WindowRef>> WindowSessionManager::applicationWindows(const QString &bundleID) const
@@ -298,16 +316,17 @@ void WindowSessionManager::applyRect(const CapturedWindow &capture, WindowRef wi
     WindowMover::move(window, target);
 }
 
-void WindowSessionManager::launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures)
+Applications::LaunchOutcome WindowSessionManager::launchAndPlace(
+    const QString &bundleID, const QList<CapturedWindow> &captures)
 {
     const Applications::LaunchResult result = launcher ? launcher(bundleID) : Applications::LaunchResult{};
     switch (result.outcome) {
     case Applications::LaunchOutcome::NotInstalled:
         Log::session().info(QStringLiteral("Scene: %1 isn't installed; skipping").arg(bundleID));
-        return;
+        return result.outcome;
     case Applications::LaunchOutcome::Failed:
         Log::session().error(QStringLiteral("Scene: failed to launch %1: %2").arg(bundleID, result.error));
-        return;
+        return result.outcome;
     case Applications::LaunchOutcome::Launched:
         break;
     }
@@ -316,6 +335,7 @@ void WindowSessionManager::launchAndPlace(const QString &bundleID, const QList<C
         if (self)
             self->placeWhenWindowsAppear(bundleID, captures);
     });
+    return result.outcome;
 }
 
 void WindowSessionManager::placeWhenWindowsAppear(const QString &bundleID, const QList<CapturedWindow> &captures)

@@ -76,7 +76,7 @@ private:
         const QList<std::optional<QString>> &titles, const QSet<qsizetype> &used);
     void applyCapture(const CapturedWindow &capture, WindowRef window);
     void applyRect(const CapturedWindow &capture, WindowRef window);
-    void launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures);
+    Applications::LaunchOutcome launchAndPlace(const QString &bundleID, const QList<CapturedWindow> &captures);
     void placeWhenWindowsAppear(const QString &bundleID, const QList<CapturedWindow> &captures);
     void pollLaunched(
         const QString &bundleID, const QList<CapturedWindow> &captures, int expected, Scheduler::Duration deadline);

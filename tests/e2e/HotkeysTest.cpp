@@ -193,7 +193,7 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
     }
     EXPECT_EQ(errors,
         QStringList{QString::fromUtf8(
-            "Failed to register moveToZone.2 at ⌃⌥2 — X error 10. Chord likely owned by another process.")});
+            "Failed to register moveToZone.2 at ⌃⌥2 — another program holds this chord (X error 10).")});
     EXPECT_EQ(manager->registered().size(), 31u);
 
     // Nothing of the refused chord stayed grabbed: a third client can take the plain variant.

@@ -70,6 +70,65 @@ std::optional<std::uint32_t> X11KeyboardLayout::macKeyCode(std::uint32_t nativeS
     return it->second;
 }
 
+namespace {
+
+// What a dead key's keycap shows: the accent by itself.
+std::optional<char32_t> deadKeyBase(xkb_keysym_t sym)
+{
+    switch (sym) {
+    case XKB_KEY_dead_grave:
+        return U'`';
+    case XKB_KEY_dead_acute:
+        return U'\u00B4';
+    case XKB_KEY_dead_circumflex:
+        return U'^';
+    case XKB_KEY_dead_tilde:
+        return U'~';
+    case XKB_KEY_dead_macron:
+        return U'\u00AF';
+    case XKB_KEY_dead_breve:
+        return U'\u02D8';
+    case XKB_KEY_dead_abovedot:
+        return U'\u02D9';
+    case XKB_KEY_dead_diaeresis:
+        return U'\u00A8';
+    case XKB_KEY_dead_abovering:
+        return U'\u02DA';
+    case XKB_KEY_dead_doubleacute:
+        return U'\u02DD';
+    case XKB_KEY_dead_caron:
+        return U'\u02C7';
+    case XKB_KEY_dead_cedilla:
+        return U'\u00B8';
+    case XKB_KEY_dead_ogonek:
+        return U'\u02DB';
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isKeypad(xkb_keysym_t sym)
+{
+    return sym >= XKB_KEY_KP_Space && sym <= XKB_KEY_KP_Equal;
+}
+
+std::optional<QString> printable(xkb_keysym_t sym)
+{
+    char utf8[16] = {};
+    if (xkb_keysym_to_utf8(sym, utf8, sizeof utf8) <= 0)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(utf8);
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (!c.isPrint() && !c.isSurrogate())
+            return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
 std::optional<QString> X11KeyboardLayout::keyText(std::uint32_t macKeyCode) const
 {
     const std::optional<std::uint32_t> key = xKeycode(macKeyCode);
@@ -80,18 +139,22 @@ std::optional<QString> X11KeyboardLayout::keyText(std::uint32_t macKeyCode) cons
         return std::nullopt;
     // A group beyond the key's own groups wraps around, as the server does.
     const xkb_layout_index_t group = m_group % groups;
-    const xkb_keysym_t *syms = nullptr;
-    if (xkb_keymap_key_get_syms_by_level(m_keymap, *key, group, 0, &syms) < 1 || !syms)
-        return std::nullopt;
-    char utf8[16] = {};
-    if (xkb_keysym_to_utf8(syms[0], utf8, sizeof utf8) <= 0)
-        return std::nullopt;
-    const QString text = QString::fromUtf8(utf8);
-    if (text.isEmpty())
-        return std::nullopt;
-    for (const QChar c : text) {
-        if (!c.isPrint() && !c.isSurrogate())
-            return std::nullopt;
+    // The keycap's text: the unshifted symbol; for a dead key its accent; for a keypad key, which
+    // moves the cursor while NumLock is off, the digit or operator of its other level.
+    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(m_keymap, *key, group);
+    for (xkb_level_index_t level = 0; level < levels; ++level) {
+        const xkb_keysym_t *syms = nullptr;
+        if (xkb_keymap_key_get_syms_by_level(m_keymap, *key, group, level, &syms) < 1 || !syms)
+            continue;
+        if (level == 0) {
+            if (const std::optional<char32_t> base = deadKeyBase(syms[0]))
+                return QString::fromUcs4(&*base, 1);
+            if (std::optional<QString> text = printable(syms[0]))
+                return text;
+        } else if (isKeypad(syms[0])) {
+            if (std::optional<QString> text = printable(syms[0]))
+                return text;
+        }
     }
-    return text;
+    return std::nullopt;
 }

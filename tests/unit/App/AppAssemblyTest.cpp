@@ -5,7 +5,11 @@
 #include "ShellFakes.h"
 #include "Window/ZoneGeometry.h"
 
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -75,7 +79,8 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
         EXPECT_TRUE(QFile::exists(p.dir.filePath(QStringLiteral("library.json")))) << "the library is seeded";
         p.launch();
         EXPECT_EQ(p.hotkeys.registered().empty(), !c.windowManagerAtLaunch);
-        EXPECT_EQ(a.windows().mainWindow() != nullptr, true) << "reachable without a tray";
+        EXPECT_EQ(a.windows().mainWindow() != nullptr, c.windowManagerAtLaunch)
+            << "without trust only the onboarding window opens";
         EXPECT_EQ(a.windows().isOnboardingVisible(), !c.windowManagerAtLaunch);
 
         if (!c.windowManagerAtLaunch) {
@@ -316,4 +321,42 @@ TEST(AppAssembly, LayoutLookupsFollowTheDesktopOnlyWhileSpaceBindingsApply)
     a.preferences().setAutoApplySpaceBinding(false);
     EXPECT_EQ(store.layoutForDisplayUUID(left)->id, one.id);
     a.delegate().applicationWillTerminate();
+}
+
+TEST(AppAssembly, TheStatusMenusHintedChordsWorkInTheOpenMenuAndInTheMainWindow)
+{
+    Program p(true);
+    AppAssembly &assembly = p.make();
+    p.launch();
+    QMainWindow *main = assembly.windows().mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->isVisible());
+    main->activateWindow();
+    QApplication::setActiveWindow(main);
+    ASSERT_EQ(QApplication::activeWindow(), main);
+
+    struct Case
+    {
+        Qt::Key key;
+        WindowHost::Section section;
+    };
+    const Case cases[] = {{Qt::Key_Comma, WindowHost::Section::Settings}, {Qt::Key_E, WindowHost::Section::Layouts},
+        {Qt::Key_Comma, WindowHost::Section::Settings}};
+    for (const Case &c : cases) {
+        QTest::keyClick(main, c.key, Qt::ControlModifier);
+        p.scheduler.runPending();
+        EXPECT_EQ(assembly.windows().section(), c.section) << "main window, key " << c.key;
+    }
+
+    QMenu *menu = assembly.statusItem().menu();
+    ASSERT_NE(menu, nullptr);
+    for (const Case &c :
+        {Case{Qt::Key_E, WindowHost::Section::Layouts}, Case{Qt::Key_Comma, WindowHost::Section::Settings}}) {
+        menu->popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+        QTest::keyClick(menu, c.key, Qt::ControlModifier);
+        p.scheduler.runPending();
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(assembly.windows().section(), c.section) << "status menu, key " << c.key;
+    }
 }

@@ -56,8 +56,8 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
         {"trusted, no tray", true, true, false, startAll + QStringList{QStringLiteral("show main")}},
         {"untrusted", false, false, true, {QStringLiteral("show onboarding")}},
         {"untrusted, tour seen", false, true, true, {QStringLiteral("show onboarding")}},
-        // Without a tray, closing the onboarding window would leave no way back.
-        {"untrusted, no tray", false, true, false, {QStringLiteral("show onboarding"), QStringLiteral("show main")}},
+        // Nothing covers the window that says what is missing, also without a tray.
+        {"untrusted, no tray", false, true, false, {QStringLiteral("show onboarding")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +181,7 @@ TEST(AppDelegate, TrustChangesStartAndStopTheMachineryOnALaterTurn)
         EXPECT_EQ(before.messages(QStringLiteral("app")),
             QStringList({QStringLiteral("Accessibility trust changed: trusted=true"),
                 QStringLiteral("Accessibility trust changed: trusted=false"),
-                QStringLiteral("Accessibility revoked mid-session — disabling input and re-prompting")}));
+                QStringLiteral("The window manager went away mid-session — disabling input and re-prompting")}));
     }
 }
 

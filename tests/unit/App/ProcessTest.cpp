@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 // The built program itself: how it refuses to run outside its bundle, turns a second start away
 // and ends on SIGTERM.
@@ -94,6 +95,7 @@ TEST(Process, ASecondStartWakesTheFirstAndExitsWhileSigtermEndsTheFirstCleanly)
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(second.readAllStandardError().contains("launching")) << "the second start never launches";
+    EXPECT_EQ(second.readAllStandardOutput(), QByteArray("Paneloom is already running; showing its window.\n"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             firstErr += first.readAllStandardError();
@@ -108,4 +110,110 @@ TEST(Process, ASecondStartWakesTheFirstAndExitsWhileSigtermEndsTheFirstCleanly)
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << firstErr.constData();
     EXPECT_TRUE(firstErr.contains("Received signal 15; quitting"));
+}
+
+namespace {
+
+// A started copy of the program that has finished launching; stopped by its pid at the end.
+struct RunningCopy
+{
+    explicit RunningCopy(const QProcessEnvironment &env)
+    {
+        process.setProcessEnvironment(env);
+        process.start(bundledExecutable(), {});
+    }
+    ~RunningCopy()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process.processId()), SIGTERM);
+            process.waitForFinished(30000);
+        }
+    }
+    bool waitUntilLaunched()
+    {
+        return QTest::qWaitFor(
+                   [&] {
+                       err += process.readAllStandardError();
+                       return err.contains("initializing package-manager updater")
+                           || process.state() == QProcess::NotRunning;
+                   },
+                   30000)
+            && process.state() == QProcess::Running;
+    }
+    QProcess process;
+    QByteArray err;
+};
+
+} // namespace
+
+TEST(Process, HelpAndVersionPrintAndExitWithoutStarting)
+{
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    QTemporaryDir runtime;
+    struct Case
+    {
+        const char *argument;
+        const char *printed;
+    };
+    for (const Case &c : {Case{"--help", "--version"}, Case{"-h", "Usage:"}, Case{"--version", "Paneloom 0."}}) {
+        SCOPED_TRACE(c.argument);
+        QProcess program;
+        program.setProcessEnvironment(programEnvironment(runtime.path()));
+        program.start(bundledExecutable(), {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(program.readAllStandardOutput().contains(c.printed));
+        EXPECT_FALSE(program.readAllStandardError().contains("launching"));
+    }
+}
+
+TEST(Process, OneCopyRunsPerDisplayAlsoWithoutARuntimeFolder)
+{
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    struct Case
+    {
+        const char *name;
+        bool runtimeFolder;
+    };
+    for (const Case &c : {Case{"XDG_RUNTIME_DIR", true}, Case{"no XDG_RUNTIME_DIR", false}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir runtime;
+        QTemporaryDir temp;
+        QProcessEnvironment env = programEnvironment(runtime.path());
+        if (!c.runtimeFolder) {
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            env.insert(QStringLiteral("TMPDIR"), temp.path());
+        }
+        // Offscreen, the display names only the copy; two names are two displays.
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":71"));
+        RunningCopy first(env);
+        ASSERT_TRUE(first.waitUntilLaunched()) << first.err.constData();
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":72"));
+        RunningCopy other(env);
+        EXPECT_TRUE(other.waitUntilLaunched()) << other.err.constData();
+
+        // The same display, written with its screen: handed over.
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":71.0"));
+        QProcess again;
+        again.setProcessEnvironment(env);
+        again.start(bundledExecutable(), {});
+        ASSERT_TRUE(again.waitForFinished(30000));
+        EXPECT_EQ(again.exitCode(), 0);
+        EXPECT_TRUE(again.readAllStandardOutput().contains("already running"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                first.err += first.process.readAllStandardError();
+                return first.err.contains("Another start asked to show the main window");
+            },
+            10000));
+        if (!c.runtimeFolder) {
+            // The fallback folder is this user's alone.
+            const QFileInfo folder(temp.path() + QStringLiteral("/paneloom-runtime-%1").arg(::getuid()));
+            EXPECT_TRUE(folder.isDir());
+            EXPECT_EQ(folder.permissions()
+                    & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther | QFile::WriteGroup
+                        | QFile::WriteOther),
+                QFile::Permissions());
+        }
+    }
 }

@@ -1,5 +1,8 @@
 #include "App/SingleInstance.h"
 
+#include "support/LogCursor.h"
+#include "Platform/Sim/FakeScheduler.h"
+
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -8,12 +11,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
+#include <atomic>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
 TEST(SingleInstance, ASecondStartAsksTheFirstToShowItsWindowAndStepsAside)
 {
     QTemporaryDir runtime;
+    FakeScheduler scheduler;
     SingleInstance first(runtime.path());
     ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen());
+    ASSERT_TRUE(first.listen(scheduler));
     QSignalSpy requests(&first, &SingleInstance::activationRequested);
 
     SingleInstance second(runtime.path());
@@ -35,19 +51,20 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToShowItsWindowAndStepsAside)
 TEST(SingleInstance, TheLockPassesOnWhenTheFirstEndsAndALeftoverSocketIsReplaced)
 {
     QTemporaryDir runtime;
+    FakeScheduler scheduler;
     {
         SingleInstance first(runtime.path());
         ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-        ASSERT_TRUE(first.listen());
+        ASSERT_TRUE(first.listen(scheduler));
     }
     // A socket file left behind by a crashed instance.
-    QFile leftover(runtime.path() + QStringLiteral("/com.orvaneapp.paneloom.socket"));
+    QFile leftover(SingleInstance(runtime.path()).socketPath());
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.close();
 
     SingleInstance next(runtime.path());
     ASSERT_EQ(next.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(next.listen());
+    ASSERT_TRUE(next.listen(scheduler));
     QSignalSpy requests(&next, &SingleInstance::activationRequested);
     SingleInstance later(runtime.path());
     EXPECT_EQ(later.acquire(), SingleInstance::Role::Secondary);
@@ -57,12 +74,15 @@ TEST(SingleInstance, TheLockPassesOnWhenTheFirstEndsAndALeftoverSocketIsReplaced
 TEST(SingleInstance, OnlyTheExactRequestShowsTheWindow)
 {
     QTemporaryDir runtime;
+    FakeScheduler scheduler;
     SingleInstance first(runtime.path());
     ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen());
+    ASSERT_TRUE(first.listen(scheduler));
     QSignalSpy requests(&first, &SingleInstance::activationRequested);
 
-    for (const QByteArray &junk : {QByteArray("show\n"), QByteArray("show-main-window"), QByteArray(4096, 'x')}) {
+    // A request after a bad line on the same connection is not read either.
+    for (const QByteArray &junk : {QByteArray("show\n"), QByteArray("show-main-window"), QByteArray(4096, 'x'),
+             QByteArray("junk\nshow-main-window\n"), QByteArray(100, 'x') + "\nshow-main-window\n"}) {
         QLocalSocket socket;
         socket.connectToServer(first.socketPath());
         ASSERT_TRUE(socket.waitForConnected(1000));
@@ -74,9 +94,177 @@ TEST(SingleInstance, OnlyTheExactRequestShowsTheWindow)
     EXPECT_EQ(requests.count(), 0);
 }
 
+TEST(SingleInstance, EachDisplayHasItsOwnInstance)
+{
+    struct Case
+    {
+        const char *display;
+        const char *key;
+    };
+    const Case cases[] = {
+        {":0", "0"},
+        {":0.1", "0"},
+        {"unix:0", "0"},
+        {":12", "12"},
+        {"localhost:10.0", "localhost_10"},
+        {"[::1]:3", "___1__3"},
+        {"../x:1", "___x_1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SingleInstance::displayKey(QString::fromLatin1(c.display)), QLatin1String(c.key)) << c.display;
+
+    QTemporaryDir runtime;
+    FakeScheduler scheduler;
+    SingleInstance first(runtime.path(), QStringLiteral(":1"));
+    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
+    ASSERT_TRUE(first.listen(scheduler));
+    SingleInstance other(runtime.path(), QStringLiteral(":2"));
+    EXPECT_EQ(other.acquire(), SingleInstance::Role::Primary);
+    SingleInstance same(runtime.path(), QStringLiteral(":1.0"));
+    EXPECT_EQ(same.acquire(), SingleInstance::Role::Secondary);
+    EXPECT_TRUE(same.primaryAnswered());
+}
+
 TEST(SingleInstance, WithoutARuntimeFolderItRunsUnguarded)
 {
     SingleInstance instance(QStringLiteral("/nonexistent/paneloom-runtime"));
     EXPECT_EQ(instance.acquire(), SingleInstance::Role::Unguarded);
-    EXPECT_FALSE(instance.listen());
+    FakeScheduler scheduler;
+    EXPECT_FALSE(instance.listen(scheduler));
+}
+
+namespace {
+
+// A raw client of the socket, as a hostile local process would be.
+int connectTo(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QStringList socketLines(const LogCursor &log)
+{
+    return log.messages(QStringLiteral("app")).filter(QStringLiteral("single-instance socket"));
+}
+
+} // namespace
+
+TEST(SingleInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherStartIsStillAnsweredQuickly)
+{
+    QTemporaryDir runtime;
+    FakeScheduler scheduler;
+    SingleInstance first(runtime.path());
+    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
+    ASSERT_TRUE(first.listen(scheduler));
+    QSignalSpy requests(&first, &SingleInstance::activationRequested);
+    const LogCursor log;
+
+    // Many connections, each with kilobytes of short garbage lines, for as long as the test runs.
+    std::atomic<bool> stop = false;
+    std::atomic<int> floods = 0;
+    const QString path = first.socketPath();
+    std::thread flooder([&] {
+        QByteArray garbage;
+        while (garbage.size() < 64 * 1024)
+            garbage += "no-such-request\n";
+        while (!stop) {
+            const int fd = connectTo(path);
+            if (fd < 0)
+                continue;
+            (void)::send(fd, garbage.constData(), std::size_t(garbage.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::close(fd);
+            ++floods;
+        }
+    });
+    const auto joinFlooder = qScopeGuard([&] {
+        stop = true;
+        if (flooder.joinable())
+            flooder.join();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return floods > 200; }, 5000));
+
+    SingleInstance second(runtime.path());
+    EXPECT_EQ(second.acquire(), SingleInstance::Role::Secondary);
+    QElapsedTimer answered;
+    answered.start();
+    const bool shown = QTest::qWaitFor([&] { return requests.count() == 1; }, 5000);
+    const qint64 answerMs = answered.elapsed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return floods > 1000; }, 5000));
+    stop = true;
+    flooder.join();
+    QTest::qWait(100);
+
+    EXPECT_TRUE(shown);
+    EXPECT_LT(answerMs, 1000);
+    EXPECT_EQ(socketLines(log).size(), 1) << socketLines(log).join(QLatin1Char('\n')).toStdString();
+    // The refusals of the interval are summed up in one line when it ends.
+    scheduler.advance(SingleInstance::refusalLogInterval);
+    const QStringList lines = socketLines(log);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("more requests"))) << lines.at(1).toStdString();
+    scheduler.advance(SingleInstance::refusalLogInterval * 3);
+    EXPECT_EQ(socketLines(log).size(), 2);
+}
+
+TEST(SingleInstance, RunningOutOfDescriptorsPausesAcceptingAndLaterStartsAreAnsweredOnceSomeAreFree)
+{
+    QTemporaryDir runtime;
+    FakeScheduler scheduler;
+    SingleInstance first(runtime.path());
+    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
+    ASSERT_TRUE(first.listen(scheduler));
+    QSignalSpy requests(&first, &SingleInstance::activationRequested);
+    const LogCursor log;
+
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    // Holds every descriptor but one, then takes that one with a connection the server cannot accept.
+    std::vector<int> held;
+    const auto restore = qScopeGuard([&] {
+        for (int fd : held)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &original);
+    });
+    rlimit tight = original;
+    tight.rlim_cur = std::min<rlim_t>(original.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    while (true) {
+        const int fd = ::dup(STDERR_FILENO);
+        if (fd < 0)
+            break;
+        held.push_back(fd);
+    }
+    ASSERT_GT(held.size(), 2u);
+    ::close(held.back());
+    held.pop_back();
+    const int waiting = connectTo(first.socketPath());
+    ASSERT_GE(waiting, 0);
+    held.push_back(waiting);
+    ASSERT_EQ(::send(waiting, "show-main-window\n", 17, MSG_NOSIGNAL), 17);
+
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !log.messages(QStringLiteral("app")).filter(QStringLiteral("descriptors")).isEmpty(); }, 2000));
+    EXPECT_EQ(requests.count(), 0);
+    // The socket stays in place, so later starts queue up instead of finding nobody.
+    EXPECT_TRUE(QFile::exists(first.socketPath()));
+
+    // Descriptors come free; the next retry accepts the waiting request.
+    for (int i = 0; i < 8; ++i) {
+        ::close(held.front());
+        held.erase(held.begin());
+    }
+    scheduler.advance(SingleInstance::descriptorRetry);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, 2000));
+    SingleInstance later(runtime.path());
+    EXPECT_EQ(later.acquire(), SingleInstance::Role::Secondary);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 2; }, 2000));
+    EXPECT_FALSE(log.messages(QStringLiteral("app")).filter(QStringLiteral("free again")).isEmpty());
 }

@@ -243,3 +243,44 @@ TEST_F(DesktopEntriesTest, LaunchesOnlyThroughDesktopEntriesWithoutAShell)
     EXPECT_TRUE(QFileInfo::exists(created));
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("a; touch b")});
 }
+
+// A relative program would run whatever lies in the folder Paneloom was started from.
+TEST_F(DesktopEntriesTest, RunsOnlyAbsoluteProgramsOrProgramsOnPath)
+{
+    QTemporaryDir workdir;
+    const QString marker = workdir.filePath(QStringLiteral("ran"));
+    for (const QString &name : {QStringLiteral("prog"), QStringLiteral("bin/prog")}) {
+        const QString path = workdir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    write(system, "dot.desktop", "[Desktop Entry]\nType=Application\nName=Dot\nExec=./prog\n");
+    write(system, "sub.desktop", "[Desktop Entry]\nType=Application\nName=Sub\nExec=bin/prog %U\n");
+    write(system, "bare.desktop", "[Desktop Entry]\nType=Application\nName=Bare\nExec=prog\n");
+    write(system, "onpath.desktop", "[Desktop Entry]\nType=Application\nName=OnPath\nExec=true --flag\n");
+
+    const QString previous = QDir::currentPath();
+    const QByteArray path = qgetenv("PATH");
+    ASSERT_TRUE(QDir::setCurrent(workdir.path()));
+    qputenv("PATH", "bin:" + path); // a relative PATH entry is the working folder too
+    for (const char *id : {"dot", "sub", "bare"}) {
+        SCOPED_TRACE(id);
+        const AppLauncher::Result result = AppLauncher::launch(QString::fromUtf8(id));
+        EXPECT_EQ(result.outcome, AppLauncher::Outcome::Failed);
+        EXPECT_TRUE(result.error.contains(QLatin1String("neither an absolute path nor a program on PATH")))
+            << result.error.toStdString();
+    }
+    const std::optional<QStringList> onPath = AppLauncher::commandLine(QStringLiteral("onpath"));
+    qputenv("PATH", path);
+    QDir::setCurrent(previous);
+
+    ASSERT_TRUE(onPath.has_value());
+    EXPECT_TRUE(QDir::isAbsolutePath(onPath->first())) << onPath->first().toStdString();
+    EXPECT_TRUE(onPath->first().endsWith(QLatin1String("/true")));
+    EXPECT_EQ(onPath->mid(1), QStringList{QStringLiteral("--flag")});
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}

@@ -3,11 +3,14 @@
 #include "Settings/UserDefaults.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +103,10 @@ TEST(HotkeyBindings, LoadingKeepsEveryUsableEntry)
             HotkeyBindings::Assignments{
                 {HotkeyAction::moveToZone(1), {20, 0x100}}, {HotkeyAction::moveToZone(5), {4294967295u, 4294967295u}}},
             3},
+        {"a chord without a modifier would take the bare key from every application",
+            json(
+                R"({"moveToZone.1": {"keyCode": 20, "modifiers": 256}, "moveToZone.2": {"keyCode": 37, "modifiers": 0}, "moveToZone.3": {"keyCode": 37, "modifiers": 1024}})"),
+            true, HotkeyBindings::Assignments{{HotkeyAction::moveToZone(1), {20, 0x100}}}, 2},
         {"no entry survives", json(R"({"moveToZone.2": "broken"})"), true, std::nullopt, 2},
         {"not a dictionary", QJsonValue(QStringLiteral("broken")), true, std::nullopt, 1},
         {"every chord cleared by the user", QJsonObject(), true, HotkeyBindings::Assignments{}, 0},
@@ -152,10 +159,10 @@ TEST(HotkeyBindings, NewActionsReceiveTheirDefaultOnceWhenFree)
                 {focus, HotkeyAction::defaultBindings().at(focus)}},
             true},
         {"no list, new default taken by another action", std::nullopt,
-            {{HotkeyAction::moveToZone(1), largerChord}, {HotkeyAction::makeSmaller(), {1, 1}},
-                {HotkeyAction::showSnapPalette(), {2, 2}}, {focus, {3, 3}}},
-            {{HotkeyAction::moveToZone(1), largerChord}, {HotkeyAction::makeSmaller(), {1, 1}},
-                {HotkeyAction::showSnapPalette(), {2, 2}}, {focus, {3, 3}}},
+            {{HotkeyAction::moveToZone(1), largerChord}, {HotkeyAction::makeSmaller(), {1, 0x1100}},
+                {HotkeyAction::showSnapPalette(), {2, 0x1100}}, {focus, {3, 0x1100}}},
+            {{HotkeyAction::moveToZone(1), largerChord}, {HotkeyAction::makeSmaller(), {1, 0x1100}},
+                {HotkeyAction::showSnapPalette(), {2, 0x1100}}, {focus, {3, 0x1100}}},
             false},
         {"list lacks one action", allKeys({QStringLiteral("toggleFocusMode")}),
             {{HotkeyAction::moveToZone(1), {18, 0x1800}}},
@@ -165,9 +172,10 @@ TEST(HotkeyBindings, NewActionsReceiveTheirDefaultOnceWhenFree)
         {"everything known", allKeys(), {{HotkeyAction::moveToZone(1), {18, 0x1800}}},
             {{HotkeyAction::moveToZone(1), {18, 0x1800}}}, false},
         {"a list that is not all texts counts as no list", QJsonArray{1, 2},
-            {{makeLarger, {9, 9}}, {HotkeyAction::makeSmaller(), {1, 1}}, {HotkeyAction::showSnapPalette(), {2, 2}}},
-            {{makeLarger, {9, 9}}, {HotkeyAction::makeSmaller(), {1, 1}}, {HotkeyAction::showSnapPalette(), {2, 2}},
-                {focus, HotkeyAction::defaultBindings().at(focus)}},
+            {{makeLarger, {9, 0x1100}}, {HotkeyAction::makeSmaller(), {1, 0x1100}},
+                {HotkeyAction::showSnapPalette(), {2, 0x1100}}},
+            {{makeLarger, {9, 0x1100}}, {HotkeyAction::makeSmaller(), {1, 0x1100}},
+                {HotkeyAction::showSnapPalette(), {2, 0x1100}}, {focus, HotkeyAction::defaultBindings().at(focus)}},
             true},
     };
     for (const auto &c : cases) {
@@ -274,4 +282,30 @@ TEST(HotkeyBindings, ChordsSurviveARestartOfTheFileBackedDefaults)
     HotkeyBindings bindings(defaults);
     EXPECT_EQ(bindings.hotkey(HotkeyAction::moveToZone(3)), Hotkey(0, 0x0300));
     EXPECT_EQ(bindings.assignments().size(), 32u);
+}
+
+// Starting again with nothing to change must not rewrite the settings: on a full disk any
+// rewrite is a chance to lose them.
+TEST(HotkeyBindings, AStartThatChangesNothingWritesNothing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("defaults.json"));
+    const auto identity = [&] {
+        struct stat info
+        { };
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        return std::pair(info.st_ino, info.st_mtim.tv_nsec);
+    };
+    {
+        UserDefaults defaults(path);
+        HotkeyBindings bindings(defaults);
+        bindings.assign({0, 0x0300}, HotkeyAction::moveToZone(3));
+    }
+    const auto written = identity();
+    for (int start = 0; start < 2; ++start) {
+        UserDefaults defaults(path);
+        HotkeyBindings bindings(defaults);
+        EXPECT_EQ(bindings.hotkey(HotkeyAction::moveToZone(3)), Hotkey(0, 0x0300));
+    }
+    EXPECT_EQ(identity(), written);
 }

@@ -127,8 +127,7 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
     const QList<LogEntry> errors = hotkeysErrorsAfter(before);
     ASSERT_EQ(errors.size(), 2);
     EXPECT_EQ(errors[0].message,
-        QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — X error 10. Chord likely "
-                          "owned by another process."));
+        QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — another program holds this chord (X error 10)."));
     EXPECT_EQ(errors[0].subsystem, "com.orvaneapp.paneloom");
     EXPECT_EQ(errors[1].message,
         QString::fromUtf8("Failed to register moveToZone.2 at ⌃⌥? — the current keyboard "
@@ -161,7 +160,10 @@ TEST_F(HotkeyManagerTest, DuplicateChordsFromStoredDataRegisterOnce)
     const qsizetype before = logSize();
     manager.start();
     EXPECT_EQ(manager.registered().size(), 1u);
-    EXPECT_EQ(hotkeysErrorsAfter(before).size(), 1);
+    const QList<LogEntry> errors = hotkeysErrorsAfter(before);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].message,
+        QString::fromUtf8("Failed to register moveToZone.2 at ⌃⌥? — the chord is already bound to moveToZone.1."));
     press(zone1Chord);
     EXPECT_EQ(windowActions.size(), 1u);
 }

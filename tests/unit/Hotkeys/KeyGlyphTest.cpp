@@ -90,8 +90,19 @@ TEST(Hotkey, KeyTextFollowsTheKeyboardLayout)
         {"us", 123, 0x1A00, "⌃⌥⇧←"},
         {"us", 52, 0x1800, "⌃⌥?"}, // no key has this code
         {"us", 0x12345, 0x1800, "⌃⌥?"}, // nor a code beyond 16 bits
-        {"us", 83, 0, "?"}, // keypad 1 is KP_End without NumLock
+        // The keypad shows its digits and operators, also while NumLock is off.
+        {"us", 83, 0, "1"},
+        {"us", 82, 0x1800, "⌃⌥0"},
+        {"us", 92, 0, "9"},
+        {"us", 65, 0, "."},
         {"us", 67, 0, "*"},
+        {"us", 69, 0, "+"},
+        {"us", 78, 0, "-"},
+        {"us", 75, 0, "/"},
+        {"us", 81, 0, "="},
+        {"us", 76, 0, "⌤"},
+        {"de", 65, 0, ","},
+        {"de", 87, 0x1800, "⌃⌥5"},
         {"de", 18, 0x1800, "⌃⌥1"},
         {"de", 6, 0x1800, "⌃⌥Y"}, // QWERTZ swaps Y and Z
         {"de", 16, 0, "Z"},
@@ -100,7 +111,9 @@ TEST(Hotkey, KeyTextFollowsTheKeyboardLayout)
         {"de", 39, 0, "Ä"},
         {"de", 33, 0, "Ü"},
         {"de", 30, 0, "+"},
-        {"de", 50, 0x1800, "⌃⌥?"}, // a dead key produces nothing by itself
+        // Dead keys show their accent, as printed on the keycap.
+        {"de", 50, 0x1800, "⌃⌥^"},
+        {"de", 24, 0x1800, "⌃⌥´"},
         {"de", 123, 0x1A00, "⌃⌥⇧←"},
     };
     for (const auto &c : cases) {

@@ -54,3 +54,16 @@ TEST(L10n, WithoutStringTablesEveryTextIsEnglish)
     EXPECT_EQ(L10n::text("Halves"), QStringLiteral("Halves"));
     L10n::setSearchRootForTesting(QString());
 }
+
+TEST(L10n, ACountPicksTheSingularOnlyForOne)
+{
+    struct Case
+    {
+        qint64 n;
+        const char *expected;
+    };
+    for (const Case &c :
+        {Case{0, "(0 displays)"}, Case{1, "(1 display)"}, Case{2, "(2 displays)"}, Case{11, "(11 displays)"}}) {
+        EXPECT_EQ(L10n::plural("(%n display)", "(%n displays)", c.n), QLatin1String(c.expected));
+    }
+}

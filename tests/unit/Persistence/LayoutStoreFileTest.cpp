@@ -176,7 +176,8 @@ TEST(LayoutStoreFile, LoadingMigratesAndFallsBack)
         const QByteArray after = folder.read(kLibrary);
         EXPECT_EQ(after != c.file, c.rewritten);
         c.check(store, QJsonDocument::fromJson(after).object());
-        EXPECT_TRUE(folder.setAside(kLibrary).isEmpty());
+        // Only a file whose layouts the defaults replace is kept as a copy first.
+        EXPECT_EQ(folder.setAside(kLibrary).size(), c.file.contains(R"("layouts":[])") ? 1 : 0);
     }
 }
 
@@ -363,7 +364,7 @@ TEST(LayoutStoreFile, SaveFailuresAreLoggedAndStillReportSaved)
         EXPECT_FALSE(folder.read(kLibrary).contains("null"));
     }
 
-    // A folder that cannot be created: the defaults in memory, every save logged as failed.
+    // A folder that cannot be created: the defaults in memory, the failing saves logged.
     QTemporaryDir dir;
     QFile blocker(dir.filePath(QStringLiteral("Paneloom")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -372,4 +373,128 @@ TEST(LayoutStoreFile, SaveFailuresAreLoggedAndStillReportSaved)
     LayoutStore store(dir.filePath(QStringLiteral("Paneloom/library.json")));
     EXPECT_EQ(layoutNames(store), kDefaultNames);
     EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QStringLiteral("LayoutStore save failed: ")));
+}
+
+// A FIFO blocked start-up in open() and /dev/zero was read until memory ran out; these and links
+// that lead nowhere are set aside (the name itself) like any other file that cannot be read, and
+// the store writes a regular file.
+TEST(LayoutStoreFile, AFileThatIsNotARegularFileIsSetAsideWithoutBlocking)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &path)> make;
+        const char *logMentions;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+            "named pipe"},
+        {"a link to /dev/zero",
+            [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }, "device"},
+        {"a link to nothing",
+            [](const QString &path) { ASSERT_TRUE(QFile::link(path + QStringLiteral(".gone"), path)); },
+            "No such file"},
+        {"a link to itself", [](const QString &path) { ASSERT_TRUE(QFile::link(path, path)); }, "symbolic links"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFolder folder;
+        QDir().mkpath(folder.folder());
+        c.make(folder.file(kLibrary));
+        const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        LayoutStore store(folder.file(kLibrary));
+        EXPECT_EQ(layoutNames(store), kDefaultNames);
+        EXPECT_EQ(folder.setAside(kLibrary).size(), 1);
+        EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
+        const QFileInfo written(folder.file(kLibrary));
+        EXPECT_TRUE(written.isFile() && !written.isSymLink());
+        EXPECT_EQ(folder.json(kLibrary).value(QLatin1String("layouts")).toArray().size(), 4);
+    }
+}
+
+// A file the store can use only in part is copied aside, byte for byte, before the store's own
+// save replaces it: a duplicate key hides everything but its last value, and an empty layout
+// list is replaced by the default layouts.
+TEST(LayoutStoreFile, AFileUsedOnlyInPartIsKeptBeforeItIsReplaced)
+{
+    const QByteArray profile = R"({"id":"22222222-2222-4222-8222-222222222222","name":"Desk","bindings":[]})";
+    struct Case
+    {
+        const char *what;
+        QByteArray file;
+        QStringList layouts;
+        const char *logMentions;
+    };
+    const Case cases[] = {
+        {"layouts twice, the last one empty",
+            library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"profiles":[)" + profile + R"(],"layouts":[])"),
+            kDefaultNames, "layouts more than once"},
+        {"profiles twice, the last one used",
+            library(QByteArray(R"("layouts":[)") + kLayoutA + R"(],"profiles":[)" + profile + R"(],"profiles":[)"
+                + profile + "]"),
+            {QStringLiteral("Mine")}, "profiles more than once"},
+        {"no layouts at all", library(R"("layouts":[],"profiles":[)" + profile + "]"), kDefaultNames, "no layouts"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFolder folder;
+        folder.write(kLibrary, c.file);
+        const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        LayoutStore store(folder.file(kLibrary));
+        EXPECT_EQ(layoutNames(store), c.layouts);
+        store.save();
+
+        const QStringList aside = folder.setAside(kLibrary);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(folder.read(aside[0]), c.file);
+        EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
+        EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, aside[0]));
+        EXPECT_NE(folder.read(kLibrary), c.file);
+    }
+}
+
+TEST(LayoutStoreFile, StartRemovesTheTemporaryOfAnInterruptedSave)
+{
+    StoreFolder folder;
+    const QByteArray saved = library(QByteArray(R"("layouts":[)") + kLayoutA + "]");
+    folder.write(kLibrary, saved);
+    folder.write(kLibrary + QStringLiteral(".tmp-Q7x2Lp"), saved); // killed before the rename
+    const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    LayoutStore store(folder.file(kLibrary));
+    EXPECT_EQ(layoutNames(store), QStringList{QStringLiteral("Mine")});
+    EXPECT_FALSE(QFileInfo::exists(folder.file(kLibrary + QStringLiteral(".tmp-Q7x2Lp"))));
+    EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Notice, QStringLiteral("interrupted save")));
+}
+
+// While saving fails (a full disk fails every save) one line says so; the next success says
+// that it is over.
+TEST(LayoutStoreFile, AFailingSaveIsLoggedOnceUntilASaveSucceeds)
+{
+    StoreFolder folder;
+    LayoutStore store(folder.file(kLibrary));
+    const QByteArray before = folder.read(kLibrary);
+    // A folder in the file's place makes the final rename fail.
+    ASSERT_TRUE(QFile::remove(folder.file(kLibrary)));
+    ASSERT_TRUE(QDir().mkpath(folder.file(kLibrary)));
+
+    const auto count = [&](const QDateTime &since, Log::Level level, const QString &text) {
+        int n = 0;
+        for (const LogEntry &entry : LogStore::shared().entries(since, 100000))
+            n += entry.category == QLatin1String("store") && entry.level == level && entry.message.contains(text);
+        return n;
+    };
+    const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    for (int i = 0; i < 3; ++i)
+        store.upsert(Layout::threeColumns());
+    EXPECT_EQ(count(since, Log::Level::Error, QStringLiteral("LayoutStore save failed")), 1);
+
+    ASSERT_TRUE(QDir().rmdir(folder.file(kLibrary)));
+    store.upsert(Layout::threeColumns());
+    EXPECT_EQ(count(since, Log::Level::Notice, QStringLiteral("saved again")), 1);
+    EXPECT_NE(folder.read(kLibrary), before);
+    store.upsert(Layout::threeColumns());
+    ASSERT_TRUE(QFile::remove(folder.file(kLibrary)));
+    ASSERT_TRUE(QDir().mkpath(folder.file(kLibrary)));
+    store.upsert(Layout::threeColumns());
+    EXPECT_EQ(count(since, Log::Level::Error, QStringLiteral("LayoutStore save failed")), 2);
 }

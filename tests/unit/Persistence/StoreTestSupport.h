@@ -46,7 +46,7 @@ public:
     QStringList setAside(const QString &name) const
     {
         return QDir(folder()).entryList(
-            {name + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+            {name + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
     }
 
 private:

@@ -338,7 +338,8 @@ TEST_F(WindowSessionManagerTest, MissingApplicationsAreSkippedOrLaunchedAndPlace
     EXPECT_EQ(hookCalls, 1);
     EXPECT_EQ(launched, (QStringList{editor, QStringLiteral("absent"), QStringLiteral("broken")}));
     const QStringList log = sessionLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("Restored 'Work': matched 0/3 windows, launching 3 app(s), skipped 0")));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "Restored 'Work': matched 0/3 windows, launching 1 app(s), skipped 0, not installed 1, failed to start 1")));
     EXPECT_TRUE(log.contains(QStringLiteral("Scene: absent isn't installed; skipping")));
     EXPECT_TRUE(log.contains(QStringLiteral("Scene: failed to launch broken: Exec is empty")));
 

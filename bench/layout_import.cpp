@@ -1,0 +1,112 @@
+// Importing a layout exchange file of 1,000 layouts with 12 zones each (about 3.9 MB): from the
+// file's path to the saved library (read, parse, check, rename, append, write library.json),
+// next to `jq -S . file >/dev/null` on the same file, which parses it and writes it back out
+// with sorted keys. Both are timed in turn in each round; the ratio of the medians is the
+// figure to watch and should stay at or below 1.5.
+#include "Editor/LayoutBundle.h"
+#include "Editor/LayoutImport.h"
+#include "Editor/LayoutTemplates.h"
+#include "Persistence/LayoutStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QByteArray exchangeFile(int layouts)
+{
+    LayoutBundle bundle;
+    for (int i = 0; i < layouts; ++i) {
+        QList<Zone> zones = LayoutTemplates::columns(4);
+        zones += LayoutTemplates::columns(4);
+        zones += LayoutTemplates::rows(4);
+        bundle.layouts.append(Layout{QUuid::createUuid(), QStringLiteral("Layout %1").arg(i % 100), zones, true});
+    }
+    return bundle.encoded().value();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values.at(values.size() / 2);
+}
+
+double seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void BM_ImportVersusJq(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Paneloom Layouts.json"));
+    const QByteArray bytes = exchangeFile(static_cast<int>(state.range(0)));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+            state.SkipWithError("cannot write the exchange file");
+            return;
+        }
+    }
+
+    std::vector<double> import, jq;
+    int round = 0;
+    for (auto _ : state) {
+        // A library of the four default layouts each time, so every round saves the same.
+        state.PauseTiming();
+        const QString library = dir.filePath(QStringLiteral("library-%1/library.json").arg(round++));
+        auto store = std::make_unique<LayoutStore>(library);
+        state.ResumeTiming();
+
+        Clock::time_point t0 = Clock::now();
+        const LayoutImport::Result result = LayoutImport::importFile(file, *store);
+        import.push_back(seconds(t0));
+        if (!result.error.isEmpty() || result.addedIDs.size() != state.range(0)) {
+            state.SkipWithError(qPrintable(QStringLiteral("import failed: %1").arg(result.error)));
+            return;
+        }
+
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        t0 = Clock::now();
+        process.start(QStringLiteral("jq"), {QStringLiteral("-S"), QStringLiteral("."), file});
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0) {
+            state.SkipWithError("jq did not run (install jq)");
+            return;
+        }
+        jq.push_back(seconds(t0));
+
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = double(bytes.size()) / 1e6;
+    state.counters["import_s"] = median(import);
+    state.counters["jq_s"] = median(jq);
+    state.counters["ratio"] = median(import) / median(jq);
+}
+BENCHMARK(BM_ImportVersusJq)->Arg(1000)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

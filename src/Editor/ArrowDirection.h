@@ -1,0 +1,4 @@
+#pragma once
+
+// The arrow key of a keyboard nudge.
+enum class ArrowDirection { left, right, up, down };

@@ -1,0 +1,497 @@
+#include "Editor/LayoutEditorState.h"
+
+#include "Display/DisplayManager.h"
+#include "Persistence/LayoutStore.h"
+#include "Platform/Scheduler.h"
+
+#include "Editor/ZoneNudging.h"
+#include "Localization/L10n.h"
+
+#include <cmath>
+
+namespace {
+
+std::optional<double> frameRatio(const QRectF &frame)
+{
+    if (frame.width() > 0 && frame.height() > 0)
+        return frame.width() / frame.height();
+    return std::nullopt;
+}
+
+bool validIndex(qsizetype idx, qsizetype count)
+{
+    return idx >= 0 && idx < count;
+}
+
+} // namespace
+
+LayoutEditorState::LayoutEditorState(
+    LayoutStore &store, DisplayManager &displayManager, Scheduler &scheduler, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_displays(displayManager)
+    , m_scheduler(scheduler)
+    , m_selectedLayoutID(firstSelection())
+{ }
+
+LayoutEditorState::~LayoutEditorState()
+{
+    // The page going away ends a drag like any other interruption: its edit is saved.
+    interruptZoneDrag();
+}
+
+std::optional<QUuid> LayoutEditorState::firstSelection() const
+{
+    // The system's own first screen, not the managed list: this is what the page opens on.
+    const QList<Screen> screens = DisplayManager::currentScreens();
+    if (!screens.isEmpty()) {
+        if (const auto uuid = DisplayManager::displayUUID(screens.first())) {
+            if (const auto layout = m_store.layoutForDisplayUUID(*uuid))
+                return layout->id;
+        }
+    }
+    if (!m_store.layouts().isEmpty())
+        return m_store.layouts().first().id;
+    return std::nullopt;
+}
+
+void LayoutEditorState::setSelectedLayoutID(std::optional<QUuid> id)
+{
+    if (id == m_selectedLayoutID)
+        return;
+    m_selectedLayoutID = id;
+    m_selectedZoneID.reset();
+    Q_EMIT selectionChanged();
+}
+
+void LayoutEditorState::setSelectedZoneID(std::optional<QUuid> id)
+{
+    if (id == m_selectedZoneID)
+        return;
+    m_selectedZoneID = id;
+    Q_EMIT selectionChanged();
+}
+
+std::optional<qsizetype> LayoutEditorState::currentIndex() const
+{
+    if (!m_selectedLayoutID)
+        return std::nullopt;
+    const QList<Layout> &layouts = m_store.layouts();
+    for (qsizetype i = 0; i < layouts.size(); ++i) {
+        if (layouts[i].id == *m_selectedLayoutID)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<Zone> LayoutEditorState::zone(qsizetype layoutIdx, const QUuid &zoneID) const
+{
+    const QList<Layout> &layouts = m_store.layouts();
+    if (!validIndex(layoutIdx, layouts.size()))
+        return std::nullopt;
+    for (const Zone &z : layouts[layoutIdx].zones) {
+        if (z.id == zoneID)
+            return z;
+    }
+    return std::nullopt;
+}
+
+void LayoutEditorState::snapshotBeforeChange()
+{
+    m_history.snapshotBeforeChange(m_store.layouts());
+    Q_EMIT historyChanged();
+}
+
+void LayoutEditorState::mutateZone(
+    qsizetype layoutIdx, const QUuid &zoneID, bool persist, const std::function<void(Zone &)> &change)
+{
+    if (!validIndex(layoutIdx, m_store.layouts().size()))
+        return;
+    QList<Layout> layouts = m_store.layouts();
+    QList<Zone> &zones = layouts[layoutIdx].zones;
+    for (Zone &z : zones) {
+        if (z.id != zoneID)
+            continue;
+        change(z);
+        m_store.setLayouts(std::move(layouts));
+        if (persist)
+            m_store.save();
+        return;
+    }
+}
+
+QString LayoutEditorState::uniquelyNamed(const QString &name) const
+{
+    QSet<QString> taken;
+    for (const Layout &layout : m_store.layouts())
+        taken.insert(layout.name);
+    if (!taken.contains(name))
+        return name;
+    for (qint64 n = 2;; ++n) {
+        const QString candidate = name + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+QString LayoutEditorState::layoutName(qsizetype idx) const
+{
+    const QList<Layout> &layouts = m_store.layouts();
+    return validIndex(idx, layouts.size()) ? layouts[idx].name : QString();
+}
+
+void LayoutEditorState::setLayoutName(qsizetype idx, const QString &name)
+{
+    if (!validIndex(idx, m_store.layouts().size()))
+        return;
+    QList<Layout> layouts = m_store.layouts();
+    layouts[idx].name = name;
+    m_store.setLayouts(std::move(layouts));
+    m_store.save();
+}
+
+void LayoutEditorState::setLayoutRenameTarget(std::optional<QUuid> target)
+{
+    if (target == m_layoutRenameTarget)
+        return;
+    m_layoutRenameTarget = target;
+    Q_EMIT renameTargetsChanged();
+}
+
+void LayoutEditorState::setZoneRenameTarget(std::optional<ZoneRenameTarget> target)
+{
+    if (target == m_zoneRenameTarget)
+        return;
+    m_zoneRenameTarget = target;
+    Q_EMIT renameTargetsChanged();
+}
+
+void LayoutEditorState::setRenameDraft(const QString &draft)
+{
+    m_renameDraft = draft;
+}
+
+void LayoutEditorState::commitLayoutRename()
+{
+    if (m_layoutRenameTarget) {
+        const QString trimmed = m_renameDraft.trimmed();
+        QList<Layout> layouts = m_store.layouts();
+        for (Layout &layout : layouts) {
+            if (layout.id != *m_layoutRenameTarget)
+                continue;
+            if (!trimmed.isEmpty()) {
+                snapshotBeforeChange();
+                layout.name = trimmed;
+                m_store.setLayouts(std::move(layouts));
+                m_store.save();
+            }
+            break;
+        }
+    }
+    setLayoutRenameTarget(std::nullopt);
+}
+
+void LayoutEditorState::commitZoneRename()
+{
+    if (m_zoneRenameTarget && zone(m_zoneRenameTarget->layoutIdx, m_zoneRenameTarget->zoneID)) {
+        const QString trimmed = m_renameDraft.trimmed();
+        snapshotBeforeChange();
+        mutateZone(m_zoneRenameTarget->layoutIdx, m_zoneRenameTarget->zoneID, true,
+            [&](Zone &z) { z.name = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed); });
+    }
+    setZoneRenameTarget(std::nullopt);
+}
+
+void LayoutEditorState::performUndo()
+{
+    interruptZoneDrag();
+    if (auto snapshot = m_history.takeUndo(m_store.layouts()))
+        applyHistory(std::move(*snapshot));
+}
+
+void LayoutEditorState::performRedo()
+{
+    interruptZoneDrag();
+    if (auto snapshot = m_history.takeRedo(m_store.layouts()))
+        applyHistory(std::move(*snapshot));
+}
+
+void LayoutEditorState::applyHistory(QList<Layout> snapshot)
+{
+    m_store.setLayouts(snapshot);
+    m_store.save();
+    // A nudge after undo or redo starts a new undo step; continuing the burst would keep the
+    // redo entry and fold the new nudge into an undone one.
+    m_lastNudge.reset();
+    Q_EMIT historyChanged();
+    if (m_selectedLayoutID) {
+        const Layout *selected = nullptr;
+        for (const Layout &layout : snapshot) {
+            if (layout.id == *m_selectedLayoutID) {
+                selected = &layout;
+                break;
+            }
+        }
+        if (!selected) {
+            // setSelectedLayoutID clears the zone selection with it.
+            setSelectedLayoutID(snapshot.isEmpty() ? std::nullopt : std::optional<QUuid>(snapshot.first().id));
+            setSelectedZoneID(std::nullopt);
+            return;
+        }
+        if (m_selectedZoneID) {
+            const bool kept = std::any_of(selected->zones.cbegin(), selected->zones.cend(),
+                [&](const Zone &z) { return z.id == *m_selectedZoneID; });
+            if (!kept)
+                setSelectedZoneID(std::nullopt);
+        }
+    }
+}
+
+void LayoutEditorState::setSnapToGrid(bool on)
+{
+    if (on == m_snapToGrid)
+        return;
+    m_snapToGrid = on;
+    Q_EMIT canvasOptionsChanged();
+}
+
+void LayoutEditorState::setGridDivisions(int divisions)
+{
+    if (divisions == m_gridDivisions)
+        return;
+    m_gridDivisions = divisions;
+    Q_EMIT canvasOptionsChanged();
+}
+
+void LayoutEditorState::setPreviewAspect(PreviewAspect aspect)
+{
+    if (aspect == m_previewAspect)
+        return;
+    m_previewAspect = aspect;
+    Q_EMIT canvasOptionsChanged();
+}
+
+void LayoutEditorState::setInspectorUnit(InspectorUnit unit)
+{
+    if (unit == m_inspectorUnit)
+        return;
+    m_inspectorUnit = unit;
+    Q_EMIT canvasOptionsChanged();
+}
+
+double LayoutEditorState::targetAspect(qsizetype idx) const
+{
+    if (const auto fixed = PreviewAspects::fixedRatio(m_previewAspect))
+        return *fixed;
+    const QList<Layout> &layouts = m_store.layouts();
+    if (validIndex(idx, layouts.size())) {
+        const QUuid layoutID = layouts[idx].id;
+        const QList<DisplayBinding> bindings = m_store.bindings();
+        const auto binding = std::find_if(
+            bindings.cbegin(), bindings.cend(), [&](const DisplayBinding &b) { return b.layoutID == layoutID; });
+        // Only the layout's first binding counts, even when it names a display that is away.
+        if (binding != bindings.cend()) {
+            for (const Screen &screen : m_displays.screens()) {
+                if (DisplayManager::displayUUID(screen) == binding->displayUUID) {
+                    if (const auto ratio = frameRatio(screen.frame))
+                        return *ratio;
+                    break;
+                }
+            }
+        }
+    }
+    const QList<Screen> screens = DisplayManager::currentScreens();
+    if (!screens.isEmpty()) {
+        if (const auto ratio = frameRatio(screens.first().frame))
+            return *ratio;
+    }
+    return 1.6;
+}
+
+void LayoutEditorState::setCanvasFocused(bool focused)
+{
+    if (focused == m_canvasFocused)
+        return;
+    m_canvasFocused = focused;
+    Q_EMIT canvasFocusedChanged();
+}
+
+void LayoutEditorState::tapEmptyCanvas()
+{
+    setSelectedZoneID(std::nullopt);
+    setCanvasFocused(true);
+}
+
+void LayoutEditorState::setExportTarget(std::optional<ExportTarget> target)
+{
+    if (target == m_exportTarget)
+        return;
+    m_exportTarget = target;
+    Q_EMIT exchangeChanged();
+}
+
+void LayoutEditorState::requestExportSelected()
+{
+    if (currentIndex())
+        setExportTarget(ExportTarget::selected);
+}
+
+void LayoutEditorState::setImporting(bool importing)
+{
+    if (importing == m_isImporting)
+        return;
+    if (importing)
+        interruptZoneDrag();
+    m_isImporting = importing;
+    Q_EMIT exchangeChanged();
+}
+
+void LayoutEditorState::setImportErrorMessage(std::optional<QString> message)
+{
+    if (message == m_importErrorMessage)
+        return;
+    m_importErrorMessage = std::move(message);
+    Q_EMIT exchangeChanged();
+}
+
+ZoneSnapping::Candidates LayoutEditorState::snapCandidates(qsizetype layoutIdx, const QUuid &excluding) const
+{
+    const QList<Layout> &layouts = m_store.layouts();
+    const Layout *layout = validIndex(layoutIdx, layouts.size()) ? &layouts[layoutIdx] : nullptr;
+    return ZoneSnapping::candidates(
+        layout, excluding, m_snapToGrid ? std::optional<int>(m_gridDivisions) : std::nullopt);
+}
+
+void LayoutEditorState::beginZoneDrag(
+    qsizetype layoutIdx, const QUuid &zoneID, DragKind kind, Corner corner, const QRectF &canvasRect)
+{
+    interruptZoneDrag();
+    m_drag = DragSession{layoutIdx, zoneID, kind, corner, canvasRect, std::nullopt, false};
+}
+
+std::optional<QRectF> LayoutEditorState::dragOriginalRect() const
+{
+    return m_drag ? m_drag->originalRect : std::nullopt;
+}
+
+void LayoutEditorState::updateZoneDrag(const QPointF &translation)
+{
+    if (!m_drag)
+        return;
+    DragSession &d = *m_drag;
+    const double distance = std::hypot(translation.x(), translation.y());
+    if (d.kind == DragKind::move && distance < tapMaxDistance)
+        return;
+    if (d.kind == DragKind::resize && !d.started && distance < resizeStartDistance)
+        return;
+    d.started = true;
+    if (!d.originalRect) {
+        const auto z = zone(d.layoutIdx, d.zoneID);
+        if (!z)
+            return;
+        snapshotBeforeChange();
+        d.originalRect = z->rect;
+    }
+    const QPointF fraction(d.canvasRect.width() > 0 ? translation.x() / d.canvasRect.width() : 0,
+        d.canvasRect.height() > 0 ? translation.y() / d.canvasRect.height() : 0);
+    const ZoneSnapping::Candidates candidates = snapCandidates(d.layoutIdx, d.zoneID);
+    const QRectF rect = d.kind == DragKind::move
+        ? ZoneSnapping::moveStep(*d.originalRect, fraction, candidates)
+        : ZoneSnapping::resizeStep(*d.originalRect, d.corner, fraction, candidates);
+    setSelectedZoneID(d.zoneID);
+    mutateZone(d.layoutIdx, d.zoneID, false, [&](Zone &z) { z.rect = rect; });
+}
+
+void LayoutEditorState::endZoneDrag(const QPointF &translation)
+{
+    if (!m_drag)
+        return;
+    const DragSession d = *m_drag;
+    m_drag.reset();
+    if (d.kind == DragKind::move && std::hypot(translation.x(), translation.y()) < tapMaxDistance) {
+        setSelectedZoneID(d.zoneID);
+        setCanvasFocused(true);
+    }
+    if (d.originalRect)
+        m_store.save();
+}
+
+void LayoutEditorState::interruptZoneDrag()
+{
+    if (!m_drag)
+        return;
+    const bool changed = m_drag->originalRect.has_value();
+    m_drag.reset();
+    if (changed)
+        m_store.save();
+}
+
+LayoutEditorState::ReferenceDisplay LayoutEditorState::visibleFrameForInspector(qsizetype layoutIdx) const
+{
+    const QList<Layout> &layouts = m_store.layouts();
+    if (validIndex(layoutIdx, layouts.size())) {
+        const QUuid layoutID = layouts[layoutIdx].id;
+        const QList<DisplayBinding> bindings = m_store.bindings();
+        const auto binding = std::find_if(
+            bindings.cbegin(), bindings.cend(), [&](const DisplayBinding &b) { return b.layoutID == layoutID; });
+        if (binding != bindings.cend()) {
+            for (const Screen &screen : m_displays.screens()) {
+                if (DisplayManager::displayUUID(screen) == binding->displayUUID)
+                    return {screen.visibleFrame.size(), screen.name};
+            }
+        }
+    }
+    const QList<Screen> screens = DisplayManager::currentScreens();
+    if (!screens.isEmpty())
+        return {screens.first().visibleFrame.size(), L10n::text("primary display")};
+    return {QSizeF(1920, 1080), L10n::text("1920×1080 (assumed)")};
+}
+
+void LayoutEditorState::deleteSelectedZone(qsizetype layoutIdx)
+{
+    if (!m_selectedZoneID || !validIndex(layoutIdx, m_store.layouts().size()))
+        return;
+    snapshotBeforeChange();
+    QList<Layout> layouts = m_store.layouts();
+    const QUuid selected = *m_selectedZoneID;
+    layouts[layoutIdx].zones.removeIf([&](const Zone &z) { return z.id == selected; });
+    m_store.setLayouts(std::move(layouts));
+    m_store.save();
+    setSelectedZoneID(std::nullopt);
+}
+
+bool LayoutEditorState::handleArrowKey(ArrowDirection direction, Qt::KeyboardModifiers modifiers, qsizetype layoutIdx)
+{
+    if (!m_selectedZoneID)
+        return false;
+    const auto selected = zone(layoutIdx, *m_selectedZoneID);
+    if (!selected)
+        return false;
+    const InspectorAxis axis = ZoneNudging::axis(direction);
+    const QSizeF reference = visibleFrameForInspector(layoutIdx).size;
+    const ZoneNudging::Modifiers held{modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier),
+        modifiers.testFlag(Qt::AltModifier)};
+    const std::optional<int> grid = m_snapToGrid ? std::optional<int>(m_gridDivisions) : std::nullopt;
+    const double step = ZoneNudging::step(
+        direction, axis == InspectorAxis::horizontal ? reference.width() : reference.height(), grid, held);
+
+    const std::chrono::milliseconds now = m_scheduler.monotonicNow();
+    if (!m_lastNudge || now - *m_lastNudge > nudgeBurstWindow)
+        snapshotBeforeChange();
+    m_lastNudge = now;
+
+    QRectF rect = ZoneNudging::nudged(selected->rect, direction, step, held.alt);
+    if (grid)
+        rect = ZoneNudging::applyGridSnap(rect, held.alt, axis, *grid);
+    mutateZone(layoutIdx, selected->id, false, [&](Zone &z) { z.rect = rect; });
+    m_store.save();
+    return true;
+}
+
+bool LayoutEditorState::handleDeleteKey(qsizetype layoutIdx)
+{
+    if (!m_selectedZoneID)
+        return false;
+    deleteSelectedZone(layoutIdx);
+    return true;
+}

@@ -1,0 +1,235 @@
+#include "Editor/LayoutEditorView.h"
+
+#include "Editor/LayoutCanvas.h"
+#include "Editor/LayoutEditorState.h"
+#include "Localization/L10n.h"
+#include "Persistence/LayoutStore.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayManager, Scheduler &scheduler,
+    PreviewLayout onPreviewLayout, QWidget *parent)
+    : QWidget(parent)
+    , m_state(std::make_unique<LayoutEditorState>(store, displayManager, scheduler))
+    , m_onPreviewLayout(std::move(onPreviewLayout))
+{
+    setObjectName(QStringLiteral("layoutEditor"));
+    // The main menu's Undo and Redo find the page here when the focus is outside it.
+    setProperty("editCommandTarget", true);
+    setMinimumSize(940, 620);
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
+
+    m_content = new QWidget(this);
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(m_content);
+    auto *split = new QSplitter(Qt::Horizontal, m_content);
+    split->setChildrenCollapsible(false);
+    auto *contentLayout = new QHBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(split);
+
+    m_list = new QListWidget(split);
+    m_list->setObjectName(QStringLiteral("layoutList"));
+    m_list->setAccessibleName(L10n::text("Layouts"));
+    m_list->setMinimumWidth(240);
+    m_list->setMaximumWidth(320);
+    m_list->setFrameShape(QFrame::NoFrame);
+
+    m_detail = new QStackedWidget(split);
+    m_detail->setMinimumWidth(640);
+    m_emptyState = new QWidget(m_detail);
+    auto *column = new QWidget(m_detail);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    m_canvas = new LayoutCanvas(*m_state, column);
+    columnLayout->addWidget(m_canvas, 1);
+    m_detail->addWidget(m_emptyState);
+    m_detail->addWidget(column);
+    split->addWidget(m_list);
+    split->addWidget(m_detail);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({240, 700});
+
+    m_exportSelected = new QAction(L10n::text("Export Selected"), this);
+    m_exportSelected->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    m_exportSelected->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_exportSelected, &QAction::triggered, this, [this] { m_state->requestExportSelected(); });
+    m_import = new QAction(L10n::text("Import Layout"), this);
+    m_import->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    m_import->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_import, &QAction::triggered, this, [this] { m_state->setImporting(true); });
+    addAction(m_exportSelected);
+    addAction(m_import);
+
+    LayoutStore &s = m_state->store();
+    connect(&s, &LayoutStore::layoutsChanged, this, [this] {
+        rebuildList();
+        showDetail();
+    });
+    connect(m_state.get(), &LayoutEditorState::selectionChanged, this, [this] {
+        rebuildList();
+        showDetail();
+    });
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        const QList<Layout> &layouts = m_state->store().layouts();
+        if (row >= 0 && row < layouts.size())
+            m_state->setSelectedLayoutID(layouts[row].id);
+    });
+    connect(m_state.get(), &LayoutEditorState::renameTargetsChanged, this, &LayoutEditorView::presentAlerts);
+    connect(m_state.get(), &LayoutEditorState::exchangeChanged, this, &LayoutEditorView::presentAlerts);
+    rebuildList();
+    showDetail();
+}
+
+LayoutEditorView::~LayoutEditorView()
+{
+    // The widgets refer to the state: they go first, and a drag under way ends with them.
+    m_state->interruptZoneDrag();
+    delete m_openAlert;
+    delete m_content;
+}
+
+void LayoutEditorView::undo()
+{
+    m_state->performUndo();
+}
+
+void LayoutEditorView::redo()
+{
+    m_state->performRedo();
+}
+
+void LayoutEditorView::rebuildList()
+{
+    // A drag rewrites the list at every pointer move; the names are only rewritten when they change.
+    const QList<Layout> &layouts = m_state->store().layouts();
+    QStringList names;
+    names.reserve(layouts.size());
+    for (const Layout &layout : layouts)
+        names.append(layout.name);
+    const QSignalBlocker blocker(m_list);
+    if (m_list->count() != names.size()) {
+        m_list->clear();
+        m_list->addItems(names);
+    } else {
+        for (int i = 0; i < names.size(); ++i) {
+            if (m_list->item(i)->text() != names[i])
+                m_list->item(i)->setText(names[i]);
+        }
+    }
+    const auto idx = m_state->currentIndex();
+    m_list->setCurrentRow(idx ? int(*idx) : -1);
+}
+
+void LayoutEditorView::showDetail()
+{
+    m_detail->setCurrentIndex(m_state->currentIndex() ? 1 : 0);
+    updateActions();
+}
+
+void LayoutEditorView::updateActions()
+{
+    m_exportSelected->setEnabled(m_state->currentIndex().has_value());
+}
+
+QDialog *LayoutEditorView::renameDialog(
+    const QString &title, std::function<void()> commit, std::function<void()> cancel)
+{
+    auto *dialog = new QDialog(this);
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *field = new QLineEdit(m_state->renameDraft(), dialog);
+    field->setPlaceholderText(L10n::text("Name"));
+    field->setAccessibleName(L10n::text("Name"));
+    layout->addWidget(field);
+    auto *buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QDialogButtonBox::Cancel)->setText(L10n::text("Cancel"));
+    QPushButton *rename = buttons->addButton(L10n::text("Rename"), QDialogButtonBox::AcceptRole);
+    rename->setDefault(true);
+    layout->addWidget(buttons);
+    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setRenameDraft(text); });
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    // The button's action runs first; any way of closing then clears the target.
+    connect(dialog, &QDialog::finished, this,
+        [this, dialog, commit = std::move(commit), cancel = std::move(cancel)](int result) {
+            if (m_openAlert == dialog)
+                m_openAlert = nullptr;
+            dialog->deleteLater();
+            if (result == QDialog::Accepted)
+                commit();
+            else
+                cancel();
+        });
+    return dialog;
+}
+
+bool LayoutEditorView::alertWanted(Alert alert) const
+{
+    switch (alert) {
+    case Alert::layoutRename:
+        return m_state->layoutRenameTarget().has_value();
+    case Alert::zoneRename:
+        return m_state->zoneRenameTarget().has_value();
+    case Alert::importError:
+        return m_state->importErrorMessage().has_value();
+    }
+    return false;
+}
+
+void LayoutEditorView::presentAlerts()
+{
+    if (m_openAlert) {
+        // An alert whose state was cleared elsewhere goes away.
+        if (!alertWanted(m_openAlertKind))
+            m_openAlert->reject();
+        return;
+    }
+    LayoutEditorState &s = *m_state;
+    QDialog *alert = nullptr;
+    Alert kind = Alert::layoutRename;
+    if (s.layoutRenameTarget()) {
+        alert = renameDialog(
+            L10n::text("Rename Layout"), [&s] { s.commitLayoutRename(); },
+            [&s] { s.setLayoutRenameTarget(std::nullopt); });
+    } else if (s.zoneRenameTarget()) {
+        kind = Alert::zoneRename;
+        alert = renameDialog(
+            L10n::text("Rename Zone"), [&s] { s.commitZoneRename(); }, [&s] { s.setZoneRenameTarget(std::nullopt); });
+    } else if (s.importErrorMessage()) {
+        kind = Alert::importError;
+        auto *box = new QMessageBox(QMessageBox::Warning, L10n::text("Couldn't import layouts"),
+            *s.importErrorMessage(), QMessageBox::NoButton, this);
+        box->setTextFormat(Qt::PlainText);
+        box->addButton(L10n::text("OK"), QMessageBox::RejectRole);
+        box->setWindowModality(Qt::WindowModal);
+        connect(box, &QDialog::finished, this, [this, box, &s] {
+            if (m_openAlert == box)
+                m_openAlert = nullptr;
+            box->deleteLater();
+            s.setImportErrorMessage(std::nullopt);
+        });
+        alert = box;
+    }
+    if (!alert)
+        return;
+    m_openAlert = alert;
+    m_openAlertKind = kind;
+    alert->open();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class DisplayManager;
+class LayoutCanvas;
+class LayoutEditorState;
+class LayoutStore;
+class QAction;
+class QDialog;
+class QListWidget;
+class QStackedWidget;
+class Scheduler;
+struct Layout;
+struct Screen;
+
+// The Layouts page of the main window: the layout list beside the detail column with the
+// selected layout's canvas. The page is built each time the Layouts section is shown and
+// dropped when it goes; all its state (selection, history, options) goes with it.
+//
+// Ctrl+Z and Ctrl+Shift+Z belong to the main menu's Edit commands, which reach the page's
+// undo() and redo() slots through the focus chain (or as the active window's edit-command
+// target); the page's own Ctrl+Shift+E and Ctrl+Shift+I act while focus is inside it.
+class LayoutEditorView : public QWidget
+{
+    Q_OBJECT
+public:
+    using PreviewLayout = std::function<void(const Layout &, const Screen &)>;
+
+    LayoutEditorView(LayoutStore &store, DisplayManager &displayManager, Scheduler &scheduler,
+        PreviewLayout onPreviewLayout, QWidget *parent = nullptr);
+    ~LayoutEditorView() override;
+
+    LayoutEditorState &state() const { return *m_state; }
+    LayoutCanvas *canvas() const { return m_canvas; }
+    QListWidget *layoutList() const { return m_list; }
+    QAction *exportSelectedAction() const { return m_exportSelected; }
+    QAction *importAction() const { return m_import; }
+    // The alert on screen (rename or import error), if any.
+    QDialog *openAlert() const { return m_openAlert; }
+
+public Q_SLOTS:
+    void undo();
+    void redo();
+
+private:
+    enum class Alert { layoutRename, zoneRename, importError };
+
+    void rebuildList();
+    void showDetail();
+    void updateActions();
+    void presentAlerts();
+    bool alertWanted(Alert alert) const;
+    QDialog *renameDialog(const QString &title, std::function<void()> commit, std::function<void()> cancel);
+
+    std::unique_ptr<LayoutEditorState> m_state;
+    PreviewLayout m_onPreviewLayout;
+    QWidget *m_content = nullptr;
+    QListWidget *m_list = nullptr;
+    QStackedWidget *m_detail = nullptr;
+    QWidget *m_emptyState = nullptr;
+    LayoutCanvas *m_canvas = nullptr;
+    QAction *m_exportSelected = nullptr;
+    QAction *m_import = nullptr;
+    QDialog *m_openAlert = nullptr;
+    Alert m_openAlertKind = Alert::layoutRename;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Models/Layout.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+
+class LayoutStore;
+
+// Turns a layout exchange file into new layouts of the library. A file is taken whole or not at
+// all: every layout must read, and every zone must lie on the display (so that no canvas, frame
+// or percentage computed from it overflows), else nothing changes.
+namespace LayoutImport {
+
+// Larger files are refused before they are read; an export of a thousand twelve-zone layouts
+// takes about 4 MB.
+inline constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+
+// Whether a zone rectangle is a part of the display, allowing for a little rounding in files
+// that other programs wrote: x, y >= -0.001, width and height > 0, right and bottom edges at
+// most 1.001. Refuses NaN.
+bool isDisplayFraction(const QRectF &rect);
+
+// The whole content of a regular file of at most maxFileSize bytes, or the reason it cannot be
+// read. A FIFO, a device or a folder is refused without reading, so it can never block.
+struct FileRead
+{
+    QByteArray bytes;
+    QString error; // empty on success
+};
+FileRead readFile(const QString &path);
+
+// `name` when `taken` lacks it, else the first of "name (2)", "name (3)", ... that it lacks.
+// The name returned is added to `taken`, so one set names a whole batch apart.
+QString uniqueName(const QString &name, QSet<QString> &taken);
+
+// The layouts of a file, made ready to be appended to a library that holds `library`: new
+// identifiers for layouts and zones, names made unique against the library and each other in
+// file order, auto-fill off; zone order, rectangles and names as in the file. Exactly one of
+// the two fields is filled; `error` is the message to show.
+struct Prepared
+{
+    QList<Layout> layouts;
+    QString error;
+};
+Prepared prepare(const QByteArray &bytes, const QString &fileName, const QList<Layout> &library);
+
+// What an import did: the identifiers of the added layouts in file order, or the message to
+// show (then nothing changed).
+struct Result
+{
+    QList<QUuid> addedIDs;
+    QString error;
+};
+
+// Imports the file at `path` into `store`. When the file is good, `beforeChange` runs once
+// (the editor records its undo step there), then all layouts are appended and saved once.
+Result importFile(const QString &path, LayoutStore &store, const std::function<void()> &beforeChange = {});
+
+} // namespace LayoutImport

@@ -1,0 +1,48 @@
+#include "Settings/DSCard.h"
+
+#include "Settings/DesignSystem.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QVBoxLayout>
+
+DSCard::DSCard(qreal padding, QWidget *parent)
+    : QFrame(parent)
+    , m_padding(padding)
+    , m_content(new QVBoxLayout(this))
+{
+    const int inset = qRound(padding);
+    m_content->setContentsMargins(inset, inset, inset, inset);
+    m_content->setSpacing(0);
+    m_content->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.05)));
+    shadow->setBlurRadius(14);
+    shadow->setOffset(0, 4);
+    setGraphicsEffect(shadow);
+}
+
+void DSCard::setHighlightedRow(QWidget *row, qreal strength)
+{
+    m_highlighted = row;
+    m_highlightStrength = row ? qBound<qreal>(0, strength, 1) : 0;
+    update();
+}
+
+void DSCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    const DS::Shape shape = DS::Shape::rounded(16);
+    painter.fillPath(shape.path(bounds), DS::controlBackground(palette()));
+    DS::strokeBorder(painter, bounds, shape, 1.0, DS::primary(palette(), 0.07));
+
+    if (m_highlighted && m_highlightStrength > 0 && isAncestorOf(m_highlighted)) {
+        const QRect row(m_highlighted->mapTo(this, QPoint(0, 0)), m_highlighted->size());
+        const QRectF area = QRectF(row).adjusted(-6, -3, 6, 3);
+        painter.fillPath(DS::Shape::rounded(6).path(area), DS::accent(palette(), 0.18 * m_highlightStrength));
+    }
+}

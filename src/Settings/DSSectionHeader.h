@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Settings/Symbols.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class DSLabel;
+
+// A card's heading: an accent icon tile, the title and an optional subtitle that wraps onto as
+// many lines as it needs. The tile stays level with the title's top.
+class DSSectionHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    DSSectionHeader(Symbol icon, const QString &title, const std::optional<QString> &subtitle = std::nullopt,
+        QWidget *parent = nullptr);
+
+    Symbol icon() const { return m_icon; }
+    DSLabel *titleLabel() const { return m_title; }
+    // Null without a subtitle.
+    DSLabel *subtitleLabel() const { return m_subtitle; }
+    QWidget *iconTile() const { return m_tile; }
+
+private:
+    Symbol m_icon;
+    QWidget *m_tile;
+    DSLabel *m_title;
+    DSLabel *m_subtitle = nullptr;
+};

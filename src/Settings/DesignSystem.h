@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QPalette>
+#include <QRectF>
+
+class QPainter;
+
+// The shared visual vocabulary of the main window: font tokens, the colours every view derives
+// from its palette at paint time, and the shape and background helpers the components paint with.
+// Sizes are pixels; one pixel is one point here.
+namespace DS {
+
+// Font tokens. Each is made once, on first use, from the application font's family, so the
+// application font has to be settled before the first view is built.
+const QFont &display(); // 28 bold: large empty-state titles
+const QFont &pageTitle(); // 24 bold: the settings page title
+const QFont &cardTitle(); // 15 semibold: the title line of a section header
+const QFont &subtitle(); // 14 regular: empty-state body text
+const QFont &helper(); // 12: explanatory lines under titles and rows, captions
+const QFont &monoSmall(); // 11 semibold monospaced: pills and small monospaced labels
+
+// The desktop's text styles at this platform's sizes.
+const QFont &body(); // 13
+const QFont &callout(); // 12
+const QFont &subheadline(); // 12
+const QFont &footnote(); // 11
+const QFont &caption(); // 11
+const QFont &caption2(); // 10
+const QFont &headline(); // 13 demibold
+const QFont &title2(); // 17 bold
+
+// The application font's family at `pixels` and `weight`.
+QFont systemFont(int pixels, QFont::Weight weight = QFont::Normal);
+
+// Colours of the current appearance, read from the palette the view paints with.
+QColor primary(const QPalette &palette, qreal opacity = 1.0);
+QColor secondary(const QPalette &palette); // primary 55 %
+QColor tertiary(const QPalette &palette); // primary 30 %
+QColor separator(const QPalette &palette); // primary 10 %
+QColor controlBackground(const QPalette &palette);
+QColor windowBackground(const QPalette &palette);
+// The window's tint: the custom accent where the window carries one, else the system accent.
+QColor accent(const QPalette &palette, qreal opacity = 1.0);
+QColor orange(const QPalette &palette);
+QColor green(const QPalette &palette);
+// Background materials; there is no blur behind our windows, so they are flat.
+QColor ultraThinMaterial(const QPalette &palette);
+QColor regularMaterial(const QPalette &palette);
+
+bool isDark(const QPalette &palette);
+// `color` at `opacity` times its own alpha.
+QColor withOpacity(QColor color, qreal opacity);
+
+// A rounded rectangle or, with a negative radius, a capsule.
+struct Shape
+{
+    qreal radius = -1;
+
+    static Shape capsule() { return Shape{-1}; }
+    static Shape rounded(qreal radius) { return Shape{radius}; }
+
+    qreal radiusIn(const QRectF &rect) const;
+    QPainterPath path(const QRectF &rect) const;
+    // The outline of a stroke of `lineWidth` drawn inside the shape: the shape inset by half the
+    // line width, its radius shrunk with it.
+    QPainterPath strokePath(const QRectF &rect, qreal lineWidth) const;
+};
+
+// Strokes `shape` inside `rect` with a line of `lineWidth` (butt caps, miter joins).
+void strokeBorder(QPainter &painter, const QRectF &rect, const Shape &shape, qreal lineWidth, const QColor &color);
+
+// The glass background: there is no glass effect here, so this is always the fallback look: the
+// shape filled with `fallback`, with a 0.5 border in primary 8 %.
+void paintGlass(
+    QPainter &painter, const QRectF &rect, const Shape &shape, const QColor &fallback, const QPalette &palette);
+
+// The keyboard focus ring: a 2 px accent line along the inside of `rect` in `shape`.
+void paintFocusRing(QPainter &painter, const QRectF &rect, const Shape &shape, const QPalette &palette);
+
+} // namespace DS

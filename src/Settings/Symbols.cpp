@@ -1,0 +1,282 @@
+#include "Settings/Symbols.h"
+
+#include "App/BrandMark.h"
+#include "Logging/Log.h"
+
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSet>
+#include <QSvgRenderer>
+
+#include <array>
+
+namespace Symbols {
+
+namespace {
+
+struct Entry
+{
+    Symbol symbol;
+    const char *name;
+    const char *file; // null: drawn in code
+};
+
+constexpr std::array entries{
+    Entry{Symbol::MagnifyingGlass, "magnifyingglass", "edit-find"},
+    Entry{Symbol::XmarkCircleFill, "xmark.circle.fill", "edit-clear"},
+    Entry{Symbol::GearshapeFill, "gearshape.fill", "emblem-system"},
+    Entry{Symbol::Gear, "gear", "emblem-system"},
+    Entry{Symbol::SliderHorizontal3, "slider.horizontal.3", "preferences-system"},
+    Entry{Symbol::PaintpaletteFill, "paintpalette.fill", "applications-graphics"},
+    Entry{Symbol::Command, "command", "input-keyboard"},
+    Entry{Symbol::CommandSquareFill, "command.square.fill", "input-keyboard"},
+    Entry{Symbol::SquareGrid2x2Fill, "square.grid.2x2.fill", "view-app-grid"},
+    Entry{Symbol::SquareGrid3x3, "square.grid.3x3", "view-app-grid"},
+    Entry{Symbol::RectangleOnRectangleAngled, "rectangle.on.rectangle.angled", "video-joined-displays"},
+    Entry{Symbol::RectangleOnRectangleAngledFill, "rectangle.on.rectangle.angled.fill", "video-joined-displays"},
+    Entry{Symbol::Display2, "display.2", "video-joined-displays"},
+    Entry{Symbol::RectangleStackFill, "rectangle.stack.fill", "view-paged"},
+    Entry{Symbol::LockShieldFill, "lock.shield.fill", "security-high"},
+    Entry{Symbol::CheckmarkShieldFill, "checkmark.shield.fill", "security-high"},
+    Entry{Symbol::ExclamationmarkShieldFill, "exclamationmark.shield.fill", "security-low"},
+    Entry{Symbol::Stethoscope, "stethoscope", "utilities-terminal"},
+    Entry{Symbol::PowerCircleFill, "power.circle.fill", "system-shutdown"},
+    Entry{Symbol::RectangleDashedAndPaperclip, "rectangle.dashed.and.paperclip", "input-mouse"},
+    Entry{Symbol::HandDraw, "hand.draw", "input-mouse"},
+    Entry{Symbol::RectangleSplit2x1Fill, "rectangle.split.2x1.fill", "view-dual"},
+    Entry{Symbol::EyeCircleFill, "eye.circle.fill", "view-reveal"},
+    Entry{Symbol::ExclamationmarkTriangle, "exclamationmark.triangle", "dialog-warning"},
+    Entry{Symbol::ExclamationmarkTriangleFill, "exclamationmark.triangle.fill", "dialog-warning"},
+    Entry{Symbol::CheckmarkCircleFill, "checkmark.circle.fill", "emblem-default"},
+    Entry{Symbol::CheckmarkSealFill, "checkmark.seal.fill", "emblem-default"},
+    Entry{Symbol::SquareSplit2x2Fill, "square.split.2x2.fill", "view-grid"},
+    Entry{Symbol::WandAndStars, "wand.and.stars", "starred"},
+    Entry{Symbol::Sparkles, "sparkles", "applications-utilities"},
+    Entry{Symbol::ArrowClockwise, "arrow.clockwise", "view-refresh"},
+    Entry{Symbol::Hourglass, "hourglass", "content-loading"},
+    Entry{Symbol::AppBadgeCheckmark, "app.badge.checkmark", "application-x-executable"},
+    Entry{Symbol::Plus, "plus", "list-add"},
+    Entry{Symbol::Trash, "trash", "user-trash"},
+    Entry{Symbol::Pencil, "pencil", "document-edit"},
+    Entry{Symbol::Display, "display", "video-display"},
+    Entry{Symbol::RectangleOnRectangleSlash, "rectangle.on.rectangle.slash", "computer-fail"},
+    Entry{Symbol::CameraViewfinder, "camera.viewfinder", "camera-photo"},
+    Entry{Symbol::PlayRectangle, "play.rectangle", "media-playback-start"},
+    Entry{Symbol::PlayRectangleFill, "play.rectangle.fill", "media-playback-start"},
+    Entry{Symbol::EllipsisCircle, "ellipsis.circle", "view-more-horizontal"},
+    Entry{Symbol::ChevronRight, "chevron.right", "pan-end"},
+    Entry{Symbol::ArrowUpRightSquareFill, "arrow.up.right.square.fill", "send-to"},
+    Entry{Symbol::ArrowUpLeftAndArrowDownRightSquareFill, "arrow.up.left.and.arrow.down.right.square.fill",
+        "view-fullscreen"},
+    Entry{Symbol::ArrowDownRightAndArrowUpLeftSquareFill, "arrow.down.right.and.arrow.up.left.square.fill",
+        "view-restore"},
+    Entry{Symbol::MacWindow, "macwindow", "focus-windows"},
+    Entry{Symbol::Rectangle3Group, "rectangle.3.group", nullptr},
+    Entry{Symbol::Rectangle3GroupFill, "rectangle.3.group.fill", nullptr},
+    Entry{Symbol::SquaresBelowRectangle, "squares.below.rectangle", nullptr},
+    Entry{Symbol::RectangleInsetFilled, "rectangle.inset.filled", nullptr},
+    Entry{Symbol::RectangleSplit3x1Fill, "rectangle.split.3x1.fill", nullptr},
+    Entry{Symbol::CircleLefthalfFilled, "circle.lefthalf.filled", nullptr},
+    Entry{Symbol::ArrowLeftAndRightSquare, "arrow.left.and.right.square", nullptr},
+    Entry{Symbol::ArrowLeftAndRightSquareFill, "arrow.left.and.right.square.fill", nullptr},
+};
+
+static_assert(entries.size() == size_t(Symbol::ArrowLeftAndRightSquareFill) + 1, "one row per symbol, in order");
+
+const Entry &entry(Symbol symbol)
+{
+    return entries[static_cast<size_t>(symbol)];
+}
+
+struct State
+{
+    QString root = QStringLiteral(":/symbols");
+    QHash<QString, QPixmap> made;
+    QSet<int> reportedMissing;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+QPainterPath rounded(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// The drawings below work on a 16-unit square, the grid of the symbolic images.
+void drawArrowLeftRight(QPainter &painter, const QColor &color)
+{
+    QPainterPath arrow;
+    arrow.moveTo(3.5, 8);
+    arrow.lineTo(6.5, 5);
+    arrow.lineTo(6.5, 7);
+    arrow.lineTo(9.5, 7);
+    arrow.lineTo(9.5, 5);
+    arrow.lineTo(12.5, 8);
+    arrow.lineTo(9.5, 11);
+    arrow.lineTo(9.5, 9);
+    arrow.lineTo(6.5, 9);
+    arrow.lineTo(6.5, 11);
+    arrow.closeSubpath();
+    painter.fillPath(arrow, color);
+}
+
+void drawInCode(QPainter &painter, Symbol symbol, const QColor &color)
+{
+    painter.setPen(Qt::NoPen);
+    switch (symbol) {
+    case Symbol::SquaresBelowRectangle:
+        painter.fillPath(rounded(QRectF(1, 1.5, 14, 7.5), 1.5), color);
+        for (int i = 0; i < 3; ++i)
+            painter.fillPath(rounded(QRectF(1 + i * 5, 10.5, 4, 4), 1), color);
+        break;
+    case Symbol::RectangleInsetFilled: {
+        QPainterPath frame = rounded(QRectF(0.5, 2, 15, 12), 2.5);
+        frame.addPath(rounded(QRectF(2, 3.5, 12, 9), 1.25));
+        frame.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(frame, color);
+        painter.fillPath(rounded(QRectF(3.5, 5, 9, 6), 1), color);
+        break;
+    }
+    case Symbol::RectangleSplit3x1Fill:
+        for (int i = 0; i < 3; ++i)
+            painter.fillPath(rounded(QRectF(0.5 + i * 5.25, 2.5, 4.5, 11), 1.25), color);
+        break;
+    case Symbol::CircleLefthalfFilled: {
+        QPainterPath ring;
+        ring.addEllipse(QRectF(1, 1, 14, 14));
+        ring.addEllipse(QRectF(2.5, 2.5, 11, 11));
+        ring.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(ring, color);
+        QPainterPath half;
+        half.moveTo(8, 2.5);
+        half.arcTo(QRectF(2.5, 2.5, 11, 11), 90, 180);
+        half.closeSubpath();
+        painter.fillPath(half, color);
+        break;
+    }
+    case Symbol::ArrowLeftAndRightSquare: {
+        QPainterPath frame = rounded(QRectF(1, 1, 14, 14), 3);
+        frame.addPath(rounded(QRectF(2.5, 2.5, 11, 11), 1.75));
+        frame.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(frame, color);
+        drawArrowLeftRight(painter, color);
+        break;
+    }
+    case Symbol::ArrowLeftAndRightSquareFill: {
+        painter.fillPath(rounded(QRectF(1, 1, 14, 14), 3), color);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        drawArrowLeftRight(painter, Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Shown in place of an image that could not be read: a rounded square outline.
+void drawPlaceholder(QPainter &painter, const QColor &color)
+{
+    QPainterPath frame = rounded(QRectF(2, 2, 12, 12), 2.5);
+    frame.addPath(rounded(QRectF(3.5, 3.5, 9, 9), 1.25));
+    frame.setFillRule(Qt::OddEvenFill);
+    painter.fillPath(frame, color);
+}
+
+QImage render(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
+{
+    const int side = qMax(1, qRound(pixels * devicePixelRatio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+
+    const Entry &e = entry(symbol);
+    if (symbol == Symbol::Rectangle3Group || symbol == Symbol::Rectangle3GroupFill) {
+        image = BrandMark::image(pixels, color, devicePixelRatio);
+        image.setDevicePixelRatio(1.0);
+        return image;
+    }
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!e.file) {
+        painter.scale(side / 16.0, side / 16.0);
+        drawInCode(painter, symbol, color);
+        return image;
+    }
+
+    const QString path = state().root + QLatin1Char('/') + QLatin1String(e.file) + QStringLiteral("-symbolic.svg");
+    QSvgRenderer renderer;
+    if (!QFile::exists(path) || !renderer.load(path) || !renderer.isValid()) {
+        if (!state().reportedMissing.contains(int(symbol))) {
+            state().reportedMissing.insert(int(symbol));
+            Log::app().error(QStringLiteral("Symbol image %1 for \"%2\" could not be read; drawing a placeholder")
+                                 .arg(path, QLatin1String(e.name)));
+        }
+        painter.scale(side / 16.0, side / 16.0);
+        drawPlaceholder(painter, color);
+        return image;
+    }
+    renderer.render(&painter, QRectF(0, 0, side, side));
+    // Only the image's alpha counts: the colour is ours.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRect(0, 0, side, side), color);
+    return image;
+}
+
+} // namespace
+
+const QList<Symbol> &all()
+{
+    static const QList<Symbol> list = [] {
+        QList<Symbol> symbols;
+        for (const Entry &e : entries)
+            symbols.append(e.symbol);
+        return symbols;
+    }();
+    return list;
+}
+
+QString name(Symbol symbol)
+{
+    return QLatin1String(entry(symbol).name);
+}
+
+QString fileName(Symbol symbol)
+{
+    const Entry &e = entry(symbol);
+    return e.file ? QLatin1String(e.file) + QStringLiteral("-symbolic.svg") : QString();
+}
+
+QPixmap pixmap(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(int(symbol))
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(pixels)
+                            .arg(devicePixelRatio);
+    auto found = state().made.constFind(key);
+    if (found != state().made.constEnd())
+        return *found;
+    QPixmap made = QPixmap::fromImage(render(symbol, color, pixels, devicePixelRatio));
+    made.setDevicePixelRatio(devicePixelRatio);
+    state().made.insert(key, made);
+    return made;
+}
+
+void setResourceRootForTesting(const QString &root)
+{
+    state().root = root;
+    state().made.clear();
+    state().reportedMissing.clear();
+}
+
+} // namespace Symbols

@@ -1,0 +1,285 @@
+#include "support/UiCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace UiCheck {
+
+namespace {
+
+QString describe(const QWidget *widget)
+{
+    QString text;
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        text = label->text();
+    else if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        text = button->text();
+    else if (auto *combo = qobject_cast<const QComboBox *>(widget))
+        text = combo->currentText();
+    if (text.isEmpty())
+        text = widget->accessibleName();
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char('#') + widget->objectName();
+    return text.isEmpty() ? name : QStringLiteral("%1 \"%2\"").arg(name, text);
+}
+
+bool isControl(const QWidget *widget)
+{
+    if (qobject_cast<const QScrollBar *>(widget))
+        return false;
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QComboBox *>(widget)
+        || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSlider *>(widget)
+        || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QTextEdit *>(widget)
+        || qobject_cast<const QPlainTextEdit *>(widget);
+}
+
+// The line edit inside an editable combo box or spin box is part of that control.
+bool isPartOfAnotherControl(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    return parent && (qobject_cast<const QComboBox *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent));
+}
+
+QList<QWidget *> visibleControls(QWidget *root)
+{
+    QList<QWidget *> controls;
+    QList<QWidget *> candidates = root->findChildren<QWidget *>();
+    candidates.prepend(root);
+    for (QWidget *widget : candidates) {
+        if (isControl(widget) && !isPartOfAnotherControl(widget) && (widget == root || widget->isVisibleTo(root)))
+            controls.append(widget);
+    }
+    return controls;
+}
+
+double meanLightness(const QImage &image)
+{
+    const QImage small
+        = image.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x)
+            sum += QColor(small.pixel(x, y)).lightnessF();
+    }
+    return sum / (small.width() * small.height());
+}
+
+QImage shoot(QWidget *widget, const QSize &size, Appearance::Scheme scheme)
+{
+    applyScheme(widget, scheme);
+    widget->resize(size);
+    widget->show();
+    QApplication::processEvents();
+    // The resting look: no focus ring on whichever control the window gave the focus to.
+    if (QWidget *focused = widget->focusWidget())
+        focused->clearFocus();
+    QApplication::processEvents();
+    return widget->grab().toImage();
+}
+
+} // namespace
+
+void pinFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
+}
+
+void applyScheme(QWidget *widget, Appearance::Scheme scheme)
+{
+    widget->setPalette(Appearance::palette(scheme));
+    widget->setAutoFillBackground(true);
+}
+
+QString shotsFolder()
+{
+    return QStringLiteral(PANELOOM_UI_SHOTS_DIR);
+}
+
+Shots screenshot(QWidget *widget, const QSize &size, const QString &name)
+{
+    QDir().mkpath(shotsFolder());
+    Shots shots;
+    shots.light = shoot(widget, size, Appearance::Scheme::Light);
+    shots.dark = shoot(widget, size, Appearance::Scheme::Dark);
+    const qreal ratio = widget->devicePixelRatioF();
+    EXPECT_EQ(shots.light.size(), size * ratio) << name.toStdString() << ": the view did not take the size";
+    EXPECT_LT(meanLightness(shots.dark), meanLightness(shots.light))
+        << name.toStdString() << ": the dark look is not darker";
+    const QString base = shotsFolder() + QLatin1Char('/') + name;
+    EXPECT_TRUE(shots.light.save(base + QStringLiteral("-light.png")));
+    EXPECT_TRUE(shots.dark.save(base + QStringLiteral("-dark.png")));
+    return shots;
+}
+
+QStringList clippedTexts(QWidget *root)
+{
+    QStringList faults;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : widgets) {
+        if (widget != root && !widget->isVisibleTo(root))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect room
+                = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+            const QFontMetrics metrics(label->font());
+            if (label->wordWrap()) {
+                const int needed = label->heightForWidth(label->width());
+                if (needed > label->height())
+                    faults << QStringLiteral("%1 needs %2 px of height, has %3")
+                                  .arg(describe(label))
+                                  .arg(needed)
+                                  .arg(label->height());
+                continue;
+            }
+            const QSize needed = metrics.size(0, label->text());
+            if (needed.width() > room.width() || needed.height() > room.height()) {
+                faults << QStringLiteral("%1 needs %2×%3, has %4×%5")
+                              .arg(describe(label))
+                              .arg(needed.width())
+                              .arg(needed.height())
+                              .arg(room.width())
+                              .arg(room.height());
+            }
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            if (combo->currentText().isEmpty())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            const QRect field
+                = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
+            if (needed > field.width())
+                faults << QStringLiteral("%1 needs %2 px, has %3").arg(describe(combo)).arg(needed).arg(field.width());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            if (button->text().isEmpty())
+                continue;
+            const QSize needed = button->sizeHint();
+            if (needed.width() > button->width() || needed.height() > button->height()) {
+                faults << QStringLiteral("%1 needs %2×%3, has %4×%5")
+                              .arg(describe(button))
+                              .arg(needed.width())
+                              .arg(needed.height())
+                              .arg(button->width())
+                              .arg(button->height());
+            }
+        } else if (widget->inherits("DSPill")) {
+            const QSize needed = widget->sizeHint();
+            if (needed.width() > widget->width() || needed.height() > widget->height())
+                faults << QStringLiteral("%1 needs %2 px, has %3")
+                              .arg(describe(widget))
+                              .arg(needed.width())
+                              .arg(widget->width());
+        }
+    }
+    return faults;
+}
+
+QStringList unnamedControls(QWidget *root)
+{
+    QStringList faults;
+    for (QWidget *control : visibleControls(root)) {
+        if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(combo);
+            const bool labelled = iface && !iface->relations(QAccessible::Label).isEmpty();
+            if (combo->accessibleName().isEmpty() && !labelled)
+                faults << describe(combo) + QStringLiteral(" has no label naming it");
+            continue;
+        }
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+            faults << describe(control) + QStringLiteral(" has no accessible name");
+    }
+    return faults;
+}
+
+QStringList unreachableByTab(QWidget *root)
+{
+    QWidget *window = root->window();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        return {QStringLiteral("the window could not be made active")};
+
+    QSet<QWidget *> reached;
+    QWidget *first = nullptr;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            first = w;
+            break;
+        }
+    }
+    if (first) {
+        first->setFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 2000; ++presses) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || reached.contains(focused))
+                break;
+            reached.insert(focused);
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+    }
+
+    auto isReached = [&](QWidget *control) {
+        if (reached.contains(control) || (control->focusProxy() && reached.contains(control->focusProxy())))
+            return true;
+        auto *button = qobject_cast<QAbstractButton *>(control);
+        if (button && button->autoExclusive() && button->isCheckable() && !button->isChecked()) {
+            const QList<QAbstractButton *> group
+                = button->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+            for (QAbstractButton *other : group) {
+                if (other->autoExclusive() && reached.contains(other))
+                    return true;
+            }
+        }
+        return false;
+    };
+
+    QStringList faults;
+    for (QWidget *control : visibleControls(root)) {
+        if (control->isEnabled() && !isReached(control))
+            faults << describe(control) + QStringLiteral(" is not reached by Tab");
+    }
+    return faults;
+}
+
+QStringList richTextLabels(QWidget *root)
+{
+    QStringList faults;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root) && !label->text().isEmpty() && label->textFormat() != Qt::PlainText)
+            faults << describe(label) + QStringLiteral(" may read its text as markup");
+    }
+    return faults;
+}
+
+QStringList allFaults(QWidget *root)
+{
+    return clippedTexts(root) + unnamedControls(root) + richTextLabels(root) + unreachableByTab(root);
+}
+
+} // namespace UiCheck

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "App/Appearance.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Checks every widget test runs on its views: screenshots in both looks, and the faults a user
+// would meet (cut-off text, controls a screen reader cannot name or the keyboard cannot reach,
+// labels that would read user content as markup). The finders answer one line per fault.
+namespace UiCheck {
+
+// The application font every widget test runs with, so sizes and screenshots do not depend on
+// the machine's fonts: DejaVu Sans, 13 px.
+void pinFont();
+
+// Gives `widget` (and everything in it) the palette of `scheme`.
+void applyScheme(QWidget *widget, Appearance::Scheme scheme);
+
+struct Shots
+{
+    QImage light;
+    QImage dark;
+};
+
+// Shows `widget` at `size` in the light and then the dark look and writes
+// <build>/ui-shots/<name>-light.png and -dark.png. Fails the running test when the widget does not
+// take that size or when the dark shot is not darker than the light one.
+Shots screenshot(QWidget *widget, const QSize &size, const QString &name);
+
+// The folder the screenshots go to.
+QString shotsFolder();
+
+// Visible texts that do not fit the room their widget has (labels, buttons, combo boxes, pills).
+QStringList clippedTexts(QWidget *root);
+
+// Visible controls without an accessible name. A combo box needs a label that names it (a buddy)
+// or a name of its own, because its own text is its current value.
+QStringList unnamedControls(QWidget *root);
+
+// Visible, enabled controls that pressing Tab from the first one never reaches. An unchecked
+// button of an exclusive group counts as reached when its group was (arrow keys move within it).
+// Shows the window and gives it the focus.
+QStringList unreachableByTab(QWidget *root);
+
+// Visible labels that would read their text as markup.
+QStringList richTextLabels(QWidget *root);
+
+// All four finders at once, for a test's single check.
+QStringList allFaults(QWidget *root);
+
+} // namespace UiCheck

@@ -1,0 +1,171 @@
+#include "EditorFixture.h"
+
+#include "App/MainMenu.h"
+#include "Editor/LayoutCanvas.h"
+#include "Editor/LayoutEditorView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// Fails the test on Qt's report of two actions sharing a chord (both then stay dead).
+QStringList ambiguities;
+void catchAmbiguity(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QStringLiteral("Ambiguous shortcut")))
+        ambiguities.append(message);
+}
+
+} // namespace
+
+// The page in a main window with the program's real menu bar, beside a button outside it.
+class EditorPage : public EditorFixture
+{
+protected:
+    EditorPage()
+    {
+        ambiguities.clear();
+        previous = qInstallMessageHandler(catchAmbiguity);
+    }
+    ~EditorPage() override
+    {
+        window.reset();
+        qInstallMessageHandler(previous);
+    }
+
+    LayoutEditorView &page(const QList<Layout> &layouts)
+    {
+        store->setLayouts(layouts);
+        store->save();
+        window = std::make_unique<QMainWindow>();
+        const MainMenu::Menus menus = MainMenu::makeActions({}, window.get());
+        MainMenu::fill(*window->menuBar(), menus);
+        window->addActions(menus.application + menus.edit + menus.window + menus.help);
+        auto *central = new QWidget(window.get());
+        auto *column = new QVBoxLayout(central);
+        outside = new QPushButton(QStringLiteral("Outside"), central);
+        view = new LayoutEditorView(*store, *displays, scheduler, {}, central);
+        column->addWidget(outside);
+        column->addWidget(view);
+        window->setCentralWidget(central);
+        window->resize(1100, 760);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *view;
+    }
+
+    void chord(QWidget *focus, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        focus->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    QtMessageHandler previous = nullptr;
+    std::unique_ptr<QMainWindow> window;
+    QPushButton *outside = nullptr;
+    LayoutEditorView *view = nullptr;
+};
+
+TEST_F(EditorPage, UndoAndRedoChordsReachThePageWhereverTheFocusIs)
+{
+    Layout l = layout(QStringLiteral("Work"), {QRectF(0, 0, 0.5, 1)});
+    LayoutEditorView &p = page({l});
+    LayoutEditorState &s = p.state();
+    const QList<QWidget *> focusPlaces = {p.canvas(), p.layoutList(), outside};
+    for (QWidget *focus : focusPlaces) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        s.snapshotBeforeChange();
+        store->upsert(Layout{l.id, QStringLiteral("Renamed"), l.zones, false});
+        ASSERT_EQ(layouts()[0].name, QStringLiteral("Renamed"));
+        chord(focus, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(layouts()[0].name, QStringLiteral("Work"));
+        chord(focus, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(layouts()[0].name, QStringLiteral("Renamed"));
+        chord(focus, Qt::Key_Z, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(ambiguities.isEmpty()) << ambiguities.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(EditorPage, ExportNeedsACurrentLayoutAndImportOpensTheImporter)
+{
+    LayoutEditorView &p = page({layout(QStringLiteral("Work"))});
+    LayoutEditorState &s = p.state();
+    s.setSelectedLayoutID(std::nullopt);
+    // (The list would select its first row on taking the focus.)
+    chord(&p, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(s.exportTarget());
+    chord(&p, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(s.isImporting());
+    s.setSelectedLayoutID(layouts()[0].id);
+    chord(p.layoutList(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(s.exportTarget(), ExportTarget::selected);
+    EXPECT_TRUE(ambiguities.isEmpty()) << ambiguities.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(EditorPage, KeysOnTheFocusedCanvasNudgeAndDeleteTheSelectedZone)
+{
+    Layout l = layout(QStringLiteral("Work"), {QRectF(0.2, 0.2, 0.3, 0.3), QRectF(0.6, 0, 0.4, 1)});
+    LayoutEditorView &p = page({l});
+    LayoutEditorState &s = p.state();
+    s.setSelectedZoneID(l.zones[0].id);
+    s.setSnapToGrid(true); // a nudge is then a whole cell: 1/12
+    chord(p.canvas(), Qt::Key_Right, Qt::NoModifier);
+    EXPECT_NEAR(layouts()[0].zones[0].rect.x(), 3.0 / 12, 1e-9);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(p.canvas(), &repeat);
+    EXPECT_NEAR(layouts()[0].zones[0].rect.x(), 3.0 / 12, 1e-9); // a held key does not repeat
+    chord(p.canvas(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_NEAR(layouts()[0].zones[0].rect.width(), 5.0 / 12, 1e-9);
+    chord(p.canvas(), Qt::Key_Backspace, Qt::NoModifier);
+    EXPECT_EQ(layouts()[0].zones.size(), 1);
+    // Nothing selected: the key is not accepted and goes on to the window.
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(p.canvas(), &left);
+    EXPECT_FALSE(left.isAccepted());
+}
+
+TEST_F(EditorPage, RenameAlertsCommitTheirDraftAndCloseWithTheirTarget)
+{
+    Layout l = layout(QStringLiteral("Work"), {QRectF(0, 0, 0.5, 1)});
+    LayoutEditorView &p = page({l});
+    LayoutEditorState &s = p.state();
+    s.setRenameDraft(QStringLiteral("Work"));
+    s.setLayoutRenameTarget(l.id);
+    QDialog *alert = p.openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Rename Layout"));
+    auto *field = alert->findChild<QLineEdit *>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Name"));
+    field->setText(QStringLiteral("  Focus "));
+    alert->accept();
+    EXPECT_EQ(layouts()[0].name, QStringLiteral("Focus"));
+    EXPECT_FALSE(s.layoutRenameTarget());
+    EXPECT_FALSE(p.openAlert());
+
+    // Cancelling clears the target and changes nothing.
+    s.setZoneRenameTarget(LayoutEditorState::ZoneRenameTarget{0, l.zones[0].id});
+    ASSERT_TRUE(p.openAlert());
+    EXPECT_EQ(p.openAlert()->windowTitle(), QStringLiteral("Rename Zone"));
+    p.openAlert()->reject();
+    EXPECT_FALSE(s.zoneRenameTarget());
+    EXPECT_EQ(layouts()[0].zones[0].name, std::nullopt);
+
+    // The import error shows its text as it stands; closing clears it.
+    s.setImportErrorMessage(QStringLiteral("<b>bad</b> file"));
+    auto *box = qobject_cast<QMessageBox *>(p.openAlert());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Couldn't import layouts"));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    box->reject();
+    EXPECT_FALSE(s.importErrorMessage());
+}

@@ -1,0 +1,173 @@
+#include "Editor/LayoutExport.h"
+#include "Editor/LayoutImport.h"
+#include "Persistence/LayoutStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include <unistd.h>
+
+namespace {
+
+std::string text(const QString &value)
+{
+    return value.toStdString();
+}
+
+Layout named(const QString &name)
+{
+    return Layout{QUuid::createUuid(), name, {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}}, false};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool bitEqual(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+TEST(LayoutExport, ProposedFileNames)
+{
+    struct Case
+    {
+        std::optional<ExportTarget> target;
+        std::optional<QString> current; // the current layout's name; none without one
+        const char *expected;
+    };
+    const Case cases[] = {
+        {ExportTarget::all, QStringLiteral("Work"), "Paneloom Layouts"},
+        {std::nullopt, QStringLiteral("Work"), "Paneloom Layouts"},
+        {ExportTarget::selected, QStringLiteral("Work"), "Work"},
+        {ExportTarget::selected, QStringLiteral(" a/b "), "a-b"},
+        {ExportTarget::selected, QStringLiteral("\t/etc/passwd\t"), "-etc-passwd"},
+        {ExportTarget::selected, QStringLiteral("   "), "Layout"},
+        {ExportTarget::selected, QString(), "Layout"},
+        {ExportTarget::selected, QStringLiteral("\nTwo\nlines "), "\nTwo\nlines"},
+        {ExportTarget::selected, std::nullopt, "Layout"},
+    };
+    for (const Case &c : cases) {
+        const QList<Layout> layouts{named(QStringLiteral("Other")), named(c.current.value_or(QStringLiteral("x")))};
+        const std::optional<qsizetype> index = c.current ? std::optional<qsizetype>(1) : std::nullopt;
+        EXPECT_EQ(text(LayoutExport::filename(c.target, layouts, index)), c.expected)
+            << text(c.current.value_or(QStringLiteral("<none>")));
+    }
+    // An index the list no longer has counts as no current layout.
+    EXPECT_EQ(text(LayoutExport::filename(ExportTarget::selected, {named(QStringLiteral("A"))}, 1)), "Layout");
+}
+
+TEST(LayoutExport, DocumentHoldsAllOrTheCurrentLayout)
+{
+    const QList<Layout> layouts{named(QStringLiteral("A")), named(QStringLiteral("B")), named(QStringLiteral("C"))};
+    const LayoutBundle all = LayoutExport::document(ExportTarget::all, layouts, 1);
+    EXPECT_EQ(all.version, 1);
+    EXPECT_EQ(all.layouts, layouts);
+    EXPECT_EQ(LayoutExport::document(std::nullopt, layouts, 1).layouts, layouts);
+
+    const LayoutBundle selected = LayoutExport::document(ExportTarget::selected, layouts, 1);
+    EXPECT_EQ(selected.version, 1);
+    EXPECT_EQ(selected.layouts, QList<Layout>{layouts.at(1)});
+    EXPECT_TRUE(LayoutExport::document(ExportTarget::selected, layouts, std::nullopt).layouts.isEmpty());
+    EXPECT_TRUE(LayoutExport::document(ExportTarget::selected, layouts, 3).layouts.isEmpty());
+    EXPECT_TRUE(LayoutExport::document(ExportTarget::selected, layouts, -1).layouts.isEmpty());
+}
+
+TEST(LayoutExport, WritesTheFileOrReportsWhyNot)
+{
+    QTemporaryDir dir;
+    const LayoutBundle bundle{1, {named(QStringLiteral("A"))}};
+
+    const QString path = dir.filePath(QStringLiteral("out.json"));
+    ASSERT_FALSE(LayoutExport::write(path, bundle));
+    EXPECT_EQ(readAll(path), bundle.encoded().value());
+
+    // Replacing a file replaces it whole.
+    QFile existing(path);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(QByteArray(100000, 'x'));
+    existing.close();
+    ASSERT_FALSE(LayoutExport::write(path, bundle));
+    EXPECT_EQ(readAll(path), bundle.encoded().value());
+
+    // A folder no one may write to: /proc refuses even root; a folder without write permission
+    // stops everyone else.
+    QStringList readOnly{QStringLiteral("/proc")};
+    if (::geteuid() != 0) {
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        ASSERT_TRUE(QDir().mkpath(locked));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        readOnly.append(locked);
+    }
+    for (const QString &folder : readOnly) {
+        const QString target = folder + QStringLiteral("/Paneloom Layouts.json");
+        const std::optional<QString> error = LayoutExport::write(target, bundle);
+        ASSERT_TRUE(error) << text(folder);
+        EXPECT_TRUE(error->startsWith(QLatin1String("Export failed: "))) << text(*error);
+        EXPECT_GT(error->size(), QStringLiteral("Export failed: ").size()) << text(*error);
+        EXPECT_FALSE(QFileInfo::exists(target)) << text(folder);
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*Paneloom*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
+
+    // A layout that JSON cannot hold fails before anything is written.
+    Layout broken = named(QStringLiteral("Broken"));
+    broken.zones[0].rect.setWidth(std::numeric_limits<double>::infinity());
+    const QString brokenPath = dir.filePath(QStringLiteral("broken.json"));
+    const std::optional<QString> error = LayoutExport::write(brokenPath, LayoutBundle{1, {broken}});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(text(*error),
+        "Export failed: layouts[0].zones[0].rect: holds a number that is not finite (NaN or infinity), which JSON "
+        "cannot represent");
+    EXPECT_FALSE(QFileInfo::exists(brokenPath));
+}
+
+// Exporting a library and importing the file into it again adds copies that differ only in
+// their identities, their names' suffixes and auto-fill.
+TEST(LayoutExport, RoundTripThroughAFile)
+{
+    QTemporaryDir dir;
+    LayoutStore store(dir.filePath(QStringLiteral("Paneloom/library.json")));
+    const double third = 1.0 / 3.0;
+    store.upsert(Layout{QUuid::createUuid(), QString::fromUtf8("Ströme \"quoted\" a/b\\c"),
+        {Zone{QUuid::createUuid(), QRectF(2 * third, 0.1, third, 0.30000000000000004),
+             QString::fromUtf8("Zweite\nZeile 🪟 </b>")},
+            Zone{QUuid::createUuid(), QRectF(0, 0, third, 1), QString()},
+            Zone{QUuid::createUuid(), QRectF(third, 0, third, 1e-9), std::nullopt}},
+        true});
+    const QList<Layout> original = store.layouts();
+
+    const QString path = dir.filePath(LayoutExport::filename(ExportTarget::all, original, 0) + QStringLiteral(".json"));
+    ASSERT_FALSE(LayoutExport::write(path, LayoutExport::document(ExportTarget::all, original, 0)));
+    const LayoutImport::Result result = LayoutImport::importFile(path, store);
+    ASSERT_TRUE(result.error.isEmpty()) << text(result.error);
+
+    ASSERT_EQ(store.layouts().size(), 2 * original.size());
+    EXPECT_EQ(store.layouts().mid(0, original.size()), original);
+    for (qsizetype i = 0; i < original.size(); ++i) {
+        const Layout &was = original.at(i);
+        const Layout &copy = store.layouts().at(original.size() + i);
+        EXPECT_EQ(copy.name, was.name + QStringLiteral(" (2)"));
+        EXPECT_NE(copy.id, was.id);
+        EXPECT_FALSE(copy.autoFill);
+        ASSERT_EQ(copy.zones.size(), was.zones.size());
+        for (qsizetype z = 0; z < was.zones.size(); ++z) {
+            const QRectF a = was.zones.at(z).rect, b = copy.zones.at(z).rect;
+            EXPECT_TRUE(bitEqual(a.x(), b.x()) && bitEqual(a.y(), b.y()) && bitEqual(a.width(), b.width())
+                && bitEqual(a.height(), b.height()))
+                << text(was.name) << " zone " << z;
+            EXPECT_EQ(copy.zones.at(z).name, was.zones.at(z).name);
+            EXPECT_NE(copy.zones.at(z).id, was.zones.at(z).id);
+        }
+    }
+}

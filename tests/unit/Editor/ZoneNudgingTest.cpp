@@ -1,0 +1,132 @@
+#include "EditorFixture.h"
+
+#include "Editor/ZoneNudging.h"
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+TEST(ZoneNudging, StepsAreOnePointOfTheReferenceDisplayTimesTheModifiers)
+{
+    struct Case
+    {
+        ArrowDirection direction;
+        double length;
+        std::optional<int> grid;
+        ZoneNudging::Modifiers modifiers;
+        double expected;
+    } cases[] = {
+        {ArrowDirection::right, 1440, std::nullopt, {}, 1.0 / 1440},
+        {ArrowDirection::right, 1440, std::nullopt, {.shift = true}, 5.0 / 1440},
+        {ArrowDirection::right, 1440, std::nullopt, {.ctrl = true}, 10.0 / 1440},
+        {ArrowDirection::right, 1440, std::nullopt, {.shift = true, .ctrl = true}, 50.0 / 1440},
+        {ArrowDirection::left, 1440, std::nullopt, {}, -1.0 / 1440},
+        {ArrowDirection::up, 0, std::nullopt, {}, -0.005}, // no usable reference size
+        {ArrowDirection::down, 900, 12, {}, 1.0 / 12}, // with the grid, at least one cell
+        {ArrowDirection::down, 900, 1, {}, 0.5},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(ZoneNudging::step(c.direction, c.length, c.grid, c.modifiers), c.expected, 1e-12) << c.length;
+}
+
+TEST(ZoneNudging, NudgesStayOnTheDisplayAndGridRoundingHalvesAwayFromZero)
+{
+    using ZoneNudging::applyGridSnap;
+    using ZoneNudging::nudged;
+    const double cell = 1.0 / 12;
+    // Moving right from 0.1 by a cell is 2.2 cells: 2/12; again: 3/12.
+    QRectF r = applyGridSnap(
+        nudged({0.1, 0, 0.2, 1}, ArrowDirection::right, cell, false), false, InspectorAxis::horizontal, 12);
+    EXPECT_NEAR(r.x(), 2 * cell, 1e-12);
+    r = applyGridSnap(nudged(r, ArrowDirection::right, cell, false), false, InspectorAxis::horizontal, 12);
+    EXPECT_NEAR(r.x(), 3 * cell, 1e-12);
+    // Alt+Right on width 0.3: 4.6 cells round to 5.
+    r = applyGridSnap(nudged({0, 0, 0.3, 1}, ArrowDirection::right, cell, true), true, InspectorAxis::horizontal, 12);
+    EXPECT_NEAR(r.width(), 5 * cell, 1e-12);
+    // 2.5 cells round to 3; one division means half-display cells.
+    EXPECT_NEAR(applyGridSnap({0.625, 0, 0.2, 1}, false, InspectorAxis::horizontal, 4).x(), 0.75, 1e-12);
+    EXPECT_NEAR(applyGridSnap({0.3, 0, 0.2, 1}, false, InspectorAxis::horizontal, 1).x(), 0.5, 1e-12);
+    // A grid line that would push the zone off the display leaves it flush with the far edge.
+    EXPECT_NEAR(applyGridSnap({0.76, 0, 0.2, 1}, false, InspectorAxis::horizontal, 2).x(), 0.8, 1e-12);
+
+    // The edges hold: at the right edge, at the left edge, at the minimum width.
+    EXPECT_EQ(nudged({0.8, 0, 0.2, 1}, ArrowDirection::right, 0.01, false), QRectF(0.8, 0, 0.2, 1));
+    EXPECT_EQ(nudged({0, 0, 0.2, 1}, ArrowDirection::left, -0.01, false), QRectF(0, 0, 0.2, 1));
+    EXPECT_EQ(nudged({0.3, 0, 0.05, 1}, ArrowDirection::left, -0.01, true), QRectF(0.3, 0, 0.05, 1));
+    EXPECT_EQ(nudged({0.8, 0, 0.2, 1}, ArrowDirection::right, 0.01, true), QRectF(0.8, 0, 0.2, 1));
+    EXPECT_EQ(nudged({0, 0.2, 0.5, 0.3}, ArrowDirection::down, 0.1, true), QRectF(0, 0.2, 0.5, 0.4));
+}
+
+using Nudging = EditorFixture;
+
+TEST_F(Nudging, ArrowPressesInQuickSuccessionShareOneUndoStep)
+{
+    Layout l = layout(QStringLiteral("L"), {QRectF(0.2, 0.2, 0.3, 0.3)});
+    LayoutEditorState &s = editor({l});
+    const QUuid zoneID = l.zones[0].id;
+    EXPECT_FALSE(s.handleArrowKey(ArrowDirection::right, {}, 0)); // nothing selected: ignored
+    EXPECT_FALSE(s.handleDeleteKey(0));
+    EXPECT_EQ(saves, 0);
+
+    s.setSelectedZoneID(zoneID);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(s.handleArrowKey(ArrowDirection::right, {}, 0));
+        scheduler.advance(200ms);
+    }
+    EXPECT_EQ(s.history().undoCount(), 1);
+    EXPECT_EQ(saves, 5); // every press saves
+    // The visible frame is 1440 wide: five presses are five points.
+    EXPECT_NEAR(layouts()[0].zones[0].rect.x(), 0.2 + 5.0 / 1440, 1e-12);
+    scheduler.advance(400ms); // 0.6 s after the last press
+    s.handleArrowKey(ArrowDirection::down, Qt::ShiftModifier, 0);
+    EXPECT_EQ(s.history().undoCount(), 2);
+    EXPECT_NEAR(layouts()[0].zones[0].rect.y(), 0.2 + 5.0 / 870, 1e-12);
+}
+
+TEST_F(Nudging, UndoEndsTheBurst)
+{
+    Layout l = layout(QStringLiteral("L"), {QRectF(0.2, 0.2, 0.3, 0.3)});
+    LayoutEditorState &s = editor({l});
+    s.setSelectedZoneID(l.zones[0].id);
+    s.handleArrowKey(ArrowDirection::right, Qt::ControlModifier, 0);
+    scheduler.advance(100ms);
+    s.performUndo();
+    ASSERT_TRUE(s.canRedo());
+    scheduler.advance(100ms);
+    s.handleArrowKey(ArrowDirection::left, {}, 0);
+    // The new nudge is an undo step of its own and the undone one cannot come back over it.
+    EXPECT_EQ(s.history().undoCount(), 1);
+    EXPECT_FALSE(s.canRedo());
+    s.performUndo();
+    EXPECT_EQ(layouts()[0].zones[0].rect, QRectF(0.2, 0.2, 0.3, 0.3));
+}
+
+TEST_F(Nudging, DeleteRemovesTheSelectedZoneAsOneUndoStep)
+{
+    Layout l = layout(QStringLiteral("L"), {QRectF(0, 0, 0.5, 1), QRectF(0.5, 0, 0.5, 1)});
+    LayoutEditorState &s = editor({l});
+    s.setSelectedZoneID(l.zones[0].id);
+    EXPECT_TRUE(s.handleDeleteKey(0));
+    EXPECT_EQ(layouts()[0].zones.size(), 1);
+    EXPECT_FALSE(s.selectedZoneID());
+    EXPECT_EQ(saves, 1);
+    // With a stale layout index the key is still handled, and nothing is removed.
+    s.setSelectedZoneID(l.zones[1].id);
+    EXPECT_TRUE(s.handleDeleteKey(4));
+    EXPECT_EQ(layouts()[0].zones.size(), 1);
+    s.performUndo();
+    EXPECT_EQ(layouts()[0].zones.size(), 2);
+}
+
+TEST_F(Nudging, TheReferenceDisplayIsTheBoundScreenElseTheFirstElseAnAssumedOne)
+{
+    const Layout a = layout(QStringLiteral("A"));
+    LayoutEditorState &s = editor({a});
+    EXPECT_EQ(s.visibleFrameForInspector(0).size, QSizeF(1440, 870));
+    EXPECT_EQ(s.visibleFrameForInspector(0).label, QStringLiteral("primary display"));
+    store->bind(uuidOfFirstScreen(), a.id);
+    EXPECT_EQ(s.visibleFrameForInspector(0).label, QStringLiteral("Studio"));
+    sim.clearScreens();
+    displays->refresh();
+    EXPECT_EQ(s.visibleFrameForInspector(0).size, QSizeF(1920, 1080));
+}

@@ -1,0 +1,312 @@
+#include "App/Appearance.h"
+#include "Settings/DSToggle.h"
+#include "Settings/DesignComponents.h"
+#include "support/UiCheck.h"
+#include "support/LogCursor.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QPainter>
+#include <QSet>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QPalette lightPalette()
+{
+    return Appearance::palette(Appearance::Scheme::Light);
+}
+
+QPalette darkPalette()
+{
+    return Appearance::palette(Appearance::Scheme::Dark);
+}
+
+// Shows `widget` laid out at `width` and its height for that width.
+void layOut(QWidget *widget, int width)
+{
+    widget->layout()->activate();
+    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    widget->resize(width, height);
+    widget->show();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(DesignSystem, FontTokens)
+{
+    struct Case
+    {
+        const char *token;
+        const QFont &font;
+        int pixels;
+        QFont::Weight weight;
+    };
+    const Case cases[] = {
+        {"display", DS::display(), 28, QFont::Bold},
+        {"pageTitle", DS::pageTitle(), 24, QFont::Bold},
+        {"cardTitle", DS::cardTitle(), 15, QFont::DemiBold},
+        {"subtitle", DS::subtitle(), 14, QFont::Normal},
+        {"helper", DS::helper(), 12, QFont::Normal},
+        {"monoSmall", DS::monoSmall(), 11, QFont::DemiBold},
+        {"headline", DS::headline(), 13, QFont::DemiBold},
+        {"title2", DS::title2(), 17, QFont::Bold},
+        {"caption2", DS::caption2(), 10, QFont::Normal},
+    };
+    for (const Case &c : cases) {
+        // Pixels, not points: a point size would grow with the screen's dots per inch.
+        EXPECT_EQ(c.font.pixelSize(), c.pixels) << c.token;
+        EXPECT_EQ(c.font.weight(), c.weight) << c.token;
+    }
+    EXPECT_EQ(DS::display().family(), QApplication::font().family());
+    EXPECT_TRUE(QFontInfo(DS::monoSmall()).fixedPitch());
+    EXPECT_EQ(&DS::helper(), &DS::helper());
+}
+
+TEST(DesignSystem, ColoursFollowThePalette)
+{
+    for (const QPalette &p : {lightPalette(), darkPalette()}) {
+        const QColor text = p.color(QPalette::WindowText);
+        EXPECT_EQ(DS::secondary(p).rgb(), text.rgb());
+        EXPECT_NEAR(DS::secondary(p).alphaF(), 0.55, 0.005);
+        EXPECT_NEAR(DS::tertiary(p).alphaF(), 0.30, 0.005);
+        EXPECT_NEAR(DS::separator(p).alphaF(), 0.10, 0.005);
+        EXPECT_EQ(DS::accent(p), p.color(QPalette::Highlight));
+    }
+    EXPECT_EQ(DS::orange(lightPalette()), QColor(0xFF, 0x95, 0x00));
+    EXPECT_EQ(DS::orange(darkPalette()), QColor(0xFF, 0x9F, 0x0A));
+    EXPECT_EQ(DS::green(lightPalette()), QColor(0x34, 0xC7, 0x59));
+    EXPECT_EQ(DS::green(darkPalette()), QColor(0x30, 0xD1, 0x58));
+}
+
+TEST(DesignSystem, StrokeBorderStaysInsideTheShape)
+{
+    const DS::Shape shape = DS::Shape::rounded(16);
+    const QPainterPath stroke = shape.strokePath(QRectF(0, 0, 100, 40), 1.0);
+    EXPECT_EQ(stroke.boundingRect(), QRectF(0.5, 0.5, 99, 39));
+    // A capsule's radius is half the height, also after the inset.
+    const QPainterPath capsule = DS::Shape::capsule().strokePath(QRectF(0, 0, 60, 20), 2.0);
+    EXPECT_EQ(capsule.boundingRect(), QRectF(1, 1, 58, 18));
+}
+
+TEST(DSBlueprintGrid, DotsOnEveryStepOnePastTheEdges)
+{
+    const QList<QPointF> dots = DSBlueprintGrid::dotCentres(QSizeF(100, 100), 20);
+    ASSERT_EQ(dots.size(), 49);
+    QSet<qreal> xs;
+    QSet<qreal> ys;
+    for (const QPointF &dot : dots) {
+        xs.insert(dot.x());
+        ys.insert(dot.y());
+    }
+    const QSet<qreal> expected{0, 20, 40, 60, 80, 100, 120};
+    EXPECT_EQ(xs, expected);
+    EXPECT_EQ(ys, expected);
+    EXPECT_EQ(dots.first(), QPointF(0, 0));
+    EXPECT_EQ(dots.at(1), QPointF(0, 20)) << "columns are the outer loop";
+
+    // A part step counts whole steps only: 105 / 20 is 5 columns, dots up to 120.
+    EXPECT_EQ(DSBlueprintGrid::dotCentres(QSizeF(105, 45), 20).size(), 7 * 4);
+
+    for (qreal step : {0.0, -20.0, qQNaN(), qInf()})
+        EXPECT_TRUE(DSBlueprintGrid::dotCentres(QSizeF(100, 100), step).isEmpty()) << step;
+    EXPECT_TRUE(DSBlueprintGrid::dotCentres(QSizeF(qInf(), 100), 20).isEmpty());
+}
+
+TEST(DSBlueprintGrid, PaintsDotsAndNothingBetween)
+{
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        DSBlueprintGrid::paint(painter, image.size(), 20, 1.5, Qt::red);
+    }
+    EXPECT_GT(qAlpha(image.pixel(40, 40)), 100);
+    EXPECT_EQ(qAlpha(image.pixel(50, 50)), 0);
+    QImage none(50, 50, QImage::Format_ARGB32_Premultiplied);
+    none.fill(Qt::transparent);
+    {
+        QPainter painter(&none);
+        DSBlueprintGrid::paint(painter, none.size(), 0, 1.5, Qt::red);
+    }
+    EXPECT_EQ(qAlpha(none.pixel(0, 0)), 0);
+}
+
+TEST(DSBrandMark, RimHasAFloorAndCornersScale)
+{
+    EXPECT_DOUBLE_EQ(DSBrandMark::cornerRadius(26), 5.85);
+    EXPECT_DOUBLE_EQ(DSBrandMark::rimWidth(26), 0.5);
+    EXPECT_DOUBLE_EQ(DSBrandMark::rimWidth(100), 0.8);
+    EXPECT_DOUBLE_EQ(DSBrandMark::rimWidth(64), 0.512);
+
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        DSBrandMark::paint(painter, 64);
+    }
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "clipped to the rounded square";
+    // A zone tile in the brand blue.
+    const QColor zone = QColor::fromRgb(image.pixel(int(35 * 0.64), int(45 * 0.64)));
+    EXPECT_NEAR(zone.red(), 37, 12);
+    EXPECT_NEAR(zone.green(), 99, 12);
+    EXPECT_NEAR(zone.blue(), 235, 12);
+}
+
+TEST(DSPill, ColoursInBothLooks)
+{
+    for (const QPalette &p : {lightPalette(), darkPalette()}) {
+        DSPill plain(QStringLiteral("30%"));
+        plain.setPalette(p);
+        const QColor text = p.color(QPalette::WindowText);
+        EXPECT_EQ(plain.textColor().rgb(), text.rgb());
+        EXPECT_NEAR(plain.textColor().alphaF(), 0.85, 0.005);
+        EXPECT_NEAR(plain.fillColor().alphaF(), 0.08, 0.005);
+        EXPECT_EQ(plain.fillColor().rgb(), text.rgb());
+        EXPECT_NEAR(plain.borderColor().alphaF(), 0.10, 0.005);
+
+        DSPill prominent(QStringLiteral("A"), true);
+        prominent.setPalette(p);
+        EXPECT_EQ(prominent.textColor(), QColor(Qt::white));
+        EXPECT_EQ(prominent.fillColor(), p.color(QPalette::Highlight));
+        EXPECT_EQ(prominent.borderColor().alpha(), 0);
+    }
+    DSPill light(QStringLiteral("x"));
+    light.setPalette(lightPalette());
+    DSPill dark(QStringLiteral("x"));
+    dark.setPalette(darkPalette());
+    EXPECT_NE(light.textColor(), dark.textColor());
+    // 8 leading and trailing, 3 top and bottom.
+    const QFontMetrics metrics(DS::monoSmall());
+    EXPECT_EQ(light.sizeHint(), QSize(metrics.horizontalAdvance(QStringLiteral("x")) + 16, metrics.height() + 6));
+}
+
+TEST(DSSectionHeader, TileStaysAtTheTopWithOrWithoutSubtitle)
+{
+    const QString longText = QStringLiteral(
+        "A subtitle long enough to need several lines at this width, so the header grows downwards and the icon "
+        "tile must stay level with the title instead of drifting to the middle.");
+    for (const std::optional<QString> &subtitle : {std::optional<QString>(), std::optional<QString>(longText)}) {
+        DSSectionHeader header(Symbol::GearshapeFill, QStringLiteral("General"), subtitle);
+        layOut(&header, 320);
+        EXPECT_EQ(header.iconTile()->size(), QSize(30, 30));
+        EXPECT_EQ(header.iconTile()->y(), 0);
+        EXPECT_EQ(header.titleLabel()->y(), 0);
+        EXPECT_EQ(header.subtitleLabel() != nullptr, subtitle.has_value());
+        EXPECT_TRUE(UiCheck::clippedTexts(&header).isEmpty())
+            << UiCheck::clippedTexts(&header).join('\n').toStdString();
+    }
+}
+
+TEST(DSFormRow, LongHelperWrapsAndTheControlStaysCentred)
+{
+    auto makeRow = [](const std::optional<QString> &helper) {
+        auto *toggle = new DSToggle;
+        toggle->setAccessibleName(QStringLiteral("Snap"));
+        return std::make_unique<DSFormRow>(QStringLiteral("Snap"), helper, toggle);
+    };
+    auto bare = makeRow(std::nullopt);
+    auto shortRow = makeRow(QStringLiteral("One line."));
+    auto longRow = makeRow(QStringLiteral(
+        "A helper text that goes on long enough to need three or four lines in a narrow row, which must grow "
+        "to show all of it rather than cut it off at the end of the first line."));
+    for (DSFormRow *row : {bare.get(), shortRow.get(), longRow.get()})
+        layOut(row, 360);
+
+    EXPECT_EQ(bare->helperLabel(), nullptr);
+    EXPECT_GT(shortRow->height(), bare->height());
+    EXPECT_GT(longRow->height(), shortRow->height() + longRow->helperLabel()->fontMetrics().height());
+    for (DSFormRow *row : {bare.get(), shortRow.get(), longRow.get()}) {
+        const QRect control = row->trailing()->geometry();
+        EXPECT_LE(std::abs(control.center().y() - row->rect().center().y()), 1);
+        EXPECT_EQ(control.right(), row->rect().right());
+        EXPECT_TRUE(UiCheck::clippedTexts(row).isEmpty()) << UiCheck::clippedTexts(row).join('\n').toStdString();
+    }
+}
+
+TEST(DSCard, SpansTheWidthWithContentAtTheLeadingEdge)
+{
+    QWidget holder;
+    auto *layout = new QVBoxLayout(&holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *card = new DSCard(16);
+    auto *label = new DSLabel(QStringLiteral("Short"), DS::body());
+    card->contentLayout()->addWidget(label);
+    layout->addWidget(card);
+    layout->addStretch();
+    holder.resize(500, 300);
+    holder.show();
+    QApplication::processEvents();
+    EXPECT_EQ(card->width(), 500);
+    EXPECT_EQ(label->x(), 16);
+    EXPECT_EQ(label->y(), 16);
+    EXPECT_EQ(card->height(), label->height() + 32);
+}
+
+TEST(DSLabel, TonesFollowTheLook)
+{
+    QWidget parent;
+    auto *label = new DSLabel(QStringLiteral("x"), DS::helper(), DSLabel::Tone::Secondary, &parent);
+    parent.setPalette(lightPalette());
+    const QColor light = label->palette().color(QPalette::WindowText);
+    parent.setPalette(darkPalette());
+    const QColor dark = label->palette().color(QPalette::WindowText);
+    EXPECT_EQ(light.rgb(), lightPalette().color(QPalette::WindowText).rgb());
+    EXPECT_EQ(dark.rgb(), darkPalette().color(QPalette::WindowText).rgb());
+    EXPECT_NEAR(dark.alphaF(), 0.55, 0.005);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST(Symbols, EverySymbolRendersInItsColour)
+{
+    const QColor colour(30, 140, 60);
+    QSet<QString> names;
+    for (Symbol symbol : Symbols::all()) {
+        names.insert(Symbols::name(symbol));
+        for (int side : {16, 24}) {
+            SCOPED_TRACE(Symbols::name(symbol).toStdString() + " at " + std::to_string(side));
+            const QImage image
+                = Symbols::pixmap(symbol, colour, side, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(image.size(), QSize(side, side));
+            int ink = 0;
+            int wrong = 0;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    const QRgb px = image.pixel(x, y);
+                    ink += qAlpha(px);
+                    const bool off = std::abs(qRed(px) - colour.red()) > 2 || std::abs(qGreen(px) - colour.green()) > 2
+                        || std::abs(qBlue(px) - colour.blue()) > 2;
+                    wrong += qAlpha(px) >= 128 && off;
+                }
+            }
+            // At least a tenth of the square covered, all of it in the colour.
+            EXPECT_GT(ink, 255 * side * side / 10) << "almost nothing drawn";
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    EXPECT_EQ(names.size(), Symbols::all().size());
+    EXPECT_EQ(Symbols::pixmap(Symbol::Plus, colour, 16, 2.0).size(), QSize(32, 32));
+}
+
+TEST(Symbols, MissingImageIsDrawnAsAPlaceholderAndLoggedOnce)
+{
+    LogCursor log;
+    Symbols::setResourceRootForTesting(QStringLiteral("/nonexistent"));
+    const QImage first = Symbols::pixmap(Symbol::Trash, Qt::black, 16).toImage();
+    Symbols::pixmap(Symbol::Trash, Qt::red, 24);
+    Symbols::setResourceRootForTesting(QStringLiteral(":/symbols"));
+
+    int solid = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            solid += qAlpha(first.pixel(x, y)) == 255;
+    }
+    EXPECT_GT(solid, 16);
+    const QStringList messages = log.messages(QStringLiteral("app"));
+    EXPECT_EQ(messages.filter(QStringLiteral("user-trash")).size(), 1) << messages.join('\n').toStdString();
+}

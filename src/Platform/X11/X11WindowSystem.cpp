@@ -4,8 +4,8 @@
 #include "Platform/FrameLimits.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Frames.h"
-#include "Platform/X11/X11SizeHints.h"
 #include "Platform/X11/X11Reply.h"
+#include "Platform/X11/X11SizeHints.h"
 #include "Platform/X11/X11WindowTypes.h"
 
 #include <QSet>

@@ -12,7 +12,8 @@ class X11Connection;
 class X11WindowSystem;
 
 // Monitors through RandR 1.5 (one whole-root screen without it), their visible frames from the
-// struts of the managed windows, and the EDID of each monitor's first output.
+// struts of the managed windows and the window manager's work area (X11WorkArea says how the two
+// combine), and the EDID of each monitor's first output.
 class X11DisplaySystem final : public DisplaySystem
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -297,7 +298,14 @@ bool XSession::startSettingsBus(const QString &home, QStringList &environment)
         m_error = QStringLiteral("the session bus did not start\n") + logs();
         return false;
     }
-    m_settings = ChildProcess::start({QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd")}, po, &m_error);
+    // Debian keeps the daemon in the multiarch library folder; other systems in libexec.
+    QString daemon = QStringLiteral("/usr/libexec/xfconfd");
+    for (const QFileInfo &arch : QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString candidate = arch.filePath() + QStringLiteral("/xfce4/xfconf/xfconfd");
+        if (QFile::exists(candidate))
+            daemon = candidate;
+    }
+    m_settings = ChildProcess::start({daemon}, po, &m_error);
     const bool owned = m_settings
         && waitFor(
             [&] {

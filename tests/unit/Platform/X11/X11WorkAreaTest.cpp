@@ -1,4 +1,5 @@
 #include "Platform/X11/X11SizeHints.h"
+#include "Platform/X11/X11Struts.h"
 #include "Platform/X11/X11WorkArea.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,15 @@ TEST(X11WorkArea, TheWorkAreaCountsWhereItKeepsMoreThanTheClientStrutsAndOnlyOnT
         SCOPED_TRACE(c.name);
         EXPECT_EQ(X11WorkArea::visibleFrame(c.monitor, c.strutVisible, c.clientStruts, c.workArea, root), c.visible);
     }
+}
+
+TEST(X11WorkArea, TheClientStrutsReachInFromEachEdgeAsFarAsTheLongest)
+{
+    const std::vector<X11Struts::Strut> struts
+        = {{QRectF(0, 1040, 960, 40), X11Struts::Side::Bottom}, {QRectF(960, 1050, 960, 30), X11Struts::Side::Bottom},
+            {QRectF(1856, 0, 64, 1080), X11Struts::Side::Right}, {QRectF(0, 0, 1920, 20), X11Struts::Side::Top}};
+    EXPECT_EQ(X11Struts::reservedMargins(struts, root), QMarginsF(0, 20, 64, 40));
+    EXPECT_EQ(X11Struts::reservedMargins({}, root), QMarginsF());
 }
 
 TEST(X11WorkArea, TheRectangleOfTheCurrentDesktop)

@@ -78,7 +78,6 @@ TEST_F(SettingsPages, TheAppPickerListsRunningClientsByTheirApplicationIds)
     // No desktop entries: each id is the window's WM_CLASS class.
     QDir().mkpath(data.filePath(QStringLiteral("applications")));
     qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
-    AppIdentity::install();
     auto logo = x.startXlogo();
     ASSERT_TRUE(logo) << x.errorString().toStdString();
     auto term = x.startClient(
@@ -133,7 +132,6 @@ TEST_F(SettingsPages, ASceneSavedFromTheScenesPageCountsTheOpenWindows)
     ASSERT_NO_FATAL_FAILURE(startSession());
     QDir().mkpath(data.filePath(QStringLiteral("applications")));
     qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
-    AppIdentity::install();
     auto logo = x.startXlogo();
     ASSERT_TRUE(logo) << x.errorString().toStdString();
     auto term = x.startClient(

@@ -2,6 +2,7 @@
 #include "Hotkeys/KeyCodeMap.h"
 #include "Permissions/FirstRunTourView.h"
 #include "Platform/KeyboardLayout.h"
+#include "support/ScopedBackendChange.h"
 #include "support/UiCheck.h"
 #include "support/ViewStores.h"
 
@@ -68,8 +69,7 @@ TEST(FirstRunTourView, DragSnapDetail)
 TEST(FirstRunTourView, HotkeysDetail)
 {
     TourKeyboard keyboard;
-    const KeyboardLayout *before = KeyCodeMap::keyboardLayout();
-    KeyCodeMap::setKeyboardLayout(&keyboard);
+    const ScopedBackendChange installed([&](Platform::Backend &backend) { backend.keyboardLayout = &keyboard; });
 
     const QString range
         = "Send the focused window to a zone with \u2303\u23251 through \u2303\u23259 (matches the zone "
@@ -101,7 +101,6 @@ TEST(FirstRunTourView, HotkeysDetail)
     };
     for (const Case &c : cases)
         EXPECT_EQ(plainText(FirstRunTourView::detailForHotkeys(c.zone1, c.zone9, c.cycle)), c.text) << c.name;
-    KeyCodeMap::setKeyboardLayout(before);
 }
 
 TEST(FirstRunTourView, GotItAndReturnDismissButClosingDoesNot)

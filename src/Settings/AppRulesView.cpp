@@ -6,6 +6,7 @@
 #include "Settings/AppPickerSheet.h"
 #include "Settings/AppRuleRow.h"
 #include "Settings/DSLabel.h"
+#include "Settings/EmptyStateView.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SymbolView.h"
@@ -15,36 +16,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget *emptyState(QWidget *parent)
-{
-    auto *state = new QWidget(parent);
-    auto *column = new QVBoxLayout(state);
-    column->setSpacing(8);
-    column->addStretch(1);
-    column->addWidget(
-        new SymbolView(Symbol::AppBadgeCheckmark, 36, DSLabel::Tone::Tertiary, state), 0, Qt::AlignHCenter);
-    auto *title = new DSLabel(L10n::text("No app rules yet"), DS::headline(), DSLabel::Tone::Primary, state);
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
-    auto *text = new DSLabel(L10n::text("Add a rule to ignore an app on drag, or place its new windows automatically."),
-        DS::callout(), DSLabel::Tone::Secondary, state);
-    text->setAlignment(Qt::AlignHCenter);
-    text->setWrapping(true);
-    column->addWidget(text);
-    column->addStretch(1);
-    return state;
-}
-
-} // namespace
-
 AppRulesView::AppRulesView(LayoutStore &store, DisplayManager &displayManager, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_displayManager(displayManager)
     , m_content(new QStackedWidget(this))
-    , m_emptyState(emptyState(m_content))
+    , m_emptyState(EmptyStateView::make(Symbol::AppBadgeCheckmark, L10n::text("No app rules yet"),
+          L10n::text("Add a rule to ignore an app on drag, or place its new windows automatically."), m_content))
     , m_scroll(new QScrollArea(m_content))
     , m_cards(nullptr)
     , m_add(new QPushButton(L10n::text("Add an App…"), this))

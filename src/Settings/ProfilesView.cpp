@@ -5,6 +5,7 @@
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
 #include "Settings/DSLabel.h"
+#include "Settings/EmptyStateView.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DSToggle.h"
 #include "Settings/DesignSystem.h"
@@ -23,31 +24,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget *emptyState(QWidget *parent)
-{
-    auto *state = new QWidget(parent);
-    auto *column = new QVBoxLayout(state);
-    column->setContentsMargins(40, 40, 40, 40);
-    column->setSpacing(8);
-    column->addStretch(1);
-    column->addWidget(
-        new SymbolView(Symbol::RectangleOnRectangleAngled, 36, DSLabel::Tone::Tertiary, state), 0, Qt::AlignHCenter);
-    auto *title = new DSLabel(L10n::text("No profiles yet"), DS::headline(), DSLabel::Tone::Primary, state);
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
-    auto *text = new DSLabel(L10n::text("Add a profile from the current display setup to get started."), DS::callout(),
-        DSLabel::Tone::Secondary, state);
-    text->setAlignment(Qt::AlignHCenter);
-    text->setWrapping(true);
-    column->addWidget(text);
-    column->addStretch(1);
-    return state;
-}
-
-} // namespace
-
 ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, Preferences &preferences,
     SessionStore &sessions, QWidget *parent)
     : QWidget(parent)
@@ -57,7 +33,9 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
     , m_sessions(sessions)
     , m_autoActivate(new DSToggle)
     , m_content(new QStackedWidget(this))
-    , m_emptyState(emptyState(m_content))
+    , m_emptyState(EmptyStateView::make(Symbol::RectangleOnRectangleAngled, L10n::text("No profiles yet"),
+          L10n::text("Add a profile from the current display setup to get started."), m_content,
+          QMargins(40, 40, 40, 40)))
     , m_scroll(new QScrollArea(m_content))
     , m_cards(nullptr)
     , m_fromCurrent(new QPushButton(L10n::text("Create Profile from Current Setup"), this))

@@ -3,6 +3,7 @@
 #include "Localization/L10n.h"
 #include "Persistence/SessionStore.h"
 #include "Settings/DSLabel.h"
+#include "Settings/EmptyStateView.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SceneSheets.h"
@@ -98,26 +99,6 @@ private:
     Actions m_actions;
 };
 
-QWidget *emptyState(QWidget *parent)
-{
-    auto *state = new QWidget(parent);
-    auto *column = new QVBoxLayout(state);
-    column->setSpacing(8);
-    column->addStretch(1);
-    column->addWidget(
-        new SymbolView(Symbol::RectangleOnRectangleSlash, 36, DSLabel::Tone::Tertiary, state), 0, Qt::AlignHCenter);
-    auto *title = new DSLabel(L10n::text("No scenes saved"), DS::headline(), DSLabel::Tone::Primary, state);
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
-    auto *text = new DSLabel(L10n::text("Arrange your windows the way you like them, then click \"Save Scene…\"."),
-        DS::callout(), DSLabel::Tone::Secondary, state);
-    text->setAlignment(Qt::AlignHCenter);
-    text->setWrapping(true);
-    column->addWidget(text);
-    column->addStretch(1);
-    return state;
-}
-
 } // namespace
 
 SessionsView::SessionsView(SessionStore &store, std::function<void(const QString &name)> onCapture,
@@ -127,7 +108,8 @@ SessionsView::SessionsView(SessionStore &store, std::function<void(const QString
     , m_onCapture(std::move(onCapture))
     , m_onRestore(std::move(onRestore))
     , m_content(new QStackedWidget(this))
-    , m_emptyState(emptyState(m_content))
+    , m_emptyState(EmptyStateView::make(Symbol::RectangleOnRectangleSlash, L10n::text("No scenes saved"),
+          L10n::text("Arrange your windows the way you like them, then click \"Save Scene…\"."), m_content))
     , m_scroll(new QScrollArea(m_content))
     , m_list(nullptr)
     , m_save(new QPushButton(L10n::text("scene.save.menuItem", "Save Scene…"), this))

@@ -104,7 +104,10 @@ AppRuleRow::AppRuleRow(const AppRule &rule, LayoutStore &store, DisplayManager &
     connect(m_autoPlace, &DSToggle::toggled, this, [this](bool on) {
         AppRule changed = m_rule;
         // Off forgets the target; on starts again from the main display and the first zone.
-        changed.autoPlace = on ? std::optional<AutoPlaceTarget>(AutoPlaceTarget{std::nullopt, 0}) : std::nullopt;
+        if (on)
+            changed.autoPlace.emplace(AutoPlaceTarget{std::nullopt, 0});
+        else
+            changed.autoPlace.reset();
         write(changed);
     });
 

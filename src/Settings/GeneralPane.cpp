@@ -229,17 +229,20 @@ void GeneralPane::rebuildTilingCard()
         card->addRow(new DSFormRow(NativeTiling::title(setting), NativeTiling::helper(setting), toggle));
     }
 
-    auto *open = new QPushButton(L10n::text("Open Desktop Settings…"));
-    open->setObjectName(QStringLiteral("openDesktopSettings"));
-    open->setFlat(true);
-    connect(open, &QPushButton::clicked, this, [this] { m_tiling.openSystemSettings(); });
-    auto *openRow = new QWidget;
-    auto *openLayout = new QHBoxLayout(openRow);
-    openLayout->setContentsMargins(0, 0, 0, 0);
-    openLayout->addStretch(1);
-    openLayout->addWidget(open);
-    card->contentLayout()->addWidget(new DSHairline);
-    card->contentLayout()->addWidget(openRow);
+    // A button that could do nothing is left out.
+    if (m_tiling.canOpenSystemSettings()) {
+        auto *open = new QPushButton(L10n::text("Open Desktop Settings…"));
+        open->setObjectName(QStringLiteral("openDesktopSettings"));
+        open->setFlat(true);
+        connect(open, &QPushButton::clicked, this, [this] { m_tiling.openSystemSettings(); });
+        auto *openRow = new QWidget;
+        auto *openLayout = new QHBoxLayout(openRow);
+        openLayout->setContentsMargins(0, 0, 0, 0);
+        openLayout->addStretch(1);
+        openLayout->addWidget(open);
+        card->contentLayout()->addWidget(new DSHairline);
+        card->contentLayout()->addWidget(openRow);
+    }
 
     static_cast<QVBoxLayout *>(layout())->insertWidget(m_tilingIndex, card);
     m_tilingCard = card;

@@ -107,6 +107,11 @@ QList<NativeTiling::Setting> NativeTiling::conflicts(SnapModifier snap, SnapModi
     return result;
 }
 
+bool NativeTiling::canOpenSystemSettings() const
+{
+    return m_backend->hasSettingsProgram();
+}
+
 void NativeTiling::openSystemSettings()
 {
     m_backend->openSettings();
@@ -142,6 +147,11 @@ ProcessResult run(const QString &program, const QStringList &arguments)
     result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     result.output = QString::fromUtf8(process.readAllStandardOutput());
     return result;
+}
+
+QString controlCenter()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
 }
 
 } // namespace
@@ -189,9 +199,14 @@ bool MutterTilingBackend::write(NativeTiling::Setting setting, bool enabled)
         .ok;
 }
 
+bool MutterTilingBackend::hasSettingsProgram() const
+{
+    return !controlCenter().isEmpty();
+}
+
 void MutterTilingBackend::openSettings()
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
+    const QString program = controlCenter();
     if (!program.isEmpty())
         QProcess::startDetached(program, {QStringLiteral("multitasking")});
 }

@@ -46,6 +46,8 @@ public:
     void set(Setting setting, bool enabled);
     // The settings, in declared order, that are on and compete with drag snapping.
     QList<Setting> conflicts(SnapModifier snap, SnapModifier span) const;
+    // Whether the desktop has a settings program to open (the page hides its button otherwise).
+    bool canOpenSystemSettings() const;
     // Opens the desktop's settings page for these settings, where there is one.
     void openSystemSettings();
 
@@ -73,6 +75,8 @@ public:
     virtual std::optional<bool> read(NativeTiling::Setting setting) = 0;
     // Stores the state; false when the desktop did not take it.
     virtual bool write(NativeTiling::Setting setting, bool enabled) = 0;
+    // Whether the desktop's settings program is installed.
+    virtual bool hasSettingsProgram() const = 0;
     virtual void openSettings() = 0;
 };
 
@@ -86,6 +90,8 @@ public:
     QString key(NativeTiling::Setting setting) const override;
     std::optional<bool> read(NativeTiling::Setting setting) override;
     bool write(NativeTiling::Setting setting, bool enabled) override;
+    // GNOME's control centre.
+    bool hasSettingsProgram() const override;
     void openSettings() override;
 
 private:

@@ -1,21 +1,33 @@
+#include "App/MainNavigation.h"
 #include "Apps/AppIdentity.h"
 #include "Display/DisplayManager.h"
 #include "Display/SpaceTracker.h"
+#include "Hotkeys/HotkeyBindings.h"
+#include "Permissions/AccessibilityPermission.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
 #include "Settings/AppPickerSheet.h"
+#include "Settings/DSToggle.h"
+#include "Settings/GeneralPane.h"
+#include "Settings/NativeTiling.h"
 #include "Settings/Preferences.h"
 #include "Settings/SessionsView.h"
+#include "Settings/SettingsSidebar.h"
+#include "Settings/SettingsSidebarRow.h"
+#include "Settings/SettingsView.h"
 #include "Settings/SpacesView.h"
 #include "Settings/UserDefaults.h"
 #include "Window/WindowSessionManager.h"
 #include "support/PlatformSession.h"
 
 #include <QAbstractButton>
-#include <QLabel>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,11 +39,24 @@ class SettingsPages : public PlatformSession
 protected:
     QTemporaryDir data;
     QByteArray previousDataDirs = qgetenv("XDG_DATA_DIRS");
+    std::optional<QByteArray> previousHome = saved("HOME");
+    std::optional<QByteArray> previousConfigHome = saved("XDG_CONFIG_HOME");
 
     void TearDown() override
     {
         qputenv("XDG_DATA_DIRS", previousDataDirs);
+        restore("HOME", previousHome);
+        restore("XDG_CONFIG_HOME", previousConfigHome);
         PlatformSession::TearDown();
+    }
+
+    static std::optional<QByteArray> saved(const char *name)
+    {
+        return qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+    }
+    static void restore(const char *name, const std::optional<QByteArray> &value)
+    {
+        value ? qputenv(name, *value) : qunsetenv(name);
     }
 
     // The visible label texts of a page.
@@ -156,4 +181,81 @@ TEST_F(SettingsPages, ASceneSavedFromTheScenesPageCountsTheOpenWindows)
         return false;
     };
     EXPECT_TRUE(eventually(counted)) << labels(&page).join(u'|').toStdString();
+}
+
+TEST_F(SettingsPages, LaunchAtLoginWritesAndRemovesTheAutostartEntryInThePrivateHome)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+    const QString entry = home.filePath(QStringLiteral(".config/autostart/com.orvaneapp.paneloom.desktop"));
+
+    UserDefaults defaults{QString()};
+    // The program's own login item, not a stand-in.
+    Preferences preferences{defaults};
+    NativeTiling tiling;
+    GeneralPane pane(preferences, tiling);
+    pane.resize(700, 900);
+    pane.show();
+    DSToggle *launch = nullptr;
+    for (DSToggle *toggle : pane.findChildren<DSToggle *>()) {
+        if (toggle->accessibleName() == QStringLiteral("Launch at login"))
+            launch = toggle;
+    }
+    ASSERT_NE(launch, nullptr);
+    ASSERT_FALSE(launch->isChecked());
+    ASSERT_FALSE(QFile::exists(entry));
+
+    QTest::mouseClick(launch, Qt::LeftButton);
+    EXPECT_TRUE(launch->isChecked());
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    file.close();
+    EXPECT_EQ(lines.value(0), QStringLiteral("[Desktop Entry]"));
+    // The entry starts the program that wrote it: here, the test executable.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=") + QCoreApplication::applicationFilePath()))
+        << lines.join(u'|').toStdString();
+
+    QTest::mouseClick(launch, Qt::LeftButton);
+    EXPECT_FALSE(launch->isChecked());
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(SettingsPages, WithoutGnomeTheGeneralPageHasNoTilingCardAndTheSidebarNoBadge)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    // No installed schemas at all, whatever this machine has: gsettings finds no mutter.
+    qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
+    const std::optional<QByteArray> schemaDir = saved("GSETTINGS_SCHEMA_DIR");
+    qunsetenv("GSETTINGS_SCHEMA_DIR");
+
+    UserDefaults defaults{QString()};
+    Preferences preferences{defaults, [](bool) {}};
+    // Alt on both keys would make every desktop tiling setting compete, were there any.
+    preferences.setSnapModifier(SnapModifier::option);
+    preferences.setSpanModifier(SnapModifier::option);
+    AccessibilityPermission permission(*scheduler);
+    HotkeyBindings hotkeys(defaults);
+    LayoutStore store(data.filePath(QStringLiteral("library.json")));
+    DisplayManager displays;
+    SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
+    SpaceTracker tracker(*scheduler);
+    MainNavigation nav;
+    // The program's own tiling backend and page table.
+    SettingsView view(SettingsView::Inputs{preferences, permission, hotkeys, store, displays, sessions, tracker, nav,
+        *scheduler, {}, {}, {}, std::nullopt});
+    view.resize(1000, 680);
+    view.show();
+    QCoreApplication::processEvents();
+    restore("GSETTINGS_SCHEMA_DIR", schemaDir);
+
+    auto *general = qobject_cast<GeneralPane *>(view.page());
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->tilingCard(), nullptr);
+    EXPECT_EQ(general->findChild<QWidget *>(QStringLiteral("tilingCard")), nullptr);
+    EXPECT_TRUE(view.nativeTiling().values().isEmpty());
+    EXPECT_EQ(view.sidebar()->sectionRow(SettingsSection::general)->badge(), QString());
 }

@@ -15,6 +15,7 @@ struct SimulatedTiling : NativeTilingBackend
     std::map<Setting, bool> stored;
     std::vector<Setting> noCounterpart;
     bool writesFail = false;
+    bool settingsProgram = true;
     int writes = 0;
     int opened = 0;
 
@@ -40,5 +41,6 @@ struct SimulatedTiling : NativeTilingBackend
         stored[setting] = enabled;
         return true;
     }
+    bool hasSettingsProgram() const override { return settingsProgram; }
     void openSettings() override { ++opened; }
 };

@@ -44,6 +44,7 @@ struct FakeTiling : NativeTilingBackend
     std::map<Setting, bool> stored{
         {Setting::edgeDrag, true}, {Setting::topEdgeDrag, true}, {Setting::optionAccelerator, true}};
     QList<QPair<Setting, bool>> writes;
+    bool settingsProgram = true;
     int opened = 0;
 
     bool isAvailable() override { return available; }
@@ -60,6 +61,7 @@ struct FakeTiling : NativeTilingBackend
         stored[setting] = enabled;
         return true;
     }
+    bool hasSettingsProgram() const override { return settingsProgram; }
     void openSettings() override { ++opened; }
 };
 
@@ -303,6 +305,22 @@ TEST_F(SettingsPanes, TilingCardShowsConflictsAndTurnsThemOff)
     EXPECT_EQ(status(), QStringLiteral("Desktop tiling competes with Paneloom"));
     general.tilingCard()->findChild<QPushButton *>(QStringLiteral("openDesktopSettings"))->click();
     EXPECT_EQ(tiling->opened, 1);
+}
+
+TEST_F(SettingsPanes, OpenDesktopSettingsShowsOnlyWithASettingsProgram)
+{
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "missing");
+        auto nativeTiling = makeTiling();
+        tiling->settingsProgram = installed;
+        GeneralPane general(prefs, *nativeTiling);
+        ASSERT_NE(general.tilingCard(), nullptr);
+        auto *open = general.tilingCard()->findChild<QPushButton *>(QStringLiteral("openDesktopSettings"));
+        EXPECT_EQ(open != nullptr, installed);
+        // The rest of the card stands either way.
+        EXPECT_EQ(anchorCount(general, QStringLiteral("nativeTiling")), 1);
+        EXPECT_NE(control<DSToggle>(*general.tilingCard(), NativeTiling::title(Setting::edgeDrag)), nullptr);
+    }
 }
 
 TEST_F(SettingsPanes, NoTilingCardWithoutDesktopTiling)

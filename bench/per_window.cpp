@@ -144,11 +144,13 @@ int main(int argc, char **argv)
     WindowActions actions(layouts, displays, preferences, scheduler);
     WindowSessionManager scenes(sessions, displays, scheduler);
     AppRuleEngine engine(layouts, displays, preferences, scheduler);
-    engine.start();
     program = Program{&scheduler, &displays, &actions, &scenes, &sessions, {}};
 
     int started = 0;
     for (int windowCount : {100, 250, 500}) {
+        // Growing the session is not what is measured: the engine sits out, or it would place
+        // every new window on the way.
+        engine.stop();
         const auto windows = x.startManyXlogos(windowCount - started);
         if (windows.size() < size_t(windowCount - started)) {
             std::fprintf(stderr, "%s\n", qPrintable(x.errorString()));
@@ -158,6 +160,8 @@ int main(int argc, char **argv)
         program.newest = WindowRef(windows.back());
         // Let the program take in the new windows before anything is timed.
         XSession::waitFor([] { return false; }, std::chrono::milliseconds(500));
+        scheduler.advance(std::chrono::seconds(1));
+        engine.start();
         scheduler.advance(std::chrono::seconds(1));
         registerAt(windowCount);
         benchmark::RunSpecifiedBenchmarks();

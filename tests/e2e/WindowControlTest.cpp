@@ -163,62 +163,6 @@ TEST_F(WindowControl, ReportsWindowsAsTheyComeAndGo)
     EXPECT_FALSE(Platform::windows().managedWindows().contains(w));
 }
 
-// Who owns a window and what kind it is are read once and kept; a client that changes them
-// afterwards must still be seen as it is now.
-TEST_F(WindowControl, AWindowsOwnerAndKindFollowChangesToItsProperties)
-{
-    ASSERT_NO_FATAL_FAILURE(startSession());
-    QSignalSpy created(&Platform::windows(), &WindowSystem::windowCreated);
-    auto logo = x.startXlogo(QStringLiteral("300x200+100+120"));
-    auto parent = x.startXlogo(QStringLiteral("300x200+500+120"));
-    ASSERT_TRUE(logo && parent) << x.errorString().toStdString();
-    const WindowRef w(logo->window);
-    const auto fields = WindowInfo::Identity | WindowInfo::Type;
-    const auto read = [&] { return Platform::windows().windowInfo(w, fields); };
-    // Known to the program as managed, so what is read of it is kept.
-    ASSERT_TRUE(eventually([&] { return created.count() == 2; }));
-
-    struct Change
-    {
-        const char *property;
-        const char *format;
-        QString value;
-        std::function<bool(const WindowInfo &)> seen;
-    };
-    const QList<Change> changes = {
-        {"_GTK_APPLICATION_ID", "8u", QStringLiteral("org.example.Logo"),
-            [](const WindowInfo &i) { return i.gtkApplicationId == QLatin1String("org.example.Logo"); }},
-        {"_KDE_NET_WM_DESKTOP_FILE", "8u", QStringLiteral("org.example.logo"),
-            [](const WindowInfo &i) { return i.kdeDesktopFile == QLatin1String("org.example.logo"); }},
-        {"_NET_WM_PID", "32c", QString::number(logo->pid + 1),
-            [&](const WindowInfo &i) { return i.pid == logo->pid + 1; }},
-        {"WM_CLIENT_MACHINE", "8s", QStringLiteral("elsewhere.invalid"),
-            [](const WindowInfo &i) { return i.clientMachine == QLatin1String("elsewhere.invalid") && i.pid < 1; }},
-        {"_NET_WM_WINDOW_TYPE", "32a", QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK"),
-            [](const WindowInfo &i) { return i.type == WindowType::Dock; }},
-    };
-    for (const Change &change : changes) {
-        SCOPED_TRACE(change.property);
-        const auto before = read();
-        ASSERT_TRUE(before);
-        ASSERT_FALSE(change.seen(*before));
-        const auto result = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(logo->window),
-            QStringLiteral("-f"), QLatin1String(change.property), QLatin1String(change.format), QStringLiteral("-set"),
-            QLatin1String(change.property), change.value});
-        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-        EXPECT_TRUE(eventually([&] {
-            const auto after = read();
-            return after && change.seen(*after);
-        }));
-    }
-    // A window whose properties nobody touches is read the same every time.
-    const auto other = Platform::windows().windowInfo(WindowRef(parent->window), fields);
-    ASSERT_TRUE(other);
-    EXPECT_EQ(other->pid, parent->pid);
-    EXPECT_EQ(other->wmClassClass, QStringLiteral("XLogo"));
-    EXPECT_TRUE(other->isStandard());
-}
-
 TEST_F(WindowControl, TrustFollowsTheWindowManager)
 {
     ASSERT_NO_FATAL_FAILURE(startSession({.windowManager = false}));

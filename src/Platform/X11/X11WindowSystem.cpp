@@ -45,7 +45,6 @@ X11WindowSystem::X11WindowSystem(X11Connection &x)
     if (m_x.isConnected()) {
         m_known = readWindowList(m_x.ewmh()->_NET_CLIENT_LIST);
         select(m_known);
-        m_watched = QSet<WindowRef>(m_known.cbegin(), m_known.cend());
         watchSupportingWindow();
         m_x.flush();
     }
@@ -192,8 +191,6 @@ QList<WindowInfo> X11WindowSystem::read(
     xcb_ewmh_connection_t *e = m_x.ewmh();
     const X11Connection::Atoms &a = m_x.atoms();
     std::vector<Cookies> cookies(size_t(windows.size()));
-    // Copies, not pointers: entries are added below while these are still in use.
-    std::vector<std::optional<CachedIdentity>> cached(size_t(windows.size()));
     // ICCCM window managers (openbox among them) also put the windows of other desktops in
     // the Iconic state; only an Iconic window on the current desktop is really minimised.
     const bool withState = fields & WindowInfo::State;
@@ -203,10 +200,6 @@ QList<WindowInfo> X11WindowSystem::read(
     for (qsizetype i = 0; i < windows.size(); ++i) {
         const xcb_window_t w = windows[i].id;
         Cookies &k = cookies[size_t(i)];
-        const auto entry = m_identities.constFind(windows[i]);
-        if (entry != m_identities.constEnd())
-            cached[size_t(i)] = *entry;
-        const std::optional<CachedIdentity> &known = cached[size_t(i)];
         k.attributes = xcb_get_window_attributes(c, w);
         if (fields & WindowInfo::Frame) {
             k.geometry = xcb_get_geometry(c, w);
@@ -222,11 +215,11 @@ QList<WindowInfo> X11WindowSystem::read(
             k.netState = m_x.requestProperty(w, e->_NET_WM_STATE, XCB_ATOM_ATOM, 64);
             k.wmState = m_x.requestProperty(w, a.WM_STATE, a.WM_STATE, 2);
         }
-        if ((fields & WindowInfo::Type) && !(known && known->hasType)) {
+        if (fields & WindowInfo::Type) {
             k.type = m_x.requestProperty(w, e->_NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 64);
             k.transient = m_x.requestProperty(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
         }
-        if ((fields & WindowInfo::Identity) && !(known && known->hasIdentity)) {
+        if (fields & WindowInfo::Identity) {
             k.pid = m_x.requestProperty(w, e->_NET_WM_PID, XCB_ATOM_CARDINAL, 1);
             k.machine = m_x.requestProperty(w, a.WM_CLIENT_MACHINE);
             k.wmClass = m_x.requestProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
@@ -312,24 +305,13 @@ QList<WindowInfo> X11WindowSystem::read(
             if (wmState && wmState->first32() == 3u && onCurrentDesktop) // IconicState
                 info.minimized = true;
         }
-        const std::optional<CachedIdentity> &known = cached[size_t(i)];
-        if ((fields & WindowInfo::Type) && known && known->hasType) {
-            info.type = known->type;
-            info.transient = known->transient;
-        } else if (fields & WindowInfo::Type) {
+        if (fields & WindowInfo::Type) {
             auto type = m_x.property(k.type);
             auto transient = m_x.property(k.transient);
             info.type = X11WindowTypes::fromAtoms(type ? type->values32() : std::vector<std::uint32_t>{}, *e);
             info.transient = transient && transient->first32().value_or(0) != 0;
         }
-        if ((fields & WindowInfo::Identity) && known && known->hasIdentity) {
-            info.pid = known->pid;
-            info.clientMachine = known->clientMachine;
-            info.wmClassInstance = known->wmClassInstance;
-            info.wmClassClass = known->wmClassClass;
-            info.gtkApplicationId = known->gtkApplicationId;
-            info.kdeDesktopFile = known->kdeDesktopFile;
-        } else if (fields & WindowInfo::Identity) {
+        if (fields & WindowInfo::Identity) {
             auto pid = m_x.property(k.pid);
             auto machine = m_x.property(k.machine);
             auto wmClass = m_x.property(k.wmClass);
@@ -357,26 +339,8 @@ QList<WindowInfo> X11WindowSystem::read(
         }
         if (fields & WindowInfo::Desktop)
             info.desktop = windowDesktop;
-        if (!exists)
-            continue;
-        if ((fields & (WindowInfo::Identity | WindowInfo::Type)) && m_watched.contains(window)) {
-            CachedIdentity &store = m_identities[window];
-            if (fields & WindowInfo::Identity) {
-                store.hasIdentity = true;
-                store.pid = info.pid;
-                store.clientMachine = info.clientMachine;
-                store.wmClassInstance = info.wmClassInstance;
-                store.wmClassClass = info.wmClassClass;
-                store.gtkApplicationId = info.gtkApplicationId;
-                store.kdeDesktopFile = info.kdeDesktopFile;
-            }
-            if (fields & WindowInfo::Type) {
-                store.hasType = true;
-                store.type = info.type;
-                store.transient = info.transient;
-            }
-        }
-        result.append(info);
+        if (exists)
+            result.append(info);
     }
     m_x.dispatchSoon();
     return result;
@@ -486,11 +450,8 @@ void X11WindowSystem::refreshClientList()
     m_x.flush();
     const QList<WindowRef> previous = m_known;
     m_known = now;
-    m_watched.unite(QSet<WindowRef>(added.cbegin(), added.cend()));
     for (WindowRef w : previous) {
         if (!after.contains(w)) {
-            m_watched.remove(w);
-            m_identities.remove(w);
             m_pending.forget(w);
             m_deferred.remove(w);
             Q_EMIT windowDestroyed(w);
@@ -521,8 +482,6 @@ void X11WindowSystem::handle(const xcb_generic_event_t *event)
             return;
         }
         const WindowRef w(p->window);
-        if (isIdentityAtom(p->atom))
-            m_identities.remove(w);
         if ((p->atom == e->_NET_WM_STATE || p->atom == e->_NET_FRAME_EXTENTS) && m_deferred.contains(w))
             sendDeferred(w, false);
         if (p->atom == e->_NET_FRAME_EXTENTS)
@@ -553,8 +512,6 @@ void X11WindowSystem::handle(const xcb_generic_event_t *event)
             Q_EMIT windowManagerChanged();
         }
         const WindowRef w(d->window);
-        m_identities.remove(w);
-        m_watched.remove(w);
         m_pending.forget(w);
         m_deferred.remove(w);
         if (m_known.removeAll(w) > 0) {
@@ -566,12 +523,4 @@ void X11WindowSystem::handle(const xcb_generic_event_t *event)
     default:
         return;
     }
-}
-
-bool X11WindowSystem::isIdentityAtom(xcb_atom_t atom) const
-{
-    const X11Connection::Atoms &a = m_x.atoms();
-    return atom == XCB_ATOM_WM_CLASS || atom == m_x.ewmh()->_NET_WM_PID || atom == a.GTK_APPLICATION_ID
-        || atom == a.KDE_NET_WM_DESKTOP_FILE || atom == a.WM_CLIENT_MACHINE || atom == m_x.ewmh()->_NET_WM_WINDOW_TYPE
-        || atom == XCB_ATOM_WM_TRANSIENT_FOR;
 }

@@ -6,7 +6,6 @@
 #include "Platform/X11/X11Connection.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <xcb/xcb.h>
 
@@ -62,22 +61,6 @@ private:
     void sendDeferred(WindowRef window, bool anyway);
     void refreshClientList();
     void handle(const xcb_generic_event_t *event);
-    bool isIdentityAtom(xcb_atom_t atom) const;
-
-    // What a window says about its owner and its kind rarely changes, yet every new window
-    // makes the applications be worked out again from all windows; reading these only once
-    // per window keeps that from growing with the number of windows. An entry is dropped when
-    // one of the properties it came from changes or the window goes away, so only windows we
-    // watch for property changes (the managed ones) are kept.
-    struct CachedIdentity
-    {
-        bool hasIdentity = false;
-        bool hasType = false;
-        std::int32_t pid = 0;
-        QString clientMachine, wmClassInstance, wmClassClass, gtkApplicationId, kdeDesktopFile;
-        WindowType type = WindowType::Untyped;
-        bool transient = false;
-    };
 
     struct Deferred
     {
@@ -89,8 +72,6 @@ private:
     X11Connection &m_x;
     X11ClientPids m_clientPids;
     QList<WindowRef> m_known;
-    QSet<WindowRef> m_watched;
-    mutable QHash<WindowRef, CachedIdentity> m_identities;
     QHash<WindowRef, Deferred> m_deferred;
     mutable PendingFrames m_pending;
     xcb_window_t m_wmCheck = 0;

@@ -2,7 +2,6 @@
 
 #include "Platform/Applications.h"
 #include "Platform/Platform.h"
-#include "Window/AXWindow.h"
 #include "Window/ZoneGeometry.h"
 
 #include <QCoreApplication>
@@ -34,7 +33,9 @@ QList<OccupantWindow> windows(const Screen &on, const QSet<std::uint32_t> &restr
     for (const RunningApplication &app : Applications::running()) {
         if (!app.isRegular || app.pid < 1 || app.pid == ownPID)
             continue;
-        const QList<WindowRef> list = AXWindow::windows(app.pid);
+        // The application's windows come with it: asking for them per application would read
+        // every window once for each application.
+        const QList<WindowRef> &list = app.windows;
         // One read of everything needed for all of the application's windows; a window that went
         // away in between is missing from the answer, like one whose frame cannot be read.
         const QList<WindowInfo> infos

@@ -70,4 +70,15 @@ TEST_F(Displays, APanelsStrutIsLeftOutOfTheVisibleFrame)
     EXPECT_EQ(screen.frame, QRectF(0, 0, 1920, 1080));
     EXPECT_EQ(screen.visibleFrame, QRectF(0, 0, 1920, 1050)) << "screen space: the panel takes the top";
     EXPECT_EQ(ZoneGeometry::visibleAXFrame(screen), QRectF(0, 30, 1920, 1050));
+
+    // A panel that grows, then goes: the visible frame follows both.
+    const auto grown = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(panel->window),
+        QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
+        QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("0,0,60,0,0,0,0,0,0,1919,0,0")});
+    ASSERT_EQ(grown.exitCode, 0) << grown.err.toStdString();
+    EXPECT_TRUE(eventually([&] { return manager.screens().value(0).visibleFrame.height() == 1020; }))
+        << manager.screens().value(0).visibleFrame.height();
+    x.stopClient(*panel);
+    EXPECT_TRUE(eventually([&] { return manager.screens().value(0).visibleFrame.height() == 1080; }))
+        << manager.screens().value(0).visibleFrame.height();
 }

@@ -52,10 +52,16 @@ void X11DisplaySystem::handle(const xcb_generic_event_t *event)
         scheduleRefresh();
         return;
     }
+    if (type == XCB_DESTROY_NOTIFY) {
+        m_strutProperties.remove(WindowRef(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window));
+        return;
+    }
     if (type != XCB_PROPERTY_NOTIFY)
         return;
     const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
     xcb_ewmh_connection_t *e = m_x.ewmh();
+    if (p->atom == e->_NET_WM_STRUT || p->atom == e->_NET_WM_STRUT_PARTIAL)
+        m_strutProperties.remove(WindowRef(p->window));
     if (p->atom == e->_NET_WM_STRUT || p->atom == e->_NET_WM_STRUT_PARTIAL
         || (p->window == m_x.root()
             && (p->atom == e->_NET_CLIENT_LIST || p->atom == e->_NET_WORKAREA || p->atom == e->_NET_CURRENT_DESKTOP)))
@@ -136,18 +142,32 @@ QList<PlatformScreen> X11DisplaySystem::read() const
 
 std::vector<X11Struts::Strut> X11DisplaySystem::readStruts(const QSizeF &root) const
 {
-    std::vector<X11Struts::Strut> struts;
     const QList<WindowRef> windows = m_windows.known();
     xcb_ewmh_connection_t *e = m_x.ewmh();
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
-    for (WindowRef w : windows)
-        cookies.emplace_back(m_x.requestProperty(w.id, e->_NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12),
-            m_x.requestProperty(w.id, e->_NET_WM_STRUT, XCB_ATOM_CARDINAL, 4));
-    for (auto &[partialCookie, plainCookie] : cookies) {
-        const auto partial = m_x.property(partialCookie);
-        const auto plain = m_x.property(plainCookie);
-        const auto ofWindow = X11Struts::fromProperties(partial ? partial->values32() : std::vector<std::uint32_t>{},
-            plain ? plain->values32() : std::vector<std::uint32_t>{}, root);
+    QHash<WindowRef, StrutProperties> now;
+    now.reserve(windows.size());
+    std::vector<std::pair<WindowRef, std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>>> cookies;
+    for (WindowRef w : windows) {
+        if (const auto known = m_strutProperties.constFind(w); known != m_strutProperties.constEnd())
+            now.insert(w, *known);
+        else
+            cookies.push_back({w,
+                {m_x.requestProperty(w.id, e->_NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12),
+                    m_x.requestProperty(w.id, e->_NET_WM_STRUT, XCB_ATOM_CARDINAL, 4)}});
+    }
+    for (auto &[w, pair] : cookies) {
+        const auto partial = m_x.property(pair.first);
+        const auto plain = m_x.property(pair.second);
+        now.insert(w,
+            StrutProperties{partial ? partial->values32() : std::vector<std::uint32_t>{},
+                plain ? plain->values32() : std::vector<std::uint32_t>{}});
+    }
+    // Windows no longer managed are dropped with their entries.
+    m_strutProperties = now;
+    std::vector<X11Struts::Strut> struts;
+    for (WindowRef w : windows) {
+        const StrutProperties &properties = now[w];
+        const auto ofWindow = X11Struts::fromProperties(properties.partial, properties.plain, root);
         struts.insert(struts.end(), ofWindow.begin(), ofWindow.end());
     }
     return struts;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Platform/DisplaySystem.h"
+#include "Platform/WindowRef.h"
 #include "Platform/X11/X11Struts.h"
+
+#include <QHash>
 
 #include <xcb/xcb.h>
 
@@ -36,4 +39,11 @@ private:
     X11WindowSystem &m_windows;
     QList<PlatformScreen> m_screens;
     bool m_refreshPending = false;
+    // The strut properties of each managed window as last read; they are read again only when
+    // they change, so a new window does not cost a read of every other window's.
+    struct StrutProperties
+    {
+        std::vector<std::uint32_t> partial, plain;
+    };
+    mutable QHash<WindowRef, StrutProperties> m_strutProperties;
 };

@@ -348,15 +348,5 @@ QString ShellCommands::defaultSceneName(const QDateTime &when, const QLocale &lo
 
 QString ShellCommands::nextUntitledProfileName(const QList<DisplayProfile> &profiles)
 {
-    QSet<QString> names;
-    for (const DisplayProfile &profile : profiles)
-        names.insert(profile.name);
-    const QString base = L10n::text("New Profile");
-    if (!names.contains(base))
-        return base;
-    for (qint64 number = 2;; ++number) {
-        const QString candidate = base + QLatin1Char(' ') + QString::number(number);
-        if (!names.contains(candidate))
-            return candidate;
-    }
+    return ::nextUntitledProfileName(profiles);
 }

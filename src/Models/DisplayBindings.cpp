@@ -3,6 +3,8 @@
 #include "Models/JsonCodec.h"
 #include "Models/SpaceBinding.h"
 
+#include "Localization/L10n.h"
+
 std::optional<DisplayBinding> DisplayBinding::fromJson(const QJsonValue &json, QString *error)
 {
     JsonCodec::ObjectReader in(json, error);
@@ -84,4 +86,19 @@ std::optional<QJsonObject> SpaceBinding::toJson(QString *error) const
 size_t qHash(const SpaceBinding &binding, size_t seed)
 {
     return qHashMulti(seed, binding.id, binding.displayUUID, binding.spaceOrdinal, binding.layoutID);
+}
+
+QString nextUntitledProfileName(const QList<DisplayProfile> &profiles)
+{
+    QSet<QString> names;
+    for (const DisplayProfile &profile : profiles)
+        names.insert(profile.name);
+    const QString base = L10n::text("New Profile");
+    if (!names.contains(base))
+        return base;
+    for (qint64 number = 2;; ++number) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(number);
+        if (!names.contains(candidate))
+            return candidate;
+    }
 }

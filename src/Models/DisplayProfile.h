@@ -29,3 +29,6 @@ struct DisplayProfile
 };
 
 size_t qHash(const DisplayProfile &profile, size_t seed = 0);
+
+// "New Profile", else "New Profile 2", 3, … : the first name no profile has yet.
+QString nextUntitledProfileName(const QList<DisplayProfile> &profiles);

@@ -110,17 +110,7 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
 
 QString ProfilesView::nextUntitledName(const QList<DisplayProfile> &profiles)
 {
-    QSet<QString> names;
-    for (const DisplayProfile &profile : profiles)
-        names.insert(profile.name);
-    const QString base = L10n::text("New Profile");
-    if (!names.contains(base))
-        return base;
-    for (qint64 n = 2;; ++n) {
-        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
-        if (!names.contains(candidate))
-            return candidate;
-    }
+    return nextUntitledProfileName(profiles);
 }
 
 bool ProfilesView::showsEmptyState() const

@@ -396,9 +396,21 @@ std::optional<XSession::Client> XSession::startClient(const QStringList &argv, c
     client.pid = process->pid();
     client.instance = instance;
     m_clients.emplace(client.pid, std::move(process));
-    auto window = findWindow(instance, 10s);
+    // A loaded machine running sanitizer builds beside this session can take seconds to map a
+    // first window.
+    auto window = findWindow(instance, 20s);
     if (!window) {
-        m_error = QStringLiteral("no window of %1 appeared").arg(argv.first());
+        const auto it = m_clients.find(client.pid);
+        const bool running = it != m_clients.end() && it->second->isRunning();
+        const ToolResult tree = run({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-tree")});
+        QStringList matching;
+        for (const QString &line : tree.out.split(QLatin1Char('\n'))) {
+            if (line.contains(instance))
+                matching.append(line.trimmed());
+        }
+        m_error = QStringLiteral("no window of %1 appeared (process %2, its windows: %3)\n")
+                      .arg(argv.first(), running ? QStringLiteral("running") : QStringLiteral("gone"),
+                          matching.isEmpty() ? QStringLiteral("none") : matching.join(QLatin1String("; ")));
         return std::nullopt;
     }
     client.window = *window;

@@ -146,6 +146,8 @@ int main(int argc, char **argv)
     AppRuleEngine engine(layouts, displays, preferences, scheduler);
     program = Program{&scheduler, &displays, &actions, &scenes, &sessions, {}};
 
+    // The library's own default reporter does not survive a second run in one process.
+    benchmark::ConsoleReporter reporter;
     int started = 0;
     for (int windowCount : {100, 250, 500}) {
         // Growing the session is not what is measured: the engine sits out, or it would place
@@ -164,7 +166,7 @@ int main(int argc, char **argv)
         engine.start();
         scheduler.advance(std::chrono::seconds(1));
         registerAt(windowCount);
-        benchmark::RunSpecifiedBenchmarks();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::ClearRegisteredBenchmarks();
     }
     benchmark::Shutdown();

@@ -295,7 +295,8 @@ void AppRuleEngine::fillNow(WindowRef window, double gap, double margin)
         WindowMover::move(window, frame);
         return;
     }
-    Log::apprules().debug(QStringLiteral("Auto-fill: every zone on %1 is occupied; leaving window alone").arg(*uuid));
+    Log::apprules().debug(
+        [&] { return QStringLiteral("Auto-fill: every zone on %1 is occupied; leaving window alone").arg(*uuid); });
 }
 
 std::optional<Screen> AppRuleEngine::screenContaining(WindowRef window) const

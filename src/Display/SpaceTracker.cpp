@@ -98,7 +98,8 @@ void SpaceTracker::handleSpaceSwitch()
     refresh();
     if (m_activeOrdinals == before)
         return;
-    Log::profile().debug(QStringLiteral("Active Space ordinals: %1").arg(describe(m_activeOrdinals)));
+    Log::profile().debug(
+        [this] { return QStringLiteral("Active Space ordinals: %1").arg(describe(m_activeOrdinals)); });
     if (onActiveSpaceChanged)
         onActiveSpaceChanged();
 }

@@ -4,7 +4,6 @@
 #include "Hotkeys/WindowActions.h"
 
 #include "Display/DisplayManager.h"
-#include "Hotkeys/WindowActionsSupport.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/Preferences.h"
 #include "Window/WindowMover.h"

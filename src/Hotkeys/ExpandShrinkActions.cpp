@@ -2,7 +2,6 @@
 // zones on a side away again.
 #include "Hotkeys/WindowActions.h"
 
-#include "Hotkeys/WindowActionsSupport.h"
 #include "Window/ZoneGeometry.h"
 #include "Hotkeys/ZoneNavigation.h"
 #include "Window/WindowMover.h"

@@ -1,7 +1,6 @@
 #include "Hotkeys/WindowActions.h"
 
 #include "Display/DisplayManager.h"
-#include "Hotkeys/WindowActionsSupport.h"
 #include "Logging/Log.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Platform.h"
@@ -92,10 +91,11 @@ void WindowActions::perform(const HotkeyAction &action)
 {
     const std::optional<WindowRef> window = AXWindow::focusedWindow();
     if (!window) {
-        Log::hotkey().debug(QStringLiteral("Hotkey %1 ignored: no focused window").arg(action.rawKey()));
+        Log::hotkey().debug(
+            [&] { return QStringLiteral("Hotkey %1 ignored: no focused window").arg(action.rawKey()); });
         return;
     }
-    Log::hotkey().debug(QStringLiteral("Hotkey %1 firing").arg(action.rawKey()));
+    Log::hotkey().debug([&] { return QStringLiteral("Hotkey %1 firing").arg(action.rawKey()); });
     if (runsInFullScreen(action.kind()) || !AXWindow::isFullscreen(*window)) {
         run(action, *window);
         return;
@@ -255,10 +255,10 @@ std::optional<WindowActions::Context> WindowActions::context(WindowRef window) c
     const auto layout = m_layoutStore.effectiveLayout(*uuid);
     if (!layout)
         return std::nullopt;
-    const QRectF v = visibleAXFrame(*on);
-    if (!(v.width() > 0) || !(v.height() > 0))
+    const auto normalized = ZoneGeometry::fractionsOf(frame, visibleAXFrame(*on));
+    if (!normalized)
         return std::nullopt;
-    Context ctx{frame, *on, *layout, WindowActionsSupport::normalized(frame, v), std::nullopt};
+    Context ctx{frame, *on, *layout, *normalized, std::nullopt};
     ctx.currentZone = WindowOccupancy::bestMatchingZone(ctx.normalizedFrame, layout->zones);
     return ctx;
 }

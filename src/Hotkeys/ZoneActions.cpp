@@ -3,7 +3,6 @@
 #include "Hotkeys/WindowActions.h"
 
 #include "Display/DisplayManager.h"
-#include "Hotkeys/WindowActionsSupport.h"
 #include "Logging/Log.h"
 #include "Persistence/LayoutStore.h"
 #include "Window/WindowMover.h"
@@ -116,13 +115,14 @@ void WindowActions::stepZone(WindowRef window, Direction direction)
     }
     const bool snapped = ctx->currentZone && isWindowSnapped(*ctx, *ctx->currentZone);
     const QPointF centre = ctx->normalizedFrame.normalized().center();
-    Log::hotkey().debug(
-        QStringLiteral("stepZone %1: currentZone=%2 snapped=%3 frameNorm=(%4,%5) zones=%6")
+    Log::hotkey().debug([&] {
+        return QStringLiteral("stepZone %1: currentZone=%2 snapped=%3 frameNorm=(%4,%5) zones=%6")
             .arg(name(direction),
                 ctx->currentZone ? ctx->currentZone->id.toString(QUuid::WithoutBraces).toUpper()
                                  : QStringLiteral("nil"),
                 Log::boolean(snapped), QString::number(centre.x(), 'f', 6), QString::number(centre.y(), 'f', 6))
-            .arg(ctx->layout.zones.size()));
+            .arg(ctx->layout.zones.size());
+    });
 
     if (snapped) {
         QList<Zone> candidates;

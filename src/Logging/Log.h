@@ -3,6 +3,9 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <type_traits>
+#include <utility>
+
 // Named loggers, one per category, all under the subsystem "com.orvaneapp.paneloom".
 // Every entry goes to Qt's logging (stderr by default) and to the LogStore, which the
 // diagnostics export reads back. Messages are formatted by the caller; every argument is
@@ -24,6 +27,15 @@ public:
     const QLoggingCategory &loggingCategory() const { return m_qt; }
 
     void debug(const QString &message) const { write(Level::Debug, message); }
+    // For messages on busy paths (every pointer motion, every hot key): the message is put
+    // together only when the category's debug output is on.
+    template<typename MakeMessage>
+    requires std::is_invocable_r_v<QString, MakeMessage>
+    void debug(MakeMessage &&makeMessage) const
+    {
+        if (m_qt.isDebugEnabled())
+            write(Level::Debug, std::forward<MakeMessage>(makeMessage)());
+    }
     void info(const QString &message) const { write(Level::Info, message); }
     void notice(const QString &message) const { write(Level::Notice, message); }
     void error(const QString &message) const { write(Level::Error, message); }

@@ -48,8 +48,7 @@ QList<OccupantWindow> windows(const Screen &on, const QSet<std::uint32_t> &restr
                 continue;
             if (!restrictedTo.isEmpty() && !restrictedTo.contains(info.window.id))
                 continue;
-            const QRectF normalized((frame.x() - v.left()) / v.width(), (frame.y() - v.top()) / v.height(),
-                frame.width() / v.width(), frame.height() / v.height());
+            const QRectF normalized = *ZoneGeometry::fractionsOf(frame, v);
             const QPointF centre = normalized.center();
             if (!(centre.x() >= 0 && centre.x() <= 1 && centre.y() >= 0 && centre.y() <= 1))
                 continue;

@@ -114,11 +114,7 @@ bool WindowSessionManager::hasMeaningfulOverlap(const QRectF &axRect, const Scre
 
 std::optional<QRectF> WindowSessionManager::normalize(const QRectF &axRect, const Screen &on)
 {
-    const QRectF v = ZoneGeometry::visibleAXFrame(on);
-    if (v.width() <= 0 || v.height() <= 0)
-        return std::nullopt;
-    return QRectF((axRect.x() - v.left()) / v.width(), (axRect.y() - v.top()) / v.height(), axRect.width() / v.width(),
-        axRect.height() / v.height());
+    return ZoneGeometry::fractionsOf(axRect, ZoneGeometry::visibleAXFrame(on));
 }
 
 // ---------------------------------------------------------------------------------------------

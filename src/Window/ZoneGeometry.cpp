@@ -51,4 +51,13 @@ std::optional<Screen> screenOverlappingMost(const QList<Screen> &screens, const 
     return best;
 }
 
+std::optional<QRectF> fractionsOf(const QRectF &axFrame, const QRectF &visibleAXFrame)
+{
+    const QRectF &v = visibleAXFrame;
+    if (!(v.width() > 0) || !(v.height() > 0))
+        return std::nullopt;
+    return QRectF((axFrame.x() - v.left()) / v.width(), (axFrame.y() - v.top()) / v.height(),
+        axFrame.width() / v.width(), axFrame.height() / v.height());
+}
+
 } // namespace ZoneGeometry

@@ -34,6 +34,10 @@ double overlapArea(const QRectF &a, const QRectF &b);
 // screen overlaps it at all (callers choose their own fallback).
 std::optional<Screen> screenOverlappingMost(const QList<Screen> &screens, const QRectF &rect);
 
+// A window frame (window space) as a fractional rectangle of the visible frame, unclamped; none
+// when the visible frame is empty.
+std::optional<QRectF> fractionsOf(const QRectF &axFrame, const QRectF &visibleAXFrame);
+
 // The window frame for a fractional rectangle: scaled into the visible frame, each edge inset by
 // the margin where it touches the display edge and by half the gap elsewhere, never narrower or
 // shorter than 1 point.

@@ -187,10 +187,12 @@ void X11Connection::dispatch()
             // The error of a request whose reply nobody waits for, typically a window that was
             // destroyed in between; the request simply had no effect.
             const auto *error = reinterpret_cast<const xcb_generic_error_t *>(event);
-            Log::ax().debug(QStringLiteral("X error %1 for resource 0x%2 (request %3)")
-                                .arg(error->error_code)
-                                .arg(error->resource_id, 0, 16)
-                                .arg(error->major_code));
+            Log::ax().debug([error] {
+                return QStringLiteral("X error %1 for resource 0x%2 (request %3)")
+                    .arg(error->error_code)
+                    .arg(error->resource_id, 0, 16)
+                    .arg(error->major_code);
+            });
             continue;
         }
         // A listener may remove listeners (its own included) or add new ones while it runs.

@@ -121,8 +121,10 @@ bool XSession::start(const Options &options)
     po.logFile = m_logDir.filePath(QStringLiteral("Xvfb.log"));
     po.inheritFd = fds[1];
     const QStringList argv{QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QString::number(fds[1]),
-        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-        QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(options.width).arg(options.height)};
+        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+        // The default of 256 connections is too few for the benchmarks' hundreds of clients.
+        QStringLiteral("-maxclients"), QStringLiteral("1024"), QStringLiteral("-screen"), QStringLiteral("0"),
+        QStringLiteral("%1x%2x24").arg(options.width).arg(options.height)};
     m_server = ChildProcess::start(argv, po, &m_error);
     close(fds[1]);
     if (!m_server) {

@@ -25,6 +25,29 @@ TEST(Log, EntriesReachTheStoreInClearWithTheirCategoryAndLevel)
     EXPECT_TRUE(QFile::exists(LogStore::shared().filePath()));
 }
 
+TEST(Log, ADebugMessageIsPutTogetherOnlyWhenTheCategoryShowsDebugOutput)
+{
+    const Log::Logger &logger = Log::drag();
+    const QString rules = QStringLiteral("%1.%2.debug=").arg(QLatin1String(Log::subsystem), logger.category());
+    int made = 0;
+    const auto message = [&] {
+        ++made;
+        return QStringLiteral("motion");
+    };
+    QLoggingCategory::setFilterRules(rules + QStringLiteral("false"));
+    logger.debug(message);
+    EXPECT_EQ(made, 0);
+    QLoggingCategory::setFilterRules(rules + QStringLiteral("true"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    logger.debug(message);
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(made, 1);
+    const QList<LogEntry> entries = LogStore::shared().entries(before, 10000);
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.last().message, QStringLiteral("motion"));
+    EXPECT_EQ(entries.last().level, Log::Level::Debug);
+}
+
 TEST(LogStore, KeepsTheNewestEntriesWithinALimit)
 {
     LogStore store(QString(), 5);

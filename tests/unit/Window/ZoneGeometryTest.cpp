@@ -148,3 +148,17 @@ TEST(ZoneGeometry, TheScreenARectangleOverlapsMostIsTheOneWithTheLargestSharedAr
         EXPECT_EQ(screen ? std::optional<QString>(screen->name) : std::nullopt, c.expected) << c.rect.x();
     }
 }
+
+TEST(ZoneGeometry, AFrameInFractionsIsTheInverseOfTheZoneFrameAndNeedsAVisibleFrame)
+{
+    const QRectF visible(100, 30, 1600, 900);
+    const QRectF frame(500, 255, 800, 450);
+    const auto fractions = ZoneGeometry::fractionsOf(frame, visible);
+    ASSERT_TRUE(fractions);
+    EXPECT_EQ(*fractions, QRectF(0.25, 0.25, 0.5, 0.5));
+    EXPECT_EQ(ZoneGeometry::windowFrame(*fractions, visible, 0, 0), frame);
+    // A frame off the display is not clamped: callers tell inside from outside.
+    EXPECT_EQ(*ZoneGeometry::fractionsOf(QRectF(-700, 30, 800, 450), visible), QRectF(-0.5, 0, 0.5, 0.5));
+    EXPECT_FALSE(ZoneGeometry::fractionsOf(frame, QRectF(0, 0, 0, 900)));
+    EXPECT_FALSE(ZoneGeometry::fractionsOf(frame, QRectF(0, 0, 1600, -1)));
+}

@@ -55,15 +55,24 @@ bool X11WindowSystem::isWindowManagerRunning() const
     if (!m_x.isConnected())
         return false;
     xcb_ewmh_connection_t *e = m_x.ewmh();
+    // Asked every few seconds: the window manager's own check window is asked in the same round
+    // trip as the root, on the guess that it is the one seen last time.
     auto checkCookie = m_x.requestProperty(m_x.root(), e->_NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1);
     auto supportedCookie = m_x.requestProperty(m_x.root(), e->_NET_SUPPORTED, XCB_ATOM_ATOM, 4096);
+    const xcb_window_t guess = m_lastWindowManagerCheck;
+    std::optional<xcb_get_property_cookie_t> selfCookie;
+    if (guess)
+        selfCookie = m_x.requestProperty(guess, e->_NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1);
     const auto check = m_x.property(checkCookie);
     const auto supported = m_x.property(supportedCookie);
+    auto self = selfCookie ? m_x.property(*selfCookie) : std::nullopt;
     const auto wm = check ? check->first32() : std::nullopt;
+    m_lastWindowManagerCheck = wm.value_or(0);
     if (!wm || !*wm)
         return false;
     // A window manager that died leaves the property behind, but not its window.
-    const auto self = m_x.readProperty(*wm, e->_NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1);
+    if (*wm != guess)
+        self = m_x.readProperty(*wm, e->_NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1);
     if (!self || self->first32() != wm)
         return false;
     if (!supported)

@@ -74,6 +74,8 @@ private:
     QList<WindowRef> m_known;
     QHash<WindowRef, Deferred> m_deferred;
     mutable PendingFrames m_pending;
+    // The window manager's check window as last read (0: none).
+    mutable xcb_window_t m_lastWindowManagerCheck = 0;
     xcb_window_t m_wmCheck = 0;
     QPointF m_landingOffset;
 };

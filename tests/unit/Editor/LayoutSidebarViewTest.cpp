@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QListView>
 #include <QTest>
 
@@ -186,6 +187,31 @@ TEST_F(Sidebar, MenuShowsCurrentBindingsAndActsOnItsOwnLayout)
     EXPECT_EQ(state->renameDraft(), QStringLiteral("B"));
     menu->duplicateAction()->trigger();
     EXPECT_EQ(layouts().last().name, QStringLiteral("Copy of B"));
+}
+
+TEST_F(Sidebar, ContextMenuOpensOnTheCardUnderThePointerOrTheCurrentCard)
+{
+    const Layout a = layout(QStringLiteral("A")), b = layout(QStringLiteral("B")), c = layout(QStringLiteral("C"));
+    LayoutSidebarView &v = sidebar({a, b, c});
+    state->setSelectedLayoutID(a.id);
+
+    // Opens the menu as `reason` would, deletes through it, and closes it.
+    const auto deleteThroughMenu = [&](QWidget *target, QContextMenuEvent::Reason reason, const QPoint &at) {
+        QContextMenuEvent request(reason, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &request);
+        auto *menu = qobject_cast<LayoutContextMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return false;
+        menu->deleteAction()->trigger();
+        menu->close();
+        return true;
+    };
+    ASSERT_TRUE(deleteThroughMenu(v.list()->viewport(), QContextMenuEvent::Mouse, cardRect(2).center()));
+    EXPECT_EQ(layouts(), (QList<Layout>{a, b}));
+    ASSERT_TRUE(deleteThroughMenu(v.list(), QContextMenuEvent::Keyboard, QPoint(5, 5)));
+    EXPECT_EQ(layouts(), (QList<Layout>{b}));
+    // Below the last card there is no menu.
+    EXPECT_FALSE(deleteThroughMenu(v.list()->viewport(), QContextMenuEvent::Mouse, QPoint(20, 650)));
 }
 
 TEST_F(Sidebar, LooksRightAndEveryControlIsNamedAndReachable)

@@ -7,7 +7,9 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHelpEvent>
+#include <QImage>
 #include <QPainter>
 #include <QToolTip>
 
@@ -37,6 +39,40 @@ int cardHeight()
 QFont badgeFont()
 {
     return DS::systemFont(9, QFont::Bold);
+}
+
+// The card's fill and border, kept as an image by size, state and colours: the card of the layout
+// being edited repaints at every step of a zone drag, and stroking a large rounded outline costs
+// more than the rest of the card together.
+const QImage &chrome(const QSizeF &size, qreal ratio, bool selected, const QPalette &pal)
+{
+    static QHash<QString, QImage> cache;
+    const QSize pixels(std::max(1, qRound(size.width() * ratio)), std::max(1, qRound(size.height() * ratio)));
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(ratio)
+                            .arg(int(selected))
+                            .arg(DS::primary(pal).rgba())
+                            .arg(DS::accent(pal).rgba());
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    if (cache.size() > 64)
+        cache.clear();
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(QPointF(0, 0), QSizeF(pixels) / ratio);
+    const DS::Shape shape = DS::Shape::rounded(12);
+    p.fillPath(shape.path(card), selected ? DS::accent(pal, 0.10) : DS::primary(pal, 0.03));
+    if (selected)
+        DS::strokeBorder(p, card, shape, 1.5, DS::accent(pal));
+    else
+        DS::strokeBorder(p, card, shape, 1, DS::primary(pal, 0.10));
+    p.end();
+    return *cache.insert(key, std::move(image));
 }
 
 } // namespace
@@ -80,11 +116,8 @@ void LayoutCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(shape.path(card), selected ? DS::accent(pal, 0.10) : DS::primary(pal, 0.03));
-    if (selected)
-        DS::strokeBorder(*painter, card, shape, 1.5, DS::accent(pal));
-    else
-        DS::strokeBorder(*painter, card, shape, 1, DS::primary(pal, 0.10));
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawImage(card.topLeft(), chrome(card.size(), ratio, selected, pal));
     if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
         DS::paintFocusRing(*painter, card, shape, pal);
 

@@ -1,6 +1,7 @@
 #include "Editor/LayoutSidebarView.h"
 
 #include "Editor/LayoutCardDelegate.h"
+#include "Editor/LayoutCardList.h"
 #include "Editor/LayoutContextMenu.h"
 #include "Editor/LayoutEditorState.h"
 #include "Editor/LayoutListModel.h"
@@ -46,7 +47,7 @@ LayoutSidebarView::LayoutSidebarView(LayoutEditorState &state, QWidget *parent)
     setMaximumWidth(320);
 
     m_model = new LayoutListModel(state, this);
-    m_list = new QListView(this);
+    m_list = new LayoutCardList(this);
     m_list->setObjectName(QStringLiteral("layoutList"));
     m_list->setAccessibleName(L10n::text("Layouts"));
     m_list->setModel(m_model);

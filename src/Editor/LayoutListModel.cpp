@@ -33,6 +33,17 @@ qsizetype singleInsertion(const QList<Layout> &shorter, const QList<Layout> &lon
     return at;
 }
 
+// Equal layouts, found at once for the layouts a write left alone: they still share their name's
+// and their zones' data with the previous list.
+bool same(const Layout &a, const Layout &b)
+{
+    if (a.id == b.id && a.autoFill == b.autoFill && a.name.constData() == b.name.constData()
+        && a.name.size() == b.name.size() && a.zones.constData() == b.zones.constData()
+        && a.zones.size() == b.zones.size())
+        return true;
+    return a == b;
+}
+
 } // namespace
 
 LayoutListModel::LayoutListModel(LayoutEditorState &state, QObject *parent)
@@ -130,12 +141,12 @@ void LayoutListModel::emitChanged(const QList<Layout> &previous)
 {
     qsizetype i = 0;
     while (i < m_layouts.size()) {
-        if (previous[i] == m_layouts[i]) {
+        if (same(previous[i], m_layouts[i])) {
             ++i;
             continue;
         }
         const qsizetype first = i;
-        while (i < m_layouts.size() && previous[i] != m_layouts[i])
+        while (i < m_layouts.size() && !same(previous[i], m_layouts[i]))
             ++i;
         Q_EMIT dataChanged(index(int(first)), index(int(i - 1)));
     }

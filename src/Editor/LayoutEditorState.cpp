@@ -6,9 +6,11 @@
 #include "Persistence/LayoutStore.h"
 #include "Platform/Scheduler.h"
 
+#include "Editor/LayoutTemplates.h"
 #include "Editor/ZoneNudging.h"
 #include "Localization/L10n.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -531,4 +533,131 @@ bool LayoutEditorState::handleDeleteKey(qsizetype layoutIdx)
         return false;
     deleteSelectedZone(layoutIdx);
     return true;
+}
+
+QString LayoutEditorState::nextUntitledName() const
+{
+    QSet<QString> taken;
+    for (const Layout &layout : m_store.layouts())
+        taken.insert(layout.name);
+    const QString base = L10n::text("Untitled Layout");
+    if (!taken.contains(base))
+        return base;
+    for (qint64 n = 2;; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+void LayoutEditorState::addLayout()
+{
+    snapshotBeforeChange();
+    const Layout layout{QUuid::createUuid(), nextUntitledName(), LayoutTemplates::columns(3), false};
+    m_store.upsert(layout);
+    setSelectedLayoutID(layout.id);
+    setSelectedZoneID(std::nullopt);
+}
+
+void LayoutEditorState::duplicate(const Layout &source)
+{
+    snapshotBeforeChange();
+    Layout copy{QUuid::createUuid(), L10n::text("Copy of %1").arg(source.name), source.zones, false};
+    for (Zone &zone : copy.zones)
+        zone.id = QUuid::createUuid();
+    m_store.upsert(copy);
+    setSelectedLayoutID(copy.id);
+    setSelectedZoneID(std::nullopt);
+}
+
+void LayoutEditorState::deleteSelected()
+{
+    if (!m_selectedLayoutID)
+        return;
+    deleteLayout(*m_selectedLayoutID);
+}
+
+void LayoutEditorState::deleteLayout(const QUuid &layoutID)
+{
+    snapshotBeforeChange();
+    m_store.deleteLayout(layoutID);
+    if (m_selectedLayoutID != layoutID)
+        return;
+    const QList<Layout> &layouts = m_store.layouts();
+    setSelectedLayoutID(layouts.isEmpty() ? std::nullopt : std::optional<QUuid>(layouts.first().id));
+    setSelectedZoneID(std::nullopt);
+}
+
+void LayoutEditorState::beginLayoutRename(const Layout &layout)
+{
+    setRenameDraft(layout.name);
+    setLayoutRenameTarget(layout.id);
+}
+
+QList<int> LayoutEditorState::assignedDisplayIndices(const Layout &layout) const
+{
+    return assignedDisplayIndicesByLayout().value(layout.id);
+}
+
+QHash<QUuid, QList<int>> LayoutEditorState::assignedDisplayIndicesByLayout() const
+{
+    QHash<QUuid, QList<int>> positions;
+    const auto index = m_store.activeProfileIndex();
+    if (!index)
+        return positions;
+    const QList<Screen> &screens = m_displays.screens();
+    for (const DisplayBinding &binding : m_store.profiles().at(*index).bindings) {
+        for (int i = 0; i < screens.size(); ++i) {
+            // A screen without a readable UUID matches nothing; a display not connected adds nothing.
+            if (DisplayManager::displayUUID(screens[i]) == binding.displayUUID) {
+                positions[binding.layoutID].append(i);
+                break;
+            }
+        }
+    }
+    for (QList<int> &list : positions)
+        std::sort(list.begin(), list.end());
+    return positions;
+}
+
+QString LayoutEditorState::layoutRowValue(qsizetype zoneCount, const QList<int> &boundDisplays)
+{
+    const QString zones = L10n::plural("%n zone", "%n zones", zoneCount);
+    if (boundDisplays.isEmpty())
+        return zones;
+    QStringList numbers;
+    for (int position : boundDisplays)
+        numbers.append(QString::number(position + 1));
+    const QString list = numbers.join(QStringLiteral(", "));
+    return boundDisplays.size() == 1 ? L10n::text("%1, bound to display %2").arg(zones, list)
+                                     : L10n::text("%1, bound to displays %2").arg(zones, list);
+}
+
+void LayoutEditorState::toggleBinding(const QString &uuid, const QUuid &layoutID)
+{
+    QList<DisplayBinding> bindings = m_store.bindings();
+    const bool boundHere = std::any_of(bindings.cbegin(), bindings.cend(),
+        [&](const DisplayBinding &b) { return b.displayUUID == uuid && b.layoutID == layoutID; });
+    if (!boundHere) {
+        m_store.bind(uuid, layoutID);
+        return;
+    }
+    bindings.removeIf([&](const DisplayBinding &b) { return b.displayUUID == uuid; });
+    m_store.setBindings(std::move(bindings));
+    m_store.save();
+}
+
+bool LayoutEditorState::hasAnyBinding(const QUuid &layoutID) const
+{
+    const QList<DisplayBinding> bindings = m_store.bindings();
+    return std::any_of(
+        bindings.cbegin(), bindings.cend(), [&](const DisplayBinding &b) { return b.layoutID == layoutID; });
+}
+
+void LayoutEditorState::removeAllBindings(const QUuid &layoutID)
+{
+    QList<DisplayBinding> bindings = m_store.bindings();
+    bindings.removeIf([&](const DisplayBinding &b) { return b.layoutID == layoutID; });
+    m_store.setBindings(std::move(bindings));
+    m_store.save();
 }

@@ -10,6 +10,7 @@
 #include "Editor/ZoneSnapping.h"
 #include "Models/Layout.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointF>
 #include <QSizeF>
@@ -164,6 +165,34 @@ public:
     // undo step, saved once, with its first layout selected; a bad one changes nothing but the
     // alert's message.
     void finishImport(const QString &path);
+
+    // Whole layouts, from the list, its menu and the starters. Each is one undo step.
+    // "Untitled Layout", else "Untitled Layout 2", "... 3": the first no layout bears (exact text).
+    QString nextUntitledName() const;
+    // Appends a blank three-column layout and selects it.
+    void addLayout();
+    // Appends a copy (new ids, auto-fill off, the name not made unique) and selects it.
+    void duplicate(const Layout &source);
+    // Deletes the selected layout, then selects the first remaining one.
+    void deleteSelected();
+    // Deletes that layout; the selection moves only when it was the one deleted.
+    void deleteLayout(const QUuid &layoutID);
+    // Opens the layout rename alert on that layout.
+    void beginLayoutRename(const Layout &layout);
+
+    // The active profile's display bindings. None of these is an undo step: bindings are outside
+    // the history, so undoing a deletion brings a layout back without them.
+    // Sorted positions in the screen list of the connected displays bound to the layout.
+    QList<int> assignedDisplayIndices(const Layout &layout) const;
+    // The same for every layout that has any, by layout id, worked out in one pass.
+    QHash<QUuid, QList<int>> assignedDisplayIndicesByLayout() const;
+    // "3 zones, bound to displays 1, 3" for the positions (0-based) given.
+    static QString layoutRowValue(qsizetype zoneCount, const QList<int> &boundDisplays);
+    // Unbinds the display when it is bound to the layout (every binding of that display goes),
+    // else binds it there, taking it from any other layout.
+    void toggleBinding(const QString &uuid, const QUuid &layoutID);
+    bool hasAnyBinding(const QUuid &layoutID) const;
+    void removeAllBindings(const QUuid &layoutID);
 
 Q_SIGNALS:
     void selectionChanged();

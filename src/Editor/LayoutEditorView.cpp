@@ -3,6 +3,7 @@
 #include "Editor/LayoutCanvas.h"
 #include "Editor/LayoutEditorState.h"
 #include "Editor/LayoutFileDialogs.h"
+#include "Editor/LayoutSidebarView.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 
@@ -13,7 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -43,12 +44,7 @@ LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayMa
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(split);
 
-    m_list = new QListWidget(split);
-    m_list->setObjectName(QStringLiteral("layoutList"));
-    m_list->setAccessibleName(L10n::text("Layouts"));
-    m_list->setMinimumWidth(240);
-    m_list->setMaximumWidth(320);
-    m_list->setFrameShape(QFrame::NoFrame);
+    m_sidebar = new LayoutSidebarView(*m_state, split);
 
     m_detail = new QStackedWidget(split);
     m_detail->setMinimumWidth(640);
@@ -61,7 +57,7 @@ LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayMa
     columnLayout->addWidget(m_canvas, 1);
     m_detail->addWidget(m_emptyState);
     m_detail->addWidget(column);
-    split->addWidget(m_list);
+    split->addWidget(m_sidebar);
     split->addWidget(m_detail);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
@@ -79,23 +75,11 @@ LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayMa
     addAction(m_import);
 
     LayoutStore &s = m_state->store();
-    connect(&s, &LayoutStore::layoutsChanged, this, [this] {
-        rebuildList();
-        showDetail();
-    });
-    connect(m_state.get(), &LayoutEditorState::selectionChanged, this, [this] {
-        rebuildList();
-        showDetail();
-    });
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        const QList<Layout> &layouts = m_state->store().layouts();
-        if (row >= 0 && row < layouts.size())
-            m_state->setSelectedLayoutID(layouts[row].id);
-    });
+    connect(&s, &LayoutStore::layoutsChanged, this, &LayoutEditorView::showDetail);
+    connect(m_state.get(), &LayoutEditorState::selectionChanged, this, &LayoutEditorView::showDetail);
     connect(m_state.get(), &LayoutEditorState::renameTargetsChanged, this, &LayoutEditorView::presentAlerts);
     connect(m_state.get(), &LayoutEditorState::exchangeChanged, this, &LayoutEditorView::presentAlerts);
     connect(m_state.get(), &LayoutEditorState::exchangeChanged, this, &LayoutEditorView::presentFilePanels);
-    rebuildList();
     showDetail();
 }
 
@@ -117,26 +101,9 @@ void LayoutEditorView::redo()
     m_state->performRedo();
 }
 
-void LayoutEditorView::rebuildList()
+QListView *LayoutEditorView::layoutList() const
 {
-    // A drag rewrites the list at every pointer move; the names are only rewritten when they change.
-    const QList<Layout> &layouts = m_state->store().layouts();
-    QStringList names;
-    names.reserve(layouts.size());
-    for (const Layout &layout : layouts)
-        names.append(layout.name);
-    const QSignalBlocker blocker(m_list);
-    if (m_list->count() != names.size()) {
-        m_list->clear();
-        m_list->addItems(names);
-    } else {
-        for (int i = 0; i < names.size(); ++i) {
-            if (m_list->item(i)->text() != names[i])
-                m_list->item(i)->setText(names[i]);
-        }
-    }
-    const auto idx = m_state->currentIndex();
-    m_list->setCurrentRow(idx ? int(*idx) : -1);
+    return m_sidebar->list();
 }
 
 void LayoutEditorView::showDetail()

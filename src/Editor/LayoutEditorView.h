@@ -13,7 +13,8 @@ class LayoutEditorState;
 class LayoutStore;
 class QAction;
 class QDialog;
-class QListWidget;
+class LayoutSidebarView;
+class QListView;
 class QStackedWidget;
 class Scheduler;
 struct Layout;
@@ -38,7 +39,8 @@ public:
 
     LayoutEditorState &state() const { return *m_state; }
     LayoutCanvas *canvas() const { return m_canvas; }
-    QListWidget *layoutList() const { return m_list; }
+    LayoutSidebarView *sidebar() const { return m_sidebar; }
+    QListView *layoutList() const;
     QAction *exportSelectedAction() const { return m_exportSelected; }
     QAction *importAction() const { return m_import; }
     // The alert on screen (rename or import error), if any.
@@ -53,7 +55,6 @@ public Q_SLOTS:
 private:
     enum class Alert { layoutRename, zoneRename, importError };
 
-    void rebuildList();
     void showDetail();
     void updateActions();
     void presentAlerts();
@@ -64,7 +65,7 @@ private:
     std::unique_ptr<LayoutEditorState> m_state;
     PreviewLayout m_onPreviewLayout;
     QWidget *m_content = nullptr;
-    QListWidget *m_list = nullptr;
+    LayoutSidebarView *m_sidebar = nullptr;
     QStackedWidget *m_detail = nullptr;
     QWidget *m_emptyState = nullptr;
     LayoutCanvas *m_canvas = nullptr;

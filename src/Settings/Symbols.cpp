@@ -82,9 +82,11 @@ constexpr std::array entries{
     Entry{Symbol::CircleLefthalfFilled, "circle.lefthalf.filled", nullptr},
     Entry{Symbol::ArrowLeftAndRightSquare, "arrow.left.and.right.square", nullptr},
     Entry{Symbol::ArrowLeftAndRightSquareFill, "arrow.left.and.right.square.fill", nullptr},
+    Entry{Symbol::DocOnDoc, "doc.on.doc", nullptr},
+    Entry{Symbol::SquareAndArrowDown, "square.and.arrow.down", nullptr},
 };
 
-static_assert(entries.size() == size_t(Symbol::ArrowLeftAndRightSquareFill) + 1, "one row per symbol, in order");
+static_assert(entries.size() == size_t(Symbol::SquareAndArrowDown) + 1, "one row per symbol, in order");
 
 const Entry &entry(Symbol symbol)
 {
@@ -176,6 +178,52 @@ void drawInCode(QPainter &painter, Symbol symbol, const QColor &color)
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         drawArrowLeftRight(painter, Qt::black);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    }
+    case Symbol::DocOnDoc: {
+        // A sheet with a second one behind it, up and to the left.
+        QPainterPath back = rounded(QRectF(1.5, 1, 9, 11), 1.5);
+        back.addPath(rounded(QRectF(3, 2.5, 6, 8), 0.75));
+        back.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(back, color);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.fillPath(rounded(QRectF(4, 3.5, 11, 12.5), 2), Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QPainterPath front = rounded(QRectF(5.5, 4, 9, 11), 1.5);
+        front.addPath(rounded(QRectF(7, 5.5, 6, 8), 0.75));
+        front.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(front, color);
+        break;
+    }
+    case Symbol::SquareAndArrowDown: {
+        // An open tray with an arrow pointing into it.
+        QPainterPath tray;
+        tray.moveTo(1.5, 7);
+        tray.lineTo(5, 7);
+        tray.lineTo(5, 8.5);
+        tray.lineTo(3, 8.5);
+        tray.lineTo(3, 13.5);
+        tray.lineTo(13, 13.5);
+        tray.lineTo(13, 8.5);
+        tray.lineTo(11, 8.5);
+        tray.lineTo(11, 7);
+        tray.lineTo(14.5, 7);
+        tray.lineTo(14.5, 15);
+        tray.lineTo(1.5, 15);
+        tray.closeSubpath();
+        painter.fillPath(tray, color);
+        QPainterPath arrow;
+        arrow.moveTo(7.25, 0.5);
+        arrow.lineTo(8.75, 0.5);
+        arrow.lineTo(8.75, 8);
+        arrow.lineTo(10.5, 6.25);
+        arrow.lineTo(11.5, 7.25);
+        arrow.lineTo(8, 10.75);
+        arrow.lineTo(4.5, 7.25);
+        arrow.lineTo(5.5, 6.25);
+        arrow.lineTo(7.25, 8);
+        arrow.closeSubpath();
+        painter.fillPath(arrow, color);
         break;
     }
     default:

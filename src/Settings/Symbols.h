@@ -65,6 +65,8 @@ enum class Symbol {
     CircleLefthalfFilled,
     ArrowLeftAndRightSquare,
     ArrowLeftAndRightSquareFill,
+    DocOnDoc,
+    SquareAndArrowDown,
 };
 
 namespace Symbols {

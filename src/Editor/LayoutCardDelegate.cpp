@@ -1,0 +1,174 @@
+#include "Editor/LayoutCardDelegate.h"
+
+#include "Editor/LayoutListModel.h"
+#include "Editor/ZoneShapePreview.h"
+#include "Localization/L10n.h"
+#include "Settings/DesignSystem.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QHash>
+#include <QHelpEvent>
+#include <QImage>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+int nameHeight()
+{
+    return QFontMetrics(DS::headline()).height();
+}
+
+int countHeight()
+{
+    return QFontMetrics(DS::caption()).height();
+}
+
+int topRowHeight()
+{
+    return std::max(nameHeight() + 2 + countHeight(), LayoutCardDelegate::badgeSide);
+}
+
+int cardHeight()
+{
+    using D = LayoutCardDelegate;
+    return D::contentInset + topRowHeight() + 8 + D::previewHeight + D::contentInset;
+}
+
+QFont badgeFont()
+{
+    return DS::systemFont(9, QFont::Bold);
+}
+
+// The card's fill and border, kept as an image by size, state and colours: the card of the layout
+// being edited repaints at every step of a zone drag, and stroking a large rounded outline costs
+// more than the rest of the card together.
+const QImage &chrome(const QSizeF &size, qreal ratio, bool selected, const QPalette &pal)
+{
+    static QHash<QString, QImage> cache;
+    const QSize pixels(std::max(1, qRound(size.width() * ratio)), std::max(1, qRound(size.height() * ratio)));
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(ratio)
+                            .arg(int(selected))
+                            .arg(DS::primary(pal).rgba())
+                            .arg(DS::accent(pal).rgba());
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    if (cache.size() > 64)
+        cache.clear();
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(QPointF(0, 0), QSizeF(pixels) / ratio);
+    const DS::Shape shape = DS::Shape::rounded(12);
+    p.fillPath(shape.path(card), selected ? DS::accent(pal, 0.10) : DS::primary(pal, 0.03));
+    if (selected)
+        DS::strokeBorder(p, card, shape, 1.5, DS::accent(pal));
+    else
+        DS::strokeBorder(p, card, shape, 1, DS::primary(pal, 0.10));
+    p.end();
+    return *cache.insert(key, std::move(image));
+}
+
+} // namespace
+
+LayoutCardDelegate::LayoutCardDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{ }
+
+QSize LayoutCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 240, cardHeight() + cardGap);
+}
+
+QRectF LayoutCardDelegate::cardRect(const QRect &itemRect)
+{
+    return QRectF(itemRect).adjusted(listInset, cardGap / 2.0, -listInset, -cardGap / 2.0);
+}
+
+QRectF LayoutCardDelegate::previewRect(const QRect &itemRect)
+{
+    const QRectF content = cardRect(itemRect).adjusted(contentInset, contentInset, -contentInset, -contentInset);
+    return QRectF(content.left(), content.bottom() - previewHeight, content.width(), previewHeight);
+}
+
+QRectF LayoutCardDelegate::badgeRect(const QRect &itemRect, int i, int count)
+{
+    const QRectF content = cardRect(itemRect).adjusted(contentInset, contentInset, -contentInset, -contentInset);
+    const qreal left = content.right() - (count * badgeSide + (count - 1) * badgeGap);
+    return QRectF(left + i * (badgeSide + badgeGap), content.top(), badgeSide, badgeSide);
+}
+
+void LayoutCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const LayoutListModel *>(index.model());
+    if (!model)
+        return;
+    const QPalette &pal = option.palette;
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QRectF card = cardRect(option.rect);
+    const DS::Shape shape = DS::Shape::rounded(12);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawImage(card.topLeft(), chrome(card.size(), ratio, selected, pal));
+    if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
+        DS::paintFocusRing(*painter, card, shape, pal);
+
+    const Layout &layout = model->layoutAt(index.row());
+    const QList<int> bound = model->boundDisplays(index.row());
+    const QRectF content = card.adjusted(contentInset, contentInset, -contentInset, -contentInset);
+    const int count = int(bound.size());
+    const qreal badgesWidth = count > 0 ? count * badgeSide + (count - 1) * badgeGap + 4 : 0;
+    const qreal textWidth = std::max<qreal>(0, content.width() - badgesWidth);
+
+    painter->setFont(DS::headline());
+    painter->setPen(DS::primary(pal));
+    const QString name = QFontMetrics(DS::headline()).elidedText(layout.name, Qt::ElideRight, int(textWidth));
+    painter->drawText(QRectF(content.left(), content.top(), textWidth, nameHeight()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    painter->setFont(DS::caption());
+    painter->setPen(DS::secondary(pal));
+    painter->drawText(QRectF(content.left(), content.top() + nameHeight() + 2, textWidth, countHeight()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        L10n::plural("%n zone", "%n zones", layout.zones.size()));
+
+    painter->setFont(badgeFont());
+    for (int i = 0; i < count; ++i) {
+        const QRectF badge = badgeRect(option.rect, i, count);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(DS::accent(pal));
+        painter->drawEllipse(badge);
+        painter->setPen(Qt::white);
+        painter->drawText(badge, Qt::AlignCenter, QString::number(bound[i] + 1));
+    }
+
+    ZoneShapePreview::paint(*painter, previewRect(option.rect), layout.zones, false, pal);
+    painter->restore();
+}
+
+bool LayoutCardDelegate::helpEvent(
+    QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const LayoutListModel *>(index.model());
+    if (event->type() == QEvent::ToolTip && model) {
+        const QList<int> bound = model->boundDisplays(index.row());
+        for (int i = 0; i < bound.size(); ++i) {
+            if (badgeRect(option.rect, i, int(bound.size())).contains(event->pos())) {
+                QToolTip::showText(event->globalPos(),
+                    L10n::text("Bound to display %1").arg(bound[i] + 1).toHtmlEscaped(), view,
+                    badgeRect(option.rect, i, int(bound.size())).toRect());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}

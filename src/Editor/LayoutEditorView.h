@@ -9,6 +9,8 @@
 
 class DisplayManager;
 class LayoutCanvas;
+class LayoutDetailHeader;
+class LayoutDetailToolbar;
 class LayoutEditorState;
 class LayoutStore;
 class QAction;
@@ -16,6 +18,7 @@ class QDialog;
 class QListWidget;
 class QStackedWidget;
 class Scheduler;
+class ZoneInspector;
 struct Layout;
 struct Screen;
 
@@ -38,6 +41,9 @@ public:
 
     LayoutEditorState &state() const { return *m_state; }
     LayoutCanvas *canvas() const { return m_canvas; }
+    LayoutDetailHeader *header() const { return m_header; }
+    LayoutDetailToolbar *toolbar() const { return m_toolbar; }
+    ZoneInspector *inspector() const { return m_inspector; }
     QListWidget *layoutList() const { return m_list; }
     QAction *exportSelectedAction() const { return m_exportSelected; }
     QAction *importAction() const { return m_import; }
@@ -68,6 +74,9 @@ private:
     QStackedWidget *m_detail = nullptr;
     QWidget *m_emptyState = nullptr;
     LayoutCanvas *m_canvas = nullptr;
+    LayoutDetailHeader *m_header = nullptr;
+    LayoutDetailToolbar *m_toolbar = nullptr;
+    ZoneInspector *m_inspector = nullptr;
     QAction *m_exportSelected = nullptr;
     QAction *m_import = nullptr;
     QDialog *m_openAlert = nullptr;

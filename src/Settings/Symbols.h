@@ -56,6 +56,9 @@ enum class Symbol {
     ArrowUpLeftAndArrowDownRightSquareFill,
     ArrowDownRightAndArrowUpLeftSquareFill,
     MacWindow,
+    ArrowUturnBackward,
+    ArrowUturnForward,
+    SquareAndArrowUpOnSquare,
     // Drawn in code.
     Rectangle3Group,
     Rectangle3GroupFill,
@@ -65,6 +68,8 @@ enum class Symbol {
     CircleLefthalfFilled,
     ArrowLeftAndRightSquare,
     ArrowLeftAndRightSquareFill,
+    PlusRectangle,
+    Aspectratio,
 };
 
 namespace Symbols {

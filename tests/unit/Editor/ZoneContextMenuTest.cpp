@@ -139,6 +139,17 @@ TEST_F(ZoneMenu, ASecondaryClickOnATileOpensItsMenuAndEndsTheDrag)
     EXPECT_EQ(layouts()[0].zones[0].rect, QRectF(0, 0, 0.5, 1));
     menu->close();
 
+    // The Menu key opens the selected zone's menu.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), canvas.mapToGlobal(QPoint()));
+    QApplication::sendEvent(&canvas, &key);
+    ASSERT_TRUE(canvas.findChild<ZoneContextMenu *>());
+    canvas.findChild<ZoneContextMenu *>()->actions().last()->trigger(); // Delete
+    EXPECT_EQ(layouts()[0].zones.size(), 1);
+    EXPECT_EQ(layouts()[0].zones[0].id, l.zones[1].id);
+    canvas.findChild<ZoneContextMenu *>()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     // A click beside every tile opens nothing.
     QContextMenuEvent away(QContextMenuEvent::Mouse, QPoint(2, 2), canvas.mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(&canvas, &away);

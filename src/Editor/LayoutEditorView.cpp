@@ -53,6 +53,8 @@ LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayMa
     m_list->setMinimumWidth(240);
     m_list->setMaximumWidth(320);
     m_list->setFrameShape(QFrame::NoFrame);
+    // One line per layout: without this every rename measures every row again.
+    m_list->setUniformItemSizes(true);
 
     m_detail = new QStackedWidget(split);
     m_detail->setMinimumWidth(640);

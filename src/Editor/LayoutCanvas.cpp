@@ -4,11 +4,13 @@
 #include "Editor/EditorGeometry.h"
 #include "Editor/LayoutCanvasAccessible.h"
 #include "Editor/LayoutEditorState.h"
+#include "Editor/ZoneContextMenu.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/DSBlueprintGrid.h"
 #include "Settings/DesignSystem.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -528,6 +530,32 @@ void LayoutCanvas::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void LayoutCanvas::contextMenuEvent(QContextMenuEvent *event)
+{
+    const auto idx = m_state.currentIndex();
+    std::optional<Zone> zone;
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // From the keyboard (the Menu key): the selected zone's menu, at its centre.
+        if (idx && m_state.selectedZoneID())
+            zone = m_state.zone(*idx, *m_state.selectedZoneID());
+        if (zone)
+            at = mapToGlobal(zoneFrame(*zone).center().toPoint());
+    } else {
+        const Hit hit = hitTest(event->pos());
+        if (idx && hit.kind != Hit::none)
+            zone = m_state.zone(*idx, hit.zoneID);
+    }
+    if (!zone) {
+        event->ignore();
+        return;
+    }
+    auto *menu = new ZoneContextMenu(m_state, *zone, *idx, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+    event->accept();
 }
 
 void LayoutCanvas::focusInEvent(QFocusEvent *event)

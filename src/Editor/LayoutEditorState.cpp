@@ -6,9 +6,12 @@
 #include "Persistence/LayoutStore.h"
 #include "Platform/Scheduler.h"
 
+#include "Editor/InspectorValues.h"
 #include "Editor/LayoutTemplates.h"
 #include "Editor/ZoneNudging.h"
 #include "Localization/L10n.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -36,12 +39,17 @@ LayoutEditorState::LayoutEditorState(
     , m_displays(displayManager)
     , m_scheduler(scheduler)
     , m_selectedLayoutID(firstSelection())
-{ }
+{
+    // A name typed just before quitting is saved even when the page outlives the event loop.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &LayoutEditorState::flushLayoutNameSave);
+}
 
 LayoutEditorState::~LayoutEditorState()
 {
     // The page going away ends a drag like any other interruption: its edit is saved.
     interruptZoneDrag();
+    flushLayoutNameSave();
 }
 
 std::optional<QUuid> LayoutEditorState::firstSelection() const
@@ -151,7 +159,14 @@ void LayoutEditorState::setLayoutName(qsizetype idx, const QString &name)
     QList<Layout> layouts = m_store.layouts();
     layouts[idx].name = name;
     m_store.setLayouts(std::move(layouts));
-    m_store.save();
+    // A save rewrites the whole library, far slower than a keystroke on a large one: the
+    // keystrokes of a burst share one save.
+    if (m_nameSaveTimer)
+        m_scheduler.cancel(*m_nameSaveTimer);
+    m_nameSaveTimer = m_scheduler.after(nameSaveDelay, [this] {
+        m_nameSaveTimer.reset();
+        m_store.save();
+    });
 }
 
 void LayoutEditorState::setLayoutRenameTarget(std::optional<QUuid> target)
@@ -659,5 +674,127 @@ void LayoutEditorState::removeAllBindings(const QUuid &layoutID)
     QList<DisplayBinding> bindings = m_store.bindings();
     bindings.removeIf([&](const DisplayBinding &b) { return b.layoutID == layoutID; });
     m_store.setBindings(std::move(bindings));
+    m_store.save();
+}
+
+void LayoutEditorState::setRect(qsizetype layoutIdx, const QUuid &zoneID, double value, RectField field)
+{
+    if (!std::isfinite(value) || !zone(layoutIdx, zoneID))
+        return;
+    snapshotBeforeChange();
+    // The upper bound first and the lower bound last, so the lower bound wins where they cross.
+    mutateZone(layoutIdx, zoneID, true, [&](Zone &z) {
+        QRectF &r = z.rect;
+        switch (field) {
+        case RectField::x:
+            r.moveLeft(std::max(0.0, std::min(value, 1 - r.width())));
+            break;
+        case RectField::y:
+            r.moveTop(std::max(0.0, std::min(value, 1 - r.height())));
+            break;
+        case RectField::width:
+            r.setWidth(std::max(minZoneSize, std::min(value, 1 - r.x())));
+            break;
+        case RectField::height:
+            r.setHeight(std::max(minZoneSize, std::min(value, 1 - r.y())));
+            break;
+        }
+    });
+}
+
+bool LayoutEditorState::commitInspectorValue(qsizetype layoutIdx, const QUuid &zoneID, RectField field, double typed,
+    InspectorUnit unit, const QSizeF &reference)
+{
+    const auto f = InspectorValues::fraction(typed, unit, InspectorValues::axis(field), reference);
+    if (!f)
+        return false;
+    setRect(layoutIdx, zoneID, *f, field);
+    return true;
+}
+
+void LayoutEditorState::addZone(qsizetype layoutIdx)
+{
+    if (!validIndex(layoutIdx, m_store.layouts().size()))
+        return;
+    snapshotBeforeChange();
+    QList<Layout> layouts = m_store.layouts();
+    QList<Zone> &zones = layouts[layoutIdx].zones;
+    const Zone added{QUuid::createUuid(), QRectF(0.25, 0.25, 0.5, 0.5), L10n::text("Zone %1").arg(zones.size() + 1)};
+    zones.append(added);
+    m_store.setLayouts(std::move(layouts));
+    m_store.save();
+    setSelectedZoneID(added.id);
+}
+
+void LayoutEditorState::applyZonePreset(qsizetype layoutIdx, const QUuid &zoneID, const QRectF &rect)
+{
+    if (!zone(layoutIdx, zoneID))
+        return;
+    snapshotBeforeChange();
+    mutateZone(layoutIdx, zoneID, true, [&](Zone &z) { z.rect = rect; });
+}
+
+void LayoutEditorState::startRenamingZone(const Zone &zone, qsizetype layoutIdx)
+{
+    setRenameDraft(zone.name.value_or(QString()));
+    setZoneRenameTarget(ZoneRenameTarget{layoutIdx, zone.id});
+}
+
+void LayoutEditorState::duplicateZone(const Zone &source, qsizetype layoutIdx)
+{
+    if (!validIndex(layoutIdx, m_store.layouts().size()))
+        return;
+    snapshotBeforeChange();
+    const QRectF r = source.rect;
+    const QRectF rect(std::max(0.0, std::min(r.x() + 0.04, 1 - r.width())),
+        std::max(0.0, std::min(r.y() + 0.04, 1 - r.height())), r.width(), r.height());
+    const std::optional<QString> name
+        = source.name ? std::optional<QString>(*source.name + QStringLiteral(" Copy")) : std::nullopt;
+    const Zone copy{QUuid::createUuid(), rect, name};
+    QList<Layout> layouts = m_store.layouts();
+    layouts[layoutIdx].zones.append(copy);
+    m_store.setLayouts(std::move(layouts));
+    m_store.save();
+    setSelectedZoneID(copy.id);
+}
+
+void LayoutEditorState::deleteZone(const QUuid &zoneID, qsizetype layoutIdx)
+{
+    if (!validIndex(layoutIdx, m_store.layouts().size()))
+        return;
+    snapshotBeforeChange();
+    QList<Layout> layouts = m_store.layouts();
+    layouts[layoutIdx].zones.removeIf([&](const Zone &z) { return z.id == zoneID; });
+    m_store.setLayouts(std::move(layouts));
+    m_store.save();
+    if (m_selectedZoneID == zoneID)
+        setSelectedZoneID(std::nullopt);
+}
+
+QList<LayoutEditorState::BoundScreen> LayoutEditorState::boundScreens(const QUuid &layoutID) const
+{
+    QList<BoundScreen> bound;
+    const QList<Screen> &screens = m_displays.screens();
+    for (const DisplayBinding &binding : m_store.bindings()) {
+        if (binding.layoutID != layoutID)
+            continue;
+        for (qsizetype i = 0; i < screens.size(); ++i) {
+            if (DisplayManager::displayUUID(screens[i]) == binding.displayUUID) {
+                bound.append(BoundScreen{i, screens[i]});
+                break;
+            }
+        }
+    }
+    std::stable_sort(bound.begin(), bound.end(),
+        [](const BoundScreen &a, const BoundScreen &b) { return a.displayIdx < b.displayIdx; });
+    return bound;
+}
+
+void LayoutEditorState::flushLayoutNameSave()
+{
+    if (!m_nameSaveTimer)
+        return;
+    m_scheduler.cancel(*m_nameSaveTimer);
+    m_nameSaveTimer.reset();
     m_store.save();
 }

@@ -7,8 +7,11 @@
 #include "Editor/LayoutBundle.h"
 #include "Editor/LayoutHistory.h"
 #include "Editor/PreviewAspect.h"
+#include "Editor/RectField.h"
 #include "Editor/ZoneSnapping.h"
+#include "Display/Screen.h"
 #include "Models/Layout.h"
+#include "Platform/Scheduler.h"
 
 #include <QHash>
 #include <QObject>
@@ -85,7 +88,8 @@ public:
     void mutateZone(qsizetype layoutIdx, const QUuid &zoneID, bool persist, const std::function<void(Zone &)> &change);
     // A name no layout has now: the name itself, else "name (2)", "name (3)", ...
     QString uniquelyNamed(const QString &name) const;
-    // The header's name field: read, and write as typed (saved, never snapshotted).
+    // The header's name field: read, and write as typed (never snapshotted; saved once typing
+    // pauses, see flushLayoutNameSave).
     QString layoutName(qsizetype idx) const;
     void setLayoutName(qsizetype idx, const QString &name);
 
@@ -194,6 +198,48 @@ public:
     bool hasAnyBinding(const QUuid &layoutID) const;
     void removeAllBindings(const QUuid &layoutID);
 
+    // Zone inspector. A commit is one undo step and one save, even when the clamped value
+    // equals the current one. A position moves only as far as the zone's size allows and a size
+    // grows only up to the display's edge, never below minZoneSize. A value that is not finite
+    // is refused: the library file could not hold it.
+    void setRect(qsizetype layoutIdx, const QUuid &zoneID, double value, RectField field);
+    // An entry typed into a field, in `unit` against the `reference` size the inspector showed.
+    // False when it is dropped (not finite, or points against a size that is not positive):
+    // then nothing is recorded, changed or saved.
+    bool commitInspectorValue(qsizetype layoutIdx, const QUuid &zoneID, RectField field, double typed,
+        InspectorUnit unit, const QSizeF &reference);
+    // Appends a centred half-size zone named "Zone n" (n: the zone count before, plus one) and
+    // selects it.
+    void addZone(qsizetype layoutIdx);
+
+    // Zone menu. Each command acts on the zone it was opened on, selected or not.
+    // Sets the rectangle exactly: no snapping, rounding or clamping.
+    void applyZonePreset(qsizetype layoutIdx, const QUuid &zoneID, const QRectF &rect);
+    // Opens the zone rename alert with the zone's name (empty without one).
+    void startRenamingZone(const Zone &zone, qsizetype layoutIdx);
+    // Appends a copy 0.04 further right and down (kept on the display), named "<name> Copy", and
+    // selects it.
+    void duplicateZone(const Zone &zone, qsizetype layoutIdx);
+    // Removes that zone; the selection is cleared only when it was this zone.
+    void deleteZone(const QUuid &zoneID, qsizetype layoutIdx);
+
+    // A connected display the active profile binds a layout to.
+    struct BoundScreen
+    {
+        qsizetype displayIdx = 0; // position in the display manager's list; shown as +1
+        Screen screen;
+        friend bool operator==(const BoundScreen &, const BoundScreen &) = default;
+    };
+    // The connected displays the active profile binds the layout to, by display position.
+    QList<BoundScreen> boundScreens(const QUuid &layoutID) const;
+
+    // The header's name field writes every keystroke into the store at once (see setLayoutName);
+    // the save follows once typing pauses for nameSaveDelay, or at once through this call
+    // (Return, focus leaving the field, the page going away, quit).
+    static constexpr std::chrono::milliseconds nameSaveDelay{300};
+    void flushLayoutNameSave();
+    bool layoutNameSavePending() const { return m_nameSaveTimer.has_value(); }
+
 Q_SIGNALS:
     void selectionChanged();
     void historyChanged();
@@ -239,4 +285,6 @@ private:
     std::optional<DragSession> m_drag;
     // Monotonic time of the last nudge; none before the first and after undo or redo.
     std::optional<std::chrono::milliseconds> m_lastNudge;
+    // The save that typing in the name field has put off.
+    std::optional<Scheduler::TimerId> m_nameSaveTimer;
 };

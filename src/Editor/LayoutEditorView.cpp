@@ -1,11 +1,15 @@
 #include "Editor/LayoutEditorView.h"
 
 #include "Editor/LayoutCanvas.h"
+#include "Editor/LayoutDetailHeader.h"
+#include "Editor/LayoutDetailToolbar.h"
 #include "Editor/LayoutEditorState.h"
 #include "Editor/LayoutFileDialogs.h"
 #include "Editor/LayoutSidebarView.h"
+#include "Editor/ZoneInspector.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
+#include "Settings/DSHairline.h"
 
 #include <QAction>
 #include <QDialog>
@@ -53,8 +57,17 @@ LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayMa
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
+    m_header = new LayoutDetailHeader(*m_state, column);
+    columnLayout->addWidget(m_header);
+    columnLayout->addWidget(new DSHairline(column));
+    m_toolbar = new LayoutDetailToolbar(*m_state, m_onPreviewLayout, column);
+    columnLayout->addWidget(m_toolbar);
+    columnLayout->addWidget(new DSHairline(column));
     m_canvas = new LayoutCanvas(*m_state, column);
     columnLayout->addWidget(m_canvas, 1);
+    columnLayout->addWidget(new DSHairline(column));
+    m_inspector = new ZoneInspector(*m_state, column);
+    columnLayout->addWidget(m_inspector);
     m_detail->addWidget(m_emptyState);
     m_detail->addWidget(column);
     split->addWidget(m_sidebar);

@@ -9,6 +9,8 @@
 
 class DisplayManager;
 class LayoutCanvas;
+class LayoutDetailHeader;
+class LayoutDetailToolbar;
 class LayoutEditorState;
 class LayoutStore;
 class QAction;
@@ -17,6 +19,7 @@ class LayoutSidebarView;
 class QListView;
 class QStackedWidget;
 class Scheduler;
+class ZoneInspector;
 struct Layout;
 struct Screen;
 
@@ -41,6 +44,9 @@ public:
     LayoutCanvas *canvas() const { return m_canvas; }
     LayoutSidebarView *sidebar() const { return m_sidebar; }
     QListView *layoutList() const;
+    LayoutDetailHeader *header() const { return m_header; }
+    LayoutDetailToolbar *toolbar() const { return m_toolbar; }
+    ZoneInspector *inspector() const { return m_inspector; }
     QAction *exportSelectedAction() const { return m_exportSelected; }
     QAction *importAction() const { return m_import; }
     // The alert on screen (rename or import error), if any.
@@ -69,6 +75,9 @@ private:
     QStackedWidget *m_detail = nullptr;
     QWidget *m_emptyState = nullptr;
     LayoutCanvas *m_canvas = nullptr;
+    LayoutDetailHeader *m_header = nullptr;
+    LayoutDetailToolbar *m_toolbar = nullptr;
+    ZoneInspector *m_inspector = nullptr;
     QAction *m_exportSelected = nullptr;
     QAction *m_import = nullptr;
     QDialog *m_openAlert = nullptr;

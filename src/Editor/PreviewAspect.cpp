@@ -1,5 +1,7 @@
 #include "Editor/PreviewAspect.h"
 
+#include "Localization/L10n.h"
+
 namespace PreviewAspects {
 
 std::optional<double> fixedRatio(PreviewAspect aspect)
@@ -44,6 +46,37 @@ QString rawValue(PreviewAspect aspect)
         return QStringLiteral("threeTwo");
     case PreviewAspect::square:
         return QStringLiteral("square");
+    }
+    return {};
+}
+
+const QList<PreviewAspect> &all()
+{
+    static const QList<PreviewAspect> cases{PreviewAspect::matchDisplay, PreviewAspect::sixteenTen,
+        PreviewAspect::sixteenNine, PreviewAspect::twentyOneNine, PreviewAspect::thirtyTwoNine,
+        PreviewAspect::fourThree, PreviewAspect::threeTwo, PreviewAspect::square};
+    return cases;
+}
+
+QString label(PreviewAspect aspect)
+{
+    switch (aspect) {
+    case PreviewAspect::matchDisplay:
+        return L10n::text("Match display");
+    case PreviewAspect::sixteenTen:
+        return L10n::text("16 : 10  (laptop)");
+    case PreviewAspect::sixteenNine:
+        return L10n::text("16 : 9   (1080p / 4K)");
+    case PreviewAspect::twentyOneNine:
+        return L10n::text("21 : 9   (ultrawide)");
+    case PreviewAspect::thirtyTwoNine:
+        return L10n::text("32 : 9   (super-ultrawide)");
+    case PreviewAspect::fourThree:
+        return QStringLiteral("4 : 3");
+    case PreviewAspect::threeTwo:
+        return QStringLiteral("3 : 2");
+    case PreviewAspect::square:
+        return QStringLiteral("1 : 1");
     }
     return {};
 }

@@ -74,6 +74,9 @@ constexpr std::array entries{
     Entry{Symbol::ArrowDownRightAndArrowUpLeftSquareFill, "arrow.down.right.and.arrow.up.left.square.fill",
         "view-restore"},
     Entry{Symbol::MacWindow, "macwindow", "focus-windows"},
+    Entry{Symbol::ArrowUturnBackward, "arrow.uturn.backward", "edit-undo"},
+    Entry{Symbol::ArrowUturnForward, "arrow.uturn.forward", "edit-redo"},
+    Entry{Symbol::SquareAndArrowUpOnSquare, "square.and.arrow.up.on.square", "mail-send-receive"},
     Entry{Symbol::Rectangle3Group, "rectangle.3.group", nullptr},
     Entry{Symbol::Rectangle3GroupFill, "rectangle.3.group.fill", nullptr},
     Entry{Symbol::SquaresBelowRectangle, "squares.below.rectangle", nullptr},
@@ -84,9 +87,11 @@ constexpr std::array entries{
     Entry{Symbol::ArrowLeftAndRightSquareFill, "arrow.left.and.right.square.fill", nullptr},
     Entry{Symbol::DocOnDoc, "doc.on.doc", nullptr},
     Entry{Symbol::SquareAndArrowDown, "square.and.arrow.down", nullptr},
+    Entry{Symbol::PlusRectangle, "plus.rectangle", nullptr},
+    Entry{Symbol::Aspectratio, "aspectratio", nullptr},
 };
 
-static_assert(entries.size() == size_t(Symbol::SquareAndArrowDown) + 1, "one row per symbol, in order");
+static_assert(entries.size() == size_t(Symbol::Aspectratio) + 1, "one row per symbol, in order");
 
 const Entry &entry(Symbol symbol)
 {
@@ -224,6 +229,27 @@ void drawInCode(QPainter &painter, Symbol symbol, const QColor &color)
         arrow.lineTo(7.25, 8);
         arrow.closeSubpath();
         painter.fillPath(arrow, color);
+        break;
+    }
+    case Symbol::PlusRectangle: {
+        QPainterPath frame = rounded(QRectF(0.5, 2.5, 15, 11), 2.5);
+        frame.addPath(rounded(QRectF(2, 4, 12, 8), 1.25));
+        frame.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(frame, color);
+        painter.fillRect(QRectF(7.25, 5.5, 1.5, 5), color);
+        painter.fillRect(QRectF(5.5, 7.25, 5, 1.5), color);
+        break;
+    }
+    case Symbol::Aspectratio: {
+        QPainterPath frame = rounded(QRectF(0.5, 2.5, 15, 11), 2.5);
+        frame.addPath(rounded(QRectF(2, 4, 12, 8), 1.25));
+        frame.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(frame, color);
+        // Two corner brackets, top left and bottom right.
+        painter.fillRect(QRectF(3.5, 5.5, 1.25, 3), color);
+        painter.fillRect(QRectF(3.5, 5.5, 3, 1.25), color);
+        painter.fillRect(QRectF(11.25, 7.5, 1.25, 3), color);
+        painter.fillRect(QRectF(9.5, 9.25, 3, 1.25), color);
         break;
     }
     default:

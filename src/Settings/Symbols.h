@@ -56,6 +56,9 @@ enum class Symbol {
     ArrowUpLeftAndArrowDownRightSquareFill,
     ArrowDownRightAndArrowUpLeftSquareFill,
     MacWindow,
+    ArrowUturnBackward,
+    ArrowUturnForward,
+    SquareAndArrowUpOnSquare,
     // Drawn in code.
     Rectangle3Group,
     Rectangle3GroupFill,
@@ -67,6 +70,8 @@ enum class Symbol {
     ArrowLeftAndRightSquareFill,
     DocOnDoc,
     SquareAndArrowDown,
+    PlusRectangle,
+    Aspectratio,
 };
 
 namespace Symbols {

@@ -75,10 +75,12 @@ TEST_F(EditorState, RenamesFollowTheirTrimmingAndSnapshotRules)
     EXPECT_EQ(s.history().undoCount(), 3);
     EXPECT_FALSE(s.zoneRenameTarget());
 
-    // The header's name field writes as typed and saves at every change, without history.
+    // The header's name field writes as typed, without history; the save follows a pause.
     s.setLayoutName(0, QStringLiteral(" typed "));
     EXPECT_EQ(layouts()[0].name, QStringLiteral(" typed "));
     EXPECT_EQ(s.history().undoCount(), 3);
+    EXPECT_EQ(saves, 3);
+    scheduler.advance(LayoutEditorState::nameSaveDelay);
     EXPECT_EQ(saves, 4);
 }
 

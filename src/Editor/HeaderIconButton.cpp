@@ -1,0 +1,34 @@
+#include "Editor/HeaderIconButton.h"
+
+#include "Settings/DesignSystem.h"
+
+#include <QPainter>
+
+HeaderIconButton::HeaderIconButton(Symbol symbol, const QString &help, const QString &accessibleName, QWidget *parent)
+    : QToolButton(parent)
+    , m_symbol(symbol)
+{
+    setToolTip(help.toHtmlEscaped());
+    setAccessibleName(accessibleName);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(sizeHint());
+    setCursor(Qt::ArrowCursor);
+}
+
+void HeaderIconButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    const DS::Shape shape = DS::Shape::rounded(8);
+    const bool enabled = isEnabled();
+    DS::paintGlass(painter, bounds, shape, DS::primary(palette(), enabled ? 0.06 : 0.03), palette());
+    if (isDown())
+        painter.fillPath(shape.path(bounds), DS::primary(palette(), 0.08));
+    const QColor ink = enabled ? DS::primary(palette(), 0.85) : DS::withOpacity(DS::secondary(palette()), 0.5);
+    const int side = 15; // the 13-point symbol's box
+    const QPixmap symbol = Symbols::pixmap(m_symbol, ink, side, devicePixelRatioF());
+    painter.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0), symbol);
+    if (hasFocus())
+        DS::paintFocusRing(painter, bounds, shape, palette());
+}

@@ -3,6 +3,7 @@
 #include "Display/DisplayManager.h"
 #include "Editor/LayoutExport.h"
 #include "Editor/LayoutImport.h"
+#include "Editor/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Scheduler.h"
 
@@ -531,4 +532,102 @@ bool LayoutEditorState::handleDeleteKey(qsizetype layoutIdx)
         return false;
     deleteSelectedZone(layoutIdx);
     return true;
+}
+
+QList<LayoutEditorState::DisplayChip> LayoutEditorState::displayChips(qsizetype layoutIdx) const
+{
+    const QList<Layout> &layouts = m_store.layouts();
+    const std::optional<QUuid> layoutID
+        = validIndex(layoutIdx, layouts.size()) ? std::optional<QUuid>(layouts[layoutIdx].id) : std::nullopt;
+    const QList<DisplayBinding> bindings = m_store.bindings();
+    QList<DisplayChip> chips;
+    const QList<Screen> screens = m_displays.screens();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const std::optional<QString> uuid = DisplayManager::displayUUID(screens[i]);
+        if (!uuid)
+            continue;
+        const bool active = layoutID && std::any_of(bindings.cbegin(), bindings.cend(), [&](const DisplayBinding &b) {
+            return b.displayUUID == *uuid && b.layoutID == *layoutID;
+        });
+        chips.append(DisplayChip{i, screens[i].name, *uuid, active});
+    }
+    return chips;
+}
+
+void LayoutEditorState::toggleBinding(const QString &displayUUID, const QUuid &layoutID)
+{
+    QList<DisplayBinding> bindings = m_store.bindings();
+    const bool bound = std::any_of(bindings.cbegin(), bindings.cend(),
+        [&](const DisplayBinding &b) { return b.displayUUID == displayUUID && b.layoutID == layoutID; });
+    if (!bound) {
+        // Without an active profile the store only drops the display's live layout.
+        m_store.bind(displayUUID, layoutID);
+        return;
+    }
+    bindings.removeIf([&](const DisplayBinding &b) { return b.displayUUID == displayUUID; });
+    m_store.setBindings(std::move(bindings));
+    m_store.save();
+}
+
+bool LayoutEditorState::autoFill(qsizetype idx) const
+{
+    const QList<Layout> &layouts = m_store.layouts();
+    return validIndex(idx, layouts.size()) && layouts[idx].autoFill;
+}
+
+void LayoutEditorState::setAutoFill(qsizetype idx, bool on)
+{
+    if (!validIndex(idx, m_store.layouts().size()))
+        return;
+    snapshotBeforeChange();
+    QList<Layout> layouts = m_store.layouts();
+    layouts[idx].autoFill = on;
+    m_store.setLayouts(std::move(layouts));
+    // The save is what tells the rest of the program (automatic placement listens to it).
+    m_store.save();
+}
+
+void LayoutEditorState::applyTemplate(qsizetype idx, const QList<Zone> &zones)
+{
+    if (!validIndex(idx, m_store.layouts().size()))
+        return;
+    snapshotBeforeChange();
+    QList<Layout> layouts = m_store.layouts();
+    layouts[idx].zones = zones;
+    m_store.setLayouts(std::move(layouts));
+    setSelectedZoneID(std::nullopt);
+    m_store.save();
+}
+
+void LayoutEditorState::createLayoutFromStarter(const QString &name, const QList<Zone> &zones)
+{
+    snapshotBeforeChange();
+    const Layout layout{QUuid::createUuid(), uniquelyNamed(name), zones, false};
+    m_store.upsert(layout);
+    setSelectedLayoutID(layout.id);
+    setSelectedZoneID(std::nullopt);
+}
+
+QString LayoutEditorState::nextUntitledName() const
+{
+    QSet<QString> taken;
+    for (const Layout &layout : m_store.layouts())
+        taken.insert(layout.name);
+    const QString base = L10n::text("Untitled Layout");
+    if (!taken.contains(base))
+        return base;
+    for (qint64 n = 2;; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+void LayoutEditorState::addLayout()
+{
+    snapshotBeforeChange();
+    const Layout layout{QUuid::createUuid(), nextUntitledName(), LayoutTemplates::columns(3), false};
+    m_store.upsert(layout);
+    setSelectedLayoutID(layout.id);
+    setSelectedZoneID(std::nullopt);
 }

@@ -165,6 +165,37 @@ public:
     // alert's message.
     void finishImport(const QString &path);
 
+    // Apply bar, templates and starters.
+
+    // One display of the apply bar: its position among the connected screens (the chip shows
+    // position + 1), its name and UUID, and whether the active profile binds it to the layout.
+    struct DisplayChip
+    {
+        qsizetype index = 0;
+        QString name;
+        QString displayUUID;
+        bool isActive = false;
+        friend bool operator==(const DisplayChip &, const DisplayChip &) = default;
+    };
+    // The chips for the layout at `layoutIdx`, in screen order; a screen without a UUID has none
+    // but keeps its number. All inactive for an index that is no longer valid.
+    QList<DisplayChip> displayChips(qsizetype layoutIdx) const;
+    // Unbinds the display (every binding it has in the active profile) when it is bound to the
+    // layout, else binds it to the layout in place of any other. Saved, never an undo step.
+    void toggleBinding(const QString &displayUUID, const QUuid &layoutID);
+    // The auto-fill switch: off for an index that is no longer valid; a change is one undo step
+    // and is saved at once.
+    bool autoFill(qsizetype idx) const;
+    void setAutoFill(qsizetype idx, bool on);
+    // Replaces the zones of the layout at `idx`, keeping its id, name, auto-fill and bindings.
+    void applyTemplate(qsizetype idx, const QList<Zone> &zones);
+    // A new layout from a starter, named uniquely, appended, saved and selected.
+    void createLayoutFromStarter(const QString &name, const QList<Zone> &zones);
+    // "Untitled Layout", else "Untitled Layout 2", "Untitled Layout 3", ...
+    QString nextUntitledName() const;
+    // A new untitled three-column layout, appended and selected.
+    void addLayout();
+
 Q_SIGNALS:
     void selectionChanged();
     void historyChanged();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class ApplyBar;
 class DisplayManager;
 class LayoutCanvas;
 class LayoutEditorState;
@@ -16,6 +17,7 @@ class QDialog;
 class QListWidget;
 class QStackedWidget;
 class Scheduler;
+class TemplatesBar;
 struct Layout;
 struct Screen;
 
@@ -38,6 +40,9 @@ public:
 
     LayoutEditorState &state() const { return *m_state; }
     LayoutCanvas *canvas() const { return m_canvas; }
+    TemplatesBar *templatesBar() const { return m_templatesBar; }
+    ApplyBar *applyBar() const { return m_applyBar; }
+    QWidget *emptyState() const { return m_emptyState; }
     QListWidget *layoutList() const { return m_list; }
     QAction *exportSelectedAction() const { return m_exportSelected; }
     QAction *importAction() const { return m_import; }
@@ -49,6 +54,9 @@ public:
 public Q_SLOTS:
     void undo();
     void redo();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     enum class Alert { layoutRename, zoneRename, importError };
@@ -68,6 +76,8 @@ private:
     QStackedWidget *m_detail = nullptr;
     QWidget *m_emptyState = nullptr;
     LayoutCanvas *m_canvas = nullptr;
+    TemplatesBar *m_templatesBar = nullptr;
+    ApplyBar *m_applyBar = nullptr;
     QAction *m_exportSelected = nullptr;
     QAction *m_import = nullptr;
     QDialog *m_openAlert = nullptr;

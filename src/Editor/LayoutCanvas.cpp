@@ -242,7 +242,9 @@ void LayoutCanvas::onLayoutsChanged()
     if (!dirty.isEmpty())
         update(dirty);
     if (QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::ValueChanged);
+        // The zones' values (their rectangles) changed. A plain event may not carry ValueChanged:
+        // Qt asserts on that type without a value, and the canvas itself holds none.
+        QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
         QAccessible::updateAccessibility(&changed);
     }
 }

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int padding = 10;
@@ -38,12 +40,14 @@ QuickStartTile::QuickStartTile(const QString &name, QList<Zone> zones, QWidget *
 QSize QuickStartTile::sizeHint() const
 {
     const QFontMetrics metrics(nameFont());
-    return QSize(160, padding + previewHeight + spacing + metrics.height() + padding);
+    // As narrow as a grid column may be, unless the name needs more.
+    return QSize(std::max(140, metrics.horizontalAdvance(text()) + 2 * padding),
+        padding + previewHeight + spacing + metrics.height() + padding);
 }
 
 QSize QuickStartTile::minimumSizeHint() const
 {
-    return QSize(140, sizeHint().height());
+    return sizeHint();
 }
 
 void QuickStartTile::paintEvent(QPaintEvent *)

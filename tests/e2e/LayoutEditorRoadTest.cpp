@@ -2,6 +2,7 @@
 #include "support/AccessibleTree.h"
 #include "support/RunningProgram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,9 +71,12 @@ void run(const XSession &x, const QStringList &argv)
 
 void click(const XSession &x, const QPoint &p)
 {
-    run(x,
-        {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-            QStringLiteral("click"), QStringLiteral("1")});
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    // The widget under the pointer sees it arrive before the button goes down.
+    QThread::msleep(150);
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("mousedown"), QStringLiteral("1")});
+    QThread::msleep(80);
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 // Presses at `from`, moves there in small steps as a hand would, and releases at `to`.
@@ -134,12 +138,19 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
     AccessibilityBus buses;
     QString error;
     ASSERT_TRUE(buses.start(x, &error)) << error.toStdString();
+    // This process reads the tree through the session bus's accessibility bus, as a screen
+    // reader does. (A program given AT_SPI_BUS_ADDRESS would not publish its tree.)
     const ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", buses.sessionAddress());
-    const ScopedEnv accessibilityBus("AT_SPI_BUS_ADDRESS", buses.accessibilityAddress());
     ASSERT_TRUE(AccessibleTree::connect());
 
     QTemporaryDir home;
     ASSERT_TRUE(makeHome(home));
+    // The tips of the first start would lie over the page.
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".config/Paneloom"))));
+    QFile defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write(R"({"hasSeenFirstRunTour": true})");
+    defaults.close();
     ChildProcess::Options options;
     options.environment = environment(x, home) + buses.environment();
     options.logFile = home.filePath(QStringLiteral("paneloom.log"));
@@ -154,17 +165,19 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
     const std::optional<QRect> mainFrame = x.outerFrame(main);
     ASSERT_TRUE(mainFrame);
 
-    // 1. Select Halves in the list (the list column lies at the window's left edge, before the
-    // templates bar that offers a "Halves" too).
+    ASSERT_NO_FATAL_FAILURE(activate(x, main));
+
+    // 1. Select Halves in the list (the list column along the window's left edge; the templates
+    // bar offers a "Halves" too).
     const auto card = AccessibleTree::find(
         pid,
         [&](const AccessibleTree::Element &e) {
-            return e.name == QStringLiteral("Halves") && e.extents.center().x() < mainFrame->left() + 340;
+            return e.name == QStringLiteral("Halves") && e.extents.center().x() < mainFrame->left() + 200;
         },
         20s);
-    ASSERT_TRUE(card) << "no Halves card\n" << log(home).toStdString();
+    ASSERT_TRUE(card) << "no Halves card\n" << AccessibleTree::dump(pid).toStdString() << log(home).toStdString();
     click(x, card->extents.center());
-    ASSERT_TRUE(AccessibleTree::findNamed(pid, QString::fromUtf8("Layout canvas — Halves")));
+    ASSERT_TRUE(AccessibleTree::findNamed(pid, QString::fromUtf8("Layout canvas — Halves"))) << log(home).toStdString();
 
     // Tap zone 1, then drag its bottom-trailing handle up to half the height: it snaps to 0.5.
     const auto zone = AccessibleTree::findNamed(pid, QStringLiteral("Zone 1, Left"));
@@ -177,7 +190,8 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
     // Bind display 1 with its chip.
     const auto chip = AccessibleTree::find(
         pid, [](const AccessibleTree::Element &e) { return e.name.startsWith(QStringLiteral("Bind to display 1 (")); });
-    ASSERT_TRUE(chip) << "no chip for display 1";
+    ASSERT_TRUE(chip) << "no chip for display 1\n"
+                      << AccessibleTree::dump(pid).toStdString() << log(home).right(3000).toStdString();
     click(x, chip->extents.center());
     ASSERT_TRUE(AccessibleTree::find(pid, [](const AccessibleTree::Element &e) {
         return e.name == QStringLiteral("Unbind from display 1");

@@ -97,7 +97,63 @@ std::optional<Element> searchOnce(pid_t pid, const std::function<bool(const Elem
     return found;
 }
 
+void dumpInto(AtspiAccessible *element, int depth, QString &out)
+{
+    if (depth > 40)
+        return;
+    GError *error = nullptr;
+    const gint count = atspi_accessible_get_child_count(element, &error);
+    g_clear_error(&error);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible *child = atspi_accessible_get_child_at_index(element, i, &error);
+        g_clear_error(&error);
+        if (!child)
+            continue;
+        if (isShowing(child)) {
+            const std::optional<Element> e = describe(child);
+            out += QString(depth * 2, QLatin1Char(' '))
+                + QStringLiteral("%1 \"%2\" %3,%4 %5x%6\n")
+                      .arg(e->role, e->name)
+                      .arg(e->extents.x())
+                      .arg(e->extents.y())
+                      .arg(e->extents.width())
+                      .arg(e->extents.height());
+            dumpInto(child, depth + 1, out);
+        }
+        g_object_unref(child);
+    }
+}
+
 } // namespace
+
+QString dump(pid_t pid)
+{
+    if (!connect())
+        return QStringLiteral("no accessibility bus\n");
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return QStringLiteral("no desktop\n");
+    QString out;
+    GError *error = nullptr;
+    const gint apps = atspi_accessible_get_child_count(desktop, &error);
+    g_clear_error(&error);
+    for (gint i = 0; i < apps; ++i) {
+        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, &error);
+        g_clear_error(&error);
+        if (!app)
+            continue;
+        const guint appPid = atspi_accessible_get_process_id(app, &error);
+        g_clear_error(&error);
+        out += QStringLiteral("application %1 (pid %2)\n").arg(describe(app)->name).arg(appPid);
+        if (pid_t(appPid) == pid) {
+            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
+            dumpInto(app, 1, out);
+        }
+        g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return out;
+}
 
 bool connect()
 {

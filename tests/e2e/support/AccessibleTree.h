@@ -10,7 +10,8 @@
 #include <optional>
 
 // Reads a running program's accessibility tree over AT-SPI, as a screen reader would: elements
-// by name and role, with their extents on the screen. Connects to the bus in AT_SPI_BUS_ADDRESS.
+// by name and role, with their extents on the screen. Connects to the accessibility bus of the
+// session bus in DBUS_SESSION_BUS_ADDRESS.
 namespace AccessibleTree {
 
 struct Element
@@ -31,5 +32,9 @@ std::optional<Element> find(pid_t pid, const std::function<bool(const Element &)
 // The first showing element with exactly that name (and that role, when one is given).
 std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role = {},
     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The applications on the bus and the showing tree of the one with that pid, one element a line,
+// for failure messages.
+QString dump(pid_t pid);
 
 } // namespace AccessibleTree

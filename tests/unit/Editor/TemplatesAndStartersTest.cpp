@@ -122,6 +122,7 @@ TEST_F(Starters, TilesComeInStarterOrderAndNameNewLayoutsUniquely)
     QStringList expected;
     for (const LayoutTemplates::Starter &s : LayoutTemplates::starters())
         expected << s.name;
+    ASSERT_EQ(names.size(), 11);
     EXPECT_EQ(names, expected);
     EXPECT_EQ(grid.tiles().first()->toolTip(), QStringLiteral("Create a new Halves layout"));
 

@@ -71,6 +71,20 @@ bool isArrow(int key)
 
 } // namespace
 
+void LayoutCanvas::paintBackdrop(QPainter &p, const QSizeF &size, const QPalette &pal)
+{
+    // The surface below pages (the window colour a shade darker), blueprint dots and a faint
+    // accent wash.
+    const QRectF area(QPointF(0, 0), size);
+    p.fillRect(area, blend(DS::windowBackground(pal), QColor(Qt::black), 0.08));
+    DSBlueprintGrid::paint(p, size, 28, 0.8, DS::primary(pal, 0.1));
+    QLinearGradient wash(QPointF(0, 0), QPointF(size.width(), size.height()));
+    wash.setColorAt(0, withAlpha(DS::accent(pal), 0.06));
+    wash.setColorAt(0.5, Qt::transparent);
+    wash.setColorAt(1, withAlpha(DS::accent(pal), 0.04));
+    p.fillRect(area, wash);
+}
+
 LayoutCanvas::LayoutCanvas(LayoutEditorState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -230,7 +244,9 @@ void LayoutCanvas::onLayoutsChanged()
     if (!dirty.isEmpty())
         update(dirty);
     if (QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::ValueChanged);
+        // The zones' values (their rectangles) changed. A plain event may not carry ValueChanged:
+        // Qt asserts on that type without a value, and the canvas itself holds none.
+        QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
         QAccessible::updateAccessibility(&changed);
     }
 }
@@ -272,15 +288,7 @@ const QPixmap &LayoutCanvas::staticLayer()
 
     QPainter p(&m_staticLayer);
     p.setRenderHint(QPainter::Antialiasing);
-    // Backdrop: the surface below pages (the window colour a shade darker), blueprint dots and
-    // a faint accent wash.
-    p.fillRect(rect(), blend(window, QColor(Qt::black), 0.08));
-    DSBlueprintGrid::paint(p, size(), 28, 0.8, DS::primary(pal, 0.1));
-    QLinearGradient wash(QPointF(0, 0), QPointF(width(), height()));
-    wash.setColorAt(0, withAlpha(accent, 0.06));
-    wash.setColorAt(0.5, Qt::transparent);
-    wash.setColorAt(1, withAlpha(accent, 0.04));
-    p.fillRect(rect(), wash);
+    paintBackdrop(p, size(), pal);
 
     if (layout()) {
         const QRectF card = canvasRect();

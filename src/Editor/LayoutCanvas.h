@@ -12,6 +12,7 @@
 #include <optional>
 
 class LayoutEditorState;
+class QPainter;
 struct Layout;
 struct Zone;
 
@@ -36,6 +37,9 @@ public:
     ~LayoutCanvas() override;
 
     LayoutEditorState &state() const { return m_state; }
+
+    // The surface behind the card, also behind the page's empty state.
+    static void paintBackdrop(QPainter &painter, const QSizeF &size, const QPalette &palette);
 
     // The area the card is fitted into (the widget less the insets) and the card itself, in
     // widget coordinates.

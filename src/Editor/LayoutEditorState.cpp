@@ -3,6 +3,7 @@
 #include "Display/DisplayManager.h"
 #include "Editor/LayoutExport.h"
 #include "Editor/LayoutImport.h"
+#include "Editor/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Scheduler.h"
 
@@ -797,4 +798,63 @@ void LayoutEditorState::flushLayoutNameSave()
     m_scheduler.cancel(*m_nameSaveTimer);
     m_nameSaveTimer.reset();
     m_store.save();
+}
+
+QList<LayoutEditorState::DisplayChip> LayoutEditorState::displayChips(qsizetype layoutIdx) const
+{
+    const QList<Layout> &layouts = m_store.layouts();
+    const std::optional<QUuid> layoutID
+        = validIndex(layoutIdx, layouts.size()) ? std::optional<QUuid>(layouts[layoutIdx].id) : std::nullopt;
+    const QList<DisplayBinding> bindings = m_store.bindings();
+    QList<DisplayChip> chips;
+    const QList<Screen> screens = m_displays.screens();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const std::optional<QString> uuid = DisplayManager::displayUUID(screens[i]);
+        if (!uuid)
+            continue;
+        const bool active = layoutID && std::any_of(bindings.cbegin(), bindings.cend(), [&](const DisplayBinding &b) {
+            return b.displayUUID == *uuid && b.layoutID == *layoutID;
+        });
+        chips.append(DisplayChip{i, screens[i].name, *uuid, active});
+    }
+    return chips;
+}
+
+bool LayoutEditorState::autoFill(qsizetype idx) const
+{
+    const QList<Layout> &layouts = m_store.layouts();
+    return validIndex(idx, layouts.size()) && layouts[idx].autoFill;
+}
+
+void LayoutEditorState::setAutoFill(qsizetype idx, bool on)
+{
+    if (!validIndex(idx, m_store.layouts().size()))
+        return;
+    snapshotBeforeChange();
+    QList<Layout> layouts = m_store.layouts();
+    layouts[idx].autoFill = on;
+    m_store.setLayouts(std::move(layouts));
+    // The save is what tells the rest of the program (automatic placement listens to it).
+    m_store.save();
+}
+
+void LayoutEditorState::applyTemplate(qsizetype idx, const QList<Zone> &zones)
+{
+    if (!validIndex(idx, m_store.layouts().size()))
+        return;
+    snapshotBeforeChange();
+    QList<Layout> layouts = m_store.layouts();
+    layouts[idx].zones = zones;
+    m_store.setLayouts(std::move(layouts));
+    setSelectedZoneID(std::nullopt);
+    m_store.save();
+}
+
+void LayoutEditorState::createLayoutFromStarter(const QString &name, const QList<Zone> &zones)
+{
+    snapshotBeforeChange();
+    const Layout layout{QUuid::createUuid(), uniquelyNamed(name), zones, false};
+    m_store.upsert(layout);
+    setSelectedLayoutID(layout.id);
+    setSelectedZoneID(std::nullopt);
 }

@@ -240,6 +240,30 @@ public:
     void flushLayoutNameSave();
     bool layoutNameSavePending() const { return m_nameSaveTimer.has_value(); }
 
+    // Apply bar, templates and starters.
+
+    // One display of the apply bar: its position among the connected screens (the chip shows
+    // position + 1), its name and UUID, and whether the active profile binds it to the layout.
+    struct DisplayChip
+    {
+        qsizetype index = 0;
+        QString name;
+        QString displayUUID;
+        bool isActive = false;
+        friend bool operator==(const DisplayChip &, const DisplayChip &) = default;
+    };
+    // The chips for the layout at `layoutIdx`, in screen order; a screen without a UUID has none
+    // but keeps its number. All inactive for an index that is no longer valid.
+    QList<DisplayChip> displayChips(qsizetype layoutIdx) const;
+    // The auto-fill switch: off for an index that is no longer valid; a change is one undo step
+    // and is saved at once.
+    bool autoFill(qsizetype idx) const;
+    void setAutoFill(qsizetype idx, bool on);
+    // Replaces the zones of the layout at `idx`, keeping its id, name, auto-fill and bindings.
+    void applyTemplate(qsizetype idx, const QList<Zone> &zones);
+    // A new layout from a starter, named uniquely, appended, saved and selected.
+    void createLayoutFromStarter(const QString &name, const QList<Zone> &zones);
+
 Q_SIGNALS:
     void selectionChanged();
     void historyChanged();

@@ -1,21 +1,26 @@
 #include "Editor/LayoutEditorView.h"
 
+#include "Editor/ApplyBar.h"
 #include "Editor/LayoutCanvas.h"
 #include "Editor/LayoutDetailHeader.h"
 #include "Editor/LayoutDetailToolbar.h"
 #include "Editor/LayoutEditorState.h"
+#include "Editor/LayoutEmptyStateView.h"
 #include "Editor/LayoutFileDialogs.h"
 #include "Editor/LayoutSidebarView.h"
+#include "Editor/TemplatesBar.h"
 #include "Editor/ZoneInspector.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/DSHairline.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -52,13 +57,16 @@ LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayMa
 
     m_detail = new QStackedWidget(split);
     m_detail->setMinimumWidth(640);
-    m_emptyState = new QWidget(m_detail);
+    m_emptyState = new LayoutEmptyStateView(*m_state, m_detail);
     auto *column = new QWidget(m_detail);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
     m_header = new LayoutDetailHeader(*m_state, column);
     columnLayout->addWidget(m_header);
+    columnLayout->addWidget(new DSHairline(column));
+    m_templatesBar = new TemplatesBar(*m_state, column);
+    columnLayout->addWidget(m_templatesBar);
     columnLayout->addWidget(new DSHairline(column));
     m_toolbar = new LayoutDetailToolbar(*m_state, m_onPreviewLayout, column);
     columnLayout->addWidget(m_toolbar);
@@ -68,6 +76,11 @@ LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayMa
     columnLayout->addWidget(new DSHairline(column));
     m_inspector = new ZoneInspector(*m_state, column);
     columnLayout->addWidget(m_inspector);
+    columnLayout->addWidget(new DSHairline(column));
+    m_applyBar = new ApplyBar(*m_state, column);
+    columnLayout->addWidget(m_applyBar);
+    // "Done" asks the host to dismiss the page: the main window closes, the program stays.
+    connect(m_applyBar, &ApplyBar::doneRequested, this, [this] { window()->close(); });
     m_detail->addWidget(m_emptyState);
     m_detail->addWidget(column);
     split->addWidget(m_sidebar);
@@ -102,6 +115,20 @@ LayoutEditorView::~LayoutEditorView()
     m_state->interruptZoneDrag();
     delete m_openAlert;
     delete m_content;
+}
+
+void LayoutEditorView::keyPressEvent(QKeyEvent *event)
+{
+    // Return presses "Done", the page's default button, unless a text field is being edited (it
+    // passes Return on after committing its entry).
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = focusWidget();
+    const bool editing = qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus);
+    if (returnKey && event->modifiers() == Qt::NoModifier && !editing && m_applyBar->isVisible()) {
+        m_applyBar->doneButton()->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LayoutEditorView::undo()

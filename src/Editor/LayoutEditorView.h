@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class ApplyBar;
 class DisplayManager;
 class LayoutCanvas;
 class LayoutDetailHeader;
@@ -19,6 +20,7 @@ class LayoutSidebarView;
 class QListView;
 class QStackedWidget;
 class Scheduler;
+class TemplatesBar;
 class ZoneInspector;
 struct Layout;
 struct Screen;
@@ -42,6 +44,9 @@ public:
 
     LayoutEditorState &state() const { return *m_state; }
     LayoutCanvas *canvas() const { return m_canvas; }
+    TemplatesBar *templatesBar() const { return m_templatesBar; }
+    ApplyBar *applyBar() const { return m_applyBar; }
+    QWidget *emptyState() const { return m_emptyState; }
     LayoutSidebarView *sidebar() const { return m_sidebar; }
     QListView *layoutList() const;
     LayoutDetailHeader *header() const { return m_header; }
@@ -57,6 +62,9 @@ public:
 public Q_SLOTS:
     void undo();
     void redo();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     enum class Alert { layoutRename, zoneRename, importError };
@@ -75,6 +83,8 @@ private:
     QStackedWidget *m_detail = nullptr;
     QWidget *m_emptyState = nullptr;
     LayoutCanvas *m_canvas = nullptr;
+    TemplatesBar *m_templatesBar = nullptr;
+    ApplyBar *m_applyBar = nullptr;
     LayoutDetailHeader *m_header = nullptr;
     LayoutDetailToolbar *m_toolbar = nullptr;
     ZoneInspector *m_inspector = nullptr;

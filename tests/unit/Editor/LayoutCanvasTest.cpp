@@ -67,6 +67,9 @@ TEST_F(Canvas, ZonesAreButtonsForAssistiveTechnology)
         EXPECT_EQ(zone->state().selected, i == 1);
         EXPECT_EQ(group->indexOfChild(zone), i);
     }
+    // A zone that moves while a screen reader listens is announced, not a crash.
+    state->mutateZone(0, l.zones[0].id, false, [](Zone &z) { z.rect.setWidth(0.2); });
+    EXPECT_EQ(group->child(0)->text(QAccessible::Value), QStringLiteral("20 by 100 percent at 0, 0"));
     // Pressing a zone's button taps it.
     group->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(state->selectedZoneID(), l.zones[2].id);

@@ -1,8 +1,10 @@
 #include "EditorFixture.h"
 
 #include "App/MainMenu.h"
+#include "Editor/ApplyBar.h"
 #include "Editor/LayoutCanvas.h"
 #include "Editor/LayoutEditorView.h"
+#include "Editor/TemplatesBar.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -181,4 +183,32 @@ TEST_F(EditorPage, EveryControlIsNamedAndReachableAndNothingIsCutOff)
     window.reset();
     LayoutEditorView alone(*store, *displays, scheduler, {});
     UiCheck::screenshot(&alone, QSize(1100, 700), QStringLiteral("editor-page"));
+}
+
+TEST_F(EditorPage, DoneAndReturnCloseTheWindowAndTheDetailFollowsTheSelection)
+{
+    LayoutEditorView &p = page({Layout::threeColumns()});
+    ASSERT_TRUE(p.applyBar()->isVisible());
+    EXPECT_TRUE(p.templatesBar()->isVisible());
+    EXPECT_FALSE(p.emptyState()->isVisible());
+    QTest::mouseClick(p.applyBar()->doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // Return on the canvas presses Done; a text field keeps its Return.
+    auto *field = new QLineEdit(&p);
+    field->show();
+    chord(field, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(window->isVisible());
+    delete field;
+    chord(p.canvas(), Qt::Key_Return, Qt::NoModifier);
+    EXPECT_FALSE(window->isVisible());
+
+    // Nothing selected: the empty state in place of the detail.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    p.state().setSelectedLayoutID(std::nullopt);
+    EXPECT_TRUE(p.emptyState()->isVisible());
+    EXPECT_FALSE(p.applyBar()->isVisible());
 }

@@ -1,0 +1,63 @@
+#include "Editor/ProminentButton.h"
+
+#include "Settings/DesignSystem.h"
+
+#include <QEvent>
+#include <QPainter>
+
+ProminentButton::ProminentButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    followAccent();
+}
+
+void ProminentButton::followAccent()
+{
+    const QColor accent = DS::accent(palette());
+    if (palette().color(QPalette::Button) == accent && palette().color(QPalette::ButtonText) == Qt::white)
+        return;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Button, accent);
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    setPalette(pal);
+}
+
+void ProminentButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    // Setting the palette here raises one more change, which then finds nothing to do.
+    if (event->type() == QEvent::PaletteChange)
+        followAccent();
+}
+
+void ProminentButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette &pal = palette();
+    const DS::Shape shape = DS::Shape::rounded(7);
+    const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor fill = DS::accent(pal);
+    if (isDown())
+        fill = fill.darker(115);
+    if (!isEnabled())
+        fill = DS::withOpacity(fill, 0.45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(shape.path(bounds));
+
+    const QFontMetrics metrics(font());
+    const QSize iconSize = icon().isNull() ? QSize() : this->iconSize();
+    const int gap = icon().isNull() ? 0 : 6;
+    const int contentWidth = iconSize.width() + gap + metrics.horizontalAdvance(text());
+    qreal x = (width() - contentWidth) / 2.0;
+    if (!icon().isNull()) {
+        const QRectF iconRect(x, (height() - iconSize.height()) / 2.0, iconSize.width(), iconSize.height());
+        icon().paint(&p, iconRect.toRect());
+        x += iconSize.width() + gap;
+    }
+    p.setPen(Qt::white);
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    if (hasFocus())
+        DS::paintFocusRing(p, bounds, shape, pal);
+}

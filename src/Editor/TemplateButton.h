@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Models/Zone.h"
+
+#include <QAbstractButton>
+#include <QList>
+
+// One starter in the templates bar: its shape in miniature and its name on a glass lozenge.
+// The zones shown are only a picture; what a press applies is read afresh by the bar.
+class TemplateButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    TemplateButton(const QString &name, QList<Zone> zones, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<Zone> m_zones;
+};

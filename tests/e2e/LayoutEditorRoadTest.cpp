@@ -1,0 +1,251 @@
+#include "support/AccessibilityBus.h"
+#include "support/AccessibleTree.h"
+#include "support/RunningProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace RunningProgram;
+
+// The road from an edit in the layout editor to a moved window, through the real program: the
+// page is found the way a screen reader finds it (names and extents over AT-SPI), driven with
+// real pointer and key input, and the results are read back from the library file and from the
+// window manager's frames.
+namespace {
+
+// The layout named `name` in the library file, and whether the active profile binds it to some
+// display.
+struct Stored
+{
+    QJsonArray firstZoneRect;
+    bool bound = false;
+};
+
+std::optional<Stored> readLibrary(const QString &path, const QString &name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject library = QJsonDocument::fromJson(file.readAll()).object();
+    QString layoutID;
+    Stored stored;
+    for (const QJsonValue &layout : library.value(QStringLiteral("layouts")).toArray()) {
+        if (layout[QStringLiteral("name")].toString() != name)
+            continue;
+        layoutID = layout[QStringLiteral("id")].toString();
+        stored.firstZoneRect = layout[QStringLiteral("zones")][0][QStringLiteral("rect")].toArray();
+        break;
+    }
+    if (layoutID.isEmpty())
+        return std::nullopt;
+    const QJsonArray profiles = library.value(QStringLiteral("profiles")).toArray();
+    const QString activeID = library.value(QStringLiteral("activeProfileID")).toString();
+    for (const QJsonValue &profile : profiles) {
+        if (!activeID.isEmpty() && profile[QStringLiteral("id")].toString() != activeID)
+            continue;
+        for (const QJsonValue &binding : profile[QStringLiteral("bindings")].toArray())
+            stored.bound |= binding[QStringLiteral("layoutID")].toString().compare(layoutID, Qt::CaseInsensitive) == 0;
+        break;
+    }
+    return stored;
+}
+
+QJsonArray rect(double x, double y, double w, double h)
+{
+    return QJsonArray{QJsonArray{x, y}, QJsonArray{w, h}};
+}
+
+void run(const XSession &x, const QStringList &argv)
+{
+    const XSession::ToolResult r = x.run(argv);
+    ASSERT_EQ(r.exitCode, 0) << argv.join(u' ').toStdString() << ": " << r.err.toStdString();
+}
+
+void click(const XSession &x, const QPoint &p)
+{
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    // The widget under the pointer sees it arrive before the button goes down.
+    QThread::msleep(150);
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("mousedown"), QStringLiteral("1")});
+    QThread::msleep(80);
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+// Presses at `from`, moves there in small steps as a hand would, and releases at `to`.
+void drag(const XSession &x, const QPoint &from, const QPoint &to)
+{
+    run(x,
+        {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+            QStringLiteral("mousedown"), QStringLiteral("1")});
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        run(x,
+            {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        QThread::msleep(30);
+    }
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void activate(const XSession &x, std::uint32_t window)
+{
+    run(x,
+        {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+            QString::number(window)});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed().toUInt()
+                == window;
+        },
+        5s))
+        << "window never got the focus";
+}
+
+// Restores an environment variable of this process when the test ends.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QString &value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
+{
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    XSession x;
+    ASSERT_TRUE(x.start()) << x.errorString().toStdString(); // 1920 × 1080 with openbox
+    AccessibilityBus buses;
+    QString error;
+    ASSERT_TRUE(buses.start(x, &error)) << error.toStdString();
+    // This process reads the tree through the session bus's accessibility bus, as a screen
+    // reader does. (A program given AT_SPI_BUS_ADDRESS would not publish its tree.)
+    const ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", buses.sessionAddress());
+    ASSERT_TRUE(AccessibleTree::connect());
+
+    QTemporaryDir home;
+    ASSERT_TRUE(makeHome(home));
+    // The tips of the first start would lie over the page.
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".config/Paneloom"))));
+    QFile defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write(R"({"hasSeenFirstRunTour": true})");
+    defaults.close();
+    ChildProcess::Options options;
+    options.environment = environment(x, home) + buses.environment();
+    options.logFile = home.filePath(QStringLiteral("paneloom.log"));
+    auto program = ChildProcess::start({bundledExecutable()}, options, &error);
+    ASSERT_TRUE(program) << error.toStdString();
+    const pid_t pid = program->pid();
+    const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
+
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
+        << log(home).toStdString();
+    const std::uint32_t main = visibleWindows(x, QStringLiteral("Paneloom")).first();
+    const std::optional<QRect> mainFrame = x.outerFrame(main);
+    ASSERT_TRUE(mainFrame);
+
+    ASSERT_NO_FATAL_FAILURE(activate(x, main));
+
+    // 1. Select Halves in the list (the list column along the window's left edge; the templates
+    // bar offers a "Halves" too).
+    const auto card = AccessibleTree::find(
+        pid,
+        [&](const AccessibleTree::Element &e) {
+            return e.name == QStringLiteral("Halves") && e.extents.center().x() < mainFrame->left() + 200;
+        },
+        20s);
+    ASSERT_TRUE(card) << "no Halves card\n" << AccessibleTree::dump(pid).toStdString() << log(home).toStdString();
+    click(x, card->extents.center());
+    ASSERT_TRUE(AccessibleTree::findNamed(pid, QString::fromUtf8("Layout canvas — Halves"))) << log(home).toStdString();
+
+    // Tap zone 1, then drag its bottom-trailing handle up to half the height: it snaps to 0.5.
+    const auto tapped = AccessibleTree::findNamed(pid, QStringLiteral("Zone 1, Left"));
+    ASSERT_TRUE(tapped);
+    click(x, tapped->extents.center());
+    // A selection fills the inspector below the canvas, which may then give up some height: the
+    // zone is looked up again once it stays where it is drawn.
+    std::optional<AccessibleTree::Element> zone;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto before = AccessibleTree::findNamed(pid, QStringLiteral("Zone 1, Left"));
+            QThread::msleep(150);
+            zone = AccessibleTree::findNamed(pid, QStringLiteral("Zone 1, Left"));
+            return before && zone && before->extents == zone->extents;
+        },
+        3s));
+    const QPoint corner(zone->extents.x() + zone->extents.width() - 2, zone->extents.y() + zone->extents.height() - 2);
+    drag(x, corner, corner - QPoint(0, zone->extents.height() / 2));
+
+    // Bind display 1 with its chip.
+    const auto chip = AccessibleTree::find(
+        pid, [](const AccessibleTree::Element &e) { return e.name.startsWith(QStringLiteral("Bind to display 1 (")); });
+    ASSERT_TRUE(chip) << "no chip for display 1\n"
+                      << AccessibleTree::dump(pid).toStdString() << log(home).right(3000).toStdString();
+    click(x, chip->extents.center());
+    ASSERT_TRUE(AccessibleTree::find(pid, [](const AccessibleTree::Element &e) {
+        return e.name == QStringLiteral("Unbind from display 1");
+    })) << "the chip did not turn active";
+
+    std::optional<Stored> stored;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            stored = readLibrary(library, QStringLiteral("Halves"));
+            return stored && stored->bound && stored->firstZoneRect == rect(0, 0, 0.5, 0.5);
+        },
+        5s))
+        << QJsonDocument(stored ? stored->firstZoneRect : QJsonArray()).toJson().toStdString() << "library:\n"
+        << [&] {
+               QFile file(library);
+               return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(unreadable)");
+           }();
+
+    // 2. Move to zone 1 on a focused window.
+    auto logo = x.startXlogo();
+    ASSERT_TRUE(logo);
+    ASSERT_NO_FATAL_FAILURE(activate(x, logo->window));
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+1")});
+    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == QRect(0, 0, 960, 540); }, 5s))
+        << "frame " << x.outerFrame(logo->window).value_or(QRect()).width() << "x"
+        << x.outerFrame(logo->window).value_or(QRect()).height();
+
+    // 3. Undo in the main window takes the resize back and keeps the binding.
+    ASSERT_NO_FATAL_FAILURE(activate(x, main));
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+z")});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            stored = readLibrary(library, QStringLiteral("Halves"));
+            return stored && stored->firstZoneRect == rect(0, 0, 0.5, 1);
+        },
+        5s));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->bound);
+    ASSERT_NO_FATAL_FAILURE(activate(x, logo->window));
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+1")});
+    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == QRect(0, 0, 960, 1080); }, 5s))
+        << "frame " << x.outerFrame(logo->window).value_or(QRect()).width() << "x"
+        << x.outerFrame(logo->window).value_or(QRect()).height();
+
+    x.stopClient(*logo);
+    program->stop(10s);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// Reads a running program's accessibility tree over AT-SPI, as a screen reader would: elements
+// by name and role, with their extents on the screen. Connects to the accessibility bus of the
+// session bus in DBUS_SESSION_BUS_ADDRESS.
+namespace AccessibleTree {
+
+struct Element
+{
+    QString name;
+    QString role; // AT-SPI's role name: "push button", "check box", "list item", ...
+    QRect extents; // screen coordinates
+};
+
+// Connects once per process; false when there is no accessibility bus.
+bool connect();
+
+// The first showing element of the application with that pid, in tree order, that `match`
+// accepts; none when there is none within `timeout`.
+std::optional<Element> find(pid_t pid, const std::function<bool(const Element &)> &match,
+    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The first showing element with exactly that name (and that role, when one is given).
+std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role = {},
+    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The applications on the bus and the showing tree of the one with that pid, one element a line,
+// for failure messages.
+QString dump(pid_t pid);
+
+} // namespace AccessibleTree

@@ -4,6 +4,7 @@
 #include "Platform/X11/X11DesktopSystem.h"
 #include "Platform/X11/X11DisplaySystem.h"
 #include "Platform/X11/X11HotkeyBackend.h"
+#include "Platform/X11/X11PointerMonitor.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 X11Platform::X11Platform(const QByteArray &display)
@@ -12,6 +13,7 @@ X11Platform::X11Platform(const QByteArray &display)
     , m_displays(std::make_unique<X11DisplaySystem>(*m_connection, *m_windows))
     , m_desktops(std::make_unique<X11DesktopSystem>(*m_connection))
     , m_hotkeys(std::make_unique<X11HotkeyBackend>(display))
+    , m_pointer(std::make_unique<X11PointerMonitor>(display))
 { }
 
 X11Platform::~X11Platform() = default;
@@ -41,6 +43,11 @@ X11HotkeyBackend &X11Platform::hotkeys()
     return *m_hotkeys;
 }
 
+X11PointerMonitor &X11Platform::pointer()
+{
+    return *m_pointer;
+}
+
 Platform::Backend X11Platform::backend(Scheduler &scheduler)
 {
     Platform::Backend backend;
@@ -50,6 +57,7 @@ Platform::Backend X11Platform::backend(Scheduler &scheduler)
     backend.scheduler = &scheduler;
     backend.hotkeys = m_hotkeys.get();
     backend.keyboardLayout = &m_hotkeys->keyboardLayout();
+    backend.pointer = m_pointer.get();
     return backend;
 }
 

@@ -133,7 +133,8 @@ TEST_F(PointerMonitorTest, MotionIsFollowedOnlyWhileAButtonIsDownOrMotionIsWante
     EXPECT_TRUE(monitor->isFollowingMotion());
     moved.clear();
     moveTo(400, 300);
-    ASSERT_TRUE(XSession::waitFor([&] { return !moved.isEmpty() && moved.last()[0].toPointF() == QPointF(400, 300); }));
+    ASSERT_TRUE(XSession::waitFor([&] { return !moved.isEmpty() && moved.last()[0].toPointF() == QPointF(400, 300); }))
+        << moved.size() << " motions reported";
     monitor->setMotionWanted(false);
     EXPECT_FALSE(monitor->isFollowingMotion());
 }

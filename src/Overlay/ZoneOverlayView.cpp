@@ -1,10 +1,10 @@
 #include "Overlay/ZoneOverlayView.h"
 
 #include "Localization/L10n.h"
+#include "Overlay/ZoneOverlayAccessible.h"
 #include "Overlay/ZoneOverlayGeometry.h"
 #include "Settings/DesignSystem.h"
 
-#include <QAccessible>
 #include <QBitmap>
 #include <QEvent>
 #include <QPaintEvent>
@@ -73,6 +73,8 @@ ZoneOverlayView::ZoneOverlayView(Scheduler &scheduler, QWidget *parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Before anything asks for the view's interface, which Qt then keeps.
+    ZoneOverlayAccessible::installFactory();
     setAccessibleName(L10n::text("Snap zone overlay"));
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/Sim/SimFloatingPanels.h"
 #include "support/UiCheck.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
@@ -196,6 +197,24 @@ TEST(ZoneOverlayView, EntranceSpringsInZoneAfterZoneOnlyWithMotion)
 
 TEST(ZoneOverlayView, ZonesAreAnnouncedByNumberAndName)
 {
+    ViewFixture f;
+    ZoneOverlayContent c = threeColumns();
+    c.zones[1].name = QStringLiteral("Mail");
+    c.hoveredZoneID = c.zones[1].id;
+    c.selectedZoneIDs = {c.zones[1].id, c.zones[2].id};
+    f.view.setContent(c);
+    QAccessibleInterface *overlay = QAccessible::queryAccessibleInterface(&f.view);
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->text(QAccessible::Name), QStringLiteral("Snap zone overlay"));
+    EXPECT_EQ(overlay->role(), QAccessible::Grouping);
+    ASSERT_EQ(overlay->childCount(), 3);
+    QAccessibleInterface *second = overlay->child(1);
+    EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("Zone 2, Mail"));
+    EXPECT_EQ(second->text(QAccessible::Value), QStringLiteral("selected, cursor inside"));
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_FALSE(overlay->child(0)->state().selected);
+    EXPECT_EQ(overlay->indexOfChild(overlay->child(2)), 2);
+
     EXPECT_EQ(ZoneOverlayView::zoneAccessibilityLabel(zone(0, 0, 1, 1, QStringLiteral("Left")), 0),
         QStringLiteral("Zone 1, Left"));
     EXPECT_EQ(ZoneOverlayView::zoneAccessibilityLabel(zone(0, 0, 1, 1, QString()), 2), QStringLiteral("Zone 3"));

@@ -4,6 +4,7 @@
 #include "App/WindowTint.h"
 #include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
+#include "Drag/DragMonitor.h"
 #include "Permissions/FirstRunTourView.h"
 #include "Permissions/OnboardingView.h"
 #include "Window/WindowSessionManager.h"
@@ -187,8 +188,9 @@ QString AppAssembly::ownAppId() const
 
 std::unique_ptr<InputService> AppAssembly::makeDragMonitor()
 {
-    // Wiring point, overlays: DragMonitor (overlay, preferences, app-rule engine).
-    return nullptr;
+    // The app-rule engine is made just before.
+    return std::make_unique<DragMonitorService>(
+        std::make_unique<DragMonitor>(m_dragOverlay, m_preferences, *m_appRuleEngine, m_displayManager));
 }
 
 std::unique_ptr<InputService> AppAssembly::makePreviewMonitor()

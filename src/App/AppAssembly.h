@@ -106,6 +106,8 @@ private:
     StoreWorld m_world;
     // Wiring point, overlays: focus mode and the snap palette until they land.
     InterimOverlays m_overlays;
+    // Wiring point, overlays: the zone overlay as the drag monitor drives it.
+    InterimZoneOverlay m_dragOverlay;
     WindowHost m_windows;
     ShellCommands m_commands;
     StatusItem m_statusItem;

@@ -2,6 +2,7 @@
 
 #include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
+#include "Drag/DragMonitor.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
 #include "Logging/Log.h"
@@ -94,6 +95,20 @@ void AppRuleEngineService::stop()
 void AppRuleEngineService::suppressAutoFill(double seconds)
 {
     m_engine->suppressAutoFill(seconds);
+}
+
+DragMonitorService::DragMonitorService(std::unique_ptr<DragMonitor> monitor)
+    : m_monitor(std::move(monitor))
+{ }
+
+DragMonitorService::~DragMonitorService() = default;
+void DragMonitorService::start()
+{
+    m_monitor->start();
+}
+void DragMonitorService::stop()
+{
+    m_monitor->stop();
 }
 
 HotkeyService::HotkeyService(std::unique_ptr<HotkeyManager> manager)

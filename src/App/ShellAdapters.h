@@ -12,6 +12,7 @@
 class AccessibilityPermission;
 class AppRuleEngine;
 class DisplayManager;
+class DragMonitor;
 class HotkeyBindings;
 class HotkeyManager;
 class LayoutStore;
@@ -81,6 +82,20 @@ public:
 
 private:
     std::unique_ptr<HotkeyManager> m_manager;
+};
+
+// The drag monitor as one piece of the input machinery; owns the monitor.
+class DragMonitorService final : public InputService
+{
+public:
+    explicit DragMonitorService(std::unique_ptr<DragMonitor> monitor);
+    ~DragMonitorService() override;
+    void start() override;
+    void stop() override;
+    DragMonitor &monitor() { return *m_monitor; }
+
+private:
+    std::unique_ptr<DragMonitor> m_monitor;
 };
 
 // What the reactions read and change, over the stores, the display manager and the hot-key

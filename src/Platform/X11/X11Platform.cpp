@@ -3,6 +3,7 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11DesktopSystem.h"
 #include "Platform/X11/X11DisplaySystem.h"
+#include "Platform/X11/X11DragObserver.h"
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "Platform/X11/X11WindowSystem.h"
 
@@ -12,6 +13,7 @@ X11Platform::X11Platform(const QByteArray &display)
     , m_displays(std::make_unique<X11DisplaySystem>(*m_connection, *m_windows))
     , m_desktops(std::make_unique<X11DesktopSystem>(*m_connection))
     , m_hotkeys(std::make_unique<X11HotkeyBackend>(display))
+    , m_dragObserver(std::make_unique<X11DragObserver>(display))
 { }
 
 X11Platform::~X11Platform() = default;
@@ -50,6 +52,7 @@ Platform::Backend X11Platform::backend(Scheduler &scheduler)
     backend.scheduler = &scheduler;
     backend.hotkeys = m_hotkeys.get();
     backend.keyboardLayout = &m_hotkeys->keyboardLayout();
+    backend.dragObserver = m_dragObserver.get();
     return backend;
 }
 

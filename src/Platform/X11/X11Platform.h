@@ -9,6 +9,7 @@
 class X11Connection;
 class X11DesktopSystem;
 class X11DisplaySystem;
+class X11DragObserver;
 class X11HotkeyBackend;
 class X11WindowSystem;
 
@@ -52,4 +53,5 @@ private:
     std::unique_ptr<X11DisplaySystem> m_displays;
     std::unique_ptr<X11DesktopSystem> m_desktops;
     std::unique_ptr<X11HotkeyBackend> m_hotkeys;
+    std::unique_ptr<X11DragObserver> m_dragObserver;
 };

@@ -8,9 +8,9 @@
 // window-created/destroyed/list-changed events plus the trust check isWindowManagerRunning()),
 // DisplaySystem (monitors with their visible frames and EDID), DesktopSystem (virtual desktops),
 // GlobalHotkeyBackend and KeyboardLayout (global hot keys and the live layout), PointerMonitor
-// (buttons, motion and modifiers anywhere), DragObserver (what the window manager does with a dragged
-// window), FloatingPanels (panels above every window), the
-// application-id resolver and the Scheduler (every delay). This file is the process-wide registry of the one installed
+// (buttons, motion and modifiers anywhere), DragObserver (what the window manager does with a
+// dragged window), FloatingPanels (panels above every window), the application-id resolver and
+// the Scheduler (every delay). This file is the process-wide registry of the one installed
 // backend: the application installs the X11 implementation (Platform/X11/X11Platform.h), tests
 // install the in-memory simulator (Platform/Sim/SimPlatform.h) on a FakeScheduler. Stateless
 // helpers reach the backend through Platform::windows() and friends: AXWindow (Window/AXWindow.h)

@@ -52,8 +52,8 @@ struct SimWindow
 // requested frame until then, as on X11); sizes are clamped to the size hints; maximised windows
 // are un-maximised by a frame request; without a running window manager nothing is applied.
 // Hot keys, the pointer, the floating panels and the drag observation are simulated too
-// (hotkeys(), pointer(), panels(), dragObserver()). Script changes made "by the user" (addWindow, closeWindow, setUserFrame, ...) take effect and
-// signal at once.
+// (hotkeys(), pointer(), panels(), dragObserver()). Script changes made "by the user" (addWindow,
+// closeWindow, setUserFrame, ...) take effect and signal at once.
 //
 //     FakeScheduler scheduler;
 //     SimPlatform sim(scheduler);              // installs itself in the Platform registry

@@ -5,6 +5,7 @@
 #include "Platform/X11/X11DisplaySystem.h"
 #include "Platform/X11/X11DragObserver.h"
 #include "Platform/X11/X11HotkeyBackend.h"
+#include "Platform/X11/X11PointerMonitor.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 X11Platform::X11Platform(const QByteArray &display)
@@ -13,6 +14,7 @@ X11Platform::X11Platform(const QByteArray &display)
     , m_displays(std::make_unique<X11DisplaySystem>(*m_connection, *m_windows))
     , m_desktops(std::make_unique<X11DesktopSystem>(*m_connection))
     , m_hotkeys(std::make_unique<X11HotkeyBackend>(display))
+    , m_pointer(std::make_unique<X11PointerMonitor>(display))
     , m_dragObserver(std::make_unique<X11DragObserver>(display))
 { }
 
@@ -43,6 +45,11 @@ X11HotkeyBackend &X11Platform::hotkeys()
     return *m_hotkeys;
 }
 
+X11PointerMonitor &X11Platform::pointer()
+{
+    return *m_pointer;
+}
+
 Platform::Backend X11Platform::backend(Scheduler &scheduler)
 {
     Platform::Backend backend;
@@ -52,6 +59,7 @@ Platform::Backend X11Platform::backend(Scheduler &scheduler)
     backend.scheduler = &scheduler;
     backend.hotkeys = m_hotkeys.get();
     backend.keyboardLayout = &m_hotkeys->keyboardLayout();
+    backend.pointer = m_pointer.get();
     backend.dragObserver = m_dragObserver.get();
     return backend;
 }

@@ -10,7 +10,8 @@
 //   motion:  during a zone snap (Shift held, window captured), 500 XTest motions of one pixel
 //            inside one zone (the overlay has nothing to redraw); timed from the XTest request
 //            until the drag monitor has handled the raw motion. Floor: the same motions with the
-//            drag monitor stopped, until the raw motion reaches the program at all.
+//            drag monitor stopped, until the raw motion reaches the program at all. Also the time
+//            inside the drag monitor's handler alone.
 #include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
 #include "Drag/DragMonitor.h"
@@ -233,8 +234,7 @@ struct DragBench
         preferences.setDragToEdgeEnabled(true);
         rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, scheduler);
         monitor = std::make_unique<DragMonitor>(overlay, preferences, *rules, *displays);
-        monitor->start();
-        if (!Platform::pointer().isRunning())
+        if (!Platform::pointer().start())
             return QStringLiteral("the pointer cannot be observed");
         hand = std::make_unique<Hand>(x.display(), logo->window);
         if (!hand->ok())
@@ -272,6 +272,7 @@ void BM_DragReleaseToFrame(benchmark::State &state)
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
+    b.monitor->start();
     auto clientOf = [&](const QRect &outer) { return outer.marginsRemoved(*b.extents); };
     const QRect halves[] = {clientOf(QRect(0, 0, 960, 1080)), clientOf(QRect(960, 0, 960, 1080))};
     std::vector<double> release, bare;
@@ -326,10 +327,19 @@ void BM_RawMotionDuringSnap(benchmark::State &state)
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
-    // Connected after the drag monitor: it runs once the monitor has handled the motion.
+    // One probe runs just before the drag monitor's handler and one just after it (slots run in
+    // the order they were connected): the second also tells that the motion was handled.
     int handled = 0;
+    Clock::time_point entered;
+    std::vector<double> inHandler;
     QObject probe;
-    QObject::connect(&Platform::pointer(), &PointerMonitor::pointerMoved, &probe, [&] { ++handled; });
+    QObject::connect(&Platform::pointer(), &PointerMonitor::pointerMoved, &probe, [&] { entered = Clock::now(); });
+    b.monitor->start();
+    QObject::connect(&Platform::pointer(), &PointerMonitor::pointerMoved, &probe, [&] {
+        if (b.monitor->isRunning())
+            inHandler.push_back(micros(Clock::now() - entered));
+        ++handled;
+    });
 
     const int motions = static_cast<int>(state.range(0));
     auto timeMotions = [&](std::vector<double> &samples) {
@@ -374,6 +384,8 @@ void BM_RawMotionDuringSnap(benchmark::State &state)
     state.counters["motion_p95_us"] = percentile(snapping, 0.95);
     state.counters["floor_p50_us"] = f50;
     state.counters["handling_p50_us"] = s50 - f50;
+    state.counters["handler_p50_us"] = percentile(inHandler, 0.5);
+    state.counters["handler_p95_us"] = percentile(inHandler, 0.95);
 }
 
 } // namespace

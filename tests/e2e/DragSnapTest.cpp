@@ -309,14 +309,13 @@ TEST_F(DragSnap, ClientDecoratedWindowSnaps)
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(bringForward(client->window));
     const QRect before = *x.outerFrame(client->window);
+    // Its own title bar: the top 30 pixels of the client.
     xdotool({QStringLiteral("mousemove"), QString::number(before.x() + 100), QString::number(before.y() + 10)});
     button(true);
     ASSERT_NO_FATAL_FAILURE(glideTo({400, 400}));
-    key(true, "shift");
-    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_NO_FATAL_FAILURE(glideTo({10, 540}));
     button(false);
-    key(false, "shift");
-    expectFrame(client->window, {640, 0, 640, 1080});
+    expectFrame(client->window, {0, 0, 960, 1080});
 }
 
 TEST_F(DragSnap, IgnoredApplicationNeverGetsTheOverlay)

@@ -4,6 +4,7 @@
 #include "Platform/X11/X11DesktopSystem.h"
 #include "Platform/X11/X11DisplaySystem.h"
 #include "Platform/X11/X11DragObserver.h"
+#include "Platform/X11/X11FloatingPanels.h"
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "Platform/X11/X11PointerMonitor.h"
 #include "Platform/X11/X11WindowSystem.h"
@@ -15,6 +16,7 @@ X11Platform::X11Platform(const QByteArray &display)
     , m_desktops(std::make_unique<X11DesktopSystem>(*m_connection))
     , m_hotkeys(std::make_unique<X11HotkeyBackend>(display))
     , m_pointer(std::make_unique<X11PointerMonitor>(display))
+    , m_panels(std::make_unique<X11FloatingPanels>(*m_connection))
     , m_dragObserver(std::make_unique<X11DragObserver>(display))
 { }
 
@@ -50,6 +52,11 @@ X11PointerMonitor &X11Platform::pointer()
     return *m_pointer;
 }
 
+X11FloatingPanels &X11Platform::panels()
+{
+    return *m_panels;
+}
+
 Platform::Backend X11Platform::backend(Scheduler &scheduler)
 {
     Platform::Backend backend;
@@ -60,6 +67,7 @@ Platform::Backend X11Platform::backend(Scheduler &scheduler)
     backend.hotkeys = m_hotkeys.get();
     backend.keyboardLayout = &m_hotkeys->keyboardLayout();
     backend.pointer = m_pointer.get();
+    backend.panels = m_panels.get();
     backend.dragObserver = m_dragObserver.get();
     return backend;
 }

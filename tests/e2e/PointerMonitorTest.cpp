@@ -27,6 +27,8 @@ protected:
     }
     void TearDown() override
     {
+        if (device)
+            xcb_disconnect(device);
         monitor.reset();
         x.stop();
     }
@@ -34,11 +36,13 @@ protected:
     // Pointer motion as a device makes it (xdotool warps the pointer, which no device reports).
     void moveTo(int px, int py)
     {
-        xcb_connection_t *c = xcb_connect(x.display().toLocal8Bit().constData(), nullptr);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(px), std::int16_t(py), 0);
-        xcb_flush(c);
-        xcb_disconnect(c);
+        if (!device)
+            device = xcb_connect(x.display().toLocal8Bit().constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(device)).data->root;
+        xcb_test_fake_input(
+            device, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(px), std::int16_t(py), 0);
+        // Processed by the server before this returns.
+        std::free(xcb_get_input_focus_reply(device, xcb_get_input_focus(device), nullptr));
     }
 
     void xdotool(const QStringList &args)
@@ -54,6 +58,7 @@ protected:
 
     XSession x;
     std::unique_ptr<X11PointerMonitor> monitor;
+    xcb_connection_t *device = nullptr;
 };
 
 TEST(X11PointerMonitorCalculations, ModifierFlagsIgnoreLockAndNumLock)
@@ -133,7 +138,8 @@ TEST_F(PointerMonitorTest, MotionIsFollowedOnlyWhileAButtonIsDownOrMotionIsWante
     EXPECT_TRUE(monitor->isFollowingMotion());
     moved.clear();
     moveTo(400, 300);
-    ASSERT_TRUE(XSession::waitFor([&] { return !moved.isEmpty() && moved.last()[0].toPointF() == QPointF(400, 300); }));
+    ASSERT_TRUE(XSession::waitFor([&] { return !moved.isEmpty() && moved.last()[0].toPointF() == QPointF(400, 300); }))
+        << moved.size() << " motions reported";
     monitor->setMotionWanted(false);
     EXPECT_FALSE(monitor->isFollowingMotion());
 }

@@ -288,7 +288,8 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
     const double shownAfter = holdShiftAt(probe, QPoint(320, 540), panel);
     EXPECT_GE(shownAfter, 0.45);
     EXPECT_LE(shownAfter, 0.7);
-    QThread::msleep(300);
+    // Drawn and faded in; a loaded machine may take a moment.
+    EXPECT_TRUE(waitUntil([&] { return near(probe.pixel(320, 300), qRgb(0x18, 0x4F, 0x89)); }, 2s));
     EXPECT_EQ(hex(probe.pixel(640, 540)), hex(backdrop)) << "between two tiles";
     EXPECT_PRED2(near, probe.pixel(320, 300), qRgb(0x18, 0x4F, 0x89)) << hex(probe.pixel(320, 300)) << " hovered";
     EXPECT_PRED2(near, probe.pixel(960, 300), qRgb(0x1D, 0x45, 0x70)) << hex(probe.pixel(960, 300)) << " plain";
@@ -331,9 +332,9 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
     QThread::msleep(300);
     panel = overlayPanel(probe, QRect(0, 0, 1920, 1080));
     ASSERT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
-    QThread::msleep(200);
+    EXPECT_TRUE(waitUntil([&] { return probe.pixel(7, 540) == qRgb(0x00, 0x7A, 0xFF); }, 2s))
+        << hex(probe.pixel(7, 540)) << " the left outline of zone 1";
     EXPECT_EQ(hex(probe.pixel(960, 300)), hex(backdrop)) << "the inside of a tile shows the desktop";
-    EXPECT_EQ(hex(probe.pixel(7, 540)), hex(qRgb(0x00, 0x7A, 0xFF))) << "the left outline of zone 1";
     const QImage shown = probe.screen(QRect(0, 0, 1920, 1080));
     int black = 0;
     for (int y = 0; y < shown.height(); ++y) {

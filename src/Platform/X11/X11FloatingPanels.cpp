@@ -23,11 +23,19 @@ xcb_atom_t internAtom(xcb_connection_t *c, const QByteArray &name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// Only windows that Qt made on an X server have an X window to restack or shape (tests run Qt
+// offscreen against a real server).
+bool qtDrawsOnX()
+{
+    return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 // Qt draws on a connection of its own; what it asked for (the window itself, its mapping) has
 // to reach the server before requests about that window on ours.
 void flushQt()
 {
-    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->connection())
         xcb_flush(x11->connection());
 }
 
@@ -105,7 +113,7 @@ void X11FloatingPanels::adopt(QWindow &window, const Options &options)
 {
     release(window);
     m_panels.append(Panel{&window, options, ++m_raises});
-    if (options.clickThrough && m_x.isConnected()) {
+    if (options.clickThrough && m_x.isConnected() && qtDrawsOnX()) {
         flushQt();
         makeClickThrough(std::uint32_t(window.winId()));
     }
@@ -150,7 +158,7 @@ void X11FloatingPanels::restackSoon()
 
 void X11FloatingPanels::restackAll()
 {
-    if (!m_x.isConnected())
+    if (!m_x.isConnected() || !qtDrawsOnX())
         return;
     QList<Panel> visible;
     for (const Panel &p : m_panels) {

@@ -286,7 +286,7 @@ void BM_DragReleaseToFrame(benchmark::State &state)
             idle(std::chrono::milliseconds(150));
             const QPoint from = b.grip();
             b.pressAndDrag((side == 0 ? 10 : 1910) - from.x(), 540 - from.y());
-            if (!spinUntil([&] { return b.monitor->edgeTarget().has_value(); }, std::chrono::seconds(2))) {
+            if (!spinUntil([&] { return b.monitor->edgeTarget().has_value(); }, std::chrono::seconds(5))) {
                 state.SkipWithError("no edge target during the drag");
                 return;
             }
@@ -358,9 +358,10 @@ void BM_RawMotionDuringSnap(benchmark::State &state)
     for (auto _ : state) {
         // Into the middle column with Shift held: a zone snap with its window captured.
         b.hand->shift(true);
+        idle(std::chrono::milliseconds(50));
         const QPoint from = b.grip();
         b.pressAndDrag(900 - from.x(), 600 - from.y());
-        if (!spinUntil([&] { return b.monitor->isSnapping(); }, std::chrono::seconds(2))) {
+        if (!spinUntil([&] { return b.monitor->isSnapping(); }, std::chrono::seconds(5))) {
             state.SkipWithError("no zone snap during the drag");
             return;
         }

@@ -4,6 +4,7 @@
 #include "App/WindowTint.h"
 #include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
+#include "Drag/DragMonitor.h"
 #include "Overlay/OverlayPreviewMonitor.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Overlay/ZoneOverlayPanel.h"
@@ -193,8 +194,12 @@ QString AppAssembly::ownAppId() const
 
 std::unique_ptr<InputService> AppAssembly::makeDragMonitor()
 {
-    // Wiring point, overlays: DragMonitor (overlay, preferences, app-rule engine).
-    return nullptr;
+    // The zone overlay and the app-rule engine are made before.
+    if (!m_zoneOverlay || !m_appRuleEngine)
+        return nullptr;
+    m_dragOverlay = std::make_unique<ZoneOverlayDragAdapter>(*m_zoneOverlay);
+    return std::make_unique<DragMonitorService>(
+        std::make_unique<DragMonitor>(*m_dragOverlay, m_preferences, *m_appRuleEngine, m_displayManager));
 }
 
 namespace {

@@ -120,5 +120,7 @@ private:
     AppRuleEngine *m_appRuleEngine = nullptr;
     std::unique_ptr<WindowSessionManager> m_sessionManager;
     std::unique_ptr<ZoneOverlayController> m_zoneOverlay;
+    // The zone overlay as the drag monitor drives it.
+    std::unique_ptr<DragOverlay> m_dragOverlay;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -2,9 +2,11 @@
 
 #include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
+#include "Drag/DragMonitor.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
 #include "Logging/Log.h"
+#include "Overlay/ZoneOverlayController.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
@@ -94,6 +96,60 @@ void AppRuleEngineService::stop()
 void AppRuleEngineService::suppressAutoFill(double seconds)
 {
     m_engine->suppressAutoFill(seconds);
+}
+
+ZoneOverlayDragAdapter::ZoneOverlayDragAdapter(ZoneOverlayController &overlay)
+    : m_overlay(overlay)
+{ }
+void ZoneOverlayDragAdapter::show(const QPointF &at)
+{
+    m_overlay.show(at);
+}
+bool ZoneOverlayDragAdapter::updateHover(const QPointF &at)
+{
+    return m_overlay.updateHover(at);
+}
+std::optional<std::pair<Zone, Screen>> ZoneOverlayDragAdapter::zoneAtCursor(const QPointF &at)
+{
+    return m_overlay.zoneAtCursor(at);
+}
+std::optional<QUuid> ZoneOverlayDragAdapter::zoneIDAtCursor(const QPointF &at)
+{
+    return m_overlay.zoneIDAtCursor(at);
+}
+std::optional<std::pair<QRectF, Screen>> ZoneOverlayDragAdapter::unionRectForSelection(const QPointF &at)
+{
+    return m_overlay.unionRectForSelection(at);
+}
+void ZoneOverlayDragAdapter::showFractionHint(const QRectF &rect, const Screen &on)
+{
+    m_overlay.showFractionHint(rect, on);
+}
+void ZoneOverlayDragAdapter::hide()
+{
+    m_overlay.hide();
+}
+void ZoneOverlayDragAdapter::refreshActivePanel()
+{
+    m_overlay.refreshActivePanel();
+}
+QSet<QUuid> &ZoneOverlayDragAdapter::selectedZoneIDs()
+{
+    return m_overlay.selectedZoneIDs;
+}
+
+DragMonitorService::DragMonitorService(std::unique_ptr<DragMonitor> monitor)
+    : m_monitor(std::move(monitor))
+{ }
+
+DragMonitorService::~DragMonitorService() = default;
+void DragMonitorService::start()
+{
+    m_monitor->start();
+}
+void DragMonitorService::stop()
+{
+    m_monitor->stop();
 }
 
 HotkeyService::HotkeyService(std::unique_ptr<HotkeyManager> manager)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/ShellInterfaces.h"
+#include "Drag/DragOverlay.h"
 #include "Models/Layout.h"
 #include "Models/WindowSession.h"
 #include "Platform/Scheduler.h"
@@ -12,11 +13,13 @@
 class AccessibilityPermission;
 class AppRuleEngine;
 class DisplayManager;
+class DragMonitor;
 class HotkeyBindings;
 class HotkeyManager;
 class LayoutStore;
 class Preferences;
 class SessionStore;
+class ZoneOverlayController;
 
 // The real objects behind the delegate's narrow views.
 
@@ -81,6 +84,39 @@ public:
 
 private:
     std::unique_ptr<HotkeyManager> m_manager;
+};
+
+// The zone overlay controller as the drag monitor drives it.
+class ZoneOverlayDragAdapter final : public DragOverlay
+{
+public:
+    explicit ZoneOverlayDragAdapter(ZoneOverlayController &overlay);
+    void show(const QPointF &at) override;
+    bool updateHover(const QPointF &at) override;
+    std::optional<std::pair<Zone, Screen>> zoneAtCursor(const QPointF &at) override;
+    std::optional<QUuid> zoneIDAtCursor(const QPointF &at) override;
+    std::optional<std::pair<QRectF, Screen>> unionRectForSelection(const QPointF &at) override;
+    void showFractionHint(const QRectF &rect, const Screen &on) override;
+    void hide() override;
+    void refreshActivePanel() override;
+    QSet<QUuid> &selectedZoneIDs() override;
+
+private:
+    ZoneOverlayController &m_overlay;
+};
+
+// The drag monitor as one piece of the input machinery; owns the monitor.
+class DragMonitorService final : public InputService
+{
+public:
+    explicit DragMonitorService(std::unique_ptr<DragMonitor> monitor);
+    ~DragMonitorService() override;
+    void start() override;
+    void stop() override;
+    DragMonitor &monitor() { return *m_monitor; }
+
+private:
+    std::unique_ptr<DragMonitor> m_monitor;
 };
 
 // What the reactions read and change, over the stores, the display manager and the hot-key

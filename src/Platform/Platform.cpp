@@ -70,6 +70,19 @@ public:
     bool isCompositorRunning() const override { return false; }
 };
 
+class NullDragObserver final : public DragObserver
+{
+    Q_OBJECT
+
+public:
+    bool start() override { return false; }
+    void stop() override { }
+    bool isRunning() const override { return false; }
+    std::optional<WindowRef> windowUnderPointer() override { return std::nullopt; }
+    std::optional<QRectF> follow(WindowRef) override { return std::nullopt; }
+    void forgetAll() override { }
+};
+
 class NullScheduler final : public Scheduler
 {
 public:
@@ -95,6 +108,7 @@ struct Registry
     NullDesktopSystem *nullDesktops = nullptr;
     NullPointerMonitor *nullPointer = nullptr;
     NullFloatingPanels *nullPanels = nullptr;
+    NullDragObserver *nullDragObserver = nullptr;
     NullHotkeys nullHotkeys;
     NullScheduler nullScheduler;
     Platform::Backend current;
@@ -195,6 +209,16 @@ FloatingPanels &panels()
     if (!r.nullPanels)
         r.nullPanels = new NullFloatingPanels;
     return *r.nullPanels;
+}
+
+DragObserver &dragObserver()
+{
+    Registry &r = registry();
+    if (r.current.dragObserver)
+        return *r.current.dragObserver;
+    if (!r.nullDragObserver)
+        r.nullDragObserver = new NullDragObserver;
+    return *r.nullDragObserver;
 }
 
 const Backend &current()

@@ -8,8 +8,9 @@
 // window-created/destroyed/list-changed events plus the trust check isWindowManagerRunning()),
 // DisplaySystem (monitors with their visible frames and EDID), DesktopSystem (virtual desktops),
 // GlobalHotkeyBackend and KeyboardLayout (global hot keys and the live layout), PointerMonitor
-// (buttons, motion and modifiers anywhere), FloatingPanels (panels above every window), the
-// application-id resolver and the Scheduler (every delay). This file is the process-wide registry of the one installed
+// (buttons, motion and modifiers anywhere), DragObserver (what the window manager does with a
+// dragged window), FloatingPanels (panels above every window), the application-id resolver and
+// the Scheduler (every delay). This file is the process-wide registry of the one installed
 // backend: the application installs the X11 implementation (Platform/X11/X11Platform.h), tests
 // install the in-memory simulator (Platform/Sim/SimPlatform.h) on a FakeScheduler. Stateless
 // helpers reach the backend through Platform::windows() and friends: AXWindow (Window/AXWindow.h)
@@ -27,6 +28,7 @@
 #include "Platform/Applications.h"
 #include "Platform/DesktopSystem.h"
 #include "Platform/DisplaySystem.h"
+#include "Platform/DragObserver.h"
 #include "Platform/FloatingPanels.h"
 #include "Platform/GlobalHotkeyBackend.h"
 #include "Platform/KeyboardLayout.h"
@@ -50,6 +52,7 @@ struct Backend
     FloatingPanels *panels = nullptr;
     // Unset: the WM_CLASS class serves as both id and name.
     Applications::Resolver appIds;
+    DragObserver *dragObserver = nullptr;
 };
 
 // Installs a backend; the caller keeps ownership and must uninstall it before destroying it.
@@ -69,6 +72,7 @@ GlobalHotkeyBackend &hotkeys();
 const KeyboardLayout *keyboardLayout();
 PointerMonitor &pointer();
 FloatingPanels &panels();
+DragObserver &dragObserver();
 
 // Installs a backend for the life of a scope and restores the previous one after it.
 class ScopedInstall

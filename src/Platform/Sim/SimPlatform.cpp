@@ -153,6 +153,7 @@ SimPlatform::SimPlatform(FakeScheduler &scheduler, bool installInRegistry)
     , m_windowSystem(std::make_unique<Windows>(*this))
     , m_displaySystem(std::make_unique<Displays>(*this))
     , m_desktopSystem(std::make_unique<Desktops>(*this))
+    , m_dragObserver(std::make_unique<SimDragObserver>(*this))
 {
     if (installInRegistry) {
         m_previousInstalled = Platform::isInstalled();
@@ -190,7 +191,7 @@ DesktopSystem &SimPlatform::desktops()
 Platform::Backend SimPlatform::backend()
 {
     return Platform::Backend{m_windowSystem.get(), m_displaySystem.get(), m_desktopSystem.get(), &m_scheduler,
-        &m_hotkeys, m_keyboardLayout, &m_pointer, &m_panels, m_appIds};
+        &m_hotkeys, m_keyboardLayout, &m_pointer, &m_panels, m_appIds, m_dragObserver.get()};
 }
 
 void SimPlatform::setKeyboardLayout(const KeyboardLayout *layout)

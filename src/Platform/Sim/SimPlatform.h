@@ -5,6 +5,7 @@
 #include "Platform/PendingFrames.h"
 #include "Platform/Platform.h"
 #include "Platform/Sim/FakeScheduler.h"
+#include "Platform/Sim/SimDragObserver.h"
 #include "Platform/Sim/SimFloatingPanels.h"
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Platform/Sim/SimPointerMonitor.h"
@@ -50,9 +51,9 @@ struct SimWindow
 // like a real one. Requests are applied `applyDelay` later on the FakeScheduler (reads answer the
 // requested frame until then, as on X11); sizes are clamped to the size hints; maximised windows
 // are un-maximised by a frame request; without a running window manager nothing is applied.
-// Hot keys, the pointer and the floating panels are simulated too (hotkeys(), pointer(),
-// panels()). Script changes made "by the user" (addWindow, closeWindow, setUserFrame, ...) take effect and
-// signal at once.
+// Hot keys, the pointer, the floating panels and the drag observation are simulated too
+// (hotkeys(), pointer(), panels(), dragObserver()). Script changes made "by the user" (addWindow,
+// closeWindow, setUserFrame, ...) take effect and signal at once.
 //
 //     FakeScheduler scheduler;
 //     SimPlatform sim(scheduler);              // installs itself in the Platform registry
@@ -75,6 +76,7 @@ public:
     SimHotkeyBackend &hotkeys() { return m_hotkeys; }
     SimPointerMonitor &pointer() { return m_pointer; }
     SimFloatingPanels &panels() { return m_panels; }
+    SimDragObserver &dragObserver() { return *m_dragObserver; }
     Platform::Backend backend();
 
     // The keyboard layout and the application-id resolver (none by default); the installed
@@ -159,6 +161,7 @@ private:
     std::unique_ptr<Windows> m_windowSystem;
     std::unique_ptr<Displays> m_displaySystem;
     std::unique_ptr<Desktops> m_desktopSystem;
+    std::unique_ptr<SimDragObserver> m_dragObserver;
     bool m_installed = false;
     Platform::Backend m_previous;
     bool m_previousInstalled = false;

@@ -3,6 +3,7 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11DesktopSystem.h"
 #include "Platform/X11/X11DisplaySystem.h"
+#include "Platform/X11/X11DragObserver.h"
 #include "Platform/X11/X11FloatingPanels.h"
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "Platform/X11/X11PointerMonitor.h"
@@ -16,6 +17,7 @@ X11Platform::X11Platform(const QByteArray &display)
     , m_hotkeys(std::make_unique<X11HotkeyBackend>(display))
     , m_pointer(std::make_unique<X11PointerMonitor>(display))
     , m_panels(std::make_unique<X11FloatingPanels>(*m_connection))
+    , m_dragObserver(std::make_unique<X11DragObserver>(display))
 { }
 
 X11Platform::~X11Platform() = default;
@@ -66,6 +68,7 @@ Platform::Backend X11Platform::backend(Scheduler &scheduler)
     backend.keyboardLayout = &m_hotkeys->keyboardLayout();
     backend.pointer = m_pointer.get();
     backend.panels = m_panels.get();
+    backend.dragObserver = m_dragObserver.get();
     return backend;
 }
 

@@ -10,6 +10,7 @@ class X11Connection;
 class X11DesktopSystem;
 class X11DisplaySystem;
 class X11FloatingPanels;
+class X11DragObserver;
 class X11HotkeyBackend;
 class X11PointerMonitor;
 class X11WindowSystem;
@@ -59,4 +60,5 @@ private:
     std::unique_ptr<X11HotkeyBackend> m_hotkeys;
     std::unique_ptr<X11PointerMonitor> m_pointer;
     std::unique_ptr<X11FloatingPanels> m_panels;
+    std::unique_ptr<X11DragObserver> m_dragObserver;
 };

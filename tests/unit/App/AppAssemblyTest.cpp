@@ -359,3 +359,36 @@ TEST(AppAssembly, TheStatusMenusHintedChordsWorkInTheOpenMenuAndInTheMainWindow)
         EXPECT_EQ(assembly.navigation().section(), c.section) << "status menu, key " << c.key;
     }
 }
+
+TEST(AppAssembly, WindowDragsSnapWhileTheWindowManagerIsTrusted)
+{
+    Program p(true);
+    AppAssembly &a = p.make();
+    a.preferences().setZoneGap(0);
+    a.preferences().setScreenMargin(0);
+    p.launch();
+    EXPECT_TRUE(p.sim.dragObserver().isRunning());
+
+    const QRectF opened(300, 300, 300, 200);
+    const WindowRef window
+        = p.sim.addWindow({.pid = 30, .appId = QStringLiteral("org.example.Editor"), .frame = opened});
+    // Its title bar dragged against the left edge: the window manager moves it, then the release.
+    p.sim.pointer().moveTo({400, 310});
+    p.sim.pointer().press(1);
+    p.sim.pointer().moveTo({5, 400});
+    p.sim.setUserFrame(window, opened.translated(-395, 90));
+    p.sim.pointer().release(1);
+    p.scheduler.advance(300ms);
+    EXPECT_EQ(p.sim.window(window).frame, QRectF(0, 0, 500, 800));
+
+    p.sim.stopWindowManager();
+    p.scheduler.advance(5000ms);
+    p.scheduler.runPending();
+    EXPECT_FALSE(p.sim.dragObserver().isRunning()) << "no trust, no drag snapping";
+    p.sim.startWindowManager();
+    p.scheduler.advance(1500ms);
+    p.scheduler.runPending();
+    EXPECT_TRUE(p.sim.dragObserver().isRunning());
+    a.delegate().applicationWillTerminate();
+    EXPECT_FALSE(p.sim.dragObserver().isRunning());
+}

@@ -1,0 +1,406 @@
+// Drag snapping on a real X server, against the floors the server and the window manager set.
+//
+// A private X session (Xvfb + openbox) with one xlogo, the X11 platform installed and a
+// DragMonitor listening; XTest plays the hand. Two measurements:
+//   release: 50 title-bar drags to the left or right screen edge (a half, no modifier); timed from
+//            the XTest button release until an observer sees the ConfigureNotify after which the
+//            window stands in that half. Floor: a bare _NET_MOVERESIZE_WINDOW to the same frame
+//            from a plain connection, until the same ConfigureNotify. Reported: p50/p95 of both
+//            and their ratio.
+//   motion:  during a zone snap (Shift held, window captured), 500 XTest motions of one pixel
+//            inside one zone (the overlay has nothing to redraw); timed from the XTest request
+//            until the drag monitor has handled the raw motion. Floor: the same motions with the
+//            drag monitor stopped, until the raw motion reaches the program at all. Also the time
+//            inside the drag monitor's handler alone.
+#include "Apps/AppRuleEngine.h"
+#include "Display/DisplayManager.h"
+#include "Drag/DragMonitor.h"
+#include "Drag/DragOverlay.h"
+#include "Persistence/LayoutStore.h"
+#include "Platform/Platform.h"
+#include "Platform/X11/X11Platform.h"
+#include "Settings/Preferences.h"
+#include "Settings/UserDefaults.h"
+#include "Window/AXWindow.h"
+#include "support/XSession.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr xcb_keysym_t keysymShiftL = 0xffe1;
+
+double micros(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double percentile(std::vector<double> samples, double p)
+{
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto index = static_cast<std::size_t>(p * (samples.size() - 1) + 0.5);
+    return samples[std::min(index, samples.size() - 1)];
+}
+
+void idle(std::chrono::milliseconds time)
+{
+    const auto until = Clock::now() + time;
+    while (Clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool spinUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    const auto until = Clock::now() + timeout;
+    while (Clock::now() < until) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return condition();
+}
+
+// The overlay costs nothing here: the drag monitor's own work is what is measured.
+class QuietOverlay final : public DragOverlay
+{
+public:
+    void show(const QPointF &) override { }
+    bool updateHover(const QPointF &) override { return false; }
+    std::optional<std::pair<Zone, Screen>> zoneAtCursor(const QPointF &) override { return std::nullopt; }
+    std::optional<QUuid> zoneIDAtCursor(const QPointF &) override { return std::nullopt; }
+    std::optional<std::pair<QRectF, Screen>> unionRectForSelection(const QPointF &) override { return std::nullopt; }
+    void showFractionHint(const QRectF &, const Screen &) override { }
+    void hide() override { }
+    void refreshActivePanel() override { }
+    QSet<QUuid> &selectedZoneIDs() override { return m_selection; }
+
+private:
+    QSet<QUuid> m_selection;
+};
+
+// A plain client: plays the hand with XTest, sends the bare requests and watches the window.
+class Hand
+{
+public:
+    Hand(const QString &display, xcb_window_t window)
+        : m_window(window)
+    {
+        m_c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &mask);
+        const char *name = "_NET_MOVERESIZE_WINDOW";
+        auto *reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
+        m_moveResize = reply ? reply->atom : 0;
+        free(reply);
+        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_c);
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysymShiftL);
+        m_shift = codes ? codes[0] : 0;
+        free(codes);
+        xcb_key_symbols_free(symbols);
+        xcb_flush(m_c);
+    }
+    ~Hand() { xcb_disconnect(m_c); }
+    bool ok() const { return !xcb_connection_has_error(m_c) && m_moveResize && m_shift; }
+
+    void warp(int x, int y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }
+    void move(int dx, int dy) { fake(XCB_MOTION_NOTIFY, 1, dx, dy); }
+    void button(bool down) { fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, 0, 0); }
+    void shift(bool down) { fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, m_shift, 0, 0); }
+
+    void bareMove(const QRect &client, const QMargins &extents)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = m_window;
+        event.type = m_moveResize;
+        event.data.data32[0] = 1u | (0xfu << 8) | (2u << 12);
+        event.data.data32[1] = static_cast<uint32_t>(client.x() - extents.left());
+        event.data.data32[2] = static_cast<uint32_t>(client.y() - extents.top());
+        event.data.data32[3] = static_cast<uint32_t>(client.width());
+        event.data.data32[4] = static_cast<uint32_t>(client.height());
+        xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char *>(&event));
+        xcb_flush(m_c);
+    }
+
+    QRect clientArea()
+    {
+        auto geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_window), nullptr);
+        auto translated
+            = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, m_window, m_root, 0, 0), nullptr);
+        QRect r;
+        if (geometry && translated)
+            r = QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height);
+        free(geometry);
+        free(translated);
+        return r;
+    }
+
+    // Turns the program's event loop until a ConfigureNotify after which the client area is
+    // `client`.
+    bool waitForClientArea(const QRect &client)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        while (Clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            bool configured = false;
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+                if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
+                    configured = true;
+                free(event);
+            }
+            if (configured && clientArea() == client)
+                return true;
+        }
+        return false;
+    }
+    void drain()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_c))
+            free(event);
+    }
+
+private:
+    void fake(uint8_t type, uint8_t detail, int x, int y)
+    {
+        xcb_test_fake_input(m_c, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? m_root : XCB_NONE,
+            int16_t(x), int16_t(y), 0);
+        xcb_flush(m_c);
+    }
+
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_moveResize = 0;
+    xcb_keycode_t m_shift = 0;
+};
+
+// Everything a drag needs: the session, the platform, the stores and the monitor.
+struct DragBench
+{
+    XSession x;
+    std::optional<XSession::Client> logo;
+    std::optional<QMargins> extents;
+    std::unique_ptr<X11Platform> platform;
+    QtScheduler scheduler;
+    std::optional<Platform::ScopedInstall> installed;
+    QTemporaryDir dir;
+    std::unique_ptr<LayoutStore> store;
+    std::unique_ptr<DisplayManager> displays;
+    UserDefaults defaults{QString()};
+    Preferences preferences{defaults, [](bool) {}};
+    std::unique_ptr<AppRuleEngine> rules;
+    QuietOverlay overlay;
+    std::unique_ptr<DragMonitor> monitor;
+    std::unique_ptr<Hand> hand;
+
+    QString start()
+    {
+        if (!x.start())
+            return x.errorString();
+        logo = x.startXlogo(QStringLiteral("300x200+700+400"));
+        if (!logo)
+            return QStringLiteral("xlogo did not start");
+        extents = x.frameExtents(logo->window);
+        if (!extents)
+            return QStringLiteral("no frame extents");
+        platform = std::make_unique<X11Platform>(x.display().toLocal8Bit());
+        installed.emplace(platform->backend(scheduler));
+        store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
+        store->setLayouts({Layout::threeColumns()});
+        displays = std::make_unique<DisplayManager>();
+        for (const Screen &screen : displays->screens())
+            store->bind(*screen.displayUUID, store->layouts().first().id);
+        preferences.setZoneGap(0);
+        preferences.setScreenMargin(0);
+        preferences.setSnapModifier(SnapModifier::shift);
+        preferences.setDragToEdgeEnabled(true);
+        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, scheduler);
+        monitor = std::make_unique<DragMonitor>(overlay, preferences, *rules, *displays);
+        if (!Platform::pointer().start())
+            return QStringLiteral("the pointer cannot be observed");
+        hand = std::make_unique<Hand>(x.display(), logo->window);
+        if (!hand->ok())
+            return QStringLiteral("no XTest hand");
+        AXWindow::raise(WindowRef(logo->window));
+        idle(std::chrono::milliseconds(300));
+        return {};
+    }
+
+    QPoint grip()
+    {
+        const QRect client = hand->clientArea();
+        return {client.x() + 100, client.y() - extents->top() / 2};
+    }
+
+    // Presses on the title bar and drags by (dx, dy) in ten steps, as a hand would.
+    void pressAndDrag(int dx, int dy)
+    {
+        const QPoint at = grip();
+        hand->warp(at.x(), at.y());
+        idle(std::chrono::milliseconds(20));
+        hand->button(true);
+        idle(std::chrono::milliseconds(20));
+        for (int i = 0; i < 10; ++i) {
+            hand->move(dx / 10, dy / 10);
+            idle(std::chrono::milliseconds(10));
+        }
+    }
+};
+
+void BM_DragReleaseToFrame(benchmark::State &state)
+{
+    DragBench b;
+    if (const QString error = b.start(); !error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    b.monitor->start();
+    auto clientOf = [&](const QRect &outer) { return outer.marginsRemoved(*b.extents); };
+    const QRect halves[] = {clientOf(QRect(0, 0, 960, 1080)), clientOf(QRect(960, 0, 960, 1080))};
+    std::vector<double> release, bare;
+    const int drags = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < drags; ++i) {
+            // Drag from the middle of the screen to the left edge or the right one.
+            const int side = i % 2;
+            b.hand->bareMove(clientOf(QRect(800, 300, 300, 200)), *b.extents);
+            b.hand->waitForClientArea(clientOf(QRect(800, 300, 300, 200)));
+            idle(std::chrono::milliseconds(150));
+            const QPoint from = b.grip();
+            b.pressAndDrag((side == 0 ? 10 : 1910) - from.x(), 540 - from.y());
+            if (!spinUntil([&] { return b.monitor->edgeTarget().has_value(); }, std::chrono::seconds(5))) {
+                state.SkipWithError("no edge target during the drag");
+                return;
+            }
+            idle(std::chrono::milliseconds(30));
+            b.hand->drain();
+            const auto t0 = Clock::now();
+            b.hand->button(false);
+            if (!b.hand->waitForClientArea(halves[side])) {
+                state.SkipWithError("the release did not snap the window");
+                return;
+            }
+            release.push_back(micros(Clock::now() - t0));
+            idle(std::chrono::milliseconds(200));
+
+            b.hand->drain();
+            const auto t1 = Clock::now();
+            b.hand->bareMove(halves[1 - side], *b.extents);
+            if (!b.hand->waitForClientArea(halves[1 - side])) {
+                state.SkipWithError("the bare request did not place the window");
+                return;
+            }
+            bare.push_back(micros(Clock::now() - t1));
+            idle(std::chrono::milliseconds(200));
+        }
+    }
+    const double r50 = percentile(release, 0.5), b50 = percentile(bare, 0.5);
+    state.counters["release_p50_us"] = r50;
+    state.counters["release_p95_us"] = percentile(release, 0.95);
+    state.counters["bare_p50_us"] = b50;
+    state.counters["bare_p95_us"] = percentile(bare, 0.95);
+    state.counters["ratio_p50"] = r50 / b50;
+}
+
+void BM_RawMotionDuringSnap(benchmark::State &state)
+{
+    DragBench b;
+    if (const QString error = b.start(); !error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    // One probe runs just before the drag monitor's handler and one just after it (slots run in
+    // the order they were connected): the second also tells that the motion was handled.
+    int handled = 0;
+    Clock::time_point entered;
+    std::vector<double> inHandler;
+    QObject probe;
+    QObject::connect(&Platform::pointer(), &PointerMonitor::pointerMoved, &probe, [&] { entered = Clock::now(); });
+    b.monitor->start();
+    QObject::connect(&Platform::pointer(), &PointerMonitor::pointerMoved, &probe, [&] {
+        if (b.monitor->isRunning())
+            inHandler.push_back(micros(Clock::now() - entered));
+        ++handled;
+    });
+
+    const int motions = static_cast<int>(state.range(0));
+    auto timeMotions = [&](std::vector<double> &samples) {
+        for (int i = 0; i < motions; ++i) {
+            const int before = handled;
+            const auto t0 = Clock::now();
+            b.hand->move(i % 2 ? 1 : -1, 0);
+            if (!spinUntil([&] { return handled > before; }, std::chrono::seconds(1)))
+                return false;
+            samples.push_back(micros(Clock::now() - t0));
+        }
+        return true;
+    };
+
+    std::vector<double> snapping, floor;
+    for (auto _ : state) {
+        // Into the middle column with Shift held: a zone snap with its window captured.
+        b.hand->shift(true);
+        idle(std::chrono::milliseconds(50));
+        const QPoint from = b.grip();
+        b.pressAndDrag(900 - from.x(), 600 - from.y());
+        if (!spinUntil([&] { return b.monitor->isSnapping(); }, std::chrono::seconds(5))) {
+            state.SkipWithError("no zone snap during the drag");
+            return;
+        }
+        idle(std::chrono::milliseconds(50));
+        if (!timeMotions(snapping)) {
+            state.SkipWithError("a motion did not arrive");
+            return;
+        }
+        // The same motions with nobody handling them but the probe.
+        b.monitor->stop();
+        idle(std::chrono::milliseconds(50));
+        if (!timeMotions(floor)) {
+            state.SkipWithError("a motion did not arrive");
+            return;
+        }
+        b.hand->button(false);
+        b.hand->shift(false);
+    }
+    const double s50 = percentile(snapping, 0.5), f50 = percentile(floor, 0.5);
+    state.counters["motion_p50_us"] = s50;
+    state.counters["motion_p95_us"] = percentile(snapping, 0.95);
+    state.counters["floor_p50_us"] = f50;
+    state.counters["handling_p50_us"] = s50 - f50;
+    state.counters["handler_p50_us"] = percentile(inHandler, 0.5);
+    state.counters["handler_p95_us"] = percentile(inHandler, 0.95);
+}
+
+} // namespace
+
+BENCHMARK(BM_DragReleaseToFrame)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RawMotionDuringSnap)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

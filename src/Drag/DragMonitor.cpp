@@ -1,0 +1,347 @@
+#include "Drag/DragMonitor.h"
+
+#include "Apps/AppRuleEngine.h"
+#include "Display/DisplayManager.h"
+#include "Display/ScreenSpace.h"
+#include "Drag/DragOverlay.h"
+#include "Drag/SnapModifier.h"
+#include "Logging/Log.h"
+#include "Settings/Preferences.h"
+#include "Window/AXWindow.h"
+#include "Window/SnapFeedback.h"
+#include "Window/WindowMover.h"
+#include "Window/ZoneGeometry.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int leftButton = 1;
+
+bool movedFrom(const QPointF &from, const QPointF &to, double threshold)
+{
+    const QPointF d = to - from;
+    return d.x() * d.x() + d.y() * d.y() >= threshold * threshold;
+}
+
+// Screen space shares its formula with the way back: (x, H - y).
+QPointF screenPoint(const QPointF &windowPoint)
+{
+    return ScreenSpace::axPoint(windowPoint);
+}
+
+} // namespace
+
+DragMonitor::DragMonitor(DragOverlay &overlay, Preferences &preferences, const AppRuleEngine &appRules,
+    const DisplayManager &displays, PointerMonitor &pointer, DragObserver &observer, QObject *parent)
+    : QObject(parent)
+    , m_overlay(overlay)
+    , m_preferences(preferences)
+    , m_appRules(appRules)
+    , m_displays(displays)
+    , m_pointer(pointer)
+    , m_observer(observer)
+{ }
+
+DragMonitor::~DragMonitor()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_connections))
+        disconnect(c);
+}
+
+void DragMonitor::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_connections = {
+        connect(&m_pointer, &PointerMonitor::buttonPressed, this,
+            [this](int button, const QPointF &at) {
+                if (button == leftButton)
+                    mouseDown(at);
+            }),
+        connect(&m_pointer, &PointerMonitor::buttonReleased, this,
+            [this](int button, const QPointF &at) {
+                if (button == leftButton)
+                    mouseUp(at);
+            }),
+        connect(&m_pointer, &PointerMonitor::pointerMoved, this, &DragMonitor::mouseDragged),
+        connect(&m_pointer, &PointerMonitor::modifiersChanged, this, &DragMonitor::flagsChanged),
+        connect(&m_observer, &DragObserver::frameReported, this, &DragMonitor::frameReported),
+        connect(&m_observer, &DragObserver::moveRequested, this, &DragMonitor::moveRequested),
+    };
+    if (!m_pointer.start())
+        Log::drag().error(QStringLiteral("The pointer cannot be observed; windows are not snapped by dragging"));
+    if (!m_observer.start())
+        Log::drag().error(QStringLiteral("Window moves cannot be observed; windows are not snapped by dragging"));
+}
+
+void DragMonitor::stop()
+{
+    if (m_running) {
+        for (const QMetaObject::Connection &c : std::as_const(m_connections))
+            disconnect(c);
+        m_connections.clear();
+        // The pointer monitor is shared with the hold-to-preview monitor, which may still listen.
+        m_observer.stop();
+        m_running = false;
+    }
+    cancelSnap();
+}
+
+void DragMonitor::mouseDown(const QPointF &at)
+{
+    m_mouseIsDown = true;
+    m_isDragging = false;
+    m_isSnapping = false;
+    m_capturedWindow.reset();
+    m_dragStart = at;
+    m_cursor = at;
+    m_flags = m_pointer.state().modifierFlags;
+    // The moves of the last press say nothing about this one.
+    m_observer.forgetAll();
+    m_focusedWindowPosition.reset();
+    m_draggedWindowBounds.reset();
+
+    m_initialFocusedWindow = AXWindow::focusedWindow();
+    m_initialWindowPosition.reset();
+    if (m_initialFocusedWindow) {
+        if (const auto frame = m_observer.follow(*m_initialFocusedWindow))
+            m_initialWindowPosition = frame->topLeft();
+    }
+
+    // The focused window may still be the one clicked before: the window under the pointer is
+    // the one the user grabbed. Our own windows are never snapped this way.
+    m_draggedWindow = m_observer.windowUnderPointer();
+    m_draggedWindowInitialBounds.reset();
+    if (m_draggedWindow && AXWindow::pid(*m_draggedWindow) == std::int32_t(QCoreApplication::applicationPid()))
+        m_draggedWindow.reset();
+    if (m_draggedWindow) {
+        m_draggedWindowInitialBounds = m_observer.follow(*m_draggedWindow);
+        if (!m_draggedWindowInitialBounds)
+            m_draggedWindow.reset();
+    }
+}
+
+void DragMonitor::mouseDragged(const QPointF &at)
+{
+    if (!m_mouseIsDown)
+        return;
+    m_cursor = at;
+    if (!m_isDragging) {
+        if (!movedFrom(m_dragStart, at, dragThreshold))
+            return;
+        m_isDragging = true;
+    }
+    updateDrag();
+}
+
+void DragMonitor::flagsChanged(std::uint64_t flags)
+{
+    m_flags = flags;
+    if (m_mouseIsDown && m_isDragging)
+        updateDrag();
+}
+
+void DragMonitor::frameReported(WindowRef window, const QRectF &frame)
+{
+    if (!m_mouseIsDown)
+        return;
+    bool relevant = false;
+    if (m_draggedWindow == window) {
+        m_draggedWindowBounds = frame;
+        relevant = true;
+    }
+    if (m_initialFocusedWindow == window) {
+        m_focusedWindowPosition = frame.topLeft();
+        relevant = true;
+    }
+    if (relevant)
+        proofArrived();
+}
+
+void DragMonitor::moveRequested(WindowRef window)
+{
+    m_moveRequests.insert(window);
+    if (m_mouseIsDown && m_draggedWindow == window)
+        proofArrived();
+}
+
+void DragMonitor::proofArrived()
+{
+    if (m_isDragging && !m_capturedWindow)
+        updateDrag();
+}
+
+void DragMonitor::updateDrag()
+{
+    const QPointF cursor = screenPoint(m_cursor);
+    const bool snapHeld = isHeld(m_preferences.snapModifier(), m_flags);
+    const bool spanHeld = isHeld(m_preferences.spanModifier(), m_flags);
+    if (snapHeld) {
+        m_edgeTarget.reset();
+        m_edgeScreen.reset();
+        zoneSnap(cursor, spanHeld);
+        return;
+    }
+    if (!m_preferences.dragToEdgeEnabled()) {
+        clearOverlay();
+        return;
+    }
+    const std::optional<Screen> screen = screenContaining(cursor);
+    if (!screen) {
+        clearOverlay();
+        return;
+    }
+    const std::optional<EdgeSnapTarget> target = EdgeSnap::target(cursor, screen->frame);
+    if (!target) {
+        clearOverlay();
+        return;
+    }
+    if (!m_capturedWindow && !captureWindow()) {
+        clearOverlay();
+        return;
+    }
+    m_isSnapping = false;
+    if (m_edgeTarget == target && m_edgeScreen == screen)
+        return;
+    m_edgeTarget = target;
+    m_edgeScreen = screen;
+    m_overlay.showFractionHint(EdgeSnap::fractionRect(*target), *screen);
+}
+
+void DragMonitor::zoneSnap(const QPointF &cursor, bool spanHeld)
+{
+    if (m_isSnapping) {
+        m_overlay.updateHover(cursor);
+        if (!spanHeld)
+            return;
+    } else {
+        if (!m_capturedWindow && !captureWindow())
+            return;
+        m_isSnapping = true;
+        if (!m_overlay.selectedZoneIDs().isEmpty()) {
+            m_overlay.selectedZoneIDs().clear();
+            m_overlay.refreshActivePanel();
+        }
+        m_overlay.show(cursor);
+        if (!spanHeld)
+            return;
+    }
+    const std::optional<QUuid> zone = m_overlay.zoneIDAtCursor(cursor);
+    if (zone && !m_overlay.selectedZoneIDs().contains(*zone)) {
+        m_overlay.selectedZoneIDs().insert(*zone);
+        m_overlay.refreshActivePanel();
+    }
+}
+
+bool DragMonitor::captureWindow()
+{
+    if (!isFocusedWindowBeingDragged())
+        return false;
+    std::optional<WindowRef> window;
+    if (m_draggedWindow && AXWindow::frame(*m_draggedWindow))
+        window = m_draggedWindow;
+    else
+        window = AXWindow::focusedWindow();
+    if (!window || m_appRules.shouldIgnore(*window))
+        return false;
+    m_capturedWindow = window;
+    return true;
+}
+
+bool DragMonitor::isFocusedWindowBeingDragged() const
+{
+    if (m_draggedWindow && m_draggedWindowInitialBounds && m_draggedWindowBounds
+        && movedFrom(m_draggedWindowInitialBounds->topLeft(), m_draggedWindowBounds->topLeft(), windowMoveThreshold)) {
+        Log::drag().debug(QStringLiteral("Window drag detected via the frame of the window under the cursor"));
+        return true;
+    }
+    if (m_initialFocusedWindow && m_initialWindowPosition && m_focusedWindowPosition
+        && movedFrom(*m_initialWindowPosition, *m_focusedWindowPosition, windowMoveThreshold)) {
+        Log::drag().debug(QStringLiteral("Window drag detected via the position of the focused window"));
+        return true;
+    }
+    // A window that draws its own title bar asks the window manager to move it; the frame
+    // follows a little later.
+    if (m_draggedWindow && m_moveRequests.contains(*m_draggedWindow)) {
+        Log::drag().debug(QStringLiteral("Window drag detected via a move request of the window under the cursor"));
+        return true;
+    }
+    return false;
+}
+
+std::optional<Screen> DragMonitor::screenContaining(const QPointF &cursor) const
+{
+    // A pointer position is a pixel, and pixel row 0 (the top) flips to the frame's maximum y:
+    // the top edge belongs to the frame and the bottom edge does not, so the edge that a pointer
+    // pushed against the top of the screen rests on still counts.
+    for (const Screen &screen : m_displays.screens()) {
+        const QRectF f = screen.frame.normalized();
+        if (cursor.x() >= f.left() && cursor.x() < f.right() && cursor.y() > f.top() && cursor.y() <= f.bottom())
+            return screen;
+    }
+    return std::nullopt;
+}
+
+void DragMonitor::mouseUp(const QPointF &at)
+{
+    if (m_mouseIsDown) {
+        const QPointF m = screenPoint(at);
+        if (m_isSnapping && m_capturedWindow) {
+            const QSet<QUuid> &selection = m_overlay.selectedZoneIDs();
+            std::optional<std::pair<QRectF, Screen>> span;
+            if (!selection.isEmpty())
+                span = m_overlay.unionRectForSelection(m);
+            if (span) {
+                Log::drag().debug(QStringLiteral("Snap to multi-zone selection (%1 zones)").arg(selection.size()));
+                place(span->first, span->second);
+            } else if (const auto zone = m_overlay.zoneAtCursor(m)) {
+                Log::drag().debug(
+                    QStringLiteral("Snap to zone '%1'").arg(zone->first.name.value_or(QStringLiteral("unnamed"))));
+                place(zone->first.rect, zone->second);
+            }
+        } else if (m_edgeTarget && m_edgeScreen && m_capturedWindow) {
+            Log::drag().debug(QStringLiteral("Edge-snap to %1").arg(EdgeSnap::name(*m_edgeTarget)));
+            place(EdgeSnap::fractionRect(*m_edgeTarget), *m_edgeScreen);
+        }
+    }
+    cancelSnap();
+}
+
+void DragMonitor::place(const QRectF &fraction, const Screen &on)
+{
+    const QRectF frame = ZoneGeometry::windowFrame(
+        fraction, ZoneGeometry::visibleAXFrame(on), m_preferences.zoneGap(), m_preferences.screenMargin());
+    const WindowRef window = *m_capturedWindow;
+    SnapFeedback::scoped([&] { WindowMover::move(window, frame); });
+}
+
+void DragMonitor::clearOverlay()
+{
+    if (!m_isSnapping && !m_edgeTarget)
+        return;
+    m_isSnapping = false;
+    m_edgeTarget.reset();
+    m_edgeScreen.reset();
+    m_overlay.hide();
+}
+
+void DragMonitor::cancelSnap()
+{
+    m_mouseIsDown = false;
+    m_isDragging = false;
+    m_isSnapping = false;
+    m_capturedWindow.reset();
+    m_initialFocusedWindow.reset();
+    m_initialWindowPosition.reset();
+    m_focusedWindowPosition.reset();
+    m_draggedWindow.reset();
+    m_draggedWindowInitialBounds.reset();
+    m_draggedWindowBounds.reset();
+    m_moveRequests.clear();
+    m_edgeTarget.reset();
+    m_edgeScreen.reset();
+    m_observer.forgetAll();
+    m_overlay.hide();
+}

@@ -1,0 +1,159 @@
+#include "Platform/X11/X11DragObserver.h"
+
+#include "Logging/Log.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Reply.h"
+
+#include <QSet>
+
+#include <vector>
+
+namespace {
+
+// _NET_WM_MOVERESIZE directions that move the window rather than resize it.
+constexpr std::uint32_t moveWithPointer = 8;
+constexpr std::uint32_t moveWithKeyboard = 10;
+// Window managers put a client at most a few windows deep inside its frame.
+constexpr int searchDepth = 4;
+
+QRectF outer(std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height, std::uint16_t border)
+{
+    return QRectF(x, y, width + 2.0 * border, height + 2.0 * border);
+}
+
+} // namespace
+
+X11DragObserver::X11DragObserver(const QByteArray &display)
+    : m_display(display)
+{ }
+
+X11DragObserver::~X11DragObserver() = default;
+
+bool X11DragObserver::start()
+{
+    if (m_x)
+        return true;
+    auto x = std::make_unique<X11Connection>(m_display);
+    if (!x->isConnected())
+        return false;
+    // Only the root's children matter here: every other event this connection would get by
+    // default is left to the platform's main connection.
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x->xcb(), x->root(), XCB_CW_EVENT_MASK, &mask);
+    x->addListener([this](const xcb_generic_event_t *event) { handle(event); });
+    x->flush();
+    m_x = std::move(x);
+    return true;
+}
+
+void X11DragObserver::stop()
+{
+    m_x.reset();
+    m_followed.clear();
+}
+
+std::optional<WindowRef> X11DragObserver::windowUnderPointer()
+{
+    if (!m_x || !m_x->isConnected())
+        return std::nullopt;
+    xcb_connection_t *c = m_x->xcb();
+    const auto clientsCookie = m_x->requestProperty(m_x->root(), m_x->ewmh()->_NET_CLIENT_LIST, XCB_ATOM_WINDOW, 65536);
+    const auto pointer
+        = takeReply<xcb_query_pointer_reply_t>(c, xcb_query_pointer_reply, xcb_query_pointer(c, m_x->root()));
+    const auto clientList = m_x->property(clientsCookie);
+    if (!pointer || !pointer->child || !clientList)
+        return std::nullopt;
+    QSet<xcb_window_t> clients;
+    for (std::uint32_t id : clientList->values32())
+        clients.insert(id);
+
+    // Down from the top-level window under the pointer, one level per round trip, to the first
+    // window the window manager manages.
+    const xcb_window_t top = pointer->child;
+    std::vector<xcb_window_t> level{top};
+    for (int depth = 0; depth < searchDepth && !level.empty(); ++depth) {
+        for (xcb_window_t w : level) {
+            if (clients.contains(w))
+                return WindowRef(w);
+        }
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(level.size());
+        for (xcb_window_t w : level)
+            cookies.push_back(xcb_query_tree(c, w));
+        std::vector<xcb_window_t> next;
+        for (const auto &cookie : cookies) {
+            const auto tree = takeReply<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, cookie);
+            if (!tree)
+                continue;
+            const xcb_window_t *children = xcb_query_tree_children(tree.get());
+            next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
+        }
+        level = std::move(next);
+    }
+    return std::nullopt;
+}
+
+xcb_window_t X11DragObserver::topLevel(xcb_window_t window) const
+{
+    xcb_connection_t *c = m_x->xcb();
+    for (int depth = 0; depth <= searchDepth; ++depth) {
+        const auto tree = takeReply<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, window));
+        if (!tree)
+            return 0;
+        if (tree->parent == tree->root || tree->parent == XCB_NONE)
+            return window;
+        window = tree->parent;
+    }
+    return 0;
+}
+
+std::optional<QRectF> X11DragObserver::follow(WindowRef window)
+{
+    if (!m_x || !m_x->isConnected() || !window.isValid())
+        return std::nullopt;
+    const xcb_window_t top = topLevel(window.id);
+    if (!top)
+        return std::nullopt;
+    xcb_connection_t *c = m_x->xcb();
+    const auto geometry = takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, top));
+    if (!geometry)
+        return std::nullopt;
+    m_followed.insert(top, window.id);
+    return outer(geometry->x, geometry->y, geometry->width, geometry->height, geometry->border_width);
+}
+
+void X11DragObserver::handle(const xcb_generic_event_t *event)
+{
+    switch (event->response_type & 0x7F) {
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto *e = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (e->event != m_x->root())
+            return;
+        const auto it = m_followed.constFind(e->window);
+        if (it != m_followed.cend())
+            Q_EMIT frameReported(WindowRef(*it), outer(e->x, e->y, e->width, e->height, e->border_width));
+        return;
+    }
+    case XCB_DESTROY_NOTIFY:
+        m_followed.remove(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        return;
+    case XCB_REPARENT_NOTIFY: {
+        // A top-level window that went into another window is no frame any more.
+        const auto *e = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+        if (e->parent != m_x->root())
+            m_followed.remove(e->window);
+        return;
+    }
+    case XCB_CLIENT_MESSAGE: {
+        const auto *e = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (e->type != m_x->ewmh()->_NET_WM_MOVERESIZE || e->format != 32)
+            return;
+        const std::uint32_t direction = e->data.data32[2];
+        if (direction == moveWithPointer || direction == moveWithKeyboard)
+            Q_EMIT moveRequested(WindowRef(e->window));
+        return;
+    }
+    default:
+        return;
+    }
+}

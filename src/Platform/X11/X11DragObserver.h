@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Platform/DragObserver.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+class X11Connection;
+
+// The drag observation on a real X server, on a connection of its own that selects
+// SubstructureNotify on the root window while it runs. That brings the ConfigureNotify of every
+// top-level window, the window manager's frames among them, and the _NET_WM_MOVERESIZE messages
+// that clients drawing their own title bar send to the root. A followed window is known by its
+// top-level window (its frame, or itself under a window manager that does not reparent), whose
+// geometry is the frame the user sees.
+class X11DragObserver final : public DragObserver
+{
+    Q_OBJECT
+
+public:
+    explicit X11DragObserver(const QByteArray &display);
+    ~X11DragObserver() override;
+
+    bool start() override;
+    void stop() override;
+    bool isRunning() const override { return m_x != nullptr; }
+    std::optional<WindowRef> windowUnderPointer() override;
+    std::optional<QRectF> follow(WindowRef window) override;
+    void forgetAll() override { m_followed.clear(); }
+
+private:
+    void handle(const xcb_generic_event_t *event);
+    // The root's child that holds the window; 0 when the window is gone.
+    xcb_window_t topLevel(xcb_window_t window) const;
+
+    QByteArray m_display;
+    std::unique_ptr<X11Connection> m_x;
+    // Followed top-level windows and the client each stands for.
+    QHash<xcb_window_t, xcb_window_t> m_followed;
+};

@@ -1,0 +1,377 @@
+#include "Display/DisplayManager.h"
+#include "Models/Layout.h"
+#include "Persistence/LayoutStore.h"
+#include "Platform/Applications.h"
+#include "Settings/Preferences.h"
+#include "Settings/UserDefaults.h"
+#include "Window/AXWindow.h"
+#include "support/PlatformSession.h"
+#include "support/RunningProgram.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+// The built program snapping real window drags: openbox moves the window by its title bar while
+// xdotool plays the hand with relative moves (real pointer motion, as raw events report it), and
+// the frames are read back with the X tools. "Three Columns" on every display, no gap, no margin.
+namespace {
+
+std::string describe(const std::optional<QRect> &r)
+{
+    if (!r)
+        return "none";
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
+}
+
+struct ProgramSetup
+{
+    bool dragToEdge = true;
+    bool twoMonitors = false;
+    bool compositor = false;
+    // Windows of this application are left alone by drag snapping.
+    std::optional<QString> ignoredAppId{};
+};
+
+class DragSnap : public PlatformSession
+{
+protected:
+    QTemporaryDir home;
+    std::unique_ptr<ChildProcess> compositor;
+    std::unique_ptr<ChildProcess> program;
+    Layout columns = Layout::threeColumns();
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startSession()); }
+
+    void TearDown() override
+    {
+        program.reset();
+        compositor.reset();
+        PlatformSession::TearDown();
+    }
+
+    void startProgram(const ProgramSetup &setup = {})
+    {
+        if (setup.twoMonitors) {
+            ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
+            ASSERT_NO_FATAL_FAILURE(connectPlatform());
+        }
+        if (setup.compositor) {
+            ChildProcess::Options options;
+            options.environment = x.environment();
+            QString error;
+            compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+            ASSERT_TRUE(compositor) << error.toStdString();
+        }
+        // Relative moves go exactly as far as asked.
+        ASSERT_EQ(
+            x.run({QStringLiteral("xset"), QStringLiteral("m"), QStringLiteral("1"), QStringLiteral("1")}).exitCode, 0);
+        ASSERT_TRUE(RunningProgram::makeHome(home));
+        {
+            UserDefaults defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
+            Preferences preferences(defaults);
+            preferences.setZoneGap(0);
+            preferences.setScreenMargin(0);
+            preferences.setSnapModifier(SnapModifier::shift);
+            preferences.setSpanModifier(SnapModifier::control);
+            preferences.setDragToEdgeEnabled(setup.dragToEdge);
+            preferences.setHasSeenFirstRunTour(true);
+            LayoutStore store(home.filePath(QStringLiteral(".local/share/Paneloom/library.json")));
+            store.setLayouts({columns});
+            DisplayManager displays;
+            ASSERT_EQ(displays.screens().size(), setup.twoMonitors ? 2 : 1);
+            for (const Screen &screen : displays.screens())
+                store.bind(*screen.displayUUID, columns.id);
+            if (setup.ignoredAppId) {
+                AppRule rule;
+                rule.id = QUuid::createUuid();
+                rule.bundleID = *setup.ignoredAppId;
+                rule.appName = *setup.ignoredAppId;
+                rule.ignore = true;
+                store.upsert(rule);
+            }
+            store.save();
+        }
+        QString error;
+        program = RunningProgram::start(x, home, &error);
+        ASSERT_TRUE(program) << error.toStdString();
+        // The input machinery starts before the main window opens.
+        ASSERT_TRUE(RunningProgram::waitUntil(
+            [&] { return RunningProgram::visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
+            << RunningProgram::log(home).toStdString();
+    }
+
+    // Raises the window over the program's main window and waits until it has the focus.
+    void bringForward(std::uint32_t window)
+    {
+        AXWindow::raise(WindowRef(window));
+        ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(window); }));
+    }
+
+    void xdotool(const QStringList &arguments)
+    {
+        ASSERT_EQ(x.run(QStringList{QStringLiteral("xdotool")} + arguments).exitCode, 0);
+    }
+    QPoint pointer() const
+    {
+        const QString out = x.run({QStringLiteral("xdotool"), QStringLiteral("getmouselocation")}).out;
+        const auto m = QRegularExpression(QStringLiteral(R"(x:(-?\d+) y:(-?\d+))")).match(out);
+        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+    }
+    // Where a press grabs the window's title bar.
+    QPoint titleBar(std::uint32_t window) const
+    {
+        const auto frame = x.outerFrame(window);
+        const auto extents = x.frameExtents(window);
+        if (!frame || !extents)
+            return {};
+        return {frame->x() + std::min(120, frame->width() / 2), frame->y() + extents->top() / 2};
+    }
+    bool overlayShown() const
+    {
+        return !RunningProgram::visibleWindows(x, QStringLiteral("Paneloom Zone Overlay")).isEmpty();
+    }
+
+    // Moves the pointer to `target` in relative steps, as a hand does, noting whether the
+    // overlay showed on the way.
+    void glideTo(const QPoint &target, int steps = 6)
+    {
+        for (int i = 0; i < steps; ++i) {
+            const QPoint left = target - pointer();
+            const int remaining = steps - i;
+            xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QString::number(left.x() / remaining),
+                QString::number(left.y() / remaining)});
+            QThread::msleep(15);
+            overlaySeen = overlaySeen || overlayShown();
+        }
+        for (int i = 0; i < 3 && pointer() != target; ++i) {
+            const QPoint left = target - pointer();
+            xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QString::number(left.x()),
+                QString::number(left.y())});
+        }
+        ASSERT_EQ(pointer(), target);
+    }
+    void key(bool down, const char *keys)
+    {
+        xdotool({down ? QStringLiteral("keydown") : QStringLiteral("keyup"), QLatin1String(keys)});
+        QThread::msleep(30);
+    }
+    void button(bool down, int number = 1)
+    {
+        xdotool({down ? QStringLiteral("mousedown") : QStringLiteral("mouseup"), QString::number(number)});
+        QThread::msleep(30);
+    }
+
+    // Drags the window by its title bar to `to` and lets go, with no key held.
+    void dragTitleBar(std::uint32_t window, const QPoint &to)
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(titleBar(window).x()),
+            QString::number(titleBar(window).y())});
+        button(true);
+        ASSERT_NO_FATAL_FAILURE(glideTo(to));
+        button(false);
+    }
+
+    void expectFrame(std::uint32_t window, const QRect &expected)
+    {
+        EXPECT_TRUE(RunningProgram::waitUntil([&] { return x.outerFrame(window) == expected; }, 3s))
+            << "frame " << describe(x.outerFrame(window)) << ", expected " << describe(expected) << "\n"
+            << RunningProgram::log(home).toStdString();
+    }
+
+    bool overlaySeen = false;
+};
+
+// Shift pressed once the move has begun, the release over the middle column: the window fills
+// it, the overlay shows during the snap and goes afterwards. Without and with a compositor.
+class DragSnapZone : public DragSnap, public ::testing::WithParamInterface<bool>
+{ };
+
+TEST_P(DragSnapZone, ShiftPressedMidMoveSnapsIntoTheZoneUnderTheRelease)
+{
+    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
+    ASSERT_TRUE(logo);
+    ASSERT_NO_FATAL_FAILURE(startProgram({.compositor = GetParam()}));
+    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+
+    const QPoint grip = titleBar(logo->window);
+    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    button(true);
+    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
+    key(true, "shift");
+    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 2s)) << "the overlay shows the zones";
+    button(false);
+    key(false, "shift");
+    expectFrame(logo->window, {640, 0, 640, 1080});
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !overlayShown(); }, 2s)) << "the overlay goes";
+}
+
+INSTANTIATE_TEST_SUITE_P(, DragSnapZone, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
+
+TEST_F(DragSnap, SpanSweptAcrossThreeZonesCoversThemAll)
+{
+    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
+    ASSERT_TRUE(logo);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+
+    const QPoint grip = titleBar(logo->window);
+    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    button(true);
+    ASSERT_NO_FATAL_FAILURE(glideTo({300, 540}));
+    key(true, "shift");
+    key(true, "ctrl");
+    ASSERT_NO_FATAL_FAILURE(glideTo({960, 540}));
+    ASSERT_NO_FATAL_FAILURE(glideTo({1600, 540}));
+    key(false, "ctrl");
+    ASSERT_NO_FATAL_FAILURE(glideTo({1620, 560}, 2));
+    button(false);
+    key(false, "shift");
+    expectFrame(logo->window, {0, 0, 1920, 1080});
+}
+
+TEST_F(DragSnap, ScreenEdgesSnapWithoutAModifier)
+{
+    auto logo = x.startXlogo(QStringLiteral("300x200+600+300"));
+    ASSERT_TRUE(logo);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    const struct
+    {
+        QPoint at;
+        QRect frame;
+    } cases[] = {
+        {{10, 540}, {0, 0, 960, 1080}},
+        {{100, 10}, {0, 0, 960, 540}},
+        {{960, 5}, {0, 0, 1920, 1080}},
+        {{10, 1000}, {0, 540, 960, 540}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(describe(QRect(c.at, QSize(0, 0))));
+        // From the middle of the screen each time, so that each drag crosses no other band.
+        ASSERT_NO_FATAL_FAILURE(dragTitleBar(logo->window, {900, 500}));
+        ASSERT_NO_FATAL_FAILURE(dragTitleBar(logo->window, c.at));
+        expectFrame(logo->window, c.frame);
+    }
+}
+
+TEST_F(DragSnap, EdgeSnappingTurnedOffLeavesTheWindowWhereItWasDropped)
+{
+    auto logo = x.startXlogo(QStringLiteral("300x200+600+300"));
+    ASSERT_TRUE(logo);
+    ASSERT_NO_FATAL_FAILURE(startProgram({.dragToEdge = false}));
+    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    const QRect before = *x.outerFrame(logo->window);
+    const QPoint grip = titleBar(logo->window);
+    ASSERT_NO_FATAL_FAILURE(dragTitleBar(logo->window, {10, 540}));
+    QThread::msleep(400);
+    EXPECT_EQ(x.outerFrame(logo->window), before.translated(QPoint(10, 540) - grip))
+        << describe(x.outerFrame(logo->window));
+    EXPECT_FALSE(overlaySeen);
+}
+
+TEST_F(DragSnap, TextSelectionInAnXtermMovesNoWindow)
+{
+    auto term = x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term"),
+                                  QStringLiteral("-geometry"), QStringLiteral("80x24+200+200")},
+        QStringLiteral("pl-term"));
+    ASSERT_TRUE(term);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(bringForward(term->window));
+    const QRect before = *x.outerFrame(term->window);
+    const auto client = x.clientGeometry(term->window);
+    ASSERT_TRUE(client);
+    // In the first line of text, Shift held from the press on.
+    xdotool({QStringLiteral("mousemove"), QString::number(client->x() + 20), QString::number(client->y() + 6)});
+    key(true, "shift");
+    button(true);
+    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_NO_FATAL_FAILURE(glideTo({10, 540}));
+    button(false);
+    key(false, "shift");
+    QThread::msleep(400);
+    EXPECT_EQ(x.outerFrame(term->window), before) << describe(x.outerFrame(term->window));
+    EXPECT_FALSE(overlaySeen);
+}
+
+TEST_F(DragSnap, ClientDecoratedWindowSnaps)
+{
+    const auto client = x.startClient(
+        {QStringLiteral(PANELOOM_MOVERESIZE_CLIENT), QStringLiteral("pl-csd"), QStringLiteral("400x300+200+200")},
+        QStringLiteral("pl-csd"));
+    ASSERT_TRUE(client);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(bringForward(client->window));
+    const QRect before = *x.outerFrame(client->window);
+    // Its own title bar: the top 30 pixels of the client.
+    xdotool({QStringLiteral("mousemove"), QString::number(before.x() + 100), QString::number(before.y() + 10)});
+    button(true);
+    ASSERT_NO_FATAL_FAILURE(glideTo({400, 400}));
+    ASSERT_NO_FATAL_FAILURE(glideTo({10, 540}));
+    button(false);
+    expectFrame(client->window, {0, 0, 960, 1080});
+}
+
+TEST_F(DragSnap, IgnoredApplicationNeverGetsTheOverlay)
+{
+    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
+    ASSERT_TRUE(logo);
+    const auto pid = AXWindow::pid(WindowRef(logo->window));
+    ASSERT_TRUE(pid);
+    const auto application = Applications::application(*pid);
+    ASSERT_TRUE(application && !application->appId.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(startProgram({.ignoredAppId = application->appId}));
+    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+
+    const QPoint grip = titleBar(logo->window);
+    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    button(true);
+    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
+    key(true, "shift");
+    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    button(false);
+    key(false, "shift");
+    QThread::msleep(400);
+    EXPECT_FALSE(overlaySeen);
+    EXPECT_NE(x.outerFrame(logo->window), QRect(640, 0, 640, 1080));
+}
+
+TEST_F(DragSnap, MirroredButtonsSnapWithThePhysicalRightButton)
+{
+    auto logo = x.startXlogo(QStringLiteral("300x200+600+300"));
+    ASSERT_TRUE(logo);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    ASSERT_EQ(x.run({QStringLiteral("xmodmap"), QStringLiteral("-e"), QStringLiteral("pointer = 3 2 1")}).exitCode, 0);
+    const QPoint grip = titleBar(logo->window);
+    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    button(true, 3);
+    ASSERT_NO_FATAL_FAILURE(glideTo({10, 540}));
+    button(false, 3);
+    expectFrame(logo->window, {0, 0, 960, 1080});
+}
+
+TEST_F(DragSnap, ReleaseOnTheSecondMonitorUsesItsZones)
+{
+    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
+    ASSERT_TRUE(logo);
+    ASSERT_NO_FATAL_FAILURE(startProgram({.twoMonitors = true}));
+    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    const QPoint grip = titleBar(logo->window);
+    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    button(true);
+    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
+    key(true, "shift");
+    ASSERT_NO_FATAL_FAILURE(glideTo({1300, 540}));
+    button(false);
+    key(false, "shift");
+    expectFrame(logo->window, {1280, 0, 320, 1080});
+}
+
+} // namespace

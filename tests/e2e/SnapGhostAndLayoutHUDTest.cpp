@@ -12,6 +12,7 @@
 #include "support/RunningProgram.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -192,7 +193,11 @@ protected:
         bool spaceBinding = false;
     };
 
-    QTemporaryDir home;
+    // In memory: the library is saved (and synced) on every binding, before the card shows,
+    // and on a disk busy with other work that alone can take longer than the card's time.
+    QTemporaryDir home{QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? QStringLiteral("/dev/shm/paneloom-e2e-XXXXXX")
+            : QDir::tempPath() + QStringLiteral("/paneloom-e2e-XXXXXX")};
     std::unique_ptr<ChildProcess> compositor;
     std::unique_ptr<ChildProcess> program;
     std::unique_ptr<Probe> probe;
@@ -331,6 +336,7 @@ TEST_F(SnapGhostAndLayoutHUD, AHotKeySnapShowsOneGhostOverBothFramesThatClicksPa
     QList<Probe::Panel> ghosts;
     ASSERT_TRUE(panelsUntil(
         ghostTitle, [&](const auto &panels) { return !(ghosts = panels).isEmpty(); }, 1s));
+    RecordProperty("ghost_shown_ms", int(since(pressed).count()));
     EXPECT_LE(since(pressed), 150ms);
     ASSERT_EQ(ghosts.size(), 1);
     EXPECT_EQ(ghosts.first().frame, QRect(188, -12, 1104, 1104));
@@ -372,6 +378,8 @@ TEST_F(SnapGhostAndLayoutHUD, QuickSnapsLeaveAtMostOneGhostEachAndNoneAfterwards
         watch(50ms);
     }
     const auto last = Clock::now();
+    RecordProperty("ghosts_at_once", most);
+    RecordProperty("ghosts_seen", int(seen.size()));
     EXPECT_LE(most, 10);
     EXPECT_GE(seen.size(), 1u);
     EXPECT_LE(seen.size(), 10u);
@@ -414,6 +422,7 @@ TEST_F(SnapGhostAndLayoutHUD, WithACompositorTheGhostIsSeenAlongItsPath)
         if (const auto left = probe->magentaInRow(420, 1920))
             positions.insert(*left);
     }
+    RecordProperty("ghost_positions", int(positions.size()));
     EXPECT_GE(positions.size(), 10u);
     ASSERT_FALSE(positions.empty());
     EXPECT_LE(*positions.begin(), 230);
@@ -432,6 +441,7 @@ TEST_F(SnapGhostAndLayoutHUD, CyclingAnnouncesTheNextLayoutForNineTenthsOfASecon
     QList<Probe::Panel> cards;
     ASSERT_TRUE(panelsUntil(
         hudTitle, [&](const auto &panels) { return !(cards = panels).isEmpty(); }, 1s));
+    RecordProperty("card_shown_ms", int(since(pressed).count()));
     EXPECT_LE(since(pressed), 150ms);
     ASSERT_EQ(cards.size(), 1);
     // Centred across the display, a third of the free height above it.

@@ -3,9 +3,10 @@
 //
 // A private X session (Xvfb + openbox) with one xlogo; the program's hot keys, window actions
 // and snap ghost run in this process, whose Qt windows (the ghost panels) go to the session.
-// Each press of ctrl+alt+1 moves the window from zone 2 to zone 1 of "Halves" and ends when an
-// observer connection sees a ConfigureNotify after which the window's client area stands there;
-// a bare _NET_MOVERESIZE_WINDOW puts it back (no ghost). Presses are 600 ms apart, so every
+// Each press of ctrl+alt+1 moves the window from zone 2 to zone 1 of "Halves" and ends when a
+// watcher, on a connection and thread of its own, sees a ConfigureNotify after which the
+// window's client area stands there; the ghost's own work on this thread after the move was
+// sent cannot hide that moment. A bare _NET_MOVERESIZE_WINDOW puts the window back (no ghost). Presses are 600 ms apart, so every
 // ghost of the previous press is gone. Reported: p50 and p95 of both roads in microseconds, the
 // p50 ratio on/off, and the time the feedback handler takes inside the mover (p50 and max).
 #include "Display/DisplayManager.h"
@@ -33,8 +34,14 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +53,84 @@ namespace {
 using namespace HotkeyBench;
 
 XSession *session = nullptr;
+
+class FrameWatcher
+{
+public:
+    FrameWatcher(const QString &display, xcb_window_t window)
+        : m_window(window)
+    {
+        m_c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_c);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~FrameWatcher()
+    {
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_c);
+    }
+
+    // From now on, the first time the client area is `client` counts.
+    void expect(const QRect &client)
+    {
+        std::lock_guard lock(m_mutex);
+        m_target = client;
+        m_reached.reset();
+    }
+    std::optional<Clock::time_point> reached()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reached;
+    }
+
+private:
+    void run()
+    {
+        pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+        while (!m_stop) {
+            ::poll(&fd, 1, 10);
+            bool configured = false;
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+                if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
+                    configured = true;
+                free(event);
+            }
+            if (!configured)
+                continue;
+            const auto when = Clock::now();
+            const QRect area = clientArea();
+            std::lock_guard lock(m_mutex);
+            if (m_target && !m_reached && area == *m_target)
+                m_reached = when;
+        }
+    }
+
+    QRect clientArea()
+    {
+        auto geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_window), nullptr);
+        auto translated
+            = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, m_window, m_root, 0, 0), nullptr);
+        QRect r;
+        if (geometry && translated)
+            r = QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height);
+        free(geometry);
+        free(translated);
+        return r;
+    }
+
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::optional<QRect> m_target;
+    std::optional<Clock::time_point> m_reached;
+    std::thread m_thread;
+};
 
 void BM_SnapGhostCost(benchmark::State &state)
 {
@@ -97,6 +182,7 @@ void BM_SnapGhostCost(benchmark::State &state)
         return;
     }
 
+    FrameWatcher watcher(x.display(), logo->window);
     auto clientOf = [&](const QRect &outer) { return outer.marginsRemoved(*extents); };
     const QRect zone1 = clientOf(QRect(0, 0, 960, 1080));
     const QRect zone2 = clientOf(QRect(960, 0, 960, 1080));
@@ -128,14 +214,18 @@ void BM_SnapGhostCost(benchmark::State &state)
             observer.waitForClientArea(zone2);
             idle(std::chrono::milliseconds(250));
 
-            observer.drain();
+            watcher.expect(zone1);
             const auto t0 = Clock::now();
             observer.pressZoneKey(1);
-            if (!observer.waitForClientArea(zone1)) {
+            const auto deadline = t0 + std::chrono::seconds(3);
+            std::optional<Clock::time_point> reached;
+            while (!(reached = watcher.reached()) && Clock::now() < deadline)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (!reached) {
                 state.SkipWithError("the hot key did not place the window");
                 return;
             }
-            (animate ? on : off).push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            (animate ? on : off).push_back(std::chrono::duration<double, std::micro>(*reached - t0).count());
             idle(std::chrono::milliseconds(600));
         }
     }

@@ -4,6 +4,7 @@
 #include "Settings/DesignSystem.h"
 
 #include <QEasingCurve>
+#include <QPaintEvent>
 #include <QPainter>
 
 using namespace std::chrono_literals;
@@ -84,11 +85,18 @@ void SnapGhostPanel::moveGhost(const QRectF &rect)
 {
     if (rect == m_rect)
         return;
-    const QRect dirty = damage(m_rect) | damage(rect);
+    if (isTranslucent()) {
+        const QRect dirty = damage(m_rect) | damage(rect);
+        m_rect = rect;
+        update(dirty);
+        return;
+    }
+    // Only the two rings change: repainting (and sending) the panel's whole area every frame
+    // would cost the server far more than the move it marks.
+    const QRegion before = opaqueShape();
     m_rect = rect;
-    if (!isTranslucent())
-        updateShape();
-    update(dirty);
+    updateShape();
+    update(before | opaqueShape());
 }
 
 QRect SnapGhostPanel::damage(const QRectF &rect) const
@@ -106,11 +114,12 @@ QRegion SnapGhostPanel::opaqueShape() const
     return region(ghostShape.path(m_rect)) - region(ghostShape.path(inner));
 }
 
-void SnapGhostPanel::paintEvent(QPaintEvent *)
+void SnapGhostPanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     if (!isTranslucent()) {
-        painter.fillRect(rect(), m_accent);
+        for (const QRect &r : event->region())
+            painter.fillRect(r, m_accent);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);

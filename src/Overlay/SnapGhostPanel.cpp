@@ -6,6 +6,7 @@
 #include <QEasingCurve>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 
 using namespace std::chrono_literals;
 
@@ -86,7 +87,9 @@ void SnapGhostPanel::moveGhost(const QRectF &rect)
     if (rect == m_rect)
         return;
     if (isTranslucent()) {
-        const QRect dirty = damage(m_rect) | damage(rect);
+        // The fill is even, so what lies well inside both frames stays as it is; repainting (and
+        // compositing) only the rest keeps each frame cheap once the ghost nears its target.
+        const QRegion dirty = (QRegion(damage(m_rect)) | damage(rect)) - (QRegion(interior(m_rect)) & interior(rect));
         m_rect = rect;
         update(dirty);
         return;
@@ -97,6 +100,17 @@ void SnapGhostPanel::moveGhost(const QRectF &rect)
     m_rect = rect;
     updateShape();
     update(before | opaqueShape());
+}
+
+QRect SnapGhostPanel::interior(const QRectF &rect) const
+{
+    // Clear of the rounded corners and the border.
+    const qreal inset = cornerRadius + borderWidth;
+    const QRectF inner = rect.adjusted(inset, inset, -inset, -inset);
+    if (inner.isEmpty())
+        return {};
+    return QRect(
+        QPoint(qCeil(inner.left()), qCeil(inner.top())), QPoint(qFloor(inner.right()) - 1, qFloor(inner.bottom()) - 1));
 }
 
 QRect SnapGhostPanel::damage(const QRectF &rect) const
@@ -127,22 +141,17 @@ void SnapGhostPanel::paintEvent(QPaintEvent *event)
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
-    // A soft shadow outside the ghost, in rings that thin out towards its edge.
+    // A soft shadow around the ghost: thin rings, darker near its edge. Only the band outside
+    // the ghost is drawn, so no large area is blended twice.
     const QPainterPath ghost = ghostShape.path(m_rect);
-    {
-        painter.save();
-        QPainterPath outside;
-        outside.addRect(rect());
-        painter.setClipPath(outside - ghost);
-        painter.setPen(Qt::NoPen);
-        constexpr int rings = 5;
-        for (int i = rings; i >= 1; --i) {
-            const qreal spread = shadowRadius * i / rings;
-            const QRectF r = m_rect.translated(0, shadowDrop).adjusted(-spread, -spread, spread, spread);
-            painter.setBrush(QColor(0, 0, 0, int(255 * shadowOpacity / rings)));
-            painter.drawPath(DS::Shape::rounded(cornerRadius + spread).path(r));
-        }
-        painter.restore();
+    constexpr int rings = 5;
+    const qreal step = shadowRadius / rings;
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < rings; ++i) {
+        const qreal spread = step * (i + 0.5);
+        const QRectF r = m_rect.translated(0, shadowDrop).adjusted(-spread, -spread, spread, spread);
+        painter.setPen(QPen(QColor(0, 0, 0, int(255 * shadowOpacity * (rings - i) / rings / 2)), step));
+        painter.drawPath(DS::Shape::rounded(cornerRadius + spread).path(r));
     }
 
     painter.fillPath(ghost, DS::withOpacity(m_accent, fillOpacity));

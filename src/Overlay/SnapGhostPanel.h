@@ -38,6 +38,7 @@ private:
     void step();
     void moveGhost(const QRectF &rect);
     QRect damage(const QRectF &rect) const;
+    QRect interior(const QRectF &rect) const;
 
     Scheduler &m_scheduler;
     QColor m_accent;

@@ -8,6 +8,7 @@
 #include "support/UiCheck.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,7 @@ TEST(LayoutHUDView, Screenshot)
         {QRectF(0, 0, 0.25, 1), QRectF(0.25, 0, 0.5, 1), QRectF(0.75, 0, 0.25, 0.5), QRectF(0.75, 0.5, 0.25, 0.5)});
 
     // The whole panel with its shadow, as a compositor blends it over a desktop.
+    QDir().mkpath(UiCheck::shotsFolder());
     h.sim.panels().setCompositorRunning(true);
     for (const auto scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
         h.controller.applyAppearance(scheme);

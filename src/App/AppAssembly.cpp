@@ -1,5 +1,6 @@
 #include "App/AppAssembly.h"
 
+#include "App/DesktopMotion.h"
 #include "App/MainView.h"
 #include "App/WindowTint.h"
 #include "Apps/AppLauncher.h"
@@ -8,8 +9,11 @@
 #include "Overlay/OverlayPreviewMonitor.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Overlay/ZoneOverlayPanel.h"
+#include "Overlay/LayoutHUDController.h"
+#include "Overlay/SnapGhostController.h"
 #include "Permissions/FirstRunTourView.h"
 #include "Permissions/OnboardingView.h"
+#include "Window/SnapFeedback.h"
 #include "Window/WindowSessionManager.h"
 
 #include "Localization/L10n.h"
@@ -63,7 +67,12 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     m_commands.gatherOffScreenWindows = [this](const Screen &screen) {
         return m_windowActions ? m_windowActions->gatherOffScreenWindows(screen) : 0;
     };
-    // Wiring point, overlays: m_world.showHUD (layout HUD) and m_commands.showSnapGridPopover.
+    m_world.showHUD = [this](const Layout &layout, int screenIndex, const QString &displayUUID) {
+        const QList<Screen> screens = m_displayManager.screens();
+        if (m_layoutHUD && screenIndex >= 0 && screenIndex < screens.size())
+            m_layoutHUD->show(layout, screens.at(screenIndex), displayUUID);
+    };
+    // Wiring point, overlays: m_commands.showSnapGridPopover.
 
     m_delegate = std::make_unique<AppDelegate>(
         AppDelegate::Parts{m_env.application, m_shellPreferences, m_permission, m_windows, *this, Platform::scheduler(),
@@ -107,6 +116,8 @@ AppAssembly::~AppAssembly()
     // The delegate goes first: it holds the controllers, which refer to the stores.
     m_spaceTracker.onActiveSpaceChanged = nullptr;
     m_delegate.reset();
+    if (m_snapGhost)
+        SnapFeedback::handler = nullptr;
 }
 
 QList<MenuEntry> AppAssembly::statusMenuModel() const
@@ -252,10 +263,9 @@ std::unique_ptr<InputService> AppAssembly::makePreviewMonitor()
 
 std::unique_ptr<InputService> AppAssembly::makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler)
 {
-    // The window actions are made just before the hot-key manager; the layout HUD comes with
-    // the overlays, so none is shown yet.
-    m_windowActions
-        = std::make_unique<WindowActions>(m_layoutStore, m_displayManager, m_preferences, Platform::scheduler());
+    // The window actions are made just before the hot-key manager, after the layout HUD.
+    m_windowActions = std::make_unique<WindowActions>(
+        m_layoutStore, m_displayManager, m_preferences, Platform::scheduler(), m_layoutHUD.get());
     auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, Platform::hotkeys(), Platform::scheduler());
     manager->appActionHandler = std::move(appActionHandler);
     manager->windowActionHandler
@@ -265,4 +275,27 @@ std::unique_ptr<InputService> AppAssembly::makeHotkeyManager(std::function<void(
           };
     m_hotkeyManager = manager.get();
     return std::make_unique<HotkeyService>(std::move(manager));
+}
+
+void AppAssembly::makeLayoutHUD()
+{
+    m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, Platform::panels(), Platform::scheduler());
+}
+
+void AppAssembly::makeSnapGhost()
+{
+    m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, Platform::panels(), Platform::scheduler());
+    m_desktopMotion = std::make_unique<DesktopMotion>();
+    m_snapGhost->reducesMotion = [motion = m_desktopMotion.get()] { return motion->isReduced(); };
+    SnapFeedback::handler
+        = [ghost = QPointer<SnapGhostController>(m_snapGhost.get())](const QRectF &from, const QRectF &to) {
+              if (ghost)
+                  ghost->animate(from, to);
+          };
+}
+
+void AppAssembly::applyPanelAppearance(std::optional<Appearance::Scheme> chosen)
+{
+    if (m_layoutHUD)
+        m_layoutHUD->applyAppearance(chosen);
 }

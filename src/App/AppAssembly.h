@@ -24,6 +24,9 @@
 #include <memory>
 
 class AppRuleEngine;
+class DesktopMotion;
+class LayoutHUDController;
+class SnapGhostController;
 class ZoneOverlayController;
 class WindowSessionManager;
 
@@ -57,6 +60,9 @@ public:
     ShellCommands &commands() { return m_commands; }
     StatusItem &statusItem() { return m_statusItem; }
     HotkeyManager *hotkeyManager() const { return m_hotkeyManager; }
+    // Made at launch; none before.
+    LayoutHUDController *layoutHUD() const { return m_layoutHUD.get(); }
+    SnapGhostController *snapGhost() const { return m_snapGhost.get(); }
     WindowActions *windowActions() const { return m_windowActions.get(); }
     AccessibilityPermission &permission() { return m_permissionObject; }
     SpaceTracker &spaceTracker() { return m_spaceTracker; }
@@ -88,6 +94,9 @@ public:
     std::unique_ptr<InputService> makeHotkeyManager(
         std::function<void(const HotkeyAction &)> appActionHandler) override;
     void makeSessionManager(std::function<void()> willLaunchApps) override;
+    void makeLayoutHUD() override;
+    void makeSnapGhost() override;
+    void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) override;
 
 private:
     void about();
@@ -115,6 +124,11 @@ private:
     ShellCommands m_commands;
     StatusItem m_statusItem;
     HotkeyManager *m_hotkeyManager = nullptr;
+    // Made at launch; the window actions show the HUD, so it outlives them.
+    std::unique_ptr<LayoutHUDController> m_layoutHUD;
+    std::unique_ptr<SnapGhostController> m_snapGhost;
+    // Whether the desktop asks for less motion (no snap ghosts then); read with the ghost.
+    std::unique_ptr<DesktopMotion> m_desktopMotion;
     std::unique_ptr<WindowActions> m_windowActions;
     // Owned by the delegate.
     AppRuleEngine *m_appRuleEngine = nullptr;

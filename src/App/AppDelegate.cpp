@@ -67,7 +67,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_parts.controllers.makeZoneOverlayController();
     m_zoneResizeController = m_parts.controllers.makeZoneResizeController();
-    // Wiring point, overlays: the layout HUD controller (preferences) is made here.
+    m_parts.controllers.makeLayoutHUD();
     m_appRuleEngine = m_parts.controllers.makeAppRuleEngine();
     m_dragMonitor = m_parts.controllers.makeDragMonitor();
     m_previewMonitor = m_parts.controllers.makePreviewMonitor();
@@ -91,8 +91,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     if (m_parts.world)
         m_parts.world->clearHotkeysOfDeletedScenes();
-    // Wiring point, overlays: the snap ghost controller and the process-wide snap feedback
-    // handler that animates it; then the focus mode controller (preferences, display manager).
+    m_parts.controllers.makeSnapGhost();
+    // Wiring point, overlays: the focus mode controller (preferences, display manager).
 
     // The layout store's onActiveProfileChanged arrives through activeProfileChanged().
     m_profileCallbackInstalled = true;
@@ -267,6 +267,7 @@ void AppDelegate::applyAppearance()
     // The application's palette reaches every window and panel, also those made later.
     m_parts.application.applyAppearance(m_parts.preferences.appearance());
     // Then the zone overlay and the layout HUD keep the appearance for the panels they draw.
+    m_parts.controllers.applyPanelAppearance(m_parts.preferences.appearance());
 }
 
 void AppDelegate::applyActivationPolicy()

@@ -72,7 +72,7 @@ Scheme resolve(std::optional<Scheme> chosen, std::optional<Scheme> desktop)
     return desktop.value_or(Scheme::Light);
 }
 
-std::optional<Scheme> schemeFromPortalValue(const QVariant &value)
+QVariant portalValue(const QVariant &value)
 {
     QVariant v = value;
     // The portal's Read answers a variant inside a variant; ReadOne and the change signal one.
@@ -82,11 +82,17 @@ std::optional<Scheme> schemeFromPortalValue(const QVariant &value)
         // A variant that arrived undemarshalled.
         const QDBusArgument argument = qvariant_cast<QDBusArgument>(v);
         if (argument.currentType() != QDBusArgument::VariantType)
-            return std::nullopt;
+            return {};
         QDBusVariant inner;
         argument >> inner;
-        return schemeFromPortalValue(inner.variant());
+        return portalValue(inner.variant());
     }
+    return v;
+}
+
+std::optional<Scheme> schemeFromPortalValue(const QVariant &value)
+{
+    const QVariant v = portalValue(value);
     if (v.userType() != QMetaType::UInt && v.userType() != QMetaType::Int)
         return std::nullopt;
     switch (v.toUInt()) {

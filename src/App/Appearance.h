@@ -20,6 +20,10 @@ QPalette palette(Scheme scheme);
 // `chosen` when the user picked one, else the desktop's preference, else light.
 Scheme resolve(std::optional<Scheme> chosen, std::optional<Scheme> desktop);
 
+// A value read from the desktop's settings portal, however deeply the reply wraps it in D-Bus
+// variants; invalid when it cannot be unwrapped.
+QVariant portalValue(const QVariant &value);
+
 // The value of the desktop portal's "org.freedesktop.appearance" "color-scheme" setting
 // (1 prefers dark, 2 prefers light, 0 has no preference), however deeply the reply wraps it in
 // D-Bus variants. No preference and anything unexpected answer none.

@@ -99,6 +99,8 @@ public:
     // and the main window's layout preview share it.
     virtual void makeZoneOverlayController() { }
     virtual std::unique_ptr<SeamHandleService> makeZoneResizeController() = 0;
+    // The layout HUD, which the window actions and the Space reaction show.
+    virtual void makeLayoutHUD() = 0;
     virtual std::unique_ptr<AppRuleService> makeAppRuleEngine() = 0;
     virtual std::unique_ptr<InputService> makeDragMonitor() = 0;
     virtual std::unique_ptr<InputService> makePreviewMonitor() = 0;
@@ -109,6 +111,11 @@ public:
     // The scene manager; `willLaunchApps` runs right before a restore launches missing
     // applications.
     virtual void makeSessionManager(std::function<void()> willLaunchApps) = 0;
+    // The snap ghost, installed as the handler of the process-wide snap feedback.
+    virtual void makeSnapGhost() = 0;
+    // Hands the appearance to the panels the controllers draw (none follows the application's),
+    // also to those they make later. Before launch there are none.
+    virtual void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) = 0;
 };
 
 // Focus mode and the snap palette, as the delegate's hot-key actions and trust reactions need

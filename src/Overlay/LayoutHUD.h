@@ -6,7 +6,7 @@
 #include <QString>
 
 // The layout HUD as the window actions see it: a brief card on a display that names the layout
-// now bound to it and sketches its zones. The overlay controller implements it; the application
+// now bound to it and sketches its zones. LayoutHUDController implements it; the application
 // shell hands one to WindowActions (or none, and then no HUD is shown).
 class LayoutHUD
 {

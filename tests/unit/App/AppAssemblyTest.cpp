@@ -1,8 +1,14 @@
 #include "App/AppAssembly.h"
+#include "Overlay/LayoutHUDController.h"
+#include "Overlay/LayoutHUDPanel.h"
+#include "Overlay/LayoutHUDView.h"
+#include "Overlay/SnapGhostController.h"
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "support/LogCursor.h"
 #include "ShellFakes.h"
+#include "Settings/DesignSystem.h"
+#include "Window/SnapFeedback.h"
 #include "Window/ZoneGeometry.h"
 
 #include <QApplication>
@@ -391,4 +397,57 @@ TEST(AppAssembly, WindowDragsSnapWhileTheWindowManagerIsTrusted)
     EXPECT_TRUE(p.sim.dragObserver().isRunning());
     a.delegate().applicationWillTerminate();
     EXPECT_FALSE(p.sim.dragObserver().isRunning());
+}
+
+TEST(AppAssembly, SnapsPlayTheGhostAndLayoutChangesShowTheHUDInTheChosenLook)
+{
+    Program p(true);
+    p.sim.setDesktopCount(2);
+    AppAssembly &a = p.make();
+    LayoutStore &store = a.layoutStore();
+    const QString left = *a.displayManager().screens().first().displayUUID;
+    const Layout one = layout(QStringLiteral("One"));
+    const Layout two = layout(QStringLiteral("Two"));
+    const Layout second = layout(QStringLiteral("Second desktop"));
+    store.setLayouts({one, two, second});
+    const DisplayProfile desk{QUuid::createUuid(), QStringLiteral("Desk"), {{left, one.id}}, std::nullopt};
+    store.setProfiles({desk});
+    store.setActiveProfileID(desk.id);
+    store.setSpaceBinding(left, 2, second.id);
+    a.preferences().setAppearance(AppearanceMode::dark);
+    p.launch();
+    ASSERT_TRUE(a.layoutHUD() && a.snapGhost());
+    p.sim.addWindow(SimWindow{.pid = 7, .appId = QStringLiteral("Editor"), .frame = QRectF(100, 100, 300, 200)});
+    p.scheduler.advance(200ms);
+
+    // A hot-key snap: the mover reports the move and the ghost marks it.
+    ASSERT_TRUE(p.hotkeys.press(*a.hotkeyBindings().hotkey(HotkeyAction::moveToZone(1))));
+    p.scheduler.runPending();
+    EXPECT_EQ(a.snapGhost()->inFlight().size(), 1u);
+
+    // Cycling binds the next layout and announces it on the window's display, in the dark look
+    // chosen before the panel existed.
+    ASSERT_TRUE(p.hotkeys.press(*a.hotkeyBindings().hotkey(HotkeyAction::cycleLayout())));
+    p.scheduler.runPending();
+    LayoutHUDPanel *hud = a.layoutHUD()->panel(left);
+    ASSERT_TRUE(hud);
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_EQ(hud->card().layoutName(), QStringLiteral("Two"));
+    EXPECT_TRUE(DS::isDark(hud->card().palette()));
+    a.preferences().setAppearance(AppearanceMode::light);
+    p.scheduler.runPending();
+    EXPECT_FALSE(DS::isDark(hud->card().palette()));
+
+    // A desktop with a binding announces its layout.
+    p.scheduler.advance(2s);
+    EXPECT_FALSE(hud->isVisible());
+    p.sim.switchDesktop(1);
+    p.scheduler.runPending();
+    p.scheduler.runPending();
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_EQ(hud->card().layoutName(), QStringLiteral("Second desktop"));
+
+    a.delegate().applicationWillTerminate();
+    p.assembly.reset();
+    EXPECT_FALSE(SnapFeedback::handler) << "no handler is left pointing at the gone ghost";
 }

@@ -14,10 +14,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QStringList makeAll = {QStringLiteral("make seams"), QStringLiteral("make apprules"), QStringLiteral("make drag"),
-    QStringLiteral("make preview"), QStringLiteral("make hotkeys"), QStringLiteral("make scenes"),
-    QStringLiteral("scene deletion clears hot keys"), QStringLiteral("layout deletion clears hot keys"),
-    QStringLiteral("main menu"), QStringLiteral("status item")};
+const QStringList makeAll = {QStringLiteral("make seams"), QStringLiteral("make hud"), QStringLiteral("make apprules"),
+    QStringLiteral("make drag"), QStringLiteral("make preview"), QStringLiteral("make hotkeys"),
+    QStringLiteral("make scenes"), QStringLiteral("scene deletion clears hot keys"), QStringLiteral("make ghost"),
+    QStringLiteral("layout deletion clears hot keys"), QStringLiteral("main menu"), QStringLiteral("status item")};
 const QStringList startAll = {QStringLiteral("drag start"), QStringLiteral("preview start"),
     QStringLiteral("hotkeys start"), QStringLiteral("apprules start"), QStringLiteral("seams start")};
 const QStringList stopAll = {QStringLiteral("drag stop"), QStringLiteral("preview stop"),
@@ -77,7 +77,7 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
 
         f.delegate->applicationDidFinishLaunching();
         const QStringList expected = makeAll
-            + QStringList{QStringLiteral("appearance system"),
+            + QStringList{QStringLiteral("appearance system"), QStringLiteral("panel appearance system"),
                 QStringLiteral("set active profile ") + f.world.best->id.toString(QUuid::WithoutBraces)}
             + c.tail;
         EXPECT_EQ(f.log.take(), expected);
@@ -365,10 +365,13 @@ TEST(AppDelegate, AppearanceAndPolicyFollowTheirPreferencesOncePerChange)
     f.preferences.setAppearance(Appearance::Scheme::Light);
     EXPECT_TRUE(f.log.take().isEmpty());
     f.scheduler.runPending();
-    EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("appearance light")});
+    // The application first, then the panels the controllers draw.
+    EXPECT_EQ(
+        f.log.take(), (QStringList{QStringLiteral("appearance light"), QStringLiteral("panel appearance light")}));
     f.preferences.setAppearance(std::nullopt);
     f.scheduler.runPending();
-    EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("appearance system")});
+    EXPECT_EQ(
+        f.log.take(), (QStringList{QStringLiteral("appearance system"), QStringLiteral("panel appearance system")}));
 
     f.preferences.setShowInDock(true);
     f.scheduler.runPending();

@@ -157,6 +157,15 @@ public:
         m_log.add(QStringLiteral("make scenes"));
         willLaunchApps = std::move(willLaunch);
     }
+    void makeLayoutHUD() override { m_log.add(QStringLiteral("make hud")); }
+    void makeSnapGhost() override { m_log.add(QStringLiteral("make ghost")); }
+    void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) override
+    {
+        m_log.add(QStringLiteral("panel appearance ")
+            + (!chosen                                    ? QStringLiteral("system")
+                    : *chosen == Appearance::Scheme::Dark ? QStringLiteral("dark")
+                                                          : QStringLiteral("light")));
+    }
     std::function<void(const HotkeyAction &)> appActionHandler;
     std::function<void()> willLaunchApps;
 

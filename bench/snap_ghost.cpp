@@ -1,0 +1,267 @@
+// What the snap ghost costs a hot-key snap: from the key press to the window's new frame, with
+// `animateSnaps` on against off, in the same session and interleaved, 100 presses each.
+//
+// A private X session (Xvfb + openbox) with one xlogo; the program's hot keys, window actions
+// and snap ghost run in this process, whose Qt windows (the ghost panels) go to the session.
+// Each press of ctrl+alt+1 moves the window from zone 2 to zone 1 of "Halves" and ends when a
+// watcher, on a connection and thread of its own, sees a ConfigureNotify after which the
+// window's client area stands there; the ghost's own work on this thread after the move was
+// sent cannot hide that moment. A bare _NET_MOVERESIZE_WINDOW puts the window back (no ghost). Presses are 600 ms apart, so every
+// ghost of the previous press is gone. Reported: p50 and p95 of both roads in microseconds, the
+// p50 ratio on/off, and the time the feedback handler takes inside the mover (p50 and max).
+#include "Display/DisplayManager.h"
+#include "Hotkeys/HotkeyBindings.h"
+#include "Hotkeys/HotkeyManager.h"
+#include "Hotkeys/WindowActions.h"
+#include "Overlay/SnapGhostController.h"
+#include "Persistence/LayoutStore.h"
+#include "Platform/Platform.h"
+#include "Platform/X11/X11HotkeyBackend.h"
+#include "Platform/X11/X11Platform.h"
+#include "Settings/Preferences.h"
+#include "Settings/UserDefaults.h"
+#include "Window/AXWindow.h"
+#include "Window/SnapFeedback.h"
+#include "support/HotkeyObserver.h"
+#include "support/XSession.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace HotkeyBench;
+
+XSession *session = nullptr;
+
+class FrameWatcher
+{
+public:
+    FrameWatcher(const QString &display, xcb_window_t window)
+        : m_window(window)
+    {
+        m_c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_c);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~FrameWatcher()
+    {
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_c);
+    }
+
+    // From now on, the first time the client area is `client` counts.
+    void expect(const QRect &client)
+    {
+        std::lock_guard lock(m_mutex);
+        m_target = client;
+        m_reached.reset();
+    }
+    std::optional<Clock::time_point> reached()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reached;
+    }
+
+private:
+    void run()
+    {
+        pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+        while (!m_stop) {
+            ::poll(&fd, 1, 10);
+            bool configured = false;
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+                if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
+                    configured = true;
+                free(event);
+            }
+            if (!configured)
+                continue;
+            const auto when = Clock::now();
+            const QRect area = clientArea();
+            std::lock_guard lock(m_mutex);
+            if (m_target && !m_reached && area == *m_target)
+                m_reached = when;
+        }
+    }
+
+    QRect clientArea()
+    {
+        auto geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_window), nullptr);
+        auto translated
+            = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, m_window, m_root, 0, 0), nullptr);
+        QRect r;
+        if (geometry && translated)
+            r = QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height);
+        free(geometry);
+        free(translated);
+        return r;
+    }
+
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::optional<QRect> m_target;
+    std::optional<Clock::time_point> m_reached;
+    std::thread m_thread;
+};
+
+void BM_SnapGhostCost(benchmark::State &state)
+{
+    XSession &x = *session;
+    auto logo = x.startXlogo();
+    if (!logo) {
+        state.SkipWithError("xlogo did not start");
+        return;
+    }
+    const auto extents = x.frameExtents(logo->window);
+    if (!extents) {
+        state.SkipWithError("no frame extents");
+        return;
+    }
+
+    X11Platform platform(x.display().toLocal8Bit());
+    QtScheduler scheduler;
+    Platform::ScopedInstall installed(platform.backend(scheduler));
+    QTemporaryDir dir;
+    LayoutStore store(dir.filePath(QStringLiteral("Paneloom/library.json")));
+    const Layout halves{QUuid::createUuid(), QStringLiteral("Halves"),
+        {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), std::nullopt},
+            Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), std::nullopt}},
+        false};
+    store.setLayouts({halves});
+    DisplayManager displays;
+    UserDefaults defaults{QString()};
+    Preferences preferences(defaults, [](bool) {});
+    WindowActions actions(store, displays, preferences, scheduler);
+    HotkeyBindings bindings(defaults);
+    X11HotkeyBackend backend(x.display().toLocal8Bit());
+    HotkeyManager manager(bindings, backend, scheduler);
+    manager.windowActionHandler = [&](const HotkeyAction &action) { actions.perform(action); };
+    manager.start();
+
+    SnapGhostController ghost(preferences, Platform::panels(), scheduler);
+    std::vector<double> inHandler;
+    SnapFeedback::handler = [&](const QRectF &from, const QRectF &to) {
+        const auto start = Clock::now();
+        ghost.animate(from, to);
+        inHandler.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    };
+
+    AXWindow::raise(WindowRef(logo->window));
+    idle(std::chrono::milliseconds(300));
+    Observer observer(x.display(), logo->window);
+    if (!observer.ok() || AXWindow::focusedWindow() != WindowRef(logo->window)) {
+        state.SkipWithError("observer or focus not ready");
+        return;
+    }
+
+    FrameWatcher watcher(x.display(), logo->window);
+    auto clientOf = [&](const QRect &outer) { return outer.marginsRemoved(*extents); };
+    const QRect zone1 = clientOf(QRect(0, 0, 960, 1080));
+    const QRect zone2 = clientOf(QRect(960, 0, 960, 1080));
+
+    // Warm-up, untimed, with a ghost: the first synthetic key can go missing, and the first
+    // panel of the process loads what every later one reuses.
+    bool warm = false;
+    for (int attempt = 0; attempt < 5 && !warm; ++attempt) {
+        observer.bareMove(zone2, *extents);
+        observer.waitForClientArea(zone2);
+        idle(std::chrono::milliseconds(250));
+        observer.pressZoneKey(1);
+        warm = observer.waitForClientArea(zone1);
+        idle(std::chrono::milliseconds(600));
+    }
+    if (!warm) {
+        state.SkipWithError("no hot-key press arrived");
+        return;
+    }
+    inHandler.clear();
+
+    const int presses = static_cast<int>(state.range(0));
+    std::vector<double> on, off;
+    for (auto _ : state) {
+        for (int i = 0; i < 2 * presses; ++i) {
+            const bool animate = i % 2 == 0;
+            preferences.setAnimateSnaps(animate);
+            observer.bareMove(zone2, *extents);
+            observer.waitForClientArea(zone2);
+            idle(std::chrono::milliseconds(250));
+
+            watcher.expect(zone1);
+            const auto t0 = Clock::now();
+            observer.pressZoneKey(1);
+            const auto deadline = t0 + std::chrono::seconds(3);
+            std::optional<Clock::time_point> reached;
+            while (!(reached = watcher.reached()) && Clock::now() < deadline)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (!reached) {
+                state.SkipWithError("the hot key did not place the window");
+                return;
+            }
+            (animate ? on : off).push_back(std::chrono::duration<double, std::micro>(*reached - t0).count());
+            idle(std::chrono::milliseconds(600));
+        }
+    }
+    manager.stop();
+    SnapFeedback::handler = nullptr;
+
+    const double on50 = percentile(on, 0.5), off50 = percentile(off, 0.5);
+    state.counters["ghost_on_p50_us"] = on50;
+    state.counters["ghost_on_p95_us"] = percentile(on, 0.95);
+    state.counters["ghost_off_p50_us"] = off50;
+    state.counters["ghost_off_p95_us"] = percentile(off, 0.95);
+    state.counters["ratio_p50"] = on50 / off50;
+    state.counters["handler_p50_us"] = percentile(inHandler, 0.5);
+    state.counters["handler_max_us"] = *std::max_element(inHandler.begin(), inHandler.end());
+}
+
+} // namespace
+
+BENCHMARK(BM_SnapGhostCost)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+
+int main(int argc, char **argv)
+{
+    // The ghost panels are real windows on the session's server, so the session comes first.
+    XSession x;
+    if (!x.start()) {
+        std::fprintf(stderr, "%s\n", qPrintable(x.errorString()));
+        return 1;
+    }
+    session = &x;
+    qputenv("DISPLAY", x.display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "App/Appearance.h"
+#include "Overlay/LayoutHUD.h"
+#include "Platform/Scheduler.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class FloatingPanels;
+class LayoutHUDPanel;
+class Preferences;
+
+// The layout HUD: a short-lived, click-through card that announces which layout now governs a
+// display. It fades in, stays 0.9 s after the latest show for that display and fades out by
+// itself. Each display has its own panel and its own dismissal, so several displays can show
+// the card at once. Panels are made on a display's first show and kept, also when the display
+// goes, so that a later show for it only swaps the card's content.
+class LayoutHUDController : public QObject, public LayoutHUD
+{
+    Q_OBJECT
+
+public:
+    LayoutHUDController(
+        const Preferences &preferences, FloatingPanels &panels, Scheduler &scheduler, QObject *parent = nullptr);
+    ~LayoutHUDController() override;
+
+    void show(const Layout &layout, const Screen &screen, const QString &displayUUID) override;
+
+    // The look of every panel, also of those made later; none follows the application's.
+    void applyAppearance(std::optional<Appearance::Scheme> appearance);
+
+    // The display's panel; none before its first show.
+    LayoutHUDPanel *panel(const QString &displayUUID) const;
+
+private:
+    // The display's panel, made on first use.
+    LayoutHUDPanel &panelFor(const QString &displayUUID);
+    void fadeOut(const QString &displayUUID);
+    void applyAppearance(LayoutHUDPanel &panel) const;
+
+    const Preferences &m_preferences;
+    FloatingPanels &m_panels;
+    Scheduler &m_scheduler;
+    std::map<QString, std::unique_ptr<LayoutHUDPanel>> m_panelsByDisplay;
+    QHash<QString, Scheduler::TimerId> m_dismissWork;
+    // Displays whose card is fading out right now.
+    QSet<QString> m_fadingOut;
+    std::optional<Appearance::Scheme> m_pendingAppearance;
+};

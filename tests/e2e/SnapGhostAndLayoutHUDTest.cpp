@@ -1,0 +1,536 @@
+// The snap ghost and the layout HUD of the running program: Xvfb 1920 × 1080 (or split into two
+// monitors), openbox, xlogo clients, the library's "Three Columns" bound to every display with no
+// gap and no margin. Keys go in through XTest; the panels and pixels are read back from the
+// server on a plain connection of the test's own.
+#include "Display/DisplayManager.h"
+#include "Persistence/LayoutStore.h"
+#include "Settings/Preferences.h"
+#include "Settings/UserDefaults.h"
+#include "Window/AXWindow.h"
+#include "Window/WindowMover.h"
+#include "support/PlatformSession.h"
+#include "support/RunningProgram.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr xcb_keysym_t controlKey = 0xffe3;
+constexpr xcb_keysym_t altKey = 0xffe9;
+
+const QString ghostTitle = QStringLiteral("Paneloom Snap Ghost");
+const QString hudTitle = QStringLiteral("Paneloom Layout HUD");
+// The ghost's custom accent: nothing else on the test screen is magenta.
+const QColor magenta(255, 0, 255);
+
+// A plain connection to the session: XTest input, the panels among the root's children, and the
+// screen's pixels.
+class Probe
+{
+public:
+    explicit Probe(const QString &display)
+    {
+        m_c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        m_symbols = xcb_key_symbols_alloc(m_c);
+        m_netName = atom("_NET_WM_NAME");
+        m_utf8 = atom("UTF8_STRING");
+    }
+    ~Probe()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_c);
+    }
+
+    void chord(xcb_keysym_t key)
+    {
+        const xcb_keycode_t codes[] = {code(controlKey), code(altKey), code(key)};
+        for (xcb_keycode_t k : codes)
+            xcb_test_fake_input(m_c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (int i = 2; i >= 0; --i)
+            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, codes[i], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+
+    // The first synthetic key of a session switches the server's keyboard device, and that
+    // key can go missing: spend it on a lone Shift.
+    void warmUp()
+    {
+        const xcb_keycode_t shift = code(0xffe1);
+        xcb_test_fake_input(m_c, XCB_KEY_PRESS, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+
+    void click(const QPoint &at)
+    {
+        xcb_test_fake_input(
+            m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, std::int16_t(at.x()), std::int16_t(at.y()), 0);
+        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+
+    struct Panel
+    {
+        xcb_window_t window;
+        QRect frame;
+        int depth;
+    };
+    // The viewable children of the root titled `title` (our panels bypass the window manager,
+    // so they sit right under the root).
+    QList<Panel> viewable(const QString &title)
+    {
+        QList<Panel> found;
+        auto *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        if (!tree)
+            return found;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        std::vector<xcb_get_property_cookie_t> names;
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        for (int i = 0; i < count; ++i) {
+            names.push_back(xcb_get_property(m_c, 0, children[i], m_netName, m_utf8, 0, 256));
+            attributes.push_back(xcb_get_window_attributes(m_c, children[i]));
+        }
+        for (int i = 0; i < count; ++i) {
+            auto *name = xcb_get_property_reply(m_c, names[i], nullptr);
+            auto *attrs = xcb_get_window_attributes_reply(m_c, attributes[i], nullptr);
+            const bool shown = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+            const QString text = name ? QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(name)),
+                                     xcb_get_property_value_length(name))
+                                      : QString();
+            if (shown && text == title) {
+                auto *geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, children[i]), nullptr);
+                if (geometry)
+                    found.append(Panel{children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height),
+                        geometry->depth});
+                std::free(geometry);
+            }
+            std::free(name);
+            std::free(attrs);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    // The leftmost magenta pixel of screen row `y`; none when there is none.
+    std::optional<int> magentaInRow(int y, int width)
+    {
+        auto *reply = xcb_get_image_reply(m_c,
+            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, std::int16_t(y), std::uint16_t(width), 1, ~0u),
+            nullptr);
+        std::optional<int> found;
+        if (reply && xcb_get_image_data_length(reply) >= width * 4) {
+            const auto *pixels = reinterpret_cast<const std::uint32_t *>(xcb_get_image_data(reply));
+            for (int x = 0; x < width && !found; ++x) {
+                const QColor c = QColor::fromRgb(pixels[x]);
+                if (c.red() > 150 && c.blue() > 150 && c.green() < 90)
+                    found = x;
+            }
+        }
+        std::free(reply);
+        return found;
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        auto *reply
+            = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+    xcb_keycode_t code(xcb_keysym_t sym)
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, sym);
+        const xcb_keycode_t result = codes ? codes[0] : 0;
+        std::free(codes);
+        return result;
+    }
+
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_key_symbols_t *m_symbols = nullptr;
+    xcb_atom_t m_netName = 0;
+    xcb_atom_t m_utf8 = 0;
+};
+
+std::string describe(const std::optional<QRect> &r)
+{
+    if (!r)
+        return "none";
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
+}
+
+class SnapGhostAndLayoutHUD : public PlatformSession
+{
+protected:
+    struct Setup
+    {
+        bool compositor = false;
+        bool twoMonitors = false;
+        bool animateSnaps = true;
+        bool autoApplySpaceBinding = true;
+        bool showSpaceLayoutHUD = true;
+        // "Halves" bound to the second desktop of the first display.
+        bool spaceBinding = false;
+    };
+
+    // In memory: the library is saved (and synced) on every binding, before the card shows,
+    // and on a disk busy with other work that alone can take longer than the card's time.
+    QTemporaryDir home{QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? QStringLiteral("/dev/shm/paneloom-e2e-XXXXXX")
+            : QDir::tempPath() + QStringLiteral("/paneloom-e2e-XXXXXX")};
+    std::unique_ptr<ChildProcess> compositor;
+    std::unique_ptr<ChildProcess> program;
+    std::unique_ptr<Probe> probe;
+    Layout columns = Layout::threeColumns();
+    Layout halves{QUuid::createUuid(), QStringLiteral("Halves"),
+        {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), std::nullopt},
+            Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), std::nullopt}},
+        false};
+    QStringList displayUUIDs;
+
+    QString libraryFile() const { return home.filePath(QStringLiteral(".local/share/Paneloom/library.json")); }
+
+    void TearDown() override
+    {
+        if (program)
+            program->stop(10s);
+        if (compositor)
+            compositor->stop();
+        probe.reset();
+        PlatformSession::TearDown();
+    }
+
+    void launch(const Setup &setup)
+    {
+        ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
+        ASSERT_NO_FATAL_FAILURE(startSession());
+        if (setup.twoMonitors) {
+            ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
+            ASSERT_NO_FATAL_FAILURE(connectPlatform());
+        }
+        QString error;
+        if (setup.compositor) {
+            ChildProcess::Options options;
+            options.environment = x.environment();
+            options.logFile = home.filePath(QStringLiteral("xcompmgr.log"));
+            compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+            ASSERT_TRUE(compositor) << error.toStdString();
+        }
+        ASSERT_TRUE(RunningProgram::makeHome(home));
+        {
+            DisplayManager displays;
+            LayoutStore store(libraryFile());
+            store.setLayouts({columns, halves});
+            for (const Screen &screen : displays.screens()) {
+                displayUUIDs << *screen.displayUUID;
+                store.bind(*screen.displayUUID, columns.id);
+            }
+            ASSERT_EQ(displayUUIDs.size(), setup.twoMonitors ? 2 : 1);
+            if (setup.spaceBinding)
+                store.setSpaceBinding(displayUUIDs.first(), 2, halves.id);
+            store.save();
+        }
+        {
+            QDir().mkpath(home.filePath(QStringLiteral(".config/Paneloom")));
+            UserDefaults defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
+            Preferences preferences(defaults, [](bool) {});
+            preferences.setZoneGap(0);
+            preferences.setScreenMargin(0);
+            preferences.setHasSeenFirstRunTour(true);
+            preferences.setAnimateSnaps(setup.animateSnaps);
+            preferences.setAutoApplySpaceBinding(setup.autoApplySpaceBinding);
+            preferences.setShowSpaceLayoutHUD(setup.showSpaceLayoutHUD);
+            preferences.setUseCustomAccent(true);
+            preferences.setCustomAccent(magenta);
+        }
+        program = RunningProgram::start(x, home, &error);
+        ASSERT_TRUE(program) << error.toStdString();
+        // Trusted at start: the hot keys are grabbed before the main window opens.
+        ASSERT_TRUE(
+            eventually([&] { return RunningProgram::visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
+            << RunningProgram::log(home).toStdString();
+        probe = std::make_unique<Probe>(x.display());
+        probe->warmUp();
+        XSession::waitFor([] { return false; }, 200ms);
+    }
+
+    // An xlogo whose outer frame is `frame`, focused.
+    std::optional<XSession::Client> logoAt(const QRect &frame, bool focused = true)
+    {
+        auto logo = x.startXlogo(
+            QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y()));
+        if (!logo)
+            return logo;
+        WindowMover::move(WindowRef(logo->window), QRectF(frame));
+        if (!eventually([&] { return x.outerFrame(logo->window) == frame; }))
+            return std::nullopt;
+        XSession::waitFor([] { return false; }, 300ms); // past the mover's re-check
+        if (focused) {
+            AXWindow::raise(WindowRef(logo->window));
+            if (!eventually([&] { return Platform::windows().activeWindow() == WindowRef(logo->window); }))
+                return std::nullopt;
+        }
+        return logo;
+    }
+
+    // Runs the event loop and polls the panels titled `title` until `condition` holds on them.
+    bool panelsUntil(const QString &title, const std::function<bool(const QList<Probe::Panel> &)> &condition,
+        std::chrono::milliseconds timeout)
+    {
+        const auto end = Clock::now() + timeout;
+        do {
+            if (condition(probe->viewable(title)))
+                return true;
+        } while (Clock::now() < end);
+        return false;
+    }
+
+    std::optional<QUuid> boundLayout(const QString &displayUUID) const
+    {
+        LayoutStore store(libraryFile());
+        const std::optional<Layout> layout = store.layoutForDisplayUUID(displayUUID);
+        return layout ? std::optional<QUuid>(layout->id) : std::nullopt;
+    }
+};
+
+auto some = [](const QList<Probe::Panel> &panels) { return !panels.isEmpty(); };
+auto none = [](const QList<Probe::Panel> &panels) { return panels.isEmpty(); };
+
+std::chrono::milliseconds since(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+} // namespace
+
+TEST_F(SnapGhostAndLayoutHUD, AHotKeySnapShowsOneGhostOverBothFramesThatClicksPassAndThatGoesByItself)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({}));
+    // A window inside the ghost's panel but under neither frame, to click through to.
+    auto beneath = logoAt(QRect(250, 700, 200, 150), false);
+    auto logo = logoAt(QRect(200, 300, 302, 225));
+    ASSERT_TRUE(beneath && logo) << x.logs().toStdString();
+
+    const auto pressed = Clock::now();
+    probe->chord('2');
+    QList<Probe::Panel> ghosts;
+    ASSERT_TRUE(panelsUntil(
+        ghostTitle, [&](const auto &panels) { return !(ghosts = panels).isEmpty(); }, 1s));
+    RecordProperty("ghost_shown_ms", int(since(pressed).count()));
+    EXPECT_LE(since(pressed), 150ms);
+    ASSERT_EQ(ghosts.size(), 1);
+    EXPECT_EQ(ghosts.first().frame, QRect(188, -12, 1104, 1104));
+    EXPECT_EQ(ghosts.first().depth, 24) << "without a compositor the ghost is opaque, cut to its ring";
+
+    probe->click(QPoint(350, 775));
+    const auto clicked = since(pressed);
+    EXPECT_FALSE(probe->viewable(ghostTitle).isEmpty()) << "the click went in while the ghost was up";
+    EXPECT_LT(clicked, 440ms);
+    EXPECT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(beneath->window); }))
+        << "the click reached the window beneath the ghost";
+
+    EXPECT_TRUE(panelsUntil(ghostTitle, none, 600ms - since(pressed)));
+    EXPECT_LE(since(pressed), 650ms);
+    EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(640, 0, 640, 1080); }))
+        << describe(x.outerFrame(logo->window));
+}
+
+TEST_F(SnapGhostAndLayoutHUD, QuickSnapsLeaveAtMostOneGhostEachAndNoneAfterwards)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({}));
+    auto logo = logoAt(QRect(200, 300, 302, 225));
+    ASSERT_TRUE(logo) << x.logs().toStdString();
+
+    std::set<xcb_window_t> seen;
+    int most = 0;
+    auto watch = [&](std::chrono::milliseconds time) {
+        panelsUntil(
+            ghostTitle,
+            [&](const auto &panels) {
+                for (const auto &panel : panels)
+                    seen.insert(panel.window);
+                most = std::max(most, int(panels.size()));
+                return false;
+            },
+            time);
+    };
+    for (int i = 0; i < 10; ++i) {
+        probe->chord(i % 2 ? '3' : '1');
+        watch(50ms);
+    }
+    const auto last = Clock::now();
+    RecordProperty("ghosts_at_once", most);
+    RecordProperty("ghosts_seen", int(seen.size()));
+    EXPECT_LE(most, 10);
+    EXPECT_GE(seen.size(), 1u);
+    EXPECT_LE(seen.size(), 10u);
+    EXPECT_TRUE(panelsUntil(ghostTitle, none, 600ms - since(last)));
+}
+
+TEST_F(SnapGhostAndLayoutHUD, NoGhostForAMoveOfAtMostFourPixels)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({}));
+    auto logo = logoAt(QRect(643, 3, 636, 1076));
+    ASSERT_TRUE(logo) << x.logs().toStdString();
+    probe->chord('2');
+    EXPECT_FALSE(panelsUntil(ghostTitle, some, 600ms));
+    EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(640, 0, 640, 1080); }))
+        << describe(x.outerFrame(logo->window));
+}
+
+TEST_F(SnapGhostAndLayoutHUD, NoGhostWithSnapAnimationsOff)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({.animateSnaps = false}));
+    auto logo = logoAt(QRect(200, 300, 302, 225));
+    ASSERT_TRUE(logo) << x.logs().toStdString();
+    probe->chord('2');
+    EXPECT_FALSE(panelsUntil(ghostTitle, some, 600ms));
+    EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(640, 0, 640, 1080); }))
+        << describe(x.outerFrame(logo->window));
+}
+
+TEST_F(SnapGhostAndLayoutHUD, WithACompositorTheGhostIsSeenAlongItsPath)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({.compositor = true}));
+    auto logo = logoAt(QRect(200, 300, 302, 225));
+    ASSERT_TRUE(logo) << x.logs().toStdString();
+
+    // Row 420 crosses the old frame and the new one: the ghost's left edge runs from 200 to 640.
+    std::set<int> positions;
+    std::set<int> depths;
+    const auto pressed = Clock::now();
+    probe->chord('2');
+    while (since(pressed) < 450ms) {
+        if (const auto left = probe->magentaInRow(420, 1920))
+            positions.insert(*left);
+        if (depths.empty()) {
+            for (const auto &ghost : probe->viewable(ghostTitle))
+                depths.insert(ghost.depth);
+        }
+    }
+    // Blended by the compositor: a window with an alpha channel.
+    EXPECT_EQ(depths, std::set<int>{32});
+    RecordProperty("ghost_positions", int(positions.size()));
+    EXPECT_GE(positions.size(), 10u);
+    ASSERT_FALSE(positions.empty());
+    // From near the old frame (a compositor may show the first frame a little late) to the new.
+    EXPECT_LE(*positions.begin(), 420);
+    EXPECT_GE(*positions.rbegin(), 600);
+    EXPECT_TRUE(panelsUntil(ghostTitle, none, 600ms - since(pressed)));
+}
+
+TEST_F(SnapGhostAndLayoutHUD, CyclingAnnouncesTheNextLayoutForNineTenthsOfASecondAfterTheLatestPress)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({}));
+    auto logo = logoAt(QRect(200, 300, 302, 225));
+    ASSERT_TRUE(logo) << x.logs().toStdString();
+
+    auto pressed = Clock::now();
+    probe->chord('l');
+    QList<Probe::Panel> cards;
+    ASSERT_TRUE(panelsUntil(
+        hudTitle, [&](const auto &panels) { return !(cards = panels).isEmpty(); }, 1s));
+    RecordProperty("card_shown_ms", int(since(pressed).count()));
+    EXPECT_LE(since(pressed), 150ms);
+    ASSERT_EQ(cards.size(), 1);
+    // Centred across the display, a third of the free height above it.
+    const QRect card = cards.first().frame;
+    EXPECT_NEAR(card.center().x(), 960, 1);
+    EXPECT_LT(card.width(), 600);
+    EXPECT_NEAR(card.top() + 24, (1080 - (card.height() - 48)) / 3, 2);
+    EXPECT_EQ(boundLayout(displayUUIDs.first()), halves.id) << "the next layout in the library";
+
+    XSession::waitFor([] { return false; }, 850ms - since(pressed));
+    EXPECT_FALSE(probe->viewable(hudTitle).isEmpty()) << "still up at 0.85 s";
+    EXPECT_TRUE(panelsUntil(hudTitle, none, 1300ms - since(pressed)));
+
+    // Pressed again at 1 s after a first press: up until 0.9 s after the second.
+    XSession::waitFor([] { return false; }, 500ms);
+    pressed = Clock::now();
+    probe->chord('l');
+    XSession::waitFor([] { return false; }, 1000ms);
+    probe->chord('l');
+    XSession::waitFor([] { return false; }, 1850ms - since(pressed));
+    EXPECT_FALSE(probe->viewable(hudTitle).isEmpty()) << "still up at 1.85 s";
+    EXPECT_TRUE(panelsUntil(hudTitle, none, 2300ms - since(pressed)));
+}
+
+TEST_F(SnapGhostAndLayoutHUD, OnTwoMonitorsTheCardShowsOnTheFocusedWindowsDisplayWithItsOwnTimer)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({.twoMonitors = true}));
+    auto left = logoAt(QRect(100, 300, 302, 225), false);
+    auto right = logoAt(QRect(1300, 300, 302, 225));
+    ASSERT_TRUE(left && right) << x.logs().toStdString();
+
+    const auto pressed = Clock::now();
+    probe->chord('l');
+    QList<Probe::Panel> cards;
+    ASSERT_TRUE(panelsUntil(
+        hudTitle, [&](const auto &panels) { return !(cards = panels).isEmpty(); }, 1s));
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_NEAR(cards.first().frame.center().x(), 960 + 480, 1);
+
+    XSession::waitFor([] { return false; }, 500ms - since(pressed));
+    AXWindow::raise(WindowRef(left->window));
+    ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(left->window); }));
+    const auto second = Clock::now();
+    probe->chord('l');
+    ASSERT_TRUE(panelsUntil(
+        hudTitle, [](const auto &panels) { return panels.size() == 2; }, 1s));
+
+    // The right card goes 0.9 s after its own show; the left one stays for its own 0.9 s.
+    ASSERT_TRUE(panelsUntil(
+        hudTitle, [](const auto &panels) { return panels.size() == 1; }, 1300ms - since(pressed)));
+    const QList<Probe::Panel> remaining = probe->viewable(hudTitle);
+    ASSERT_EQ(remaining.size(), 1);
+    EXPECT_NEAR(remaining.first().frame.center().x(), 480, 1);
+    EXPECT_LT(since(second), 900ms);
+    EXPECT_TRUE(panelsUntil(hudTitle, none, 1300ms - since(second)));
+}
+
+// A desktop switch brings the first display's binding for desktop 2 into force; the card
+// announces it only while the bindings apply and their announcement is on.
+TEST_F(SnapGhostAndLayoutHUD, ADesktopSwitchAnnouncesItsBoundLayoutWhileBothSettingsAreOn)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({.spaceBinding = true}));
+    ASSERT_EQ(x.run({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}).exitCode, 0);
+    QList<Probe::Panel> cards;
+    ASSERT_TRUE(panelsUntil(
+        hudTitle, [&](const auto &panels) { return !(cards = panels).isEmpty(); }, 1s));
+    EXPECT_NEAR(cards.first().frame.center().x(), 960, 1);
+}
+
+TEST_F(SnapGhostAndLayoutHUD, ADesktopSwitchAnnouncesNothingWithTheAnnouncementOff)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({.showSpaceLayoutHUD = false, .spaceBinding = true}));
+    ASSERT_EQ(x.run({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}).exitCode, 0);
+    EXPECT_FALSE(panelsUntil(hudTitle, some, 1s));
+}
+
+TEST_F(SnapGhostAndLayoutHUD, ADesktopSwitchAnnouncesNothingWhileBindingsDoNotApply)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({.autoApplySpaceBinding = false, .spaceBinding = true}));
+    ASSERT_EQ(x.run({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}).exitCode, 0);
+    EXPECT_FALSE(panelsUntil(hudTitle, some, 1s));
+}

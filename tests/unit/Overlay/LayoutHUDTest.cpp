@@ -1,0 +1,244 @@
+#include "Overlay/LayoutHUDController.h"
+#include "Overlay/LayoutHUDPanel.h"
+#include "Overlay/LayoutHUDView.h"
+#include "Platform/Sim/SimPlatform.h"
+#include "Settings/DesignSystem.h"
+#include "Settings/Preferences.h"
+#include "Settings/UserDefaults.h"
+#include "support/UiCheck.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+Layout layoutNamed(const QString &name, QList<QRectF> rects = {QRectF(0, 0, 0.5, 1), QRectF(0.5, 0, 0.5, 1)})
+{
+    QList<Zone> zones;
+    for (const QRectF &r : rects)
+        zones.append(Zone{QUuid::createUuid(), r, std::nullopt});
+    return Layout{QUuid::createUuid(), name, zones, false};
+}
+
+// Two side-by-side 1920 × 1080 displays.
+struct HUD
+{
+    FakeScheduler scheduler;
+    SimPlatform sim{scheduler};
+    UserDefaults defaults{QString()};
+    Preferences preferences{defaults, [](bool) {}};
+    LayoutHUDController controller{preferences, sim.panels(), scheduler};
+    const Screen left{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080), QStringLiteral("L"), QStringLiteral("L"),
+        true, QStringLiteral("LEFT")};
+    const Screen right{QRectF(1920, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080), QStringLiteral("R"),
+        QStringLiteral("R"), false, QStringLiteral("RIGHT")};
+
+    HUD()
+    {
+        UiCheck::pinFont();
+        sim.addScreen(QRectF(0, 0, 1920, 1080), std::nullopt, QStringLiteral("L"), {}, true);
+        sim.addScreen(QRectF(1920, 0, 1920, 1080), std::nullopt, QStringLiteral("R"));
+    }
+
+    void show(const Screen &screen, const QString &name = QStringLiteral("Halves"))
+    {
+        controller.show(layoutNamed(name), screen, *screen.displayUUID);
+    }
+    LayoutHUDPanel *panel(const Screen &screen) const { return controller.panel(*screen.displayUUID); }
+    bool shown(const Screen &screen) const { return panel(screen) && panel(screen)->isVisible(); }
+};
+
+} // namespace
+
+TEST(LayoutHUDController, ShowsFadesAndDismissesOnTheClock)
+{
+    // Times in ms from the first show; each step advances the clock to `at` and then shows,
+    // when asked, before checking.
+    struct Step
+    {
+        int at;
+        bool show;
+        bool visible;
+        bool fading;
+        double minOpacity = 0;
+        double maxOpacity = 1;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Step> steps;
+    };
+    const Case cases[] = {
+        {"one show",
+            {{0, true, true, true, 0, 0.2}, {60, false, true, true, 0.3, 0.7}, {130, false, true, false, 1, 1},
+                {890, false, true, false, 1, 1}, {1030, false, true, true, 0.3, 0.7}, {1160, false, false, false}}},
+        {"a second show while up only extends it",
+            {{0, true, true, true}, {500, true, true, false, 1, 1}, {1390, false, true, false, 1, 1},
+                {1530, false, true, true, 0.3, 0.7}, {1660, false, false, false}}},
+        // A show during the fade-out brings the card back from where the fade got to and keeps it
+        // 0.9 s; left to itself the fade would have hidden it at 1.15 s.
+        {"a show while fading out fades back in",
+            {{0, true, true, true}, {1000, false, true, true, 0.55, 0.65}, {1000, true, true, true, 0.55, 0.65},
+                {1130, false, true, false, 1, 1}, {1890, false, true, false, 1, 1}, {2160, false, false, false}}},
+        {"a show after the card went fades in again",
+            {{0, true, true, true}, {1200, false, false, false}, {1300, true, true, true, 0, 0.2},
+                {1430, false, true, false, 1, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HUD h;
+        h.sim.panels().setCompositorRunning(true);
+        int now = 0;
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE(step.at);
+            h.scheduler.advance(std::chrono::milliseconds(step.at - now));
+            now = step.at;
+            if (step.show)
+                h.show(h.left);
+            ASSERT_TRUE(h.panel(h.left));
+            EXPECT_EQ(h.shown(h.left), step.visible);
+            EXPECT_EQ(h.panel(h.left)->isFading(), step.fading);
+            if (step.visible) {
+                EXPECT_GE(h.panel(h.left)->windowOpacity(), step.minOpacity);
+                EXPECT_LE(h.panel(h.left)->windowOpacity(), step.maxOpacity);
+            }
+        }
+        h.scheduler.advance(2s);
+        EXPECT_FALSE(h.shown(h.left));
+        EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+    }
+}
+
+TEST(LayoutHUDController, WithoutACompositorAppearsAndGoesAtOnceOnTheSameTimes)
+{
+    HUD h;
+    h.show(h.left);
+    EXPECT_TRUE(h.shown(h.left));
+    EXPECT_FALSE(h.panel(h.left)->isFading());
+    EXPECT_FALSE(h.panel(h.left)->mask().isEmpty()) << "cut to the card";
+    h.scheduler.advance(500ms);
+    h.show(h.left);
+    h.scheduler.advance(899ms);
+    EXPECT_TRUE(h.shown(h.left));
+    h.scheduler.advance(1ms);
+    EXPECT_FALSE(h.shown(h.left));
+}
+
+TEST(LayoutHUDController, EachDisplayHasItsOwnCardAndTimer)
+{
+    HUD h;
+    h.show(h.left, QStringLiteral("Halves"));
+    h.scheduler.advance(600ms);
+    h.show(h.right, QStringLiteral("Thirds"));
+    EXPECT_NE(h.panel(h.left), h.panel(h.right));
+    EXPECT_EQ(h.panel(h.left)->card().layoutName(), QStringLiteral("Halves"));
+    EXPECT_EQ(h.panel(h.right)->card().layoutName(), QStringLiteral("Thirds"));
+    EXPECT_TRUE(h.panel(h.right)->geometry().left() >= 1920);
+
+    h.scheduler.advance(300ms);
+    EXPECT_FALSE(h.shown(h.left));
+    EXPECT_TRUE(h.shown(h.right));
+    h.scheduler.advance(600ms);
+    EXPECT_FALSE(h.shown(h.right));
+
+    // The panel is kept and moved to wherever that display is now.
+    LayoutHUDPanel *kept = h.panel(h.right);
+    Screen moved = h.right;
+    moved.frame = QRectF(0, 0, 1920, 1080);
+    h.show(moved);
+    EXPECT_EQ(h.panel(h.right), kept);
+    EXPECT_LT(kept->geometry().left(), 1920);
+}
+
+TEST(LayoutHUDController, PlacesTheCardCentredWithAThirdOfTheFreeHeightAbove)
+{
+    HUD h;
+    h.show(h.right);
+    const LayoutHUDPanel &panel = *h.panel(h.right);
+    const QRect card = panel.card().geometry().translated(panel.geometry().topLeft());
+    EXPECT_EQ(panel.geometry(),
+        card.adjusted(-LayoutHUDPanel::shadowMargin, -LayoutHUDPanel::shadowMargin, LayoutHUDPanel::shadowMargin,
+            LayoutHUDPanel::shadowMargin));
+    EXPECT_NEAR(card.center().x(), 1920 + 960, 1);
+    const int above = card.top();
+    const int below = 1080 - card.bottom() - 1;
+    EXPECT_NEAR(above * 2, below, 2);
+    // The zone map above the name, the padding around both.
+    EXPECT_EQ(card.height(), 22 + 60 + 14 + QFontMetrics(DS::systemFont(18, QFont::DemiBold)).height() + 22);
+}
+
+TEST(LayoutHUDView, ShortensALongNameInTheMiddleOnOneLineAndNamesItselfForScreenReaders)
+{
+    HUD h;
+    const QString name = QStringLiteral("Ultra-wide coding setup with a terminal column <b>and</b> a browser pane");
+    Screen small = h.left;
+    small.frame = QRectF(0, 0, 400, 300);
+    h.controller.show(layoutNamed(name), small, QStringLiteral("SMALL"));
+    LayoutHUDPanel &panel = *h.controller.panel(QStringLiteral("SMALL"));
+    EXPECT_LE(panel.geometry().width(), 400);
+    EXPECT_EQ(panel.card().accessibleName(), QStringLiteral("Switched to ") + name);
+    EXPECT_EQ(panel.card().focusPolicy(), Qt::NoFocus);
+
+    // The card is at most the display's width less the shadow's room; the name keeps both its
+    // ends.
+    EXPECT_LE(panel.card().width(), 400 - 2 * LayoutHUDPanel::shadowMargin);
+    EXPECT_GT(panel.card().width(), 300);
+    const QString shown = panel.card().shownName();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Ultra"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("pane"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_LE(QFontMetrics(DS::systemFont(18, QFont::DemiBold)).horizontalAdvance(shown), panel.card().width() - 56);
+}
+
+TEST(LayoutHUDView, PaintsZonesInTheAccentAndFollowsTheChosenAppearance)
+{
+    HUD h;
+    h.preferences.setUseCustomAccent(true);
+    h.preferences.setCustomAccent(QColor(255, 45, 85));
+    h.controller.applyAppearance(Appearance::Scheme::Dark);
+    // One zone filling the map: its middle is the accent at 55 % over the card.
+    h.controller.show(layoutNamed(QStringLiteral("Full"), {QRectF(0, 0, 1, 1)}), h.left, QStringLiteral("LEFT"));
+    LayoutHUDView &card = h.panel(h.left)->card();
+    EXPECT_TRUE(DS::isDark(card.palette())) << "a panel made after the choice takes it";
+    const QImage shot = card.grab().toImage();
+    const QColor middle = shot.pixelColor(card.width() / 2, 22 + 30);
+    EXPECT_GT(middle.red(), 150);
+    EXPECT_LT(middle.green(), 80);
+
+    h.controller.applyAppearance(Appearance::Scheme::Light);
+    EXPECT_FALSE(DS::isDark(card.palette())) << "a panel already made follows too";
+    h.controller.applyAppearance(std::nullopt);
+    EXPECT_EQ(card.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+}
+
+TEST(LayoutHUDView, Screenshot)
+{
+    HUD h;
+    const Layout layout = layoutNamed(QStringLiteral("Focus + Sidebar"),
+        {QRectF(0, 0, 0.25, 1), QRectF(0.25, 0, 0.5, 1), QRectF(0.75, 0, 0.25, 0.5), QRectF(0.75, 0.5, 0.25, 0.5)});
+
+    // The whole panel with its shadow, as a compositor blends it over a desktop.
+    QDir().mkpath(UiCheck::shotsFolder());
+    h.sim.panels().setCompositorRunning(true);
+    for (const auto scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        h.controller.applyAppearance(scheme);
+        h.controller.show(layout, h.left, QStringLiteral("LEFT"));
+        LayoutHUDPanel &panel = *h.panel(h.left);
+        QImage shot(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(scheme == Appearance::Scheme::Dark ? QColor(40, 42, 48) : QColor(150, 170, 190));
+        QPainter painter(&shot);
+        painter.drawImage(0, 0, panel.grab().toImage());
+        painter.end();
+        EXPECT_TRUE(shot.save(UiCheck::shotsFolder()
+            + (scheme == Appearance::Scheme::Dark ? QStringLiteral("/layout-hud-panel-dark.png")
+                                                  : QStringLiteral("/layout-hud-panel-light.png"))));
+    }
+
+    LayoutHUDView &card = h.panel(h.left)->card();
+    UiCheck::screenshot(&card, card.size(), QStringLiteral("layout-hud-card"));
+}

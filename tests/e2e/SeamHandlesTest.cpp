@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <vector>
 
@@ -225,7 +226,9 @@ TEST_F(SeamHandles, AppearOverOccupiedSeamsFollowADragAndLeaveTheResizedLayoutIn
                                                               << RunningProgram::log(home).toStdString();
     // The refresh that finds the handle comes within 0.9 s; reading the handles back costs some
     // tens of milliseconds per try on top.
-    EXPECT_LE(sincePlaced.elapsed(), 1200) << "handle after " << sincePlaced.elapsed() << " ms";
+    const qint64 handleAfter = sincePlaced.elapsed();
+    EXPECT_LE(handleAfter, 1200) << "handle after " << handleAfter << " ms";
+    std::cout << "[ measured ] handle " << handleAfter << " ms after the second window was placed\n";
 
     probe->move(640, 500);
     EXPECT_TRUE(eventually([&] { return probe->cursorName() == QLatin1String("size_hor"); }, 2s))
@@ -245,6 +248,8 @@ TEST_F(SeamHandles, AppearOverOccupiedSeamsFollowADragAndLeaveTheResizedLayoutIn
     EXPECT_LE(probe->mostPerSecond(a.window), 31);
     EXPECT_LE(probe->mostPerSecond(b.window), 31);
     EXPECT_GE(probe->mostPerSecond(b.window), 5) << "the window followed the drag";
+    std::cout << "[ measured ] configures per second during the drag: " << probe->mostPerSecond(a.window) << " and "
+              << probe->mostPerSecond(b.window) << "\n";
 
     EXPECT_TRUE(eventually([&] { return x.outerFrame(a.window) == QRect(0, 0, 960, 1080); }))
         << describe(x.outerFrame(a.window));

@@ -1,9 +1,10 @@
 // Live seam handles against the window manager's own floor, on a private X session (Xvfb +
 // openbox) with xlogos snapped into the zones of a layout bound to the display.
 //
-//   refresh: an unchanged refresh tick with four handles (five columns, five windows): the
-//            on-screen list, the occupancy and the seams read again, the four handles kept;
-//            against one bare _NET_CLIENT_LIST_STACKING read from a plain connection.
+//   refresh: an unchanged refresh tick with four handles (five columns, five windows), against
+//            one bare _NET_CLIENT_LIST_STACKING read from a plain connection; beside it, the
+//            tick after a change, which reads the on-screen list, the occupancy and the seams
+//            again and keeps the four handles.
 //   drag:    one drag motion of the seam between two windows (the live layout, the handle and
 //            both windows written) until an observer sees both windows' client areas at their
 //            new frames; against two bare _NET_MOVERESIZE_WINDOW requests to the same frames.
@@ -260,12 +261,18 @@ void BM_SeamRefreshTick(benchmark::State &state)
     }
     Plain plain(desk.x.display());
     const int samples = int(state.range(0));
-    std::vector<double> tick, bare;
+    std::vector<double> tick, full, bare;
     for (auto _ : state) {
         for (int i = 0; i < samples; ++i) {
             auto t0 = Clock::now();
             desk.controller->refresh();
             tick.push_back(micros(t0));
+            // A change of the gap (half a point, well within what counts as snapped) makes the
+            // next refresh read everything again.
+            desk.preferences.setZoneGap(i % 2 ? 0 : 0.5);
+            t0 = Clock::now();
+            desk.controller->refresh();
+            full.push_back(micros(t0));
             t0 = Clock::now();
             plain.readStacking();
             bare.push_back(micros(t0));
@@ -280,6 +287,8 @@ void BM_SeamRefreshTick(benchmark::State &state)
     state.counters["bare_p50_us"] = percentile(bare, 0.5);
     state.counters["bare_p95_us"] = percentile(bare, 0.95);
     state.counters["ratio_p50"] = percentile(tick, 0.5) / percentile(bare, 0.5);
+    state.counters["changed_p50_us"] = percentile(full, 0.5);
+    state.counters["changed_ratio_p50"] = percentile(full, 0.5) / percentile(bare, 0.5);
 }
 
 void BM_SeamDragMotion(benchmark::State &state)

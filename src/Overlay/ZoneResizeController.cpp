@@ -52,7 +52,40 @@ ZoneResizeController::ZoneResizeController(LayoutStore &layoutStore, DisplayMana
     , m_preferences(preferences)
     , m_handles(handles)
     , m_scheduler(scheduler)
-{ }
+{
+    watchForChanges();
+}
+
+void ZoneResizeController::watchForChanges()
+{
+    const auto changed = [this] { m_changed = true; };
+    WindowSystem &windows = Platform::windows();
+    connect(&windows, &WindowSystem::managedWindowsChanged, this, changed);
+    connect(&windows, &WindowSystem::stackingOrderChanged, this, changed);
+    connect(&windows, &WindowSystem::windowFrameChanged, this, changed);
+    connect(&windows, &WindowSystem::windowPropertiesChanged, this, changed);
+    connect(&windows, &WindowSystem::windowManagerChanged, this, changed);
+    connect(&Platform::desktops(), &DesktopSystem::desktopsChanged, this, changed);
+    connect(&Platform::displays(), &DisplaySystem::screensChanged, this, changed);
+    connect(&m_displayManager, &DisplayManager::screensChanged, this, changed);
+    for (auto signal : {&LayoutStore::layoutsChanged, &LayoutStore::profilesChanged,
+             &LayoutStore::activeProfileIDChanged, &LayoutStore::spaceBindingsChanged,
+             &LayoutStore::currentSpaceOrdinalForDisplayChanged, &LayoutStore::liveOverridesChanged})
+        connect(&m_layoutStore, signal, this, changed);
+    // The handles' colour is compared at each refresh instead: the system accent can change
+    // with the desktop's palette.
+    for (auto signal : {&Preferences::liveResizeHandlesEnabledChanged, &Preferences::zoneGapChanged,
+             &Preferences::screenMarginChanged, &Preferences::autoApplySpaceBindingChanged})
+        connect(&m_preferences, signal, this, changed);
+}
+
+bool ZoneResizeController::unchangedSinceLastRefresh() const
+{
+    // Window managers tell a client of every move and resize (a synthetic configure where only
+    // the frame moved), and the platform reports each: frames that announced nothing stand
+    // where the last refresh read them.
+    return !m_changed;
+}
 
 ZoneResizeController::~ZoneResizeController()
 {
@@ -112,6 +145,8 @@ void ZoneResizeController::removeObservers()
 void ZoneResizeController::tearDownPanels()
 {
     m_panels.clear();
+    // The next refresh must build them again.
+    m_changed = true;
 }
 
 void ZoneResizeController::scheduleRefresh()
@@ -155,6 +190,11 @@ void ZoneResizeController::refresh()
     const QColor accent = m_preferences.useCustomAccent() ? m_preferences.customAccent()
                                                           : QGuiApplication::palette().color(QPalette::Highlight);
     const double opacity = m_preferences.overlayOpacity();
+    const SeamHandle::Look look{ZoneSeams::Axis::vertical, accent, opacity};
+    if (look == m_lastLook && unchangedSinceLastRefresh())
+        return;
+    m_changed = false;
+    m_lastLook = look;
     const QSet<std::uint32_t> onSpace = SpaceManager::windowIDsOnActiveSpace();
     const double gap = m_preferences.zoneGap();
     const double margin = m_preferences.screenMargin();
@@ -184,7 +224,7 @@ void ZoneResizeController::refresh()
             specs.append({seam, screen, *uuid, windowSpaceFrame(handleFrame(seam, seam.coord, screen.visibleFrame))});
         }
     }
-    placeHandles(specs, SeamHandle::Look{ZoneSeams::Axis::vertical, accent, opacity});
+    placeHandles(specs, look);
 }
 
 void ZoneResizeController::placeHandles(const QList<HandleSpec> &specs, const SeamHandle::Look &look)

@@ -31,6 +31,9 @@ class Preferences;
 // window, the managed windows or a window's state changed), 0.16 s after a drag ends and when
 // asked. A rebuild that finds the same seams keeps their handles and only moves or recolours
 // them. Nothing is rebuilt while a seam is being dragged.
+//
+// What a rebuild reads (windows, screens, layouts, preferences) announces its changes, so a
+// rebuild after none of them reads nothing and keeps everything.
 class ZoneResizeController : public QObject
 {
     Q_OBJECT
@@ -97,6 +100,8 @@ private:
     };
 
     void installObservers();
+    void watchForChanges();
+    bool unchangedSinceLastRefresh() const;
     void removeObservers();
     void tearDownPanels();
     void scheduleRefresh();
@@ -126,4 +131,8 @@ private:
     SeamHandle *m_activePanel = nullptr;
     // None: the distant past, so the first movement of a drag writes the windows at once.
     std::optional<Scheduler::Duration> m_lastApply;
+    // Whether anything a refresh reads announced a change since the last one, and the look the
+    // last one gave the handles.
+    bool m_changed = true;
+    SeamHandle::Look m_lastLook;
 };

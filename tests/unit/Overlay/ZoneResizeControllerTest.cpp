@@ -7,6 +7,8 @@
 #include "Settings/UserDefaults.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -288,6 +290,17 @@ TEST_F(ZoneResizeControllerTest, ARefreshThatFindsTheSameSeamsMovesTheirHandlesI
     controller->refresh();
     EXPECT_EQ(handles.made, 2);
     EXPECT_EQ(handle(0).look().accent, preferences.customAccent());
+
+    // So does a new system accent, which no preference announces.
+    const QPalette before = QGuiApplication::palette();
+    QPalette palette = before;
+    palette.setColor(QPalette::Highlight, QColor(200, 40, 90));
+    QGuiApplication::setPalette(palette);
+    preferences.setUseCustomAccent(false);
+    controller->refresh();
+    EXPECT_EQ(handle(0).look().accent, QColor(200, 40, 90));
+    QGuiApplication::setPalette(before);
+    EXPECT_EQ(handles.made, 2);
 }
 
 TEST_F(ZoneResizeControllerTest, DraggingMovesTheLiveLayoutOnEveryEventAndTheWindowsAtMost30TimesASecond)

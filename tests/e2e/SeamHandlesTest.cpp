@@ -180,6 +180,16 @@ protected:
             << RunningProgram::log(home).toStdString();
     }
 
+    QString activeWindow() const
+    {
+        return x.run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})
+            .out.trimmed();
+    }
+    QString focusedWindow() const
+    {
+        return x.run({QStringLiteral("xdotool"), QStringLiteral("getwindowfocus")}).out.trimmed();
+    }
+
     QList<QRect> handles() const
     {
         QList<QRect> frames;
@@ -242,8 +252,11 @@ TEST_F(SeamHandles, AppearOverOccupiedSeamsFollowADragAndLeaveTheResizedLayoutIn
     QList<int> steps;
     for (int to = 650; to <= 960; to += 10)
         steps.append(to);
+    const QString activeBefore = activeWindow(), focusBefore = focusedWindow();
     drag(640, steps, 20ms);
     eventually([] { return false; }, 400ms);
+    EXPECT_EQ(activeWindow(), activeBefore) << "the handle never becomes the active window";
+    EXPECT_EQ(focusedWindow(), focusBefore) << "nor takes the input focus";
     probe->collect();
     EXPECT_LE(probe->mostPerSecond(a.window), 31);
     EXPECT_LE(probe->mostPerSecond(b.window), 31);

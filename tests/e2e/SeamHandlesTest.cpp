@@ -137,7 +137,9 @@ protected:
     void launch()
     {
         ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
-        ASSERT_NO_FATAL_FAILURE(startSession());
+        if (!platform) {
+            ASSERT_NO_FATAL_FAILURE(startSession());
+        }
         probe = std::make_unique<Probe>(x.display());
         ASSERT_TRUE(probe->ok());
         ASSERT_TRUE(RunningProgram::makeHome(home));
@@ -315,4 +317,31 @@ TEST_F(SeamHandles, GiveWayToAWindowAcrossTheSeamStopAtTheNeighboursLimitAndGoWi
     // Without a window manager the machinery stops and the handles go.
     x.killWindowManager();
     EXPECT_TRUE(handlesBecome({}, 12s)) << handles().size();
+}
+
+TEST_F(SeamHandles, UnderACompositorAreSeeThroughYetTakeTheDrag)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    ChildProcess::Options options;
+    options.environment = x.environment();
+    QString error;
+    auto compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+    ASSERT_TRUE(compositor) << error.toStdString();
+    ASSERT_TRUE(eventually([&] { return Platform::panels().isCompositorRunning(); }));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const XSession::Client a = logo(), b = logo();
+    ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));
+    ASSERT_NO_FATAL_FAILURE(place(b, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
+    ASSERT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)})) << RunningProgram::log(home).toStdString();
+    // A window with an alpha channel, which the compositor blends with what lies beneath.
+    const QList<std::uint32_t> shown = RunningProgram::visibleWindows(x, handleTitle);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(x.run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(shown.first())})
+                    .out.contains(QLatin1String("Depth: 32")));
+
+    drag(640, {700, 760, 800}, 40ms);
+    EXPECT_TRUE(eventually([&] { return x.outerFrame(b.window) == QRect(800, 0, 480, 1080); }))
+        << describe(x.outerFrame(b.window));
+    EXPECT_TRUE(handlesBecome({QRect(793, 6, 14, 1068)})) << handles().size();
+    compositor->stop();
 }

@@ -3,6 +3,7 @@
 #include "App/DesktopMotion.h"
 #include "App/MainView.h"
 #include "App/WindowTint.h"
+#include "App/ZoneResizeService.h"
 #include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
 #include "Drag/DragMonitor.h"
@@ -177,8 +178,8 @@ void AppAssembly::openURL(const QUrl &url)
 
 std::unique_ptr<SeamHandleService> AppAssembly::makeZoneResizeController()
 {
-    // Wiring point, overlays: ZoneResizeController (layout store, display manager, preferences).
-    return nullptr;
+    return std::make_unique<ZoneResizeService>(
+        m_layoutStore, m_displayManager, m_preferences, Platform::panels(), Platform::scheduler());
 }
 
 std::unique_ptr<AppRuleService> AppAssembly::makeAppRuleEngine()

@@ -132,8 +132,10 @@ void AppDelegate::applicationDidFinishLaunching()
         qApp->installEventFilter(this);
     m_windowCloseObserverInstalled = true;
 
-    // Observation of liveResizeHandlesEnabled (refreshes the seam handles), then of
+    // Observation of liveResizeHandlesEnabled (the refresh itself applies it), then of
     // focusDimOpacity (recolours focus mode's dimming while it is on).
+    connect(&m_parts.preferences, &ShellPreferences::liveResizeHandlesEnabledChanged, this,
+        [this] { observePreference(m_resizeHandlesPending, &AppDelegate::refreshSeamHandles); });
 
     if (m_parts.permission.isTrusted()) {
         startInputMachinery();
@@ -329,6 +331,12 @@ void AppDelegate::handleDisplayChange()
     autoActivateProfile(true);
     if (m_parts.world)
         m_parts.world->clearAllLiveOverrides();
+    if (m_zoneResizeController)
+        m_zoneResizeController->refresh();
+}
+
+void AppDelegate::refreshSeamHandles()
+{
     if (m_zoneResizeController)
         m_zoneResizeController->refresh();
 }

@@ -101,6 +101,7 @@ private:
     void startInputMachinery();
     void stopInputMachinery();
     void observePreference(bool &pending, void (AppDelegate::*reaction)());
+    void refreshSeamHandles();
 
     Parts m_parts;
 
@@ -124,4 +125,5 @@ private:
     bool m_policyObserved = false;
     bool m_appearancePending = false;
     bool m_policyPending = false;
+    bool m_resizeHandlesPending = false;
 };

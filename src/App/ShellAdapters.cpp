@@ -21,6 +21,8 @@ PreferencesAdapter::PreferencesAdapter(Preferences &preferences, QObject *parent
 {
     connect(&preferences, &Preferences::appearanceChanged, this, &ShellPreferences::appearanceChanged);
     connect(&preferences, &Preferences::showInDockChanged, this, &ShellPreferences::showInDockChanged);
+    connect(&preferences, &Preferences::liveResizeHandlesEnabledChanged, this,
+        &ShellPreferences::liveResizeHandlesEnabledChanged);
 }
 
 std::optional<Appearance::Scheme> PreferencesAdapter::appearance() const

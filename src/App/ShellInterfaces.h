@@ -50,6 +50,7 @@ public:
 Q_SIGNALS:
     void appearanceChanged();
     void showInDockChanged();
+    void liveResizeHandlesEnabledChanged();
 };
 
 // The window-management trust (an EWMH window manager to talk to).

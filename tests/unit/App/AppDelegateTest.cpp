@@ -411,6 +411,28 @@ TEST(AppDelegate, AppearanceAndPolicyFollowTheirPreferencesOncePerChange)
     EXPECT_TRUE(f.log.take().isEmpty());
 }
 
+TEST(AppDelegate, TheSeamHandlesRefreshOnALaterTurnOncePerChangeOfTheirPreference)
+{
+    ShellFixture f;
+    AppDelegate &d = f.launched(true);
+    f.log.take();
+
+    Q_EMIT f.preferences.liveResizeHandlesEnabledChanged();
+    Q_EMIT f.preferences.liveResizeHandlesEnabledChanged();
+    EXPECT_TRUE(f.log.take().isEmpty()) << "the reaction reads the stored value, after the change";
+    f.scheduler.runPending();
+    EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("seams refresh")});
+    Q_EMIT f.preferences.liveResizeHandlesEnabledChanged();
+    f.scheduler.runPending();
+    EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("seams refresh")}) << "armed again";
+
+    d.applicationWillTerminate();
+    f.log.take();
+    Q_EMIT f.preferences.liveResizeHandlesEnabledChanged();
+    f.scheduler.runPending();
+    EXPECT_TRUE(f.log.take().isEmpty());
+}
+
 TEST(AppDelegate, ASecondStartReopensTheMainWindow)
 {
     ShellFixture f;

@@ -1,0 +1,347 @@
+// The built program's live seam handles on a real X session: Xvfb 1920 × 1080, openbox, xlogos
+// placed by the program's own hot keys into "Three Columns" (the first default layout), the
+// pointer driven with XTest. Handles, frames and the cursor are read back with the X tools and a
+// plain connection of the test's own.
+#include "Window/WindowMover.h"
+#include "support/PlatformSession.h"
+#include "support/RunningProgram.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QString handleTitle = QStringLiteral("Paneloom Seam Handle");
+
+std::string describe(const std::optional<QRect> &r)
+{
+    if (!r)
+        return "none";
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
+}
+
+// The test's own connection: the pointer through XTest, the cursor shown through XFixes, and the
+// ConfigureNotify events of chosen windows with the time each arrived.
+class Probe
+{
+public:
+    explicit Probe(const QString &display)
+    {
+        m_c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        free(xcb_xfixes_query_version_reply(m_c, xcb_xfixes_query_version(m_c, 4, 0), nullptr));
+    }
+    ~Probe() { xcb_disconnect(m_c); }
+    bool ok() const { return !xcb_connection_has_error(m_c); }
+
+    void move(int x, int y)
+    {
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, std::int16_t(x), std::int16_t(y), 0);
+        xcb_flush(m_c);
+    }
+    void button(bool down)
+    {
+        xcb_test_fake_input(m_c, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+
+    // The name of the cursor the server shows now ("" for an unnamed one).
+    QString cursorName()
+    {
+        auto *reply
+            = xcb_xfixes_get_cursor_image_and_name_reply(m_c, xcb_xfixes_get_cursor_image_and_name(m_c), nullptr);
+        if (!reply)
+            return {};
+        const xcb_atom_t atom = reply->cursor_atom;
+        free(reply);
+        if (atom == XCB_ATOM_NONE)
+            return {};
+        auto *name = xcb_get_atom_name_reply(m_c, xcb_get_atom_name(m_c, atom), nullptr);
+        if (!name)
+            return {};
+        const QString result = QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+        free(name);
+        return result;
+    }
+
+    void watch(std::uint32_t window)
+    {
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_c);
+    }
+    // Takes the events that arrived; the configures of watched windows are kept with their time.
+    void collect()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+            if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+                const auto *c = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+                m_configures[c->window].push_back(Clock::now());
+            }
+            free(event);
+        }
+    }
+    void forget() { m_configures.clear(); }
+    // The most configures the window got within any one second.
+    int mostPerSecond(std::uint32_t window)
+    {
+        const std::vector<Clock::time_point> &times = m_configures[window];
+        int most = 0;
+        for (size_t i = 0; i < times.size(); ++i) {
+            const auto end = std::upper_bound(times.begin(), times.end(), times[i] + 1s);
+            most = std::max(most, int(end - (times.begin() + long(i))));
+        }
+        return most;
+    }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    std::map<std::uint32_t, std::vector<Clock::time_point>> m_configures;
+};
+
+class SeamHandles : public PlatformSession
+{
+protected:
+    QTemporaryDir home;
+    std::unique_ptr<ChildProcess> program;
+    std::unique_ptr<Probe> probe;
+
+    void TearDown() override
+    {
+        if (program)
+            program->stop(10s);
+        program.reset();
+        probe.reset();
+        PlatformSession::TearDown();
+    }
+
+    void launch()
+    {
+        ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
+        if (!platform) {
+            ASSERT_NO_FATAL_FAILURE(startSession());
+        }
+        probe = std::make_unique<Probe>(x.display());
+        ASSERT_TRUE(probe->ok());
+        ASSERT_TRUE(RunningProgram::makeHome(home));
+        // No tour over the windows under test.
+        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".config/Paneloom"))));
+        QFile defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write(R"({"hasSeenFirstRunTour": true})");
+        defaults.close();
+        QString error;
+        program = RunningProgram::start(x, home, &error);
+        ASSERT_TRUE(program) << error.toStdString();
+        ASSERT_TRUE(RunningProgram::waitUntil(
+            [&] { return RunningProgram::visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
+            << RunningProgram::log(home).toStdString();
+    }
+
+    XSession::Client logo()
+    {
+        auto client = x.startXlogo(QStringLiteral("300x200+1500+700"));
+        EXPECT_TRUE(client) << x.errorString().toStdString();
+        return client.value_or(XSession::Client{});
+    }
+
+    void tool(const QStringList &argv)
+    {
+        const XSession::ToolResult r = x.run(argv);
+        ASSERT_EQ(r.exitCode, 0) << argv.join(QLatin1Char(' ')).toStdString() << ": " << r.err.toStdString();
+    }
+
+    // Focuses the window and presses the chord; waits for the frame.
+    void place(const XSession::Client &client, const char *chord, const QRect &expected)
+    {
+        ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("xdotool"), QStringLiteral("windowactivate"),
+            QStringLiteral("--sync"), QString::number(client.window)}));
+        ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("xdotool"), QStringLiteral("key"), QString::fromLatin1(chord)}));
+        EXPECT_TRUE(eventually([&] { return x.outerFrame(client.window) == expected; }))
+            << chord << ": expected " << describe(expected) << ", landed at " << describe(x.outerFrame(client.window))
+            << "\n"
+            << RunningProgram::log(home).toStdString();
+    }
+
+    QString activeWindow() const
+    {
+        return x.run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})
+            .out.trimmed();
+    }
+    QString focusedWindow() const
+    {
+        return x.run({QStringLiteral("xdotool"), QStringLiteral("getwindowfocus")}).out.trimmed();
+    }
+
+    QList<QRect> handles() const
+    {
+        QList<QRect> frames;
+        for (std::uint32_t id : RunningProgram::visibleWindows(x, handleTitle)) {
+            if (const auto frame = x.clientGeometry(id))
+                frames.append(*frame);
+        }
+        std::sort(frames.begin(), frames.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+        return frames;
+    }
+
+    bool handlesBecome(const QList<QRect> &expected, std::chrono::milliseconds timeout = 5s)
+    {
+        return eventually([&] { return handles() == expected; }, timeout);
+    }
+
+    // Presses on the handle at x 640, drags to each of `xs` with `step` between moves, releases.
+    void drag(int from, const QList<int> &xs, std::chrono::milliseconds step)
+    {
+        probe->move(from, 500);
+        eventually([] { return false; }, 100ms);
+        probe->button(true);
+        for (int to : xs) {
+            eventually([] { return false; }, step);
+            probe->move(to, 500);
+            probe->collect();
+        }
+        eventually([] { return false; }, step);
+        probe->button(false);
+    }
+};
+
+} // namespace
+
+TEST_F(SeamHandles, AppearOverOccupiedSeamsFollowADragAndLeaveTheResizedLayoutInForce)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const XSession::Client a = logo(), b = logo();
+    ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));
+    QElapsedTimer sincePlaced;
+    ASSERT_NO_FATAL_FAILURE(place(b, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
+    sincePlaced.start();
+    ASSERT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)}, 3s)) << "handles " << handles().size() << "\n"
+                                                              << RunningProgram::log(home).toStdString();
+    // The refresh that finds the handle comes within 0.9 s; reading the handles back costs some
+    // tens of milliseconds per try on top.
+    const qint64 handleAfter = sincePlaced.elapsed();
+    EXPECT_LE(handleAfter, 1200) << "handle after " << handleAfter << " ms";
+    std::cout << "[ measured ] handle " << handleAfter << " ms after the second window was placed\n";
+
+    probe->move(640, 500);
+    EXPECT_TRUE(eventually([&] { return probe->cursorName() == QLatin1String("size_hor"); }, 2s))
+        << "cursor " << probe->cursorName().toStdString();
+
+    // 10 px every 20 ms, from 640 to 960.
+    probe->watch(a.window);
+    probe->watch(b.window);
+    probe->collect();
+    probe->forget();
+    QList<int> steps;
+    for (int to = 650; to <= 960; to += 10)
+        steps.append(to);
+    const QString activeBefore = activeWindow(), focusBefore = focusedWindow();
+    drag(640, steps, 20ms);
+    eventually([] { return false; }, 400ms);
+    EXPECT_EQ(activeWindow(), activeBefore) << "the handle never becomes the active window";
+    EXPECT_EQ(focusedWindow(), focusBefore) << "nor takes the input focus";
+    probe->collect();
+    EXPECT_LE(probe->mostPerSecond(a.window), 31);
+    EXPECT_LE(probe->mostPerSecond(b.window), 31);
+    EXPECT_GE(probe->mostPerSecond(b.window), 5) << "the window followed the drag";
+    std::cout << "[ measured ] configures per second during the drag: " << probe->mostPerSecond(a.window) << " and "
+              << probe->mostPerSecond(b.window) << "\n";
+
+    EXPECT_TRUE(eventually([&] { return x.outerFrame(a.window) == QRect(0, 0, 960, 1080); }))
+        << describe(x.outerFrame(a.window));
+    EXPECT_TRUE(eventually([&] { return x.outerFrame(b.window) == QRect(960, 0, 320, 1080); }))
+        << describe(x.outerFrame(b.window));
+    EXPECT_TRUE(handlesBecome({QRect(953, 6, 14, 1068)})) << handles().size();
+
+    // The live layout places a third window.
+    const XSession::Client c = logo();
+    ASSERT_NO_FATAL_FAILURE(place(c, "ctrl+alt+2", QRect(960, 0, 320, 1080)));
+
+    // A change of the displays drops it: a monitor comes and goes again.
+    ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("xrandr"), QStringLiteral("--setmonitor"), QStringLiteral("PL-EXTRA"),
+        QStringLiteral("200/50x200/50+1700+860"), QStringLiteral("none")}));
+    eventually([] { return false; }, 1s);
+    ASSERT_NO_FATAL_FAILURE(
+        tool({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("PL-EXTRA")}));
+    eventually([] { return false; }, 1s);
+    ASSERT_NO_FATAL_FAILURE(place(c, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
+}
+
+TEST_F(SeamHandles, GiveWayToAWindowAcrossTheSeamStopAtTheNeighboursLimitAndGoWithTheWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const XSession::Client a = logo(), b = logo();
+    ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));
+    ASSERT_NO_FATAL_FAILURE(place(b, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
+    ASSERT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)})) << RunningProgram::log(home).toStdString();
+
+    // A window reaching 0.08 of the display past the seam on both sides covers it; 0.07 on one
+    // side does not.
+    const XSession::Client across = logo();
+    const int reach8 = int(std::ceil(0.08 * 1920)), reach7 = int(0.07 * 1920);
+    WindowMover::move(WindowRef(across.window), QRectF(640 - reach8, 300, 2 * reach8, 300));
+    EXPECT_TRUE(handlesBecome({}, 3s)) << describe(x.outerFrame(across.window));
+    WindowMover::move(WindowRef(across.window), QRectF(640 - reach7, 300, reach7 + 300, 300));
+    EXPECT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)}, 3s)) << describe(x.outerFrame(across.window));
+    WindowMover::move(WindowRef(across.window), QRectF(1400, 700, 300, 200));
+
+    // Past the limit the seam stops where the centre zone keeps 0.05 of the display.
+    QList<int> steps;
+    for (int to = 700; to <= 1500; to += 100)
+        steps.append(to);
+    drag(640, steps, 30ms);
+    const int limit = int(std::lround((2.0 / 3 - 0.05) * 1920));
+    EXPECT_TRUE(eventually([&] { return x.outerFrame(b.window) == QRect(limit, 0, 1280 - limit, 1080); }))
+        << describe(x.outerFrame(b.window));
+    EXPECT_TRUE(handlesBecome({QRect(limit - 7, 6, 14, 1068)})) << handles().size();
+
+    // Without a window manager the machinery stops and the handles go.
+    x.killWindowManager();
+    EXPECT_TRUE(handlesBecome({}, 12s)) << handles().size();
+}
+
+TEST_F(SeamHandles, UnderACompositorAreSeeThroughYetTakeTheDrag)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    ChildProcess::Options options;
+    options.environment = x.environment();
+    QString error;
+    auto compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+    ASSERT_TRUE(compositor) << error.toStdString();
+    ASSERT_TRUE(eventually([&] { return Platform::panels().isCompositorRunning(); }));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const XSession::Client a = logo(), b = logo();
+    ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));
+    ASSERT_NO_FATAL_FAILURE(place(b, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
+    ASSERT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)})) << RunningProgram::log(home).toStdString();
+    // A window with an alpha channel, which the compositor blends with what lies beneath.
+    const QList<std::uint32_t> shown = RunningProgram::visibleWindows(x, handleTitle);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(x.run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(shown.first())})
+                    .out.contains(QLatin1String("Depth: 32")));
+
+    drag(640, {700, 760, 800}, 40ms);
+    EXPECT_TRUE(eventually([&] { return x.outerFrame(b.window) == QRect(800, 0, 480, 1080); }))
+        << describe(x.outerFrame(b.window));
+    EXPECT_TRUE(handlesBecome({QRect(793, 6, 14, 1068)})) << handles().size();
+    compositor->stop();
+}

@@ -35,6 +35,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_sessionStore(m_env.sessionsFile)
     , m_spaceTracker(Platform::scheduler())
     , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
+    , m_overlays(m_preferences, m_displayManager, m_layoutStore, Platform::scheduler(), Platform::panels())
     , m_windows(m_env.application, m_navigation, [this] { m_preferences.setHasSeenFirstRunTour(true); })
     , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays)
 {

@@ -135,6 +135,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // Observation of liveResizeHandlesEnabled (refreshes the seam handles), then of
     // focusDimOpacity (recolours focus mode's dimming while it is on).
+    connect(&m_parts.preferences, &ShellPreferences::focusDimOpacityChanged, this,
+        [this] { observePreference(m_focusDimPending, &AppDelegate::applyFocusDimOpacity); });
 
     if (m_parts.permission.isTrusted()) {
         startInputMachinery();
@@ -282,6 +284,12 @@ void AppDelegate::applyActivationPolicy()
         : ActivationPolicy::Accessory;
     if (m_parts.application.activationPolicy() != wanted)
         m_parts.application.setActivationPolicy(wanted);
+}
+
+void AppDelegate::applyFocusDimOpacity()
+{
+    if (m_parts.overlays && m_parts.overlays->isFocusModeOn())
+        m_parts.overlays->applyFocusDimOpacity();
 }
 
 QString AppDelegate::toolTipText(const QString &profileName)

@@ -63,6 +63,8 @@ public:
 
     void applyAppearance();
     void applyActivationPolicy();
+    // Recolours focus mode's dimming while it is on.
+    void applyFocusDimOpacity();
 
     void autoActivateProfile(bool announce);
     void handleActiveProfileChanged(const ProfileSummary &profile);
@@ -124,4 +126,5 @@ private:
     bool m_policyObserved = false;
     bool m_appearancePending = false;
     bool m_policyPending = false;
+    bool m_focusDimPending = false;
 };

@@ -19,6 +19,7 @@ PreferencesAdapter::PreferencesAdapter(Preferences &preferences, QObject *parent
 {
     connect(&preferences, &Preferences::appearanceChanged, this, &ShellPreferences::appearanceChanged);
     connect(&preferences, &Preferences::showInDockChanged, this, &ShellPreferences::showInDockChanged);
+    connect(&preferences, &Preferences::focusDimOpacityChanged, this, &ShellPreferences::focusDimOpacityChanged);
 }
 
 std::optional<Appearance::Scheme> PreferencesAdapter::appearance() const

@@ -60,7 +60,9 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     m_commands.gatherOffScreenWindows = [this](const Screen &screen) {
         return m_windowActions ? m_windowActions->gatherOffScreenWindows(screen) : 0;
     };
-    // Wiring point, overlays: m_world.showHUD (layout HUD) and m_commands.showSnapGridPopover.
+    // Wiring point, overlays: m_world.showHUD (layout HUD).
+    m_commands.showSnapGridPopover = [this] { m_overlays.showSnapGrid(); };
+    m_overlays.trayIconGeometry = [this] { return m_statusItem.iconGeometry(); };
 
     m_delegate = std::make_unique<AppDelegate>(
         AppDelegate::Parts{m_env.application, m_shellPreferences, m_permission, m_windows, *this, Platform::scheduler(),
@@ -212,5 +214,6 @@ std::unique_ptr<InputService> AppAssembly::makeHotkeyManager(std::function<void(
                   actions->perform(action);
           };
     m_hotkeyManager = manager.get();
+    m_overlays.windowActions = m_windowActions.get();
     return std::make_unique<HotkeyService>(std::move(manager));
 }

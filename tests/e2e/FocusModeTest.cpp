@@ -58,8 +58,9 @@ protected:
     {
         ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
         ASSERT_TRUE(x.start()) << x.errorString().toStdString();
-        if (twoMonitors)
+        if (twoMonitors) {
             ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
+        }
         ASSERT_EQ(x.run({QStringLiteral("xsetroot"), QStringLiteral("-solid"), backdrop.name()}).exitCode, 0);
         rootWindow = root(x);
         ASSERT_TRUE(makeHome(home));

@@ -17,7 +17,7 @@ using namespace RunningProgram;
 // monitors, and no dimming at all without a compositor.
 namespace {
 
-const QColor backdrop(0x20, 0x40, 0x60);
+const QColor plainDesktop(0x20, 0x40, 0x60);
 
 bool near(const std::optional<QColor> &a, const QColor &b, int tolerance = 2)
 {
@@ -45,6 +45,8 @@ protected:
     std::unique_ptr<ChildProcess> compositor;
     std::unique_ptr<ChildProcess> program;
     std::uint32_t rootWindow = 0;
+    // What the desktop shows where no window is.
+    QColor backdrop = plainDesktop;
 
     void TearDown() override
     {
@@ -61,7 +63,7 @@ protected:
         if (twoMonitors) {
             ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
         }
-        ASSERT_EQ(x.run({QStringLiteral("xsetroot"), QStringLiteral("-solid"), backdrop.name()}).exitCode, 0);
+        ASSERT_EQ(x.run({QStringLiteral("xsetroot"), QStringLiteral("-solid"), plainDesktop.name()}).exitCode, 0);
         rootWindow = root(x);
         ASSERT_TRUE(makeHome(home));
         // The tour would stand in the way.
@@ -76,6 +78,10 @@ protected:
             ASSERT_TRUE(compositor) << error.toStdString();
             QThread::msleep(300);
         }
+        // A compositor paints the desktop from a published root pixmap, else in its own grey.
+        const std::optional<QColor> desktop = pixel(x, rootWindow, QPoint(1500, 900));
+        ASSERT_TRUE(desktop);
+        backdrop = *desktop;
     }
 
     // Starts the program and sets its main window aside.
@@ -135,7 +141,7 @@ TEST_F(FocusMode, DimsAroundTheFocusedWindowFollowsItAndLetsClicksThrough)
     const QPoint inside = leftFrame.center();
     const std::optional<QColor> insideBefore = at(inside.x(), inside.y());
     const std::optional<QColor> cornerBefore = at(leftFrame.x() + 1, leftFrame.y() + 1);
-    ASSERT_TRUE(near(at(1500, 900), backdrop));
+    ASSERT_TRUE(near(at(1500, 900), backdrop)) << describe(at(1500, 900));
 
     // On: dimmed within 0.3 s, the window itself clear, its rounded corner dimmed.
     toggle();
@@ -179,7 +185,7 @@ TEST_F(FocusMode, DimsAroundTheFocusedWindowFollowsItAndLetsClicksThrough)
         },
         3s);
     ASSERT_TRUE(moved);
-    EXPECT_LE(*moved, 100ms + 60ms) << "the read-back itself takes some of it";
+    EXPECT_LE(*moved, 100ms);
 
     // Clicks pass through the dimming to the window beneath.
     x.run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(inside.x()),

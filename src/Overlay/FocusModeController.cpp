@@ -24,7 +24,6 @@ FocusModeController::~FocusModeController()
 
 void FocusModeController::start()
 {
-    m_running = true;
     if (!m_panels.isCompositorRunning())
         Log::app().notice(QStringLiteral("Focus dimming needs a compositing manager"));
     rebuildPanels();
@@ -67,7 +66,6 @@ void FocusModeController::stopObserving()
 
 void FocusModeController::stop()
 {
-    m_running = false;
     stopObserving();
     for (std::unique_ptr<FocusDimSurface> &surface : m_surfaces)
         surface.release()->retire(fadeOutDuration);

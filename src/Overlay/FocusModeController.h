@@ -61,7 +61,6 @@ public:
     // last made (window space).
     const QList<QRectF> &panelFrames() const { return m_panelFrames; }
     const std::optional<QRectF> &lastHoleAX() const { return m_lastHoleAX; }
-    bool isRunning() const { return m_running; }
 
 private:
     void observe();
@@ -77,7 +76,6 @@ private:
     QList<QRectF> m_panelFrames;
     QList<QMetaObject::Connection> m_connections;
     std::optional<Scheduler::TimerId> m_pollTimer;
-    bool m_running = false;
     std::optional<std::uint32_t> m_lastWindowID;
     std::optional<QRectF> m_lastHoleAX;
 };

@@ -44,6 +44,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_sessionStore(m_env.sessionsFile)
     , m_spaceTracker(Platform::scheduler())
     , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
+    , m_overlays(m_preferences, m_displayManager, m_layoutStore, Platform::scheduler(), Platform::panels())
     , m_windows(m_env.application, m_navigation, [this] { m_preferences.setHasSeenFirstRunTour(true); })
     , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays)
 {
@@ -73,7 +74,8 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
         if (m_layoutHUD && screenIndex >= 0 && screenIndex < screens.size())
             m_layoutHUD->show(layout, screens.at(screenIndex), displayUUID);
     };
-    // Wiring point, overlays: m_commands.showSnapGridPopover.
+    m_commands.showSnapGridPopover = [this] { m_overlays.showSnapGrid(); };
+    m_overlays.trayIconGeometry = [this] { return m_statusItem.iconGeometry(); };
 
     m_delegate = std::make_unique<AppDelegate>(
         AppDelegate::Parts{m_env.application, m_shellPreferences, m_permission, m_windows, *this, Platform::scheduler(),
@@ -275,6 +277,7 @@ std::unique_ptr<InputService> AppAssembly::makeHotkeyManager(std::function<void(
                   actions->perform(action);
           };
     m_hotkeyManager = manager.get();
+    m_overlays.windowActions = m_windowActions.get();
     return std::make_unique<HotkeyService>(std::move(manager));
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "App/AppDelegate.h"
-#include "App/InterimParts.h"
 #include "App/MainMenu.h"
 #include "App/MainNavigation.h"
 #include "App/ShellAdapters.h"
 #include "App/ShellCommands.h"
+#include "App/ShellOverlays.h"
 #include "App/StatusItem.h"
 #include "App/WindowHost.h"
 #include "Display/DisplayManager.h"
@@ -73,6 +73,7 @@ public:
     StoreWorld &world() { return m_world; }
     HotkeyBindings &hotkeyBindings() { return m_hotkeyBindings; }
     Preferences &preferences() { return m_preferences; }
+    ShellOverlays &overlays() { return m_overlays; }
 
     // The tray menu's entries as they are now.
     QList<MenuEntry> statusMenuModel() const;
@@ -118,8 +119,8 @@ private:
     // Which page the main window shows; shared by the window, the menus and the tray.
     MainNavigation m_navigation;
     StoreWorld m_world;
-    // Wiring point, overlays: focus mode and the snap palette until they land.
-    InterimOverlays m_overlays;
+    // Focus mode and the snap palette.
+    ShellOverlays m_overlays;
     WindowHost m_windows;
     ShellCommands m_commands;
     StatusItem m_statusItem;

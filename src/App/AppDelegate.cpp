@@ -136,6 +136,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // focusDimOpacity (recolours focus mode's dimming while it is on).
     connect(&m_parts.preferences, &ShellPreferences::liveResizeHandlesEnabledChanged, this,
         [this] { observePreference(m_resizeHandlesPending, &AppDelegate::refreshSeamHandles); });
+    connect(&m_parts.preferences, &ShellPreferences::focusDimOpacityChanged, this,
+        [this] { observePreference(m_focusDimPending, &AppDelegate::applyFocusDimOpacity); });
 
     if (m_parts.permission.isTrusted()) {
         startInputMachinery();
@@ -284,6 +286,12 @@ void AppDelegate::applyActivationPolicy()
         : ActivationPolicy::Accessory;
     if (m_parts.application.activationPolicy() != wanted)
         m_parts.application.setActivationPolicy(wanted);
+}
+
+void AppDelegate::applyFocusDimOpacity()
+{
+    if (m_parts.overlays && m_parts.overlays->isFocusModeOn())
+        m_parts.overlays->applyFocusDimOpacity();
 }
 
 QString AppDelegate::toolTipText(const QString &profileName)

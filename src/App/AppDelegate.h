@@ -63,6 +63,8 @@ public:
 
     void applyAppearance();
     void applyActivationPolicy();
+    // Recolours focus mode's dimming while it is on.
+    void applyFocusDimOpacity();
 
     void autoActivateProfile(bool announce);
     void handleActiveProfileChanged(const ProfileSummary &profile);
@@ -126,4 +128,5 @@ private:
     bool m_appearancePending = false;
     bool m_policyPending = false;
     bool m_resizeHandlesPending = false;
+    bool m_focusDimPending = false;
 };

@@ -23,6 +23,7 @@ PreferencesAdapter::PreferencesAdapter(Preferences &preferences, QObject *parent
     connect(&preferences, &Preferences::showInDockChanged, this, &ShellPreferences::showInDockChanged);
     connect(&preferences, &Preferences::liveResizeHandlesEnabledChanged, this,
         &ShellPreferences::liveResizeHandlesEnabledChanged);
+    connect(&preferences, &Preferences::focusDimOpacityChanged, this, &ShellPreferences::focusDimOpacityChanged);
 }
 
 std::optional<Appearance::Scheme> PreferencesAdapter::appearance() const

@@ -51,6 +51,7 @@ Q_SIGNALS:
     void appearanceChanged();
     void showInDockChanged();
     void liveResizeHandlesEnabledChanged();
+    void focusDimOpacityChanged();
 };
 
 // The window-management trust (an EWMH window manager to talk to).
@@ -131,6 +132,8 @@ public:
     // Opens the snap palette at the pointer, or closes it when it is open.
     virtual void showSnapPalette() = 0;
     virtual void closeSnapPalette() = 0;
+    // Recolours focus mode's dimming with the focusDimOpacity preference of now.
+    virtual void applyFocusDimOpacity() = 0;
 };
 
 // The program's own windows: main, onboarding and tour.

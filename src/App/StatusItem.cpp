@@ -55,6 +55,11 @@ void StatusItem::install()
     m_trayCheck->start();
 }
 
+QRect StatusItem::iconGeometry() const
+{
+    return m_icon ? m_icon->geometry() : QRect();
+}
+
 void StatusItem::popUp()
 {
     if (!m_menu)
@@ -63,7 +68,7 @@ void StatusItem::popUp()
         m_menu->hide();
         return;
     }
-    const QRect icon = m_icon ? m_icon->geometry() : QRect();
+    const QRect icon = iconGeometry();
     QScreen *screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
     if (!screen) {
         m_menu->popup(QCursor::pos());

@@ -58,6 +58,8 @@ public:
     QString toolTip() const;
 
     QMenu *menu() const { return m_menu.get(); }
+    // Where the tray shows the icon; empty when it does not say (or there is no icon).
+    QRect iconGeometry() const;
     // Opens the menu next to the icon (at the pointer when the tray does not tell where it is).
     void popUp();
     // Where a menu of `menu` size opens beside an icon at `icon` on a screen whose area is

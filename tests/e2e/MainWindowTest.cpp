@@ -53,18 +53,6 @@ int selectedSegment(const QImage &image)
     return best;
 }
 
-// The tray icon's window inside trayer's panel, with its root position and size.
-std::optional<QRect> trayIcon(const XSession &x, const QString &panel)
-{
-    const QString tree = x.run({QStringLiteral("xwininfo"), QStringLiteral("-tree"), QStringLiteral("-id"), panel}).out;
-    const QRegularExpression icon(QStringLiteral(R"("Paneloom"[^\n]*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
-    const QRegularExpressionMatch match = icon.match(tree);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return QRect(
-        match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
-}
-
 } // namespace
 
 TEST(MainWindow, OnboardingGivesWayToTheMainWindowOnceAWindowManagerRuns)

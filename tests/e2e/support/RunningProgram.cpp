@@ -99,8 +99,7 @@ QImage grab(const XSession &x, std::uint32_t window)
             std::uint16_t(size.height()), ~0u),
         nullptr);
     // Xvfb's default visual: 24 bits of colour in 32-bit little-endian pixels.
-    if (reply && reply->depth == 24
-        && xcb_get_image_data_length(reply) >= size.width() * size.height() * 4) {
+    if (reply && reply->depth == 24 && xcb_get_image_data_length(reply) >= size.width() * size.height() * 4) {
         image = QImage(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32)
                     .copy();
     }
@@ -114,10 +113,10 @@ std::unique_ptr<ChildProcess> startTray(const XSession &x, const QTemporaryDir &
     ChildProcess::Options options;
     options.environment = x.environment();
     options.logFile = home.filePath(QStringLiteral("trayer.log"));
-    return ChildProcess::start({QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
-                                   QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                   QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
-                                   QStringLiteral("--height"), QStringLiteral("24")},
+    return ChildProcess::start(
+        {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+            QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+            QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("24")},
         options, error);
 }
 
@@ -129,6 +128,69 @@ std::optional<QString> trayPanel(const XSession &x)
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1);
+}
+
+std::optional<QRect> trayIcon(const XSession &x, const QString &panel)
+{
+    const QString tree = x.run({QStringLiteral("xwininfo"), QStringLiteral("-tree"), QStringLiteral("-id"), panel}).out;
+    const QRegularExpression icon(QStringLiteral(R"("Paneloom"[^\n]*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+    const QRegularExpressionMatch match = icon.match(tree);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QRect(
+        match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+namespace {
+
+QList<QColor> pixels(const XSession &x, std::uint32_t window, const QRect &area)
+{
+    QList<QColor> result;
+    xcb_connection_t *connection = xcb_connect(x.display().toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return result;
+    }
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(area.x()), std::int16_t(area.y()),
+            std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u),
+        nullptr);
+    if (reply && reply->depth == 24 && xcb_get_image_data_length(reply) >= area.width() * area.height() * 4) {
+        const QImage image(
+            xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y) {
+            for (int x = 0; x < area.width(); ++x)
+                result << image.pixelColor(x, y);
+        }
+    }
+    std::free(reply);
+    xcb_disconnect(connection);
+    return result;
+}
+
+} // namespace
+
+std::optional<QColor> pixel(const XSession &x, std::uint32_t window, const QPoint &at)
+{
+    const QList<QColor> one = pixels(x, window, QRect(at, QSize(1, 1)));
+    if (one.isEmpty())
+        return std::nullopt;
+    return one.first();
+}
+
+QList<QColor> row(const XSession &x, std::uint32_t window, const QPoint &from, int width)
+{
+    return pixels(x, window, QRect(from, QSize(width, 1)));
+}
+
+std::uint32_t root(const XSession &x)
+{
+    xcb_connection_t *connection = xcb_connect(x.display().toUtf8().constData(), nullptr);
+    std::uint32_t window = 0;
+    if (!xcb_connection_has_error(connection))
+        window = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_disconnect(connection);
+    return window;
 }
 
 } // namespace RunningProgram

@@ -3,7 +3,11 @@
 #include "support/ChildProcess.h"
 #include "support/XSession.h"
 
+#include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,5 +46,14 @@ QImage grab(const XSession &x, std::uint32_t window);
 // trayer docked at the top right; its panel window id once it shows.
 std::unique_ptr<ChildProcess> startTray(const XSession &x, const QTemporaryDir &home, QString *error);
 std::optional<QString> trayPanel(const XSession &x);
+// The program's icon window inside trayer's panel, with its root position and size.
+std::optional<QRect> trayIcon(const XSession &x, const QString &panel);
+// One pixel of the window as the server holds it; for the root window with a compositor
+// running, what the screen shows.
+std::optional<QColor> pixel(const XSession &x, std::uint32_t window, const QPoint &at);
+// One row of the window's pixels from `from`, `width` long.
+QList<QColor> row(const XSession &x, std::uint32_t window, const QPoint &from, int width);
+// The root window.
+std::uint32_t root(const XSession &x);
 
 } // namespace RunningProgram

@@ -473,3 +473,26 @@ TEST(AppDelegate, HotKeyActionsOfTheProgramItselfRunSceneToggleFocusAndOpenThePa
     handler(HotkeyAction::toggleFocusMode());
     EXPECT_TRUE(f.log.take().isEmpty());
 }
+
+TEST(AppDelegate, ADimOpacityChangeRecoloursFocusModeOnlyWhileItIsOn)
+{
+    ShellFixture f;
+    f.launched(true);
+    f.log.take();
+
+    f.preferences.changeFocusDimOpacity();
+    f.scheduler.runPending();
+    EXPECT_TRUE(f.log.take().isEmpty()) << "focus mode is off";
+
+    f.overlays.focusOn = true;
+    // Two changes in one turn: one recolour, after the value was stored.
+    f.preferences.changeFocusDimOpacity();
+    f.preferences.changeFocusDimOpacity();
+    EXPECT_TRUE(f.log.take().isEmpty());
+    f.scheduler.runPending();
+    EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("recolour focus")});
+    // The observation stays armed.
+    f.preferences.changeFocusDimOpacity();
+    f.scheduler.runPending();
+    EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("recolour focus")});
+}

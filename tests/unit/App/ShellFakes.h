@@ -67,6 +67,7 @@ public:
         showInDockValue = value;
         Q_EMIT showInDockChanged();
     }
+    void changeFocusDimOpacity() { Q_EMIT focusDimOpacityChanged(); }
 
     std::optional<Appearance::Scheme> appearanceValue;
     bool showInDockValue = false;
@@ -293,6 +294,7 @@ public:
     }
     void showSnapPalette() override { m_log.add(QStringLiteral("snap palette")); }
     void closeSnapPalette() override { m_log.add(QStringLiteral("close snap palette")); }
+    void applyFocusDimOpacity() override { m_log.add(QStringLiteral("recolour focus")); }
     bool focusOn = false;
 
 private:

@@ -1,0 +1,126 @@
+#include "App/ShellOverlays.h"
+
+#include "App/SnapGridPopover.h"
+#include "Hotkeys/WindowActions.h"
+#include "Logging/Log.h"
+#include "Overlay/FocusDimPanel.h"
+#include "Overlay/SnapGridView.h"
+#include "Persistence/LayoutStore.h"
+#include "Settings/Preferences.h"
+#include "Window/AXWindow.h"
+#include "Window/SnapFeedback.h"
+
+#include <QCursor>
+
+ShellOverlays::ShellOverlays(Preferences &preferences, DisplayManager &displays, LayoutStore &layouts,
+    Scheduler &scheduler, FloatingPanels &panels, QObject *parent)
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_displays(displays)
+    , m_layouts(layouts)
+    , m_focusMode(preferences, displays, scheduler, panels,
+          [&panels, &scheduler](const QRectF &frameAX, double dimOpacity) -> std::unique_ptr<FocusDimSurface> {
+              auto panel = std::make_unique<FocusDimPanel>(panels, scheduler, frameAX, dimOpacity);
+              panel->fadeIn(FocusModeController::fadeInDuration);
+              return panel;
+          })
+    , m_snapPalette(panels, scheduler)
+{ }
+
+ShellOverlays::~ShellOverlays()
+{
+    delete m_snapGridPopover.data();
+}
+
+void ShellOverlays::toggleFocusMode()
+{
+    m_focusMode.isOn = !m_focusMode.isOn;
+    if (m_focusMode.isOn)
+        m_focusMode.start();
+    else
+        m_focusMode.stop();
+    if (m_focusMode.onChange)
+        m_focusMode.onChange(m_focusMode.isOn);
+}
+
+void ShellOverlays::applyFocusDimOpacity()
+{
+    m_focusMode.setDimOpacity(m_preferences.focusDimOpacity());
+}
+
+std::optional<ShellOverlays::Target> ShellOverlays::target(const char *missing, bool logUnreadable) const
+{
+    const std::optional<WindowRef> window = AXWindow::focusedWindow();
+    if (!window) {
+        Log::app().debug(QString::fromUtf8(missing));
+        return std::nullopt;
+    }
+    const std::optional<QRectF> frame = AXWindow::frame(*window);
+    const std::optional<Screen> screen = frame && windowActions ? windowActions->screen(*frame) : std::nullopt;
+    if (!screen) {
+        if (logUnreadable)
+            Log::app().debug(QString::fromUtf8(missing));
+        return std::nullopt;
+    }
+    std::optional<Layout> layout;
+    if (screen->displayUUID)
+        layout = m_layouts.effectiveLayout(*screen->displayUUID);
+    return Target{*window, *screen, layout};
+}
+
+std::optional<QColor> ShellOverlays::accent() const
+{
+    if (!m_preferences.useCustomAccent())
+        return std::nullopt;
+    return m_preferences.customAccent();
+}
+
+std::function<void(const QRectF &)> ShellOverlays::snapper(WindowRef window, const Screen &screen)
+{
+    // The window and screen of the moment the picker opened, not read again at the pick.
+    QPointer<ShellOverlays> self(this);
+    return [self, window, screen](const QRectF &rect) {
+        SnapFeedback::scoped([&] {
+            if (self && self->windowActions)
+                self->windowActions->snap(window, rect, screen);
+        });
+    };
+}
+
+void ShellOverlays::showSnapPalette()
+{
+    if (m_snapPalette.isOpen()) {
+        m_snapPalette.close();
+        return;
+    }
+    // Taken before the palette shows: while it has the keyboard no window is active.
+    const std::optional<Target> t = target("Snap palette: no focused window to arrange", true);
+    if (!t)
+        return;
+    m_snapPalette.show(t->layout, accent(), m_preferences.animateSnaps(), snapper(t->window, t->screen), t->window);
+}
+
+void ShellOverlays::closeSnapPalette()
+{
+    m_snapPalette.close();
+}
+
+void ShellOverlays::showSnapGrid()
+{
+    if (m_snapGridPopover)
+        m_snapGridPopover->close();
+    const std::optional<Target> t = target("Snap grid: no focused window to arrange", false);
+    if (!t)
+        return;
+    auto snap = snapper(t->window, t->screen);
+    auto holder = std::make_shared<QPointer<SnapGridPopover>>();
+    auto *view = new SnapGridView(t->layout ? std::optional<QString>(t->layout->name) : std::nullopt,
+        t->layout ? t->layout->zones : QList<Zone>(), accent(), false, [snap, holder](const QRectF &rect) {
+            snap(rect);
+            if (*holder)
+                (*holder)->close();
+        });
+    m_snapGridPopover = new SnapGridPopover(view);
+    *holder = m_snapGridPopover;
+    m_snapGridPopover->popUp(trayIconGeometry ? trayIconGeometry() : QRect(), QCursor::pos());
+}

@@ -1,0 +1,137 @@
+#include "Overlay/FocusModeController.h"
+
+#include "Display/DisplayManager.h"
+#include "Display/ScreenSpace.h"
+#include "Logging/Log.h"
+#include "Platform/Platform.h"
+#include "Settings/Preferences.h"
+#include "Window/AXWindow.h"
+
+FocusModeController::FocusModeController(Preferences &preferences, DisplayManager &displayManager, Scheduler &scheduler,
+    FloatingPanels &panels, SurfaceFactory makeSurface, QObject *parent)
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_displayManager(displayManager)
+    , m_scheduler(scheduler)
+    , m_panels(panels)
+    , m_makeSurface(std::move(makeSurface))
+{ }
+
+FocusModeController::~FocusModeController()
+{
+    stopObserving();
+}
+
+void FocusModeController::start()
+{
+    if (!m_panels.isCompositorRunning())
+        Log::app().notice(QStringLiteral("Focus dimming needs a compositing manager"));
+    rebuildPanels();
+    observe();
+    refresh();
+}
+
+void FocusModeController::observe()
+{
+    stopObserving();
+    // Each of these may move the cut-out; refreshing on a report that changed nothing costs one
+    // read of the focused window.
+    WindowSystem &windows = Platform::windows();
+    const auto refreshNow = [this] { refresh(); };
+    m_connections << connect(&windows, &WindowSystem::activeWindowChanged, this, refreshNow)
+                  << connect(&windows, &WindowSystem::windowFrameChanged, this, refreshNow)
+                  << connect(&windows, &WindowSystem::windowPropertiesChanged, this, refreshNow)
+                  << connect(&windows, &WindowSystem::stackingOrderChanged, this, refreshNow)
+                  << connect(&windows, &WindowSystem::managedWindowsChanged, this, refreshNow)
+                  << connect(&Platform::desktops(), &DesktopSystem::desktopsChanged, this, refreshNow);
+    const auto rebuild = [this] {
+        rebuildPanels();
+        refresh();
+    };
+    m_connections << connect(&m_displayManager, &DisplayManager::screensChanged, this, rebuild)
+                  << connect(&m_panels, &FloatingPanels::compositorChanged, this, rebuild);
+    m_pollTimer = m_scheduler.every(pollInterval, refreshNow);
+}
+
+void FocusModeController::stopObserving()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    if (m_pollTimer) {
+        m_scheduler.cancel(*m_pollTimer);
+        m_pollTimer.reset();
+    }
+}
+
+void FocusModeController::stop()
+{
+    stopObserving();
+    for (std::unique_ptr<FocusDimSurface> &surface : m_surfaces)
+        surface.release()->retire(fadeOutDuration);
+    m_surfaces.clear();
+    m_panelFrames.clear();
+    m_lastWindowID.reset();
+    m_lastHoleAX.reset();
+}
+
+void FocusModeController::rebuildPanels()
+{
+    // The old panels go at once, without a fade.
+    m_surfaces.clear();
+    m_panelFrames.clear();
+    m_lastHoleAX.reset();
+    // Without a compositor a translucent panel paints opaque black: no dimming at all is better.
+    if (!m_panels.isCompositorRunning() || !m_makeSurface)
+        return;
+    const double opacity = m_preferences.focusDimOpacity();
+    for (const Screen &screen : m_displayManager.screens()) {
+        // The whole display, docks and panels included, in window space.
+        const QRectF frameAX = ScreenSpace::cocoaRect(screen.frame);
+        std::unique_ptr<FocusDimSurface> surface = m_makeSurface(frameAX, opacity);
+        if (!surface)
+            continue;
+        m_surfaces.push_back(std::move(surface));
+        m_panelFrames << frameAX;
+    }
+}
+
+void FocusModeController::setDimOpacity(double opacity)
+{
+    for (const std::unique_ptr<FocusDimSurface> &surface : m_surfaces)
+        surface->setDimOpacity(opacity);
+}
+
+void FocusModeController::refresh()
+{
+    if (!isOn)
+        return;
+
+    std::optional<QRectF> hole;
+    std::optional<std::uint32_t> windowID;
+    if (const std::optional<WindowRef> window = AXWindow::focusedWindow()) {
+        const std::optional<WindowInfo> info
+            = Platform::windows().windowInfo(*window, WindowInfo::Frame | WindowInfo::State);
+        if (info) {
+            windowID = info->window.id;
+            if (!info->minimized && info->frame.width() > 1 && info->frame.height() > 1)
+                hole = info->frame;
+        }
+    }
+
+    if ((!hole && !m_lastHoleAX) || hole == m_lastHoleAX)
+        return;
+
+    // Only the focus passing from one window to another glides; a window that moves or resizes,
+    // or a cut-out that goes, follows at once.
+    const bool animated = m_preferences.animateSnaps() && windowID != m_lastWindowID && m_lastHoleAX && hole;
+    m_lastHoleAX = hole;
+    m_lastWindowID = windowID;
+
+    for (std::size_t i = 0; i < m_surfaces.size(); ++i) {
+        std::optional<QRectF> local;
+        if (hole)
+            local = hole->translated(-m_panelFrames.at(qsizetype(i)).topLeft());
+        m_surfaces[i]->setHole(local, animated);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Overlay/FocusDimSurface.h"
+#include "Platform/Scheduler.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QRectF>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DisplayManager;
+class FloatingPanels;
+class Preferences;
+
+// Focus mode: every display dimmed except a rounded cut-out over the focused window, which
+// follows that window as it moves, resizes or is minimised and glides to the next window when
+// the focus changes. The owner flips `isOn` and calls start() or stop().
+//
+// While on, the cut-out is worked out again whenever the desktop reports something that may move
+// it (the active window, a window's frame or state, the stacking order, the desktop), and every
+// 0.5 s besides; a refresh that finds the same cut-out draws nothing. Translucent dimming needs a
+// compositing manager: without one there are no panels (a dimming panel would paint the screen
+// black), and they are built as soon as one appears.
+class FocusModeController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds pollInterval{500};
+    static constexpr std::chrono::milliseconds fadeInDuration{250};
+    static constexpr std::chrono::milliseconds fadeOutDuration{200};
+
+    // Makes the dimming of one display, covering `frameAX` (window space), at `dimOpacity`,
+    // fading in.
+    using SurfaceFactory = std::function<std::unique_ptr<FocusDimSurface>(const QRectF &frameAX, double dimOpacity)>;
+
+    FocusModeController(Preferences &preferences, DisplayManager &displayManager, Scheduler &scheduler,
+        FloatingPanels &panels, SurfaceFactory makeSurface, QObject *parent = nullptr);
+    ~FocusModeController() override;
+
+    // Set by the owner; start() and stop() neither read nor change it.
+    bool isOn = false;
+    // Told the new state after each toggle by the owner, when set.
+    std::function<void(bool)> onChange;
+
+    void start();
+    void stop();
+    void refresh();
+    void rebuildPanels();
+    // Recolours every dimming panel.
+    void setDimOpacity(double opacity);
+
+    // What the panels show now, for inspection: their frames (window space) and the cut-out
+    // last made (window space).
+    const QList<QRectF> &panelFrames() const { return m_panelFrames; }
+    const std::optional<QRectF> &lastHoleAX() const { return m_lastHoleAX; }
+
+private:
+    void observe();
+    void stopObserving();
+
+    Preferences &m_preferences;
+    DisplayManager &m_displayManager;
+    Scheduler &m_scheduler;
+    FloatingPanels &m_panels;
+    SurfaceFactory m_makeSurface;
+
+    std::vector<std::unique_ptr<FocusDimSurface>> m_surfaces;
+    QList<QRectF> m_panelFrames;
+    QList<QMetaObject::Connection> m_connections;
+    std::optional<Scheduler::TimerId> m_pollTimer;
+    std::optional<std::uint32_t> m_lastWindowID;
+    std::optional<QRectF> m_lastHoleAX;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Display/Screen.h"
+#include "Models/Layout.h"
+#include "Overlay/SnapPalettePanel.h"
+#include "Platform/Scheduler.h"
+#include "Platform/WindowRef.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class FloatingPanels;
+
+// The snap palette: at most one small panel at the pointer with the zones of a layout and the
+// quick actions, which takes the keyboard so that a digit picks a zone and Escape closes it. It
+// closes after a pick, on Escape, and when it loses the keyboard (a click elsewhere, another
+// window activated).
+class SnapPaletteController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds fadeInDuration{140};
+    static constexpr std::chrono::milliseconds quickFadeDuration{80};
+    // How long the desktop may take to give the focus back before the target window is asked
+    // to take it.
+    static constexpr std::chrono::milliseconds focusReturnDelay{150};
+
+    SnapPaletteController(FloatingPanels &panels, Scheduler &scheduler, QObject *parent = nullptr);
+    ~SnapPaletteController() override;
+
+    // Opens a new palette at the pointer, closing an open one first. `onSnap` hears the picked
+    // rectangle (fractions of the visible frame, top-left origin); the palette then closes.
+    // `target`, the window the pick is for, gets the focus back after the palette closes should
+    // the desktop leave no window active.
+    void show(const std::optional<Layout> &layout, const std::optional<QColor> &accent, bool motion,
+        std::function<void(const QRectF &)> onSnap, std::optional<WindowRef> target = std::nullopt);
+    // Fades the open palette out and forgets it; nothing while closed.
+    void close();
+    bool isOpen() const { return m_panel != nullptr; }
+    SnapPalettePanel *panel() const { return m_panel; }
+
+    // The pointer in window space. Default: the cursor's position.
+    std::function<QPointF()> pointer;
+
+    // The panel's origin (screen space, bottom-left) for a panel of `size` centred on `point`
+    // (screen space), kept 8 points inside the visible frame of the screen holding the point,
+    // else of the main screen; unchanged without either. Too large a panel keeps its right or
+    // top edge inside.
+    static QPointF origin(const QPointF &point, const QSizeF &size, const QList<Screen> &screens,
+        const std::optional<Screen> &mainScreen);
+    // The zone, counted from 1, that a key picks among `zoneCount` zones: the digits 1 to 9.
+    static std::optional<int> zoneNumber(int key, qsizetype zoneCount);
+
+private:
+    void returnFocus(std::optional<WindowRef> target);
+
+    FloatingPanels &m_panels;
+    Scheduler &m_scheduler;
+    QPointer<SnapPalettePanel> m_panel;
+    // Panels fading out after they closed; they go with the controller at the latest.
+    QList<QPointer<SnapPalettePanel>> m_closing;
+};

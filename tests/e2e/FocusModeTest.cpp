@@ -1,0 +1,260 @@
+#include "Settings/Preferences.h"
+#include "Settings/UserDefaults.h"
+#include "support/RunningProgram.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace std::chrono_literals;
+using namespace RunningProgram;
+
+// Focus mode in the built program on a real X session: the dimming over a plain backdrop, the
+// cut-out over the focused window as it moves, glides and goes, clicks that pass through, two
+// monitors, and no dimming at all without a compositor.
+namespace {
+
+const QColor plainDesktop(0x20, 0x40, 0x60);
+
+bool near(const std::optional<QColor> &a, const QColor &b, int tolerance = 2)
+{
+    return a && std::abs(a->red() - b.red()) <= tolerance && std::abs(a->green() - b.green()) <= tolerance
+        && std::abs(a->blue() - b.blue()) <= tolerance;
+}
+
+// `c` under black at `opacity`.
+QColor dimmedColor(const QColor &c, double opacity)
+{
+    const double keep = 1.0 - opacity;
+    return QColor(qRound(c.red() * keep), qRound(c.green() * keep), qRound(c.blue() * keep));
+}
+
+std::string describe(const std::optional<QColor> &c)
+{
+    return c ? c->name().toStdString() : std::string("none");
+}
+
+class FocusMode : public ::testing::Test
+{
+protected:
+    XSession x;
+    QTemporaryDir home;
+    std::unique_ptr<ChildProcess> compositor;
+    std::unique_ptr<ChildProcess> program;
+    std::uint32_t rootWindow = 0;
+    // What the desktop shows where no window is.
+    QColor backdrop = plainDesktop;
+
+    void TearDown() override
+    {
+        if (program)
+            program->stop(10s);
+        if (compositor)
+            compositor->stop();
+    }
+
+    void startSession(bool withCompositor, bool twoMonitors = false)
+    {
+        ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+        ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+        if (twoMonitors) {
+            ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
+        }
+        ASSERT_EQ(x.run({QStringLiteral("xsetroot"), QStringLiteral("-solid"), plainDesktop.name()}).exitCode, 0);
+        rootWindow = root(x);
+        ASSERT_TRUE(makeHome(home));
+        // The tour would stand in the way.
+        UserDefaults defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
+        Preferences(defaults).setHasSeenFirstRunTour(true);
+        if (withCompositor) {
+            ChildProcess::Options options;
+            options.environment = x.environment();
+            options.logFile = home.filePath(QStringLiteral("xcompmgr.log"));
+            QString error;
+            compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+            ASSERT_TRUE(compositor) << error.toStdString();
+            QThread::msleep(300);
+        }
+        // A compositor paints the desktop from a published root pixmap, else in its own grey.
+        const std::optional<QColor> desktop = pixel(x, rootWindow, QPoint(1500, 900));
+        ASSERT_TRUE(desktop);
+        backdrop = *desktop;
+    }
+
+    // Starts the program and sets its main window aside.
+    void launch()
+    {
+        QString error;
+        program = start(x, home, &error);
+        ASSERT_TRUE(program) << error.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
+            << log(home).toStdString();
+        const std::uint32_t main = visibleWindows(x, QStringLiteral("Paneloom")).first();
+        x.run({QStringLiteral("xdotool"), QStringLiteral("windowminimize"), QString::number(main)});
+        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 5s));
+    }
+
+    void activate(std::uint32_t window)
+    {
+        x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+            QString::number(window)});
+    }
+
+    void toggle() { x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+period")}); }
+
+    std::optional<QColor> at(int px, int py) const { return pixel(x, rootWindow, QPoint(px, py)); }
+
+    // How long `condition` took to hold, polling as fast as the server answers; none when it
+    // did not within `timeout`.
+    static std::optional<std::chrono::milliseconds> timeUntil(
+        const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - started < timeout) {
+            if (condition())
+                return std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started);
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(FocusMode, DimsAroundTheFocusedWindowFollowsItAndLetsClicksThrough)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession(true));
+    // Side by side at one height, so the glide between them runs along one row.
+    auto left = x.startXlogo(QStringLiteral("300x200+200+400"));
+    auto right = x.startXlogo(QStringLiteral("300x200+1300+400"));
+    ASSERT_TRUE(left && right) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    activate(left->window);
+    const QRect leftFrame = *x.outerFrame(left->window);
+    const QRect rightFrame = *x.outerFrame(right->window);
+    const int rowY = leftFrame.center().y();
+    const QList<QColor> plainRow = row(x, rootWindow, QPoint(0, rowY), 1920);
+    ASSERT_EQ(plainRow.size(), 1920);
+    const QPoint inside = leftFrame.center();
+    const std::optional<QColor> insideBefore = at(inside.x(), inside.y());
+    const std::optional<QColor> cornerBefore = at(leftFrame.x() + 1, leftFrame.y() + 1);
+    ASSERT_TRUE(near(at(1500, 900), backdrop)) << describe(at(1500, 900));
+
+    // On: dimmed within 0.3 s, the window itself clear, its rounded corner dimmed.
+    toggle();
+    const auto on = timeUntil([&] { return near(at(1500, 900), dimmedColor(backdrop, 0.45)); }, 3s);
+    ASSERT_TRUE(on) << describe(at(1500, 900)) << log(home).toStdString();
+    EXPECT_LE(*on, 300ms);
+    EXPECT_EQ(visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).size(), 1u);
+    EXPECT_TRUE(near(at(inside.x(), inside.y()), *insideBefore));
+    EXPECT_TRUE(near(at(leftFrame.x() + 1, leftFrame.y() + 1), dimmedColor(*cornerBefore, 0.45)))
+        << describe(at(leftFrame.x() + 1, leftFrame.y() + 1));
+
+    // The focus passing to the other window glides the cut-out along the row.
+    const auto holeLeftEdge = [&]() -> std::optional<int> {
+        const QList<QColor> now = row(x, rootWindow, QPoint(0, rowY), 1920);
+        for (int i = 0; i < now.size(); ++i) {
+            if (near(now[i], plainRow[i]) && !near(now[i], dimmedColor(plainRow[i], 0.45)))
+                return i;
+        }
+        return std::nullopt;
+    };
+    x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QString::number(right->window)});
+    std::set<int> between;
+    const auto glideStart = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - glideStart < 600ms) {
+        const std::optional<int> edge = holeLeftEdge();
+        if (edge && *edge > leftFrame.x() + 2 && *edge < rightFrame.x() - 2)
+            between.insert(*edge);
+    }
+    EXPECT_GE(between.size(), 8u) << "distinct positions on the way";
+    EXPECT_TRUE(waitUntil([&] { return holeLeftEdge() == rightFrame.x(); }, 2s)) << holeLeftEdge().value_or(-1);
+
+    // Moving the focused window moves the cut-out with it.
+    x.run({QStringLiteral("xdotool"), QStringLiteral("windowmove"), QString::number(right->window),
+        QStringLiteral("1100"), QStringLiteral("600")});
+    const auto moved = timeUntil(
+        [&] {
+            const std::optional<QRect> frame = x.outerFrame(right->window);
+            return frame && frame->y() > rightFrame.y() + 100 && at(frame->right() - 8, frame->bottom() - 8)
+                && at(frame->right() - 8, frame->bottom() - 8)->lightness() > 240
+                && near(at(rightFrame.right() - 8, rightFrame.top() + 8), dimmedColor(backdrop, 0.45));
+        },
+        3s);
+    ASSERT_TRUE(moved);
+    EXPECT_LE(*moved, 100ms);
+
+    // Clicks pass through the dimming to the window beneath.
+    x.run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(inside.x()),
+        QString::number(inside.y()), QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed().toUInt()
+                == left->window;
+        },
+        3s));
+
+    // With every window minimised, all of the display is dimmed.
+    x.run({QStringLiteral("xdotool"), QStringLiteral("windowminimize"), QString::number(left->window)});
+    x.run({QStringLiteral("xdotool"), QStringLiteral("windowminimize"), QString::number(right->window)});
+    EXPECT_TRUE(waitUntil([&] { return near(at(inside.x(), inside.y()), dimmedColor(backdrop, 0.45)); }, 3s))
+        << describe(at(inside.x(), inside.y()));
+
+    // Off: the dimming goes within 0.3 s.
+    toggle();
+    const auto off = timeUntil([&] { return near(at(1500, 900), backdrop); }, 3s);
+    ASSERT_TRUE(off);
+    EXPECT_LE(*off, 300ms);
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty(); }, 1s));
+}
+
+TEST_F(FocusMode, AWindowAcrossTwoMonitorsIsCutOutOfBoth)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession(true, true));
+    auto logo = x.startXlogo(QStringLiteral("600x300+660+300"));
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    activate(logo->window);
+    const QRect frame = *x.outerFrame(logo->window);
+    const QPoint leftPart(frame.left() + 20, frame.bottom() - 20);
+    const QPoint rightPart(frame.right() - 20, frame.bottom() - 20);
+    const std::optional<QColor> leftBefore = at(leftPart.x(), leftPart.y());
+    const std::optional<QColor> rightBefore = at(rightPart.x(), rightPart.y());
+
+    toggle();
+    ASSERT_TRUE(waitUntil([&] { return near(at(100, 900), dimmedColor(backdrop, 0.45)); }, 3s))
+        << log(home).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return near(at(1800, 900), dimmedColor(backdrop, 0.45)); }, 1s));
+    EXPECT_EQ(visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).size(), 2u);
+    EXPECT_TRUE(near(at(leftPart.x(), leftPart.y()), *leftBefore));
+    EXPECT_TRUE(near(at(rightPart.x(), rightPart.y()), *rightBefore));
+}
+
+TEST_F(FocusMode, WithoutACompositorNothingIsDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession(false));
+    auto logo = x.startXlogo(QStringLiteral("300x200+200+400"));
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    activate(logo->window);
+
+    toggle();
+    EXPECT_TRUE(
+        waitUntil([&] { return log(home).contains(QStringLiteral("Focus dimming needs a compositing manager")); }, 5s))
+        << log(home).toStdString();
+    QThread::msleep(400);
+    EXPECT_TRUE(visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty());
+    const QImage screen = grab(x, rootWindow);
+    ASSERT_FALSE(screen.isNull());
+    int black = 0;
+    for (int py = 0; py < screen.height(); py += 4) {
+        for (int px = 0; px < screen.width(); px += 4)
+            black += screen.pixel(px, py) == qRgb(0, 0, 0);
+    }
+    // xlogo draws its logo in black; a dimming panel drawn opaque would blacken the display.
+    EXPECT_LT(black, screen.width() * screen.height() / 16 / 20);
+    EXPECT_TRUE(near(at(1500, 900), backdrop));
+}

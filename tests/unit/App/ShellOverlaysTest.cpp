@@ -1,0 +1,169 @@
+#include "App/ShellOverlays.h"
+
+#include "App/SnapGridPopover.h"
+#include "Hotkeys/WindowActions.h"
+#include "Overlay/SnapPalettePanel.h"
+#include "Window/SnapFeedback.h"
+#include "support/LogCursor.h"
+
+#include "Overlay/FocusDimPanel.h"
+#include "Overlay/FocusDimView.h"
+#include "support/ViewStores.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template<typename T>
+QList<T *> shown()
+{
+    QList<T *> result;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *t = qobject_cast<T *>(widget); t && t->isVisible())
+            result << t;
+    }
+    return result;
+}
+
+template<typename T>
+qsizetype existing()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qsizetype count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        count += qobject_cast<T *>(widget) != nullptr;
+    return count;
+}
+
+struct Overlays
+{
+    ViewStores s;
+    std::unique_ptr<ShellOverlays> overlays;
+
+    Overlays()
+    {
+        // Nothing to arrange is a debug entry.
+        QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.app.debug=true"));
+        s.sim.addScreen(QRectF(0, 0, 1920, 1080));
+        s.displays.refresh();
+        s.sim.panels().setCompositorRunning(true);
+        overlays = std::make_unique<ShellOverlays>(s.preferences, s.displays, s.store, s.scheduler, s.sim.panels());
+    }
+    ~Overlays() { QLoggingCategory::setFilterRules(QString()); }
+};
+
+} // namespace
+
+TEST(ShellOverlays, FocusModeTogglesDimmingPanelsAndRecoloursThem)
+{
+    Overlays o;
+    o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
+    QList<bool> heard;
+    o.overlays->focusMode().onChange = [&](bool on) { heard << on; };
+
+    o.overlays->toggleFocusMode();
+    EXPECT_TRUE(o.overlays->isFocusModeOn());
+    const QList<FocusDimPanel *> panels = shown<FocusDimPanel>();
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(panels[0]->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(panels[0]->dimView().drawnCutOut(), QRectF(100, 50, 800, 600));
+    EXPECT_EQ(o.s.sim.panels().stack(), QList<QWindow *>{panels[0]->windowHandle()});
+
+    o.s.preferences.setFocusDimOpacity(0.7);
+    o.overlays->applyFocusDimOpacity();
+    EXPECT_EQ(panels[0]->dimView().dimOpacity(), 0.7);
+
+    o.overlays->toggleFocusMode();
+    EXPECT_FALSE(o.overlays->isFocusModeOn());
+    EXPECT_EQ(heard, (QList<bool>{true, false}));
+    o.s.scheduler.advance(FocusModeController::fadeOutDuration + 50ms);
+    EXPECT_EQ(existing<FocusDimPanel>(), 0) << "faded out and gone";
+}
+
+TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
+{
+    Overlays o;
+    const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.scheduler);
+    o.overlays->windowActions = &actions;
+    QList<std::pair<QRectF, QRectF>> ghosts;
+    SnapFeedback::handler = [&](const QRectF &from, const QRectF &to) { ghosts << std::pair{from, to}; };
+
+    o.overlays->showSnapPalette();
+    ASSERT_TRUE(o.overlays->snapPalette().isOpen());
+    // While the palette has the keyboard no window is active; the pick is for the editor still.
+    o.s.sim.clearActiveWindow();
+    QTest::keyClick(o.overlays->snapPalette().panel(), Qt::Key_1);
+    o.s.scheduler.advance(300ms);
+    SnapFeedback::handler = nullptr;
+    // The library's first layout governs the display.
+    const Layout layout = o.s.store.layouts().first();
+    const QRectF zone = layout.zones.first().rect;
+    EXPECT_EQ(o.s.sim.window(editor).frame,
+        QRectF(zone.x() * 1920, zone.y() * 1080, zone.width() * 1920, zone.height() * 1080));
+    ASSERT_EQ(ghosts.size(), 1);
+    EXPECT_EQ(ghosts[0].first, QRectF(100, 50, 800, 600));
+    EXPECT_FALSE(o.overlays->snapPalette().isOpen());
+
+    // The hot key toggles; without a focused window nothing opens and the log says why.
+    o.overlays->showSnapPalette();
+    o.overlays->showSnapPalette();
+    EXPECT_FALSE(o.overlays->snapPalette().isOpen());
+    o.s.sim.closeWindow(editor);
+    const LogCursor log;
+    o.overlays->showSnapPalette();
+    EXPECT_FALSE(o.overlays->snapPalette().isOpen());
+    EXPECT_EQ(
+        log.messages(QStringLiteral("app")), QStringList{QStringLiteral("Snap palette: no focused window to arrange")});
+}
+
+TEST(ShellOverlays, TheSnapGridOpensUnderTheTrayIconAndClosesAfterAPick)
+{
+    Overlays o;
+    const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.scheduler);
+    o.overlays->windowActions = &actions;
+    // Near the right end of the (offscreen) screen's top.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    o.overlays->trayIconGeometry = [screen] { return QRect(screen.right() - 100, 0, 24, 24); };
+
+    o.overlays->showSnapGrid();
+    QPointer<SnapGridPopover> first = o.overlays->snapGridPopover();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->y(), 24);
+    EXPECT_EQ(first->geometry().right(), screen.right()) << "kept on the screen";
+    // Asked again: the first one closes before the second opens.
+    o.overlays->showSnapGrid();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    QPointer<SnapGridPopover> grid = o.overlays->snapGridPopover();
+    ASSERT_TRUE(grid);
+
+    for (QAbstractButton *button : grid->findChildren<QAbstractButton *>()) {
+        if (button->accessibleName() == QLatin1String("Right Half")) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+    }
+    o.s.scheduler.advance(300ms);
+    EXPECT_EQ(o.s.sim.window(editor).frame, QRectF(960, 0, 960, 1080));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(grid.isNull());
+
+    // No focused window: nothing opens, and the log says why.
+    o.s.sim.closeWindow(editor);
+    const LogCursor log;
+    o.overlays->showSnapGrid();
+    EXPECT_FALSE(o.overlays->snapGridPopover());
+    EXPECT_EQ(
+        log.messages(QStringLiteral("app")), QStringList{QStringLiteral("Snap grid: no focused window to arrange")});
+}

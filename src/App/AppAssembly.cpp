@@ -4,6 +4,9 @@
 #include "App/WindowTint.h"
 #include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
+#include "Overlay/OverlayPreviewMonitor.h"
+#include "Overlay/ZoneOverlayController.h"
+#include "Overlay/ZoneOverlayPanel.h"
 #include "Permissions/FirstRunTourView.h"
 #include "Permissions/OnboardingView.h"
 #include "Window/WindowSessionManager.h"
@@ -74,8 +77,11 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     m_windows.makeMainContent = [this] {
         return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
             m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, Platform::scheduler(),
-            m_commands.captureScene, m_world.restoreScene, [](const Layout &layout, const Screen &screen) {
-                // Wiring point, overlays: the zone overlay previews the layout on that display for 1.6 s.
+            m_commands.captureScene, m_world.restoreScene, [this](const Layout &layout, const Screen &screen) {
+                if (m_zoneOverlay) {
+                    m_zoneOverlay->previewLayout(layout, screen, 1.6);
+                    return;
+                }
                 Log::app().info(
                     QStringLiteral("No overlay to preview layout %1 on display %2")
                         .arg(layout.id.toString(QUuid::WithoutBraces), screen.displayUUID.value_or(screen.name)));
@@ -191,10 +197,52 @@ std::unique_ptr<InputService> AppAssembly::makeDragMonitor()
     return nullptr;
 }
 
+namespace {
+
+// A monitor the delegate starts and stops with the rest of the input machinery.
+template<typename Monitor>
+class MonitorService final : public InputService
+{
+public:
+    explicit MonitorService(std::unique_ptr<Monitor> monitor)
+        : m_monitor(std::move(monitor))
+    { }
+    void start() override { m_monitor->start(); }
+    void stop() override { m_monitor->stop(); }
+
+private:
+    std::unique_ptr<Monitor> m_monitor;
+};
+
+} // namespace
+
+void AppAssembly::makeZoneOverlayController()
+{
+    m_zoneOverlay = std::make_unique<ZoneOverlayController>(m_layoutStore, m_displayManager, m_preferences,
+        Platform::scheduler(), [](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
+            return std::make_unique<ZoneOverlayPanel>(Platform::panels(), Platform::scheduler());
+        });
+    // The overlay keeps the chosen look for its panels; the application's palette covers the
+    // desktop's own. It follows the choice one turn after it changes, as the delegate does.
+    const auto applyAppearance = [this] {
+        const auto scheme = m_shellPreferences.appearance();
+        m_zoneOverlay->applyAppearance(scheme ? std::optional<QPalette>(Appearance::palette(*scheme)) : std::nullopt);
+    };
+    applyAppearance();
+    connect(&m_shellPreferences, &ShellPreferences::appearanceChanged, m_zoneOverlay.get(), applyAppearance,
+        Qt::QueuedConnection);
+    // A panel made and painted ahead shows in a few milliseconds; a cold one took up to 0.7 s.
+    m_zoneOverlay->preparePanels();
+    connect(&m_displayManager, &DisplayManager::screensChanged, m_zoneOverlay.get(),
+        [this] { m_zoneOverlay->preparePanels(); });
+}
+
 std::unique_ptr<InputService> AppAssembly::makePreviewMonitor()
 {
-    // Wiring point, overlays: OverlayPreviewMonitor (overlay, preferences).
-    return nullptr;
+    if (!m_zoneOverlay)
+        return nullptr;
+    return std::make_unique<MonitorService<OverlayPreviewMonitor>>(std::make_unique<OverlayPreviewMonitor>(
+        *m_zoneOverlay, m_preferences, Platform::pointer(), Platform::scheduler()));
 }
 
 std::unique_ptr<InputService> AppAssembly::makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler)

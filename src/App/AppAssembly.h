@@ -24,6 +24,7 @@
 #include <memory>
 
 class AppRuleEngine;
+class ZoneOverlayController;
 class WindowSessionManager;
 
 // The running program: every store and controller, built in a fixed order and wired to the
@@ -75,7 +76,11 @@ public:
     void installStatusItem() override;
     bool isStatusItemShown() const override { return m_statusItem.isShown(); }
 
+    // Made at launch; none before.
+    ZoneOverlayController *zoneOverlay() const { return m_zoneOverlay.get(); }
+
     // ControllerFactory
+    void makeZoneOverlayController() override;
     std::unique_ptr<SeamHandleService> makeZoneResizeController() override;
     std::unique_ptr<AppRuleService> makeAppRuleEngine() override;
     std::unique_ptr<InputService> makeDragMonitor() override;
@@ -114,5 +119,6 @@ private:
     // Owned by the delegate.
     AppRuleEngine *m_appRuleEngine = nullptr;
     std::unique_ptr<WindowSessionManager> m_sessionManager;
+    std::unique_ptr<ZoneOverlayController> m_zoneOverlay;
     std::unique_ptr<AppDelegate> m_delegate;
 };

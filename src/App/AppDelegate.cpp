@@ -65,8 +65,7 @@ void AppDelegate::applicationDidFinishLaunching()
     Log::app().info(QStringLiteral("Bundle path: %1").arg(m_parts.bundle.path));
     Log::app().info(QStringLiteral("Bundle id: %1").arg(m_parts.bundle.identifier.value_or(QStringLiteral("(nil)"))));
 
-    // Wiring point, overlays: the zone overlay controller (layout store, display manager,
-    // preferences) is made here.
+    m_parts.controllers.makeZoneOverlayController();
     m_zoneResizeController = m_parts.controllers.makeZoneResizeController();
     // Wiring point, overlays: the layout HUD controller (preferences) is made here.
     m_appRuleEngine = m_parts.controllers.makeAppRuleEngine();

@@ -95,6 +95,9 @@ class ControllerFactory
 {
 public:
     virtual ~ControllerFactory() = default;
+    // The zone overlay, the first controller made at launch; the drag monitor, hold-to-preview
+    // and the main window's layout preview share it.
+    virtual void makeZoneOverlayController() { }
     virtual std::unique_ptr<SeamHandleService> makeZoneResizeController() = 0;
     virtual std::unique_ptr<AppRuleService> makeAppRuleEngine() = 0;
     virtual std::unique_ptr<InputService> makeDragMonitor() = 0;

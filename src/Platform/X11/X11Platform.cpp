@@ -3,7 +3,9 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11DesktopSystem.h"
 #include "Platform/X11/X11DisplaySystem.h"
+#include "Platform/X11/X11FloatingPanels.h"
 #include "Platform/X11/X11HotkeyBackend.h"
+#include "Platform/X11/X11PointerMonitor.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 X11Platform::X11Platform(const QByteArray &display)
@@ -12,6 +14,8 @@ X11Platform::X11Platform(const QByteArray &display)
     , m_displays(std::make_unique<X11DisplaySystem>(*m_connection, *m_windows))
     , m_desktops(std::make_unique<X11DesktopSystem>(*m_connection))
     , m_hotkeys(std::make_unique<X11HotkeyBackend>(display))
+    , m_pointer(std::make_unique<X11PointerMonitor>(display))
+    , m_panels(std::make_unique<X11FloatingPanels>(*m_connection))
 { }
 
 X11Platform::~X11Platform() = default;
@@ -41,6 +45,16 @@ X11HotkeyBackend &X11Platform::hotkeys()
     return *m_hotkeys;
 }
 
+X11PointerMonitor &X11Platform::pointer()
+{
+    return *m_pointer;
+}
+
+X11FloatingPanels &X11Platform::panels()
+{
+    return *m_panels;
+}
+
 Platform::Backend X11Platform::backend(Scheduler &scheduler)
 {
     Platform::Backend backend;
@@ -50,6 +64,8 @@ Platform::Backend X11Platform::backend(Scheduler &scheduler)
     backend.scheduler = &scheduler;
     backend.hotkeys = m_hotkeys.get();
     backend.keyboardLayout = &m_hotkeys->keyboardLayout();
+    backend.pointer = m_pointer.get();
+    backend.panels = m_panels.get();
     return backend;
 }
 

@@ -9,13 +9,16 @@
 class X11Connection;
 class X11DesktopSystem;
 class X11DisplaySystem;
+class X11FloatingPanels;
 class X11HotkeyBackend;
+class X11PointerMonitor;
 class X11WindowSystem;
 
 // The platform on a real X server: windows and desktops through EWMH/ICCCM properties and
 // requests to the window manager, monitors through RandR 1.5, global hot keys and the keyboard
-// layout through key grabs and XKB on a connection of their own. Driven by the Qt event loop of
-// the thread that creates it (the main thread).
+// layout through key grabs and XKB on a connection of their own, the pointer and modifiers
+// through XInput raw events and XKB on another, and floating panels that follow the compositor.
+// Driven by the Qt event loop of the thread that creates it (the main thread).
 //
 //     QtScheduler scheduler;
 //     X11Platform x11;                      // $DISPLAY; or X11Platform(":3")
@@ -37,6 +40,8 @@ public:
     DisplaySystem &displays();
     DesktopSystem &desktops();
     X11HotkeyBackend &hotkeys();
+    X11PointerMonitor &pointer();
+    X11FloatingPanels &panels();
     Platform::Backend backend(Scheduler &scheduler);
 
     // Reads the monitors and struts again now (they are otherwise read once per change event).
@@ -52,4 +57,6 @@ private:
     std::unique_ptr<X11DisplaySystem> m_displays;
     std::unique_ptr<X11DesktopSystem> m_desktops;
     std::unique_ptr<X11HotkeyBackend> m_hotkeys;
+    std::unique_ptr<X11PointerMonitor> m_pointer;
+    std::unique_ptr<X11FloatingPanels> m_panels;
 };

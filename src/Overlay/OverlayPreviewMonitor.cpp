@@ -1,0 +1,175 @@
+#include "Overlay/OverlayPreviewMonitor.h"
+
+#include "Display/ScreenSpace.h"
+#include "Overlay/ZoneOverlayController.h"
+#include "Platform/PointerMonitor.h"
+#include "Settings/Preferences.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Shorter holds are ordinary use of the modifier (typing a capital), not a wish to see zones.
+constexpr double minimumDelay = 0.1;
+constexpr int leftButton = 1;
+constexpr int rightButton = 3;
+
+// The pointer reports window space; the overlay takes screen space. The flip is its own inverse.
+QPointF screenPoint(const QPointF &windowPoint)
+{
+    return ScreenSpace::axPoint(windowPoint);
+}
+
+} // namespace
+
+OverlayPreviewMonitor::OverlayPreviewMonitor(ZoneOverlayController &overlay, const Preferences &preferences,
+    PointerMonitor &pointer, Scheduler &scheduler, QObject *parent)
+    : QObject(parent)
+    , m_overlay(overlay)
+    , m_preferences(preferences)
+    , m_pointer(pointer)
+    , m_scheduler(scheduler)
+{ }
+
+OverlayPreviewMonitor::~OverlayPreviewMonitor()
+{
+    stop();
+}
+
+void OverlayPreviewMonitor::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_connections << connect(&m_pointer, &PointerMonitor::buttonPressed, this,
+        [this](int button, const QPointF &) { buttonPressed(button); });
+    m_connections << connect(&m_pointer, &PointerMonitor::buttonReleased, this,
+        [this](int button, const QPointF &) { buttonReleased(button); });
+    m_connections << connect(&m_pointer, &PointerMonitor::pointerMoved, this, [this] { pointerMoved(); });
+    m_connections << connect(
+        &m_pointer, &PointerMonitor::modifiersChanged, this, [this] { updateForModifierStateIfOn(); });
+    m_pointer.start();
+}
+
+void OverlayPreviewMonitor::stop()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_running = false;
+    teardown();
+}
+
+bool OverlayPreviewMonitor::isFeatureOn() const
+{
+    return m_preferences.holdToPreviewEnabled() && m_preferences.snapModifier() != SnapModifier::none;
+}
+
+bool OverlayPreviewMonitor::isSnapModifierHeldAlone(std::uint64_t flags) const
+{
+    // Caps Lock and the other bits do not count; a second modifier among the five does.
+    return (flags & allSnapModifierFlags) == ::flags(m_preferences.snapModifier());
+}
+
+bool OverlayPreviewMonitor::tearDownIfFeatureOff()
+{
+    if (isFeatureOn())
+        return false;
+    // Turning the feature off takes effect at the next event.
+    teardown();
+    return true;
+}
+
+void OverlayPreviewMonitor::buttonPressed(int button)
+{
+    if (tearDownIfFeatureOff())
+        return;
+    if (button == leftButton || button == rightButton)
+        teardown();
+}
+
+void OverlayPreviewMonitor::buttonReleased(int button)
+{
+    if (tearDownIfFeatureOff())
+        return;
+    // A release cancels a show still waiting; one already shown stays.
+    if (button == leftButton && m_pendingShow) {
+        m_scheduler.cancel(m_pendingShow);
+        m_pendingShow = 0;
+    }
+}
+
+void OverlayPreviewMonitor::pointerMoved()
+{
+    if (tearDownIfFeatureOff())
+        return;
+    const PointerMonitor::State state = m_pointer.state();
+    // Motion with the left button down is a drag, which is the drag monitor's.
+    if (state.buttons & (1u << (leftButton - 1))) {
+        teardown();
+        return;
+    }
+    if (m_isShowing)
+        m_overlay.updateHover(screenPoint(state.position));
+}
+
+void OverlayPreviewMonitor::updateForModifierStateIfOn()
+{
+    if (tearDownIfFeatureOff())
+        return;
+    updateForModifierState();
+}
+
+void OverlayPreviewMonitor::updateForModifierState()
+{
+    const PointerMonitor::State state = m_pointer.state();
+    if (state.buttons != 0 || m_preferences.snapModifier() == SnapModifier::none) {
+        teardown();
+        return;
+    }
+    if (!isSnapModifierHeldAlone(state.modifierFlags)) {
+        teardown();
+        return;
+    }
+    if (m_isShowing || m_pendingShow)
+        return;
+    const double delay = std::max(m_preferences.holdToPreviewDelay(), minimumDelay);
+    const auto ms = std::chrono::milliseconds(std::isfinite(delay) ? std::llround(delay * 1000) : 100);
+    QPointer<OverlayPreviewMonitor> self(this);
+    m_pendingShow = m_scheduler.after(ms, [self] {
+        if (self)
+            self->showNow();
+    });
+}
+
+void OverlayPreviewMonitor::showNow()
+{
+    m_pendingShow = 0;
+    if (!isFeatureOn())
+        return;
+    const PointerMonitor::State state = m_pointer.state();
+    if (!isSnapModifierHeldAlone(state.modifierFlags) || state.buttons != 0)
+        return;
+    m_overlay.show(screenPoint(state.position));
+    m_isShowing = true;
+    // The overlay follows the pointer, so motion is wanted while it shows.
+    m_pointer.setMotionWanted(true);
+}
+
+void OverlayPreviewMonitor::teardown()
+{
+    if (m_pendingShow) {
+        m_scheduler.cancel(m_pendingShow);
+        m_pendingShow = 0;
+    }
+    if (!m_isShowing)
+        return;
+    m_overlay.hide();
+    m_isShowing = false;
+    m_pointer.setMotionWanted(false);
+}

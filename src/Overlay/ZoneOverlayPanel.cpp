@@ -1,0 +1,78 @@
+#include "Overlay/ZoneOverlayPanel.h"
+
+#include "Overlay/ZoneOverlayView.h"
+
+ZoneOverlayPanel::ZoneOverlayPanel(FloatingPanels &panels, Scheduler &scheduler, QWidget *parent)
+    : FloatingPanel(panels, scheduler,
+        FloatingPanels::Options{FloatingPanels::Level::Overlay, true, QStringLiteral("Zone Overlay")}, parent)
+    , m_view(new ZoneOverlayView(scheduler, this))
+{
+    m_view->setOpaqueForm(!isTranslucent());
+    connect(this, &FloatingPanel::translucencyChanged, this, [this](bool translucent) {
+        // The native window was made again and shown, if it was, at full opacity.
+        m_fadingOut = false;
+        m_view->setOpaqueForm(!translucent);
+        updateShape();
+        // The first show after the change must be as quick as any other.
+        if (!QWidget::isVisible())
+            prepare();
+    });
+    connect(this, &FloatingPanel::fadedOut, this, [this] { m_fadingOut = false; });
+    // The opaque form's shape follows what is drawn.
+    connect(m_view, &ZoneOverlayView::repaintRequested, this, [this] {
+        if (!isTranslucent())
+            updateShape();
+    });
+}
+
+void ZoneOverlayPanel::setFrame(const QRectF &frame)
+{
+    const QRect rect = frame.toAlignedRect();
+    if (geometry() != rect)
+        setGeometry(rect);
+}
+
+void ZoneOverlayPanel::setContent(const ZoneOverlayContent &content)
+{
+    m_view->setContent(content);
+}
+
+void ZoneOverlayPanel::fadeIn(std::chrono::milliseconds duration)
+{
+    m_fadingOut = false;
+    FloatingPanel::fadeIn(duration);
+}
+
+void ZoneOverlayPanel::restoreFullAlpha()
+{
+    m_fadingOut = false;
+    present();
+}
+
+void ZoneOverlayPanel::fadeOut(std::chrono::milliseconds duration)
+{
+    m_fadingOut = true;
+    FloatingPanel::fadeOut(duration);
+    if (!QWidget::isVisible())
+        m_fadingOut = false;
+}
+
+void ZoneOverlayPanel::setAppearance(const std::optional<QPalette> &palette)
+{
+    setPalette(palette.value_or(QPalette()));
+    if (!palette)
+        setAttribute(Qt::WA_SetPalette, false);
+}
+
+QRegion ZoneOverlayPanel::opaqueShape() const
+{
+    const QRegion shape = m_view->shape();
+    // An empty mask would show the whole panel; one pixel off-screen shows nothing instead.
+    return shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape;
+}
+
+void ZoneOverlayPanel::resizeEvent(QResizeEvent *event)
+{
+    m_view->setGeometry(rect());
+    FloatingPanel::resizeEvent(event);
+}

@@ -1,0 +1,353 @@
+#include "Platform/X11/X11PointerMonitor.h"
+
+#include "Logging/Log.h"
+#include "Platform/X11/X11HotkeyBackend.h"
+#include "Platform/X11/X11Reply.h"
+
+#include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+// The XKB protocol header names a member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <array>
+
+namespace {
+
+// Before 2.1 the server hides raw events from a client while another one holds a grab, and a
+// window manager holds one for the whole of a window move.
+constexpr std::uint16_t xinputMajor = 2;
+constexpr std::uint16_t xinputMinor = 2;
+
+constexpr std::uint16_t buttonMaskShift = 8; // Button1Mask is 1 << 8 in the core state
+
+struct RawMask
+{
+    xcb_input_event_mask_t head;
+    std::uint32_t bits;
+};
+
+} // namespace
+
+std::uint64_t X11PointerMonitor::modifierFlags(std::uint16_t xState, std::uint16_t altMask, std::uint16_t superMask)
+{
+    std::uint64_t flags = 0;
+    if (xState & XCB_MOD_MASK_SHIFT)
+        flags |= shiftFlag;
+    if (xState & XCB_MOD_MASK_CONTROL)
+        flags |= controlFlag;
+    if (altMask && (xState & altMask))
+        flags |= optionFlag;
+    if (superMask && (xState & superMask))
+        flags |= commandFlag;
+    // Lock and NumLock have no flag; nothing stands for the function key.
+    return flags;
+}
+
+int X11PointerMonitor::logicalButton(std::uint32_t physical, const std::vector<std::uint8_t> &map)
+{
+    if (physical >= 1 && physical <= map.size())
+        return map[physical - 1];
+    return int(physical);
+}
+
+X11PointerMonitor::X11PointerMonitor(const QByteArray &displayName, QObject *parent)
+    : PointerMonitor(parent)
+    , m_displayName(displayName)
+{ }
+
+X11PointerMonitor::~X11PointerMonitor()
+{
+    disconnect(QString());
+}
+
+bool X11PointerMonitor::start()
+{
+    if (m_connection)
+        return true;
+    return connectToServer();
+}
+
+void X11PointerMonitor::stop()
+{
+    disconnect(QString());
+}
+
+bool X11PointerMonitor::connectToServer()
+{
+    int screenNumber = 0;
+    m_connection = xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        Log::drag().error(
+            QStringLiteral("The pointer cannot be observed: no connection to the X display %1")
+                .arg(QString::fromLocal8Bit(m_displayName.isEmpty() ? qgetenv("DISPLAY") : m_displayName)));
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        disconnect(QStringLiteral("the X server reports no screen"));
+        return false;
+    }
+    m_root = screens.data->root;
+
+    const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(m_connection, &xcb_input_id);
+    if (!xinput || !xinput->present) {
+        disconnect(QStringLiteral("the X server has no input extension"));
+        return false;
+    }
+    m_xinputOpcode = xinput->major_opcode;
+    auto version = takeReply<xcb_input_xi_query_version_reply_t>(m_connection, xcb_input_xi_query_version_reply,
+        xcb_input_xi_query_version(m_connection, xinputMajor, xinputMinor));
+    if (!version || version->major_version < xinputMajor
+        || (version->major_version == xinputMajor && version->minor_version < xinputMinor)) {
+        disconnect(QStringLiteral("the X server's input extension is older than 2.2"));
+        return false;
+    }
+
+    const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(m_connection, &xcb_xkb_id);
+    auto xkbVersion = xkb && xkb->present
+        ? takeReply<xcb_xkb_use_extension_reply_t>(m_connection, xcb_xkb_use_extension_reply,
+            xcb_xkb_use_extension(m_connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION))
+        : nullptr;
+    if (!xkbVersion || !xkbVersion->supported) {
+        disconnect(QStringLiteral("the X server has no keyboard extension"));
+        return false;
+    }
+    m_xkbEventBase = xkb->first_event;
+    // Only the modifier state: group changes and the like would wake us for nothing.
+    constexpr std::uint16_t stateParts = XCB_XKB_STATE_PART_MODIFIER_STATE;
+    constexpr std::uint16_t mapParts = XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_KEY_SYMS;
+    xcb_xkb_select_events_details_t details{};
+    details.affectState = stateParts;
+    details.stateDetails = stateParts;
+    if (X11Reply<xcb_generic_error_t> error{xcb_request_check(m_connection,
+            xcb_xkb_select_events_aux_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD,
+                XCB_XKB_EVENT_TYPE_STATE_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0, 0, mapParts, mapParts,
+                &details))}) {
+        disconnect(QStringLiteral("the keyboard's state cannot be followed"));
+        return false;
+    }
+
+    readPointerMapping();
+    readModifierMap();
+    const State now = queryPointer();
+    m_modifiers = now.modifierFlags;
+    m_buttons = now.buttons;
+    m_motionSelected = false;
+    if (!selectRawEvents(m_motionWanted || m_buttons != 0)) {
+        disconnect(QStringLiteral("the pointer's raw events cannot be selected"));
+        return false;
+    }
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11PointerMonitor::processEvents);
+    drainLater();
+    return true;
+}
+
+void X11PointerMonitor::disconnect(const QString &why)
+{
+    if (!why.isEmpty())
+        Log::drag().error(QStringLiteral("The pointer cannot be observed: %1").arg(why));
+    // Possibly called from the notifier's own signal.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+    }
+    m_notifier = nullptr;
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    m_connection = nullptr;
+    m_motionSelected = false;
+    m_buttons = 0;
+}
+
+bool X11PointerMonitor::selectRawEvents(bool motion)
+{
+    RawMask mask{};
+    // Raw events only reach the root window, and only those of master devices are wanted: a
+    // slave's events would arrive twice.
+    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    mask.head.mask_len = 1;
+    mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+    if (motion)
+        mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    X11Reply<xcb_generic_error_t> error{
+        xcb_request_check(m_connection, xcb_input_xi_select_events_checked(m_connection, m_root, 1, &mask.head))};
+    if (error)
+        return false;
+    m_motionSelected = motion;
+    return true;
+}
+
+void X11PointerMonitor::updateMotionSelection()
+{
+    if (!m_connection)
+        return;
+    const bool wanted = m_motionWanted || m_buttons != 0;
+    if (wanted == m_motionSelected)
+        return;
+    if (!selectRawEvents(wanted))
+        Log::drag().error(QStringLiteral("The pointer's motion cannot be selected"));
+    // The check above waited for a reply, which may have queued events.
+    drainLater();
+}
+
+void X11PointerMonitor::setMotionWanted(bool wanted)
+{
+    m_motionWanted = wanted;
+    updateMotionSelection();
+}
+
+void X11PointerMonitor::readPointerMapping()
+{
+    auto mapping = takeReply<xcb_get_pointer_mapping_reply_t>(
+        m_connection, xcb_get_pointer_mapping_reply, xcb_get_pointer_mapping(m_connection));
+    m_pointerMap.clear();
+    if (!mapping)
+        return;
+    const std::uint8_t *map = xcb_get_pointer_mapping_map(mapping.get());
+    m_pointerMap.assign(map, map + xcb_get_pointer_mapping_map_length(mapping.get()));
+}
+
+void X11PointerMonitor::readModifierMap()
+{
+    auto mapping = takeReply<xcb_get_modifier_mapping_reply_t>(
+        m_connection, xcb_get_modifier_mapping_reply, xcb_get_modifier_mapping(m_connection));
+    std::array<std::vector<std::uint32_t>, 8> rows;
+    if (mapping) {
+        const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(mapping.get());
+        const int perModifier = mapping->keycodes_per_modifier;
+        for (int row = 0; row < 8; ++row) {
+            for (int i = 0; i < perModifier; ++i)
+                rows[row].push_back(keycodes[row * perModifier + i]);
+        }
+    }
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    const xcb_keycode_t first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto keyboard = takeReply<xcb_get_keyboard_mapping_reply_t>(
+        m_connection, xcb_get_keyboard_mapping_reply, xcb_get_keyboard_mapping(m_connection, first, count));
+    const auto masks = X11HotkeyBackend::modifierMasks(rows, [&](std::uint32_t keycode) {
+        std::vector<std::uint32_t> syms;
+        if (!keyboard || keycode < first || keycode >= std::uint32_t(first + count))
+            return syms;
+        const int perKey = keyboard->keysyms_per_keycode;
+        const xcb_keysym_t *all = xcb_get_keyboard_mapping_keysyms(keyboard.get());
+        const xcb_keysym_t *row = all + std::size_t(keycode - first) * perKey;
+        syms.assign(row, row + perKey);
+        return syms;
+    });
+    m_altMask = masks.alt;
+    m_superMask = masks.super;
+}
+
+PointerMonitor::State X11PointerMonitor::queryPointer() const
+{
+    State state;
+    if (!m_connection)
+        return state;
+    auto pointer = takeReply<xcb_query_pointer_reply_t>(
+        m_connection, xcb_query_pointer_reply, xcb_query_pointer(m_connection, m_root));
+    if (!pointer)
+        return state;
+    state.position = QPointF(pointer->root_x, pointer->root_y);
+    state.buttons = (pointer->mask >> buttonMaskShift) & 0x1F;
+    state.modifierFlags = modifierFlags(pointer->mask, m_altMask, m_superMask);
+    return state;
+}
+
+PointerMonitor::State X11PointerMonitor::state() const
+{
+    const State state = queryPointer();
+    if (m_connection)
+        const_cast<X11PointerMonitor *>(this)->drainLater();
+    return state;
+}
+
+void X11PointerMonitor::drainLater()
+{
+    // Waiting for a reply can pull events off the socket into xcb's queue, where the socket
+    // notifier no longer sees them.
+    if (m_drainPending)
+        return;
+    m_drainPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_drainPending = false;
+            processEvents();
+        },
+        Qt::QueuedConnection);
+}
+
+void X11PointerMonitor::processEvents()
+{
+    bool moved = false;
+    while (m_connection) {
+        X11Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)};
+        if (!event)
+            break;
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (type == XCB_GE_GENERIC) {
+            const auto *raw = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event.get());
+            if (raw->extension != m_xinputOpcode)
+                continue;
+            if (raw->event_type == XCB_INPUT_RAW_MOTION) {
+                moved = true;
+                continue;
+            }
+            if (raw->event_type != XCB_INPUT_RAW_BUTTON_PRESS && raw->event_type != XCB_INPUT_RAW_BUTTON_RELEASE)
+                continue;
+            const int button = logicalButton(raw->detail, m_pointerMap);
+            // A button mapped to 0 is switched off.
+            if (button < 1 || button > 32)
+                continue;
+            const bool press = raw->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+            const std::uint32_t bit = 1u << (button - 1);
+            m_buttons = press ? (m_buttons | bit) : (m_buttons & ~bit);
+            // Motion up to the button is reported before it, at the position read now.
+            const QPointF position = queryPointer().position;
+            moved = false;
+            updateMotionSelection();
+            if (press)
+                Q_EMIT buttonPressed(button, position);
+            else
+                Q_EMIT buttonReleased(button, position);
+        } else if (type == XCB_MAPPING_NOTIFY) {
+            const auto *mapping = reinterpret_cast<const xcb_mapping_notify_event_t *>(event.get());
+            if (mapping->request == XCB_MAPPING_POINTER)
+                readPointerMapping();
+        } else if (type == m_xkbEventBase) {
+            const std::uint8_t xkbType = event->pad0;
+            if (xkbType == XCB_XKB_MAP_NOTIFY) {
+                readModifierMap();
+            } else if (xkbType == XCB_XKB_STATE_NOTIFY) {
+                const auto *state = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event.get());
+                const std::uint64_t flags = modifierFlags(state->mods, m_altMask, m_superMask);
+                if (flags != m_modifiers) {
+                    m_modifiers = flags;
+                    Q_EMIT modifiersChanged(flags);
+                }
+            }
+        }
+    }
+    if (m_connection && xcb_connection_has_error(m_connection)) {
+        disconnect(QStringLiteral("the connection to the X server was lost"));
+        return;
+    }
+    // One position for a burst of motion.
+    if (moved && m_connection && m_motionSelected) {
+        const QPointF position = queryPointer().position;
+        drainLater();
+        Q_EMIT pointerMoved(position);
+    }
+}

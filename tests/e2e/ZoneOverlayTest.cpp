@@ -1,0 +1,362 @@
+// The zone overlay of the built program in a real X session: hold-to-preview with Shift, read
+// back from a connection of the test's own (window state, screen pixels, a click's arrival), with
+// and without a compositor, on one and on two monitors.
+
+#include "Models/Layout.h"
+#include "Persistence/LayoutStore.h"
+#include "Settings/Preferences.h"
+#include "Settings/UserDefaults.h"
+#include "support/RunningProgram.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+using namespace RunningProgram;
+
+namespace {
+
+const QRgb backdrop = qRgb(0x20, 0x40, 0x60);
+
+// The test's own view of the server.
+class Probe
+{
+public:
+    explicit Probe(const QString &display)
+        : m_c(xcb_connect(display.toUtf8().constData(), nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~Probe() { xcb_disconnect(m_c); }
+    Probe(const Probe &) = delete;
+    Probe &operator=(const Probe &) = delete;
+
+    // Top-level windows titled `title`, mapped or not.
+    QList<xcb_window_t> windowsTitled(const QByteArray &title) const
+    {
+        QList<xcb_window_t> found;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        if (!tree)
+            return found;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_property_reply_t *name = xcb_get_property_reply(m_c,
+                xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+            if (name
+                && QByteArray(
+                       static_cast<const char *>(xcb_get_property_value(name)), xcb_get_property_value_length(name))
+                    == title)
+                found.append(children[i]);
+            std::free(name);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    // Pointer motion as a device makes it (a warp, as xdotool's, reaches no input monitor).
+    void moveTo(int px, int py)
+    {
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, std::int16_t(px), std::int16_t(py), 0);
+        xcb_flush(m_c);
+    }
+
+    bool isViewable(xcb_window_t window) const
+    {
+        xcb_get_window_attributes_reply_t *a
+            = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return viewable;
+    }
+
+    QRect geometry(xcb_window_t window) const
+    {
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+        const QRect r = g ? QRect(g->x, g->y, g->width, g->height) : QRect();
+        std::free(g);
+        return r;
+    }
+
+    // The screen as it is shown (what a compositor painted, when one runs).
+    QImage screen(const QRect &area) const
+    {
+        QImage image;
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(m_c,
+            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, std::int16_t(area.x()), std::int16_t(area.y()),
+                std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u),
+            nullptr);
+        if (reply && xcb_get_image_data_length(reply) >= area.width() * area.height() * 4)
+            image
+                = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+                      .copy();
+        std::free(reply);
+        return image;
+    }
+    QRgb pixel(int x, int y) const { return screen(QRect(x, y, 1, 1)).pixel(0, 0) | 0xFF000000; }
+
+    bool isCompositorRunning() const
+    {
+        xcb_intern_atom_reply_t *atom
+            = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, 13, "_NET_WM_CM_S0"), nullptr);
+        if (!atom)
+            return false;
+        xcb_get_selection_owner_reply_t *owner
+            = xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, atom->atom), nullptr);
+        const bool running = owner && owner->owner != XCB_WINDOW_NONE;
+        std::free(owner);
+        std::free(atom);
+        return running;
+    }
+
+    // An unmanaged window in the backdrop's colour that records the buttons pressed on it.
+    xcb_window_t clickTarget(const QRect &r)
+    {
+        const xcb_window_t w = xcb_generate_id(m_c);
+        const std::uint32_t values[] = {backdrop & 0xFFFFFF, 1, XCB_EVENT_MASK_BUTTON_PRESS};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_root, std::int16_t(r.x()), std::int16_t(r.y()),
+            std::uint16_t(r.width()), std::uint16_t(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+            XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(m_c, w);
+        xcb_flush(m_c);
+        return w;
+    }
+    int pressesOn(xcb_window_t window)
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+            if ((event->response_type & 0x7F) == XCB_BUTTON_PRESS
+                && reinterpret_cast<xcb_button_press_event_t *>(event)->event == window)
+                ++m_presses;
+            std::free(event);
+        }
+        return m_presses;
+    }
+
+private:
+    xcb_connection_t *m_c;
+    xcb_window_t m_root;
+    int m_presses = 0;
+};
+
+// Within 3 of each other in every channel.
+bool near(QRgb a, QRgb b)
+{
+    constexpr int tolerance = 3;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+std::string hex(QRgb c)
+{
+    return QColor(c).name().toStdString();
+}
+
+class ZoneOverlayTest : public ::testing::Test
+{
+protected:
+    XSession x;
+    QTemporaryDir home;
+    std::unique_ptr<ChildProcess> program;
+    std::unique_ptr<ChildProcess> compositor;
+    std::optional<XSession::Client> wall;
+
+    void TearDown() override
+    {
+        if (program)
+            program->stop(10s);
+        if (compositor)
+            compositor->stop();
+        if (wall)
+            x.stopClient(*wall);
+        x.stop();
+    }
+
+    void xdotool(const QStringList &args)
+    {
+        const auto result = x.run(QStringList{QStringLiteral("xdotool")} + args);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    }
+
+    // Xvfb and openbox, a full-screen backdrop in #204060, the program with hold-to-preview on
+    // (Shift, 0.5 s) and three columns on every display, its main window out of the way.
+    void startProgram(bool twoMonitors = false)
+    {
+        ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+        if (twoMonitors) {
+            ASSERT_TRUE(x.splitIntoTwoMonitors());
+        }
+        wall = x.startClient({QStringLiteral("xlogo"), QStringLiteral("-name"), QStringLiteral("pl-wall"),
+                                 QStringLiteral("-bg"), QStringLiteral("#204060"), QStringLiteral("-fg"),
+                                 QStringLiteral("#204060"), QStringLiteral("-geometry"), QStringLiteral("400x300+0+0")},
+            QStringLiteral("pl-wall"));
+        ASSERT_TRUE(wall);
+        ASSERT_TRUE(x.changeState(wall->window, true, "_NET_WM_STATE_FULLSCREEN"));
+        // Full screen covers one monitor.
+        const QRect monitor(0, 0, twoMonitors ? 960 : 1920, 1080);
+        ASSERT_TRUE(XSession::waitFor([&] { return x.clientGeometry(wall->window) == monitor; }));
+
+        ASSERT_TRUE(makeHome(home));
+        {
+            QDir().mkpath(home.filePath(QStringLiteral(".config/Paneloom")));
+            UserDefaults defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
+            Preferences preferences(defaults);
+            preferences.setHoldToPreviewEnabled(true);
+            preferences.setHoldToPreviewDelay(0.5);
+            preferences.setHasSeenFirstRunTour(true);
+            LayoutStore store(home.filePath(QStringLiteral(".local/share/Paneloom/library.json")));
+            store.setLayouts({Layout::threeColumns()});
+            store.setProfiles({});
+            store.save();
+        }
+        QString error;
+        program = start(x, home, &error);
+        ASSERT_TRUE(program) << error.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
+            << log(home).toStdString();
+        xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Paneloom$"),
+            QStringLiteral("windowminimize"), QStringLiteral("%@")});
+        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 5s));
+    }
+
+    void startCompositor()
+    {
+        ChildProcess::Options options;
+        options.environment = x.environment();
+        options.logFile = home.filePath(QStringLiteral("xcompmgr.log"));
+        QString error;
+        compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+        ASSERT_TRUE(compositor) << error.toStdString();
+        Probe probe(x.display());
+        ASSERT_TRUE(waitUntil([&] { return probe.isCompositorRunning(); }, 5s));
+        // The program re-makes its panels for the compositor.
+        ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("A compositor runs")); }, 5s))
+            << log(home).toStdString();
+    }
+
+    // Holds Shift at `at` and answers when the panel covering that point became viewable, in
+    // seconds after the key went down (negative: never within a second).
+    double holdShiftAt(Probe &probe, const QPoint &at, xcb_window_t panel)
+    {
+        probe.moveTo(at.x(), at.y());
+        QThread::msleep(200);
+        QElapsedTimer timer;
+        xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
+        timer.start();
+        while (timer.elapsed() < 1000) {
+            if (probe.isViewable(panel))
+                return timer.elapsed() / 1000.0;
+            QThread::msleep(5);
+        }
+        return -1;
+    }
+    void releaseShift() { xdotool({QStringLiteral("keyup"), QStringLiteral("shift")}); }
+
+    xcb_window_t overlayPanel(Probe &probe, const QRect &frame)
+    {
+        xcb_window_t found = 0;
+        waitUntil(
+            [&] {
+                for (xcb_window_t w : probe.windowsTitled("Paneloom Zone Overlay")) {
+                    if (probe.geometry(w) == frame)
+                        found = w;
+                }
+                return found != 0;
+            },
+            10s);
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCutToShapeWithoutIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(startCompositor());
+    Probe probe(x.display());
+    xcb_window_t panel = overlayPanel(probe, QRect(0, 0, 1920, 1080));
+    ASSERT_NE(panel, 0u) << log(home).toStdString();
+    const xcb_window_t target = probe.clickTarget(QRect(1400, 400, 300, 300));
+
+    const double shownAfter = holdShiftAt(probe, QPoint(320, 540), panel);
+    EXPECT_GE(shownAfter, 0.45);
+    EXPECT_LE(shownAfter, 0.7);
+    // Drawn and faded in; a loaded machine may take a moment.
+    EXPECT_TRUE(waitUntil([&] { return near(probe.pixel(320, 300), qRgb(0x18, 0x4F, 0x89)); }, 2s));
+    EXPECT_EQ(hex(probe.pixel(640, 540)), hex(backdrop)) << "between two tiles";
+    EXPECT_PRED2(near, probe.pixel(320, 300), qRgb(0x18, 0x4F, 0x89)) << hex(probe.pixel(320, 300)) << " hovered";
+    EXPECT_PRED2(near, probe.pixel(960, 300), qRgb(0x1D, 0x45, 0x70)) << hex(probe.pixel(960, 300)) << " plain";
+
+    // The overlay follows the pointer to the third zone.
+    probe.moveTo(1600, 540);
+    EXPECT_TRUE(waitUntil([&] { return near(probe.pixel(1600, 300), qRgb(0x18, 0x4F, 0x89)); }, 1s))
+        << hex(probe.pixel(1600, 300));
+    EXPECT_PRED2(near, probe.pixel(320, 300), qRgb(0x1D, 0x45, 0x70)) << hex(probe.pixel(320, 300));
+
+    // Clicks go through to the window beneath, and take the overlay away.
+    probe.moveTo(1500, 540);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(waitUntil([&] { return probe.pressesOn(target) == 1; }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return !probe.isViewable(panel); }, 1s));
+    releaseShift();
+
+    // Shift up: gone within 0.3 s.
+    ASSERT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+    QElapsedTimer gone;
+    releaseShift();
+    gone.start();
+    EXPECT_TRUE(waitUntil([&] { return !probe.isViewable(panel); }, 1s));
+    EXPECT_LE(gone.elapsed(), 300);
+
+    // Caps Lock does not get in the way; Shift with Super never arms.
+    xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+    EXPECT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+    releaseShift();
+    xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+    QThread::msleep(300);
+    xdotool({QStringLiteral("keydown"), QStringLiteral("super")});
+    EXPECT_LT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+    releaseShift();
+    xdotool({QStringLiteral("keyup"), QStringLiteral("super")});
+
+    // The compositor goes: the next show is opaque, cut to outlines in the accent.
+    compositor->kill();
+    ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("No compositor runs")); }, 5s));
+    QThread::msleep(300);
+    panel = overlayPanel(probe, QRect(0, 0, 1920, 1080));
+    ASSERT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+    EXPECT_TRUE(waitUntil([&] { return probe.pixel(7, 540) == qRgb(0x00, 0x7A, 0xFF); }, 2s))
+        << hex(probe.pixel(7, 540)) << " the left outline of zone 1";
+    EXPECT_EQ(hex(probe.pixel(960, 300)), hex(backdrop)) << "the inside of a tile shows the desktop";
+    const QImage shown = probe.screen(QRect(0, 0, 1920, 1080));
+    int black = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        for (int px = 0; px < shown.width(); ++px)
+            black += (line[px] & 0xFFFFFF) == 0;
+    }
+    EXPECT_EQ(black, 0);
+    releaseShift();
+}
+
+TEST_F(ZoneOverlayTest, OnTwoMonitorsOnlyThePanelOfTheMonitorUnderThePointerShows)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram(true));
+    Probe probe(x.display());
+    const xcb_window_t left = overlayPanel(probe, QRect(0, 0, 960, 1080));
+    const xcb_window_t right = overlayPanel(probe, QRect(960, 0, 960, 1080));
+    ASSERT_TRUE(left && right) << log(home).toStdString();
+    EXPECT_GT(holdShiftAt(probe, QPoint(1400, 540), right), 0);
+    EXPECT_FALSE(probe.isViewable(left));
+    // Across to the left monitor while it shows.
+    probe.moveTo(400, 540);
+    EXPECT_TRUE(waitUntil([&] { return probe.isViewable(left) && !probe.isViewable(right); }, 1s));
+    releaseShift();
+}

@@ -1,0 +1,287 @@
+#include "Display/DisplayManager.h"
+#include "FakeZoneOverlaySurface.h"
+#include "Overlay/ZoneOverlayController.h"
+#include "Overlay/ZoneOverlayGeometry.h"
+#include "Persistence/LayoutStore.h"
+#include "Platform/Sim/FakeScheduler.h"
+#include "Platform/Sim/SimPlatform.h"
+#include "Settings/Preferences.h"
+#include "Settings/UserDefaults.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+Zone zone(double x, double y, double w, double h)
+{
+    return Zone{QUuid::createUuid(), QRectF(x, y, w, h), std::nullopt};
+}
+
+Layout layoutOf(QList<Zone> zones)
+{
+    return Layout{QUuid::createUuid(), QStringLiteral("Test"), std::move(zones), false};
+}
+
+// Two 1000 x 500 displays side by side (window space); the left one has a 20-point bar on top.
+// In screen space (y up) the left one's visible frame is (0, 0, 1000, 480).
+class OverlayControllerTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    FakeScheduler scheduler;
+    SimPlatform sim{scheduler};
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    Preferences preferences{defaults};
+    LayoutStore store{dir.filePath(QStringLiteral("library.json"))};
+    std::unique_ptr<DisplayManager> displays;
+    std::map<QString, FakeZoneOverlaySurface *> surfaces;
+    std::unique_ptr<ZoneOverlayController> overlay;
+    Layout left = layoutOf({zone(0, 0, 0.5, 1), zone(0.5, 0, 0.5, 1)});
+    Layout right = layoutOf({zone(0, 0, 1, 0.5), zone(0, 0.5, 1, 0.5)});
+
+    void SetUp() override
+    {
+        sim.addScreen(QRectF(0, 0, 1000, 500), QRectF(0, 20, 1000, 480), QStringLiteral("left"), {}, true);
+        sim.addScreen(QRectF(1000, 0, 1000, 500), std::nullopt, QStringLiteral("right"));
+        displays = std::make_unique<DisplayManager>();
+        store.setLiveLayout(left, uuid(0));
+        store.setLiveLayout(right, uuid(1));
+        overlay = std::make_unique<ZoneOverlayController>(
+            store, *displays, preferences, scheduler, [this](const Screen &screen) {
+                auto surface = std::make_unique<FakeZoneOverlaySurface>(scheduler);
+                surfaces[*screen.displayUUID] = surface.get();
+                return surface;
+            });
+    }
+
+    Screen screen(int i) const { return displays->screens().at(i); }
+    QString uuid(int i) const { return *DisplayManager::currentScreens().at(i).displayUUID; }
+    FakeZoneOverlaySurface &surface(int i) { return *surfaces.at(uuid(i)); }
+};
+
+TEST_F(OverlayControllerTest, HitTestIsHalfOpenAndTheFirstOfOverlappingZonesWins)
+{
+    const QRectF vf(0, 0, 1000, 480); // screen space, y up
+    const Zone a = zone(0, 0, 0.5, 1), b = zone(0.5, 0, 0.5, 1), over = zone(0.25, 0.25, 0.5, 0.5);
+    const Layout layout = layoutOf({a, over, b});
+    struct Case
+    {
+        QPointF point;
+        std::optional<QUuid> hit;
+        const char *why;
+    };
+    const Case cases[] = {
+        {{100, 240}, a.id, "inside the first zone"},
+        {{500, 10}, b.id, "an edge shared by two zones belongs to the zone right of it"},
+        {{499.9, 10}, a.id, "just left of the shared edge"},
+        {{400, 240}, a.id, "overlapping zones: the one stored first"},
+        {{600, 240}, over.id, "overlap stored before the zone beneath"},
+        {{100, 480}, std::nullopt, "the top edge of the visible frame lies outside it"},
+        {{100, 0}, std::nullopt, "the bottom edge normalises to y = 1, outside every zone"},
+        {{1000, 240}, std::nullopt, "the right edge of the visible frame"},
+        {{-1, 240}, std::nullopt, "left of the frame"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ZoneOverlayGeometry::hitZone(c.point, vf, layout), c.hit) << c.why;
+}
+
+TEST_F(OverlayControllerTest, ShowDrawsTheDisplayUnderThePointWithItsHoveredZone)
+{
+    overlay->show(QPointF(700, 100));
+    ASSERT_EQ(surfaces.size(), 1u);
+    FakeZoneOverlaySurface &s = surface(0);
+    EXPECT_TRUE(s.visible);
+    EXPECT_EQ(s.fadeIns, 1);
+    EXPECT_EQ(s.frame, QRectF(0, 0, 1000, 500));
+    EXPECT_EQ(s.content.hoveredZoneID, left.zones[1].id);
+    EXPECT_EQ(s.content.visibleFrameInPanel, QRectF(0, 20, 1000, 480));
+    EXPECT_EQ(s.content.entranceID, 1);
+
+    // Over the bar: that display's overlay, nothing highlighted, and no zone answers.
+    overlay->show(QPointF(100, 490));
+    EXPECT_EQ(s.fadeIns, 1) << "a visible panel is only redrawn";
+    EXPECT_EQ(s.content.hoveredZoneID, std::nullopt);
+    EXPECT_EQ(overlay->zoneAtCursor(QPointF(100, 490)), std::nullopt);
+    EXPECT_EQ(overlay->entranceID(), 1);
+
+    const auto found = overlay->zoneAtCursor(QPointF(1200, 400));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->first.id, right.zones[0].id);
+    EXPECT_EQ(found->second.displayUUID, uuid(1));
+    EXPECT_EQ(overlay->zoneIDAtCursor(QPointF(1200, 100)), right.zones[1].id);
+}
+
+TEST_F(OverlayControllerTest, ShowOffEveryDisplayHidesAndTheQueriesAnswerNone)
+{
+    overlay->show(QPointF(100, 100));
+    overlay->show(QPointF(5000, 100));
+    EXPECT_FALSE(overlay->activeScreen());
+    scheduler.advance(200ms);
+    EXPECT_FALSE(surface(0).visible);
+    EXPECT_EQ(overlay->zoneAtCursor(QPointF(5000, 100)), std::nullopt);
+    overlay->selectedZoneIDs = {left.zones[0].id};
+    EXPECT_EQ(overlay->unionRectForSelection(QPointF(5000, 100)), std::nullopt);
+    EXPECT_FALSE(overlay->updateHover(QPointF(100, 100))) << "hidden: nothing to follow";
+}
+
+TEST_F(OverlayControllerTest, HoverRedrawsOnlyWhenTheZoneChanges)
+{
+    overlay->show(QPointF(100, 100));
+    FakeZoneOverlaySurface &s = surface(0);
+    const int redraws = s.redraws;
+    EXPECT_FALSE(overlay->updateHover(QPointF(200, 300)));
+    EXPECT_EQ(s.redraws, redraws) << "within one zone";
+    EXPECT_FALSE(overlay->updateHover(QPointF(600, 300)));
+    EXPECT_EQ(s.redraws, redraws + 1);
+    EXPECT_EQ(s.content.hoveredZoneID, left.zones[1].id);
+    // The layout shown is kept: a change in the store shows at the next show, not mid-snap.
+    store.setLiveLayout(layoutOf({zone(0, 0, 1, 1)}), uuid(0));
+    overlay->updateHover(QPointF(100, 300));
+    EXPECT_EQ(s.content.hoveredZoneID, left.zones[0].id);
+}
+
+TEST_F(OverlayControllerTest, CrossingToAnotherDisplayMovesTheOverlayAndEmptiesTheSelection)
+{
+    overlay->show(QPointF(100, 100));
+    overlay->selectedZoneIDs = {left.zones[0].id, left.zones[1].id};
+    EXPECT_TRUE(overlay->updateHover(QPointF(1500, 400)));
+    EXPECT_TRUE(overlay->selectedZoneIDs.isEmpty());
+    EXPECT_EQ(overlay->activeScreen()->displayUUID, uuid(1));
+    EXPECT_TRUE(surface(0).isFadingOut());
+    EXPECT_TRUE(surface(1).visible);
+    EXPECT_EQ(surface(1).content.hoveredZoneID, right.zones[0].id);
+    scheduler.advance(200ms);
+    EXPECT_FALSE(surface(0).visible);
+    EXPECT_TRUE(surface(1).visible);
+}
+
+TEST_F(OverlayControllerTest, UnionOfTheSelectionCountsOnlyTheDisplayUnderThePoint)
+{
+    overlay->show(QPointF(100, 100));
+    EXPECT_EQ(overlay->unionRectForSelection(QPointF(100, 100)), std::nullopt) << "nothing selected";
+    overlay->selectedZoneIDs = {left.zones[0].id, left.zones[1].id, QUuid::createUuid()};
+    const auto u = overlay->unionRectForSelection(QPointF(100, 100));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->first, QRectF(0, 0, 1, 1));
+    EXPECT_EQ(u->second.displayUUID, uuid(0));
+    EXPECT_EQ(overlay->unionRectForSelection(QPointF(1500, 100)), std::nullopt)
+        << "none of the right display's zones is selected";
+    overlay->selectedZoneIDs = {left.zones[1].id};
+    EXPECT_EQ(overlay->unionRectForSelection(QPointF(100, 100))->first, QRectF(0.5, 0, 0.5, 1));
+}
+
+TEST_F(OverlayControllerTest, FractionHintIsOneHoveredZoneOnThatDisplay)
+{
+    overlay->selectedZoneIDs = {left.zones[0].id};
+    overlay->showFractionHint(QRectF(0, 0, 0.5, 1), screen(1));
+    FakeZoneOverlaySurface &s = surface(1);
+    ASSERT_EQ(s.content.zones.size(), 1);
+    EXPECT_EQ(s.content.zones[0].rect, QRectF(0, 0, 0.5, 1));
+    EXPECT_EQ(s.content.hoveredZoneID, s.content.zones[0].id);
+    EXPECT_TRUE(overlay->selectedZoneIDs.isEmpty());
+    EXPECT_TRUE(s.visible);
+    EXPECT_EQ(overlay->activeLayout()->name, QString());
+}
+
+TEST_F(OverlayControllerTest, PreviewHidesByItselfAndASecondPreviewRestartsTheTime)
+{
+    overlay->previewLayout(right, screen(0), 1.6);
+    EXPECT_EQ(surface(0).content.zones, right.zones);
+    scheduler.advance(1000ms);
+    overlay->previewLayout(left, screen(0), 1.6);
+    scheduler.advance(1000ms);
+    EXPECT_TRUE(overlay->activeScreen()) << "the second preview counts from its own call";
+    scheduler.advance(700ms);
+    EXPECT_FALSE(overlay->activeScreen());
+    scheduler.advance(200ms);
+    EXPECT_FALSE(surface(0).visible);
+}
+
+// A layout previewed from the main window must not hide the overlay of a snap that starts
+// before the preview's time is up.
+TEST_F(OverlayControllerTest, AnyOtherShowCancelsThePreviewsHide)
+{
+    const std::function<void()> shows[] = {
+        [this] { overlay->show(QPointF(100, 100)); },
+        [this] { overlay->showFractionHint(QRectF(0, 0, 1, 1), screen(0)); },
+    };
+    for (const auto &showAgain : shows) {
+        overlay->previewLayout(right, screen(0), 1.6);
+        scheduler.advance(500ms);
+        showAgain();
+        overlay->selectedZoneIDs = {left.zones[0].id};
+        EXPECT_FALSE(overlay->isPreviewHidePending());
+        scheduler.advance(2000ms);
+        EXPECT_TRUE(overlay->activeScreen());
+        EXPECT_TRUE(surface(0).visible);
+        EXPECT_EQ(overlay->selectedZoneIDs.size(), 1);
+        overlay->hide();
+        scheduler.advance(200ms);
+    }
+}
+
+// Re-pressing the modifier, or crossing back within the fade, must not lose the overlay.
+TEST_F(OverlayControllerTest, AShowDuringTheFadeOutKeepsThePanel)
+{
+    overlay->show(QPointF(100, 100));
+    FakeZoneOverlaySurface &s = surface(0);
+    overlay->hide();
+    EXPECT_TRUE(s.isFadingOut());
+    scheduler.advance(50ms);
+    overlay->show(QPointF(100, 100));
+    EXPECT_FALSE(s.isFadingOut());
+    EXPECT_EQ(s.alpha, 1);
+    scheduler.advance(500ms);
+    EXPECT_TRUE(s.visible);
+    EXPECT_EQ(overlay->entranceID(), 1) << "the panel never went away: no entrance";
+
+    // The same through a crossing back: left → right → left within the fade.
+    overlay->updateHover(QPointF(1500, 100));
+    overlay->updateHover(QPointF(100, 100));
+    scheduler.advance(500ms);
+    EXPECT_TRUE(s.visible);
+    EXPECT_FALSE(surface(1).visible);
+}
+
+TEST_F(OverlayControllerTest, AppearanceReachesPanelsMadeLaterAndPreparedOnes)
+{
+    QPalette dark;
+    dark.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
+    overlay->applyAppearance(dark);
+    overlay->preparePanels();
+    ASSERT_EQ(surfaces.size(), 2u);
+    EXPECT_EQ(surface(0).prepares, 1);
+    EXPECT_FALSE(surface(0).visible);
+    ASSERT_TRUE(surface(1).appearance);
+    EXPECT_EQ(surface(1).appearance->color(QPalette::Highlight), QColor(0x0A, 0x84, 0xFF));
+    overlay->applyAppearance(std::nullopt);
+    EXPECT_FALSE(surface(0).appearance);
+}
+
+TEST_F(OverlayControllerTest, ContentFollowsThePreferences)
+{
+    preferences.setShowZoneNumbers(false);
+    preferences.setOverlayOpacity(0.5);
+    preferences.setZoneGap(20);
+    preferences.setScreenMargin(10);
+    preferences.setAnimateSnaps(false);
+    preferences.setUseCustomAccent(true);
+    preferences.setCustomAccent(QColor(255, 0, 0));
+    overlay->show(QPointF(100, 100));
+    const ZoneOverlayContent &c = surface(0).content;
+    EXPECT_FALSE(c.showNumbers);
+    EXPECT_EQ(c.opacity, 0.5);
+    EXPECT_EQ(c.zoneGap, 20);
+    EXPECT_EQ(c.screenMargin, 10);
+    EXPECT_FALSE(c.motion);
+    EXPECT_EQ(c.accent, QColor(255, 0, 0));
+    preferences.setUseCustomAccent(false);
+    overlay->refreshActivePanel();
+    EXPECT_EQ(surface(0).content.accent, std::nullopt);
+}
+
+} // namespace

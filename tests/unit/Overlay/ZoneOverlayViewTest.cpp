@@ -1,0 +1,242 @@
+#include "App/Appearance.h"
+#include "Overlay/ZoneOverlayGeometry.h"
+#include "Overlay/ZoneOverlayPanel.h"
+#include "Overlay/ZoneOverlayView.h"
+#include "Platform/Sim/FakeScheduler.h"
+#include "Platform/Sim/SimFloatingPanels.h"
+#include "support/UiCheck.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QColor backdrop(0x20, 0x40, 0x60);
+const QColor lightAccent(0x00, 0x7A, 0xFF);
+
+Zone zone(double x, double y, double w, double h, std::optional<QString> name = std::nullopt)
+{
+    return Zone{QUuid::createUuid(), QRectF(x, y, w, h), std::move(name)};
+}
+
+// Three columns on a 960 x 540 panel whose visible frame is all of it.
+ZoneOverlayContent threeColumns()
+{
+    ZoneOverlayContent c;
+    c.zones = {zone(0, 0, 1.0 / 3, 1), zone(1.0 / 3, 0, 1.0 / 3, 1), zone(2.0 / 3, 0, 1.0 / 3, 1)};
+    c.visibleFrameInPanel = QRectF(0, 0, 960, 540);
+    c.opacity = 0.85;
+    c.motion = false;
+    return c;
+}
+
+// The view drawn over the backdrop, as a compositor would blend it.
+QImage composed(ZoneOverlayView &view)
+{
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(backdrop);
+    QImage layer(view.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    view.render(&layer, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPainter p(&image);
+    p.drawImage(0, 0, layer);
+    return image;
+}
+
+// Within 3 of each other in every channel.
+bool near(QColor a, QColor b)
+{
+    constexpr int tolerance = 3;
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+struct ViewFixture
+{
+    FakeScheduler scheduler;
+    ZoneOverlayView view{scheduler};
+    ViewFixture()
+    {
+        UiCheck::pinFont();
+        UiCheck::applyScheme(&view, Appearance::Scheme::Light);
+        view.resize(960, 540);
+    }
+};
+
+} // namespace
+
+TEST(ZoneOverlayView, TilesKeepTheirFloorsFromTheEdgesAndEachOther)
+{
+    const QRectF panel(0, 24, 1000, 500);
+    struct Case
+    {
+        double gap, margin;
+        double edge, between;
+    };
+    const Case cases[] = {
+        {0, 0, 6, 12},
+        {20, 10, 10, 20},
+        {4, 30, 30, 12},
+    };
+    for (const Case &c : cases) {
+        const QRectF a = ZoneOverlayGeometry::tileRect(QRectF(0, 0, 0.5, 1), panel, c.gap, c.margin);
+        const QRectF b = ZoneOverlayGeometry::tileRect(QRectF(0.5, 0, 0.5, 1), panel, c.gap, c.margin);
+        EXPECT_DOUBLE_EQ(a.left(), c.edge) << c.gap << "/" << c.margin;
+        EXPECT_DOUBLE_EQ(a.top(), 24 + c.edge);
+        EXPECT_DOUBLE_EQ(panel.bottom() - a.bottom(), c.edge);
+        EXPECT_DOUBLE_EQ(1000 - b.right(), c.edge);
+        EXPECT_DOUBLE_EQ(b.left() - a.right(), c.between);
+    }
+    // A sliver of a zone never vanishes.
+    EXPECT_EQ(ZoneOverlayGeometry::tileRect(QRectF(0.4, 0.4, 0.001, 0.001), panel, 0, 0).size(), QSizeF(1, 1));
+}
+
+TEST(ZoneOverlayView, TranslucentTilesBlendTheAccentOverTheDesktop)
+{
+    ViewFixture f;
+    ZoneOverlayContent c = threeColumns();
+    c.hoveredZoneID = c.zones[0].id;
+    f.view.setContent(c);
+    const QImage image = composed(f.view);
+    // Measured on the desktop with the light accent at opacity 0.85.
+    EXPECT_PRED2(near, image.pixelColor(160, 100), QColor(0x18, 0x4F, 0x89)) << "hovered: fill 30 %";
+    EXPECT_PRED2(near, image.pixelColor(480, 100), QColor(0x1D, 0x45, 0x70)) << "plain: fill 12 %";
+    EXPECT_EQ(image.pixelColor(320, 270), backdrop) << "the gap between two tiles";
+    EXPECT_EQ(image.pixelColor(2, 270), backdrop) << "the margin at the display's edge";
+}
+
+TEST(ZoneOverlayView, OpaqueFormIsCutToOutlinesAndNumbersInTheSolidAccent)
+{
+    ViewFixture f;
+    f.view.setOpaqueForm(true);
+    ZoneOverlayContent c = threeColumns();
+    c.showNumbers = true;
+    f.view.setContent(c);
+    const QRegion shape = f.view.shape();
+    EXPECT_TRUE(shape.contains(QPoint(7, 270))) << "the left outline of zone 1";
+    EXPECT_FALSE(shape.contains(QPoint(100, 100))) << "the inside of a tile shows the desktop";
+    EXPECT_FALSE(shape.contains(QPoint(320, 270))) << "the gap";
+
+    QImage drawn(f.view.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    f.view.render(&drawn);
+    int inside = 0;
+    for (const QRect &r : shape) {
+        for (int y = r.top(); y <= r.bottom(); y += 3) {
+            for (int x = r.left(); x <= r.right(); x += 3) {
+                ++inside;
+                ASSERT_NE(drawn.pixel(x, y), qRgb(0, 0, 0))
+                    << "a pixel of the shape left unpainted at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(drawn.pixelColor(7, 270), lightAccent);
+}
+
+TEST(ZoneOverlayView, AHoverChangeRepaintsOnlyTheTilesItTouches)
+{
+    ViewFixture f;
+    ZoneOverlayContent c = threeColumns();
+    f.view.setContent(c);
+    f.view.show();
+    QCoreApplication::processEvents();
+
+    int repaints = 0;
+    QObject::connect(&f.view, &ZoneOverlayView::repaintRequested, [&] { ++repaints; });
+    c.hoveredZoneID = c.zones[2].id;
+    f.view.setContent(c);
+    EXPECT_EQ(repaints, 1);
+    c.hoveredZoneID = c.zones[2].id;
+    f.view.setContent(c);
+    EXPECT_EQ(repaints, 1) << "nothing changed";
+    f.view.hide();
+}
+
+TEST(ZoneOverlayView, EntranceSpringsInZoneAfterZoneOnlyWithMotion)
+{
+    ViewFixture f;
+    ZoneOverlayContent c = threeColumns();
+    c.motion = true;
+    f.view.setContent(c);
+    EXPECT_FALSE(f.view.isAnimating()) << "a first build is at rest";
+    EXPECT_DOUBLE_EQ(f.view.tileLook(0).scale, 0.975);
+
+    c.entranceID = 1;
+    f.view.setContent(c);
+    EXPECT_TRUE(f.view.isAnimating());
+    EXPECT_DOUBLE_EQ(f.view.tileLook(0).scale, 0.92);
+    EXPECT_DOUBLE_EQ(f.view.tileLook(0).opacity, 0);
+    f.scheduler.advance(16ms);
+    EXPECT_GT(f.view.tileLook(0).opacity, 0);
+    EXPECT_EQ(f.view.tileLook(2).opacity, 0) << "the third zone starts 36 ms after the first";
+    f.scheduler.advance(2000ms);
+    EXPECT_FALSE(f.view.isAnimating());
+    EXPECT_DOUBLE_EQ(f.view.tileLook(2).opacity, 1);
+
+    // Without motion: at rest at once, full size.
+    c.motion = false;
+    c.entranceID = 2;
+    f.view.setContent(c);
+    EXPECT_FALSE(f.view.isAnimating());
+    EXPECT_DOUBLE_EQ(f.view.tileLook(0).scale, 1);
+    EXPECT_DOUBLE_EQ(f.view.tileLook(0).opacity, 1);
+    // A hover change then eases out over a tenth of a second.
+    c.hoveredZoneID = c.zones[1].id;
+    f.view.setContent(c);
+    EXPECT_TRUE(f.view.isAnimating());
+    f.scheduler.advance(112ms);
+    EXPECT_FALSE(f.view.isAnimating());
+}
+
+TEST(ZoneOverlayView, ZonesAreAnnouncedByNumberAndName)
+{
+    EXPECT_EQ(ZoneOverlayView::zoneAccessibilityLabel(zone(0, 0, 1, 1, QStringLiteral("Left")), 0),
+        QStringLiteral("Zone 1, Left"));
+    EXPECT_EQ(ZoneOverlayView::zoneAccessibilityLabel(zone(0, 0, 1, 1, QString()), 2), QStringLiteral("Zone 3"));
+    EXPECT_EQ(ZoneOverlayView::zoneAccessibilityLabel(zone(0, 0, 1, 1), 1), QStringLiteral("Zone 2"));
+    EXPECT_EQ(ZoneOverlayView::zoneAccessibilityValue(true, true), QStringLiteral("selected, cursor inside"));
+    EXPECT_EQ(ZoneOverlayView::zoneAccessibilityValue(false, true), QStringLiteral("selected"));
+    EXPECT_EQ(ZoneOverlayView::zoneAccessibilityValue(true, false), QStringLiteral("cursor inside"));
+    EXPECT_EQ(ZoneOverlayView::zoneAccessibilityValue(false, false), QString());
+}
+
+TEST(ZoneOverlayView, Screenshots)
+{
+    for (const bool opaque : {false, true}) {
+        for (const auto scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+            ViewFixture f;
+            UiCheck::applyScheme(&f.view, scheme);
+            f.view.setOpaqueForm(opaque);
+            ZoneOverlayContent c = threeColumns();
+            c.zones.append(zone(0.1, 0.6, 0.2, 0.3, QStringLiteral("Notes")));
+            c.hoveredZoneID = c.zones[1].id;
+            c.selectedZoneIDs = {c.zones[1].id, c.zones[2].id};
+            f.view.setContent(c);
+            QImage image = composed(f.view);
+            if (opaque) {
+                // What the desktop shows through the mask.
+                QImage cut(image.size(), QImage::Format_ARGB32_Premultiplied);
+                cut.fill(backdrop);
+                QImage drawn(image.size(), QImage::Format_ARGB32_Premultiplied);
+                drawn.fill(Qt::black);
+                f.view.render(&drawn);
+                QPainter p(&cut);
+                p.setClipRegion(f.view.shape());
+                p.drawImage(0, 0, drawn);
+                image = cut;
+            }
+            const QString name
+                = QStringLiteral("zone-overlay-%1-%2")
+                      .arg(opaque ? QStringLiteral("opaque") : QStringLiteral("translucent"),
+                          scheme == Appearance::Scheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            QDir().mkpath(UiCheck::shotsFolder());
+            ASSERT_TRUE(image.save(UiCheck::shotsFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+        }
+    }
+}

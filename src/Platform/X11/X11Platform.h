@@ -12,6 +12,7 @@ class X11DisplaySystem;
 class X11FloatingPanels;
 class X11HotkeyBackend;
 class X11PointerMonitor;
+class X11SelectionOwner;
 class X11WindowSystem;
 
 // The platform on a real X server: windows and desktops through EWMH/ICCCM properties and
@@ -42,6 +43,8 @@ public:
     X11HotkeyBackend &hotkeys();
     X11PointerMonitor &pointer();
     X11FloatingPanels &panels();
+    // The system tray's manager, the owner of _NET_SYSTEM_TRAY_S<screen>, as it comes and goes.
+    X11SelectionOwner &trayManager();
     Platform::Backend backend(Scheduler &scheduler);
 
     // Reads the monitors and struts again now (they are otherwise read once per change event).
@@ -59,4 +62,5 @@ private:
     std::unique_ptr<X11HotkeyBackend> m_hotkeys;
     std::unique_ptr<X11PointerMonitor> m_pointer;
     std::unique_ptr<X11FloatingPanels> m_panels;
+    std::unique_ptr<X11SelectionOwner> m_trayManager;
 };

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -49,10 +48,7 @@ void StatusItem::install()
         m_icon->show();
         return;
     }
-    m_trayCheck = new QTimer(this);
-    m_trayCheck->setInterval(trayCheckIntervalMs);
-    connect(m_trayCheck, &QTimer::timeout, this, &StatusItem::checkForTray);
-    m_trayCheck->start();
+    m_waitingForTray = true;
 }
 
 QRect StatusItem::iconGeometry() const
@@ -106,15 +102,15 @@ bool StatusItem::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void StatusItem::checkForTray()
+void StatusItem::trayChanged()
 {
-    if (!trayAvailable || !trayAvailable())
+    if (!m_icon)
         return;
-    m_trayCheck->stop();
-    m_trayCheck->deleteLater();
-    m_trayCheck = nullptr;
-    // The tray that appeared may say which colour it wants.
+    // Each tray may say which colour it wants.
     refreshIcon();
+    if (!m_waitingForTray || !trayAvailable || !trayAvailable())
+        return;
+    m_waitingForTray = false;
     m_icon->show();
     Q_EMIT shown();
 }
@@ -142,7 +138,7 @@ void StatusItem::refreshIcon()
 
 bool StatusItem::isShown() const
 {
-    return m_icon && m_icon->isVisible() && !m_trayCheck;
+    return m_icon && m_icon->isVisible() && !m_waitingForTray;
 }
 
 void StatusItem::setToolTip(const QString &text)

@@ -11,20 +11,17 @@
 
 class QMenu;
 class QSystemTrayIcon;
-class QTimer;
 
 // The program's item in the system tray: the brand glyph, a tool tip naming the active profile,
 // and a menu rebuilt from `model` every time it opens. Either click opens the menu next to the
 // icon, as a menu drops from a panel, and the menu's key hints work while it is open.
 //
-// Where no tray runs (a bare window manager), the item waits: it checks cheaply for a tray to
-// appear and shows itself then.
+// Where no tray runs (a bare window manager), the item waits until it is told a tray came
+// (`trayChanged`) and shows itself then; nothing polls while it waits.
 class StatusItem : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int trayCheckIntervalMs = 2000;
-
     explicit StatusItem(QObject *parent = nullptr);
     ~StatusItem() override;
 
@@ -48,6 +45,8 @@ public:
     static GlyphColors glyphColors(const std::optional<QColor> &trayForeground, std::optional<bool> darkDesktop);
     // Draws the icon again for the tray's and the desktop's colours of now.
     void refreshIcon();
+    // A tray started, ended or was replaced: a waiting item goes into it, a shown one takes its colours.
+    void trayChanged();
 
     // Creates the tray icon and its menu; shows it now or once a tray appears.
     void install();
@@ -77,10 +76,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void checkForTray();
-
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_icon = nullptr;
-    QTimer *m_trayCheck = nullptr;
+    bool m_waitingForTray = false;
     QString m_toolTip;
 };

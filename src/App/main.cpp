@@ -13,6 +13,7 @@
 #include "Platform/Platform.h"
 #include "Platform/Scheduler.h"
 #include "Platform/X11/X11Platform.h"
+#include "Platform/X11/X11SelectionOwner.h"
 #include "Platform/X11/X11TrayColors.h"
 #include "Settings/UserDefaults.h"
 
@@ -116,8 +117,9 @@ int main(int argc, char **argv)
             UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile()});
         AppDelegate &delegate = assembly.delegate();
         // The tray icon follows the tray's colours, else the desktop's scheme.
-        X11TrayColors trayColors(x11.connection());
+        X11TrayColors trayColors(x11.connection(), x11.trayManager());
         StatusItem &statusItem = assembly.statusItem();
+        QObject::connect(&x11.trayManager(), &X11SelectionOwner::ownerChanged, &statusItem, &StatusItem::trayChanged);
         statusItem.trayForeground = [&trayColors] { return trayColors.foreground(); };
         statusItem.darkDesktop = [&desktopScheme]() -> std::optional<bool> {
             if (const std::optional<Appearance::Scheme> scheme = desktopScheme.current())

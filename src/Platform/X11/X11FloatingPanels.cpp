@@ -2,26 +2,18 @@
 
 #include "Logging/Log.h"
 #include "Platform/X11/X11Connection.h"
-#include "Platform/X11/X11Reply.h"
+#include "Platform/X11/X11SelectionOwner.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
-#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t *c, const QByteArray &name)
-{
-    auto reply = takeReply<xcb_intern_atom_reply_t>(
-        c, xcb_intern_atom_reply, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.constData()));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 // Only windows that Qt made on an X server have an X window to restack or shape (tests run Qt
 // offscreen against a real server).
@@ -47,34 +39,11 @@ X11FloatingPanels::X11FloatingPanels(X11Connection &connection, QObject *parent)
 {
     if (!m_x.isConnected())
         return;
-    xcb_connection_t *c = m_x.xcb();
-    m_selection = internAtom(c, QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(m_x.screenNumber()));
+    m_compositor = std::make_unique<X11SelectionOwner>(m_x, QByteArrayLiteral("_NET_WM_CM_S"));
+    m_compositorRunning = m_compositor->owner() != XCB_WINDOW_NONE;
+    connect(m_compositor.get(), &X11SelectionOwner::ownerChanged, this, &X11FloatingPanels::compositorOwnerChanged);
     m_stackingAtom = m_x.ewmh()->_NET_CLIENT_LIST_STACKING;
-
-    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (xfixes && xfixes->present) {
-        auto version = takeReply<xcb_xfixes_query_version_reply_t>(
-            c, xcb_xfixes_query_version_reply, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, 0));
-        m_xfixes = version && version->major_version >= 1;
-        m_xfixesEventBase = xfixes->first_event;
-    }
-    if (m_xfixes && m_selection != XCB_ATOM_NONE) {
-        xcb_xfixes_select_selection_input(c, m_x.root(), m_selection,
-            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
-                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
-                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-    } else {
-        Log::app().info(QStringLiteral("The X server cannot report a compositor that starts or stops"));
-    }
-    if (m_selection != XCB_ATOM_NONE) {
-        auto owner = takeReply<xcb_get_selection_owner_reply_t>(
-            c, xcb_get_selection_owner_reply, xcb_get_selection_owner(c, m_selection));
-        m_compositor = owner && owner->owner != XCB_WINDOW_NONE;
-    }
     m_listener = m_x.addListener([this](const xcb_generic_event_t *event) { handleEvent(event); });
-    m_x.flush();
-    // The replies above may have queued events behind them.
-    m_x.dispatchSoon();
 }
 
 X11FloatingPanels::~X11FloatingPanels()
@@ -86,24 +55,20 @@ X11FloatingPanels::~X11FloatingPanels()
 void X11FloatingPanels::handleEvent(const void *raw)
 {
     const auto *event = static_cast<const xcb_generic_event_t *>(raw);
-    const std::uint8_t type = event->response_type & 0x7F;
-    if (m_xfixes && type == std::uint8_t(m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY)) {
-        const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
-        if (notify->selection == m_selection)
-            setCompositor(
-                notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify->owner != XCB_WINDOW_NONE);
-    } else if (type == XCB_PROPERTY_NOTIFY) {
-        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (property->window == m_x.root() && property->atom == m_stackingAtom)
-            restackSoon();
-    }
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+        return;
+    const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+    if (property->window == m_x.root() && property->atom == m_stackingAtom)
+        restackSoon();
 }
 
-void X11FloatingPanels::setCompositor(bool running)
+void X11FloatingPanels::compositorOwnerChanged(std::uint32_t owner)
 {
-    if (running == m_compositor)
+    // One compositor handing over to another changes nothing for the panels.
+    const bool running = owner != XCB_WINDOW_NONE;
+    if (running == m_compositorRunning)
         return;
-    m_compositor = running;
+    m_compositorRunning = running;
     Log::app().info(running ? QStringLiteral("A compositor runs: panels are drawn translucent")
                             : QStringLiteral("No compositor runs: panels are drawn opaque within their shape"));
     Q_EMIT compositorChanged(running);

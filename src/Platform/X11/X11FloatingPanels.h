@@ -7,14 +7,16 @@
 #include <QWindow>
 
 #include <cstdint>
+#include <memory>
 
 class X11Connection;
+class X11SelectionOwner;
 
 // Floating panels on X11. The widgets make themselves override-redirect windows (the window
 // manager never sees them, so they are on every desktop and never take the focus); this keeps
 // their order among each other and above every managed window, gives click-through panels an
 // empty input shape, and follows the compositing manager: whoever owns _NET_WM_CM_S<screen>,
-// watched through XFixes selection events.
+// watched through its selection.
 //
 // A window manager may raise a frame above everything when it activates or maps a window; the
 // panels are put back on top whenever the managed windows' stacking order changes.
@@ -29,7 +31,7 @@ public:
     void adopt(QWindow &window, const Options &options) override;
     void release(QWindow &window) override;
     void restack(QWindow &window) override;
-    bool isCompositorRunning() const override { return m_compositor; }
+    bool isCompositorRunning() const override { return m_compositorRunning; }
 
 private:
     struct Panel
@@ -40,18 +42,16 @@ private:
     };
 
     void handleEvent(const void *event);
-    void setCompositor(bool running);
+    void compositorOwnerChanged(std::uint32_t owner);
     void restackAll();
     void restackSoon();
     void makeClickThrough(std::uint32_t xid);
 
     X11Connection &m_x;
     std::uint64_t m_listener = 0;
-    std::uint32_t m_selection = 0; // _NET_WM_CM_S<screen>
+    std::unique_ptr<X11SelectionOwner> m_compositor;
     std::uint32_t m_stackingAtom = 0;
-    std::uint8_t m_xfixesEventBase = 0;
-    bool m_xfixes = false;
-    bool m_compositor = false;
+    bool m_compositorRunning = false;
     bool m_restackPending = false;
     QList<Panel> m_panels;
     int m_raises = 0;

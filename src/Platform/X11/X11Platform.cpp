@@ -7,6 +7,7 @@
 #include "Platform/X11/X11FloatingPanels.h"
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "Platform/X11/X11PointerMonitor.h"
+#include "Platform/X11/X11SelectionOwner.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 X11Platform::X11Platform(const QByteArray &display)
@@ -18,6 +19,7 @@ X11Platform::X11Platform(const QByteArray &display)
     , m_pointer(std::make_unique<X11PointerMonitor>(display))
     , m_panels(std::make_unique<X11FloatingPanels>(*m_connection))
     , m_dragObserver(std::make_unique<X11DragObserver>(display))
+    , m_trayManager(std::make_unique<X11SelectionOwner>(*m_connection, QByteArrayLiteral("_NET_SYSTEM_TRAY_S")))
 { }
 
 X11Platform::~X11Platform() = default;
@@ -55,6 +57,11 @@ X11PointerMonitor &X11Platform::pointer()
 X11FloatingPanels &X11Platform::panels()
 {
     return *m_panels;
+}
+
+X11SelectionOwner &X11Platform::trayManager()
+{
+    return *m_trayManager;
 }
 
 Platform::Backend X11Platform::backend(Scheduler &scheduler)

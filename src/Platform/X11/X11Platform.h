@@ -13,6 +13,7 @@ class X11FloatingPanels;
 class X11DragObserver;
 class X11HotkeyBackend;
 class X11PointerMonitor;
+class X11SelectionOwner;
 class X11WindowSystem;
 
 // The platform on a real X server: windows and desktops through EWMH/ICCCM properties and
@@ -43,6 +44,8 @@ public:
     X11HotkeyBackend &hotkeys();
     X11PointerMonitor &pointer();
     X11FloatingPanels &panels();
+    // The system tray's manager, the owner of _NET_SYSTEM_TRAY_S<screen>, as it comes and goes.
+    X11SelectionOwner &trayManager();
     Platform::Backend backend(Scheduler &scheduler);
 
     // Reads the monitors and struts again now (they are otherwise read once per change event).
@@ -61,4 +64,5 @@ private:
     std::unique_ptr<X11PointerMonitor> m_pointer;
     std::unique_ptr<X11FloatingPanels> m_panels;
     std::unique_ptr<X11DragObserver> m_dragObserver;
+    std::unique_ptr<X11SelectionOwner> m_trayManager;
 };

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11TrayColors.h"
 
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11SelectionOwner.h"
 
 #include <QByteArray>
 
@@ -21,27 +22,23 @@ xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
 
 } // namespace
 
-X11TrayColors::X11TrayColors(X11Connection *connection)
+X11TrayColors::X11TrayColors(X11Connection *connection, const X11SelectionOwner &trayManager)
     : m_connection(connection)
-{ }
+    , m_trayManager(trayManager)
+{
+    if (m_connection && m_connection->isConnected())
+        m_colorsAtom = atom(m_connection->xcb(), "_NET_SYSTEM_TRAY_COLORS");
+}
 
 std::optional<QColor> X11TrayColors::foreground() const
 {
-    if (!m_connection || !m_connection->isConnected())
+    if (!m_connection || !m_connection->isConnected() || m_colorsAtom == XCB_ATOM_NONE)
         return std::nullopt;
-    xcb_connection_t *c = m_connection->xcb();
-    const xcb_atom_t selection = atom(c, "_NET_SYSTEM_TRAY_S" + QByteArray::number(m_connection->screenNumber()));
-    const xcb_atom_t colors = atom(c, "_NET_SYSTEM_TRAY_COLORS");
-    if (selection == XCB_ATOM_NONE || colors == XCB_ATOM_NONE)
-        return std::nullopt;
-    xcb_get_selection_owner_reply_t *owner
-        = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const xcb_window_t manager = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(owner);
+    const xcb_window_t manager = m_trayManager.owner();
     if (manager == XCB_WINDOW_NONE)
         return std::nullopt;
     const std::optional<X11Connection::Property> property
-        = m_connection->readProperty(manager, colors, XCB_ATOM_CARDINAL, 12);
+        = m_connection->readProperty(manager, m_colorsAtom, XCB_ATOM_CARDINAL, 12);
     if (!property || !property->exists() || property->format != 32)
         return std::nullopt;
     const std::vector<std::uint32_t> values = property->values32();

@@ -1,6 +1,7 @@
 #include "App/StatusItem.h"
 
 #include <QRect>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -29,4 +30,38 @@ TEST(StatusItem, TheMenuOpensBesideTheIconOnTheSideTowardsTheMiddleOfTheScreen)
     }
     // Taller than the screen: its top edge stays visible.
     EXPECT_EQ(StatusItem::menuPosition(QRect(10, 976, 24, 24), QSize(200, 1200), screen), QPoint(10, 0));
+}
+
+TEST(StatusItem, AWaitingItemGoesIntoTheTrayWhenOneIsAnnouncedAndOnlyThen)
+{
+    StatusItem item;
+    bool tray = false;
+    int colourReads = 0;
+    item.trayAvailable = [&tray] { return tray; };
+    item.trayForeground = [&colourReads]() -> std::optional<QColor> {
+        ++colourReads;
+        return std::nullopt;
+    };
+    QSignalSpy shown(&item, &StatusItem::shown);
+
+    // Announced before the item exists: nothing to show yet.
+    item.trayChanged();
+    item.install();
+    EXPECT_FALSE(item.isShown());
+
+    // A change that leaves no tray (one that ended) keeps it waiting.
+    item.trayChanged();
+    EXPECT_FALSE(item.isShown());
+    EXPECT_EQ(shown.size(), 0);
+
+    tray = true;
+    item.trayChanged();
+    EXPECT_TRUE(item.isShown());
+    EXPECT_EQ(shown.size(), 1);
+
+    // A tray replacing the first one: the icon takes its colours, but it was shown already.
+    const int before = colourReads;
+    item.trayChanged();
+    EXPECT_GT(colourReads, before);
+    EXPECT_EQ(shown.size(), 1);
 }

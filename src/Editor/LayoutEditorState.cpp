@@ -8,7 +8,6 @@
 #include "Platform/Scheduler.h"
 
 #include "Editor/InspectorValues.h"
-#include "Editor/LayoutTemplates.h"
 #include "Editor/ZoneNudging.h"
 #include "Localization/L10n.h"
 

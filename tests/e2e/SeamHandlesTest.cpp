@@ -334,8 +334,12 @@ TEST_F(SeamHandles, UnderACompositorAreSeeThroughYetTakeTheDrag)
     ASSERT_NO_FATAL_FAILURE(place(b, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
     ASSERT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)})) << RunningProgram::log(home).toStdString();
     // A window with an alpha channel, which the compositor blends with what lies beneath.
-    const QList<std::uint32_t> shown = RunningProgram::visibleWindows(x, handleTitle);
-    ASSERT_EQ(shown.size(), 1);
+    // Read again once more: a refresh may have just replaced the handle's window.
+    QList<std::uint32_t> shown;
+    ASSERT_TRUE(eventually([&] {
+        shown = RunningProgram::visibleWindows(x, handleTitle);
+        return shown.size() == 1;
+    }));
     EXPECT_TRUE(x.run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(shown.first())})
                     .out.contains(QLatin1String("Depth: 32")));
 

@@ -413,6 +413,10 @@ TEST_F(SnapGhostAndLayoutHUD, NoGhostWithSnapAnimationsOff)
 TEST_F(SnapGhostAndLayoutHUD, WithACompositorTheGhostIsSeenAlongItsPath)
 {
     ASSERT_NO_FATAL_FAILURE(launch({.compositor = true}));
+    // The main window's page is drawn in the same accent: it goes, so that the only accent
+    // pixels on the row are the ghost's.
+    x.run({QStringLiteral("wmctrl"), QStringLiteral("-F"), QStringLiteral("-c"), QStringLiteral("Paneloom")});
+    ASSERT_TRUE(eventually([&] { return RunningProgram::visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }));
     auto logo = logoAt(QRect(200, 300, 302, 225));
     ASSERT_TRUE(logo) << x.logs().toStdString();
 

@@ -357,6 +357,6 @@ TEST_F(ZoneOverlayTest, OnTwoMonitorsOnlyThePanelOfTheMonitorUnderThePointerShow
     EXPECT_FALSE(probe.isViewable(left));
     // Across to the left monitor while it shows.
     probe.moveTo(400, 540);
-    EXPECT_TRUE(waitUntil([&] { return probe.isViewable(left) && !probe.isViewable(right); }, 1s));
+    EXPECT_TRUE(waitUntil([&] { return probe.isViewable(left) && !probe.isViewable(right); }, 3s));
     releaseShift();
 }

@@ -1,12 +1,12 @@
 #include "App/Appearance.h"
 
+#include "App/SettingsPortal.h"
+
 #include "Logging/Log.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDBusVariant>
-#include <QFileInfo>
 
 namespace Appearance {
 
@@ -109,13 +109,8 @@ std::optional<Scheme> schemeFromPortalValue(const QVariant &value)
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
-// A portal that does not answer at once must not hold up the start.
-constexpr int portalTimeoutMs = 300;
 
 } // namespace
 
@@ -124,34 +119,18 @@ DesktopColorScheme::DesktopColorScheme(bool readDesktop, QObject *parent)
 {
     if (!readDesktop)
         return;
-    // Without a known session bus the D-Bus library would start one of its own (autolaunch),
-    // a process nobody stops; in that case the desktop's scheme is simply unknown.
-    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
-        && (runtimeDir.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(runtimeDir) + QStringLiteral("/bus"))))
+    std::optional<QDBusConnection> bus = SettingsPortal::sessionBus();
+    if (!bus)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
-        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    read();
+    SettingsPortal::followChanges(*bus, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    read(*bus);
 }
 
-void DesktopColorScheme::read()
+void DesktopColorScheme::read(QDBusConnection &bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    for (const QString &method : {QStringLiteral("ReadOne"), QStringLiteral("Read")}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, method);
-        call << appearanceGroup << colorSchemeKey;
-        const QDBusMessage reply = bus.call(call, QDBus::Block, portalTimeoutMs);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            set(Appearance::schemeFromPortalValue(reply.arguments().constFirst()));
-            return;
-        }
-        // Older portals have only Read; a missing portal fails both the same way.
-        if (reply.errorName() != QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"))
-            break;
+    if (const auto value = SettingsPortal::read(bus, appearanceGroup, colorSchemeKey)) {
+        set(Appearance::schemeFromPortalValue(*value));
+        return;
     }
     Log::app().debug(QStringLiteral("Desktop colour scheme not readable; using light"));
 }

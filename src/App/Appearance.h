@@ -31,6 +31,8 @@ std::optional<Scheme> schemeFromPortalValue(const QVariant &value);
 
 } // namespace Appearance
 
+class QDBusConnection;
+
 // The desktop's colour-scheme preference, read from the freedesktop settings portal over the
 // session bus and followed while the program runs. Without a session bus or portal it stays
 // unknown, and nothing waits for one.
@@ -52,7 +54,7 @@ private Q_SLOTS:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
-    void read();
+    void read(QDBusConnection &bus);
 
     std::optional<Appearance::Scheme> m_current;
 };

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QDBusConnection;
+
 // Whether the desktop asks programs to keep motion down, read from the freedesktop settings
 // portal and followed while the program runs: the portal's own "reduced-motion" (1 asks for
 // less motion), or GNOME's "enable-animations" switched off. Without a session bus or portal
@@ -38,7 +40,7 @@ private Q_SLOTS:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
-    void read(const QString &group, const QString &key);
+    void read(QDBusConnection &bus, const QString &group, const QString &key);
 
     bool m_portalReduced = false;
     bool m_animationsOff = false;

@@ -1,0 +1,50 @@
+#include "App/SettingsPortal.h"
+
+#include <QDBusMessage>
+#include <QFileInfo>
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
+// A portal that does not answer at once must not hold up the start.
+constexpr int portalTimeoutMs = 300;
+
+} // namespace
+
+namespace SettingsPortal {
+
+std::optional<QDBusConnection> sessionBus()
+{
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+        && (runtimeDir.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(runtimeDir) + QStringLiteral("/bus"))))
+        return std::nullopt;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    return bus;
+}
+
+void followChanges(QDBusConnection &bus, QObject *receiver, const char *slot)
+{
+    bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), receiver, slot);
+}
+
+std::optional<QVariant> read(QDBusConnection &bus, const QString &group, const QString &key)
+{
+    for (const QString &method : {QStringLiteral("ReadOne"), QStringLiteral("Read")}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, method);
+        call << group << key;
+        const QDBusMessage reply = bus.call(call, QDBus::Block, portalTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            return reply.arguments().constFirst();
+        // Older portals have only Read; a missing portal or setting fails both the same way.
+        if (reply.errorName() != QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"))
+            break;
+    }
+    return std::nullopt;
+}
+
+} // namespace SettingsPortal

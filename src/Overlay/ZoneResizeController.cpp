@@ -199,7 +199,7 @@ void ZoneResizeController::refresh()
     const double gap = m_preferences.zoneGap();
     const double margin = m_preferences.screenMargin();
 
-    QList<HandleSpec> specs;
+    QList<HandlePlacement> placements;
     for (const Screen &screen : m_displayManager.screens()) {
         const std::optional<QString> uuid = DisplayManager::displayUUID(screen);
         if (!uuid)
@@ -221,35 +221,36 @@ void ZoneResizeController::refresh()
         for (const ZoneSeams::Seam &seam : std::as_const(seams)) {
             if (!anyOccupied(seam.beforeZoneIDs) || !anyOccupied(seam.afterZoneIDs) || seamIsStraddled(seam, windows))
                 continue;
-            specs.append({seam, screen, *uuid, windowSpaceFrame(handleFrame(seam, seam.coord, screen.visibleFrame))});
+            placements.append(
+                {seam, screen, *uuid, windowSpaceFrame(handleFrame(seam, seam.coord, screen.visibleFrame))});
         }
     }
-    placeHandles(specs, look);
+    placeHandles(placements, look);
 }
 
-void ZoneResizeController::placeHandles(const QList<HandleSpec> &specs, const SeamHandle::Look &look)
+void ZoneResizeController::placeHandles(const QList<HandlePlacement> &placements, const SeamHandle::Look &look)
 {
     // A handle that stands for the same seam is moved and recoloured rather than made again:
     // making a panel costs far more than moving one, and the seams rarely change.
     std::vector<std::unique_ptr<SeamHandle>> previous = std::move(m_panels);
     m_panels.clear();
     QPointer<ZoneResizeController> self(this);
-    for (const HandleSpec &spec : specs) {
+    for (const HandlePlacement &placement : placements) {
         SeamHandle::Look wanted = look;
-        wanted.axis = spec.seam.axis;
+        wanted.axis = placement.seam.axis;
         auto reusable = std::find_if(previous.begin(), previous.end(),
-            [&spec](const auto &handle) { return handle && handle->seamID() == spec.seam.id; });
+            [&placement](const auto &handle) { return handle && handle->seamID() == placement.seam.id; });
         std::unique_ptr<SeamHandle> handle;
         if (reusable != previous.end()) {
             handle = std::move(*reusable);
             if (handle->look() != wanted)
                 handle->setLook(wanted);
         } else {
-            handle = m_handles.makeHandle(spec.seam.id, wanted);
+            handle = m_handles.makeHandle(placement.seam.id, wanted);
             if (!handle)
                 continue;
         }
-        handle->onDragBegan = [self, seam = spec.seam, screen = spec.screen, uuid = spec.uuid] {
+        handle->onDragBegan = [self, seam = placement.seam, screen = placement.screen, uuid = placement.uuid] {
             if (self)
                 self->beginDrag(seam, screen, uuid);
         };
@@ -261,8 +262,8 @@ void ZoneResizeController::placeHandles(const QList<HandleSpec> &specs, const Se
             if (self)
                 self->endDrag();
         };
-        if (handle->frame() != spec.frame)
-            handle->setFrame(spec.frame);
+        if (handle->frame() != placement.frame)
+            handle->setFrame(placement.frame);
         handle->show();
         m_panels.push_back(std::move(handle));
     }

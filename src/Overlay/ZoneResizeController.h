@@ -91,7 +91,7 @@ private:
         double gap = 0;
         double margin = 0;
     };
-    struct HandleSpec
+    struct HandlePlacement
     {
         ZoneSeams::Seam seam;
         Screen screen;
@@ -105,7 +105,7 @@ private:
     void removeObservers();
     void tearDownPanels();
     void scheduleRefresh();
-    void placeHandles(const QList<HandleSpec> &specs, const SeamHandle::Look &look);
+    void placeHandles(const QList<HandlePlacement> &placements, const SeamHandle::Look &look);
     void beginDrag(const ZoneSeams::Seam &seam, const Screen &on, const QString &uuid);
     void updateDrag();
     void endDrag();

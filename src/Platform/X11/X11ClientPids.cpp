@@ -25,8 +25,8 @@ X11ClientPids::Cookie X11ClientPids::request(xcb_window_t window) const
     Cookie cookie;
     if (!m_available)
         return cookie;
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    cookie.cookie = xcb_res_query_client_ids(m_c, 1, &spec);
+    xcb_res_client_id_spec_t wanted{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    cookie.cookie = xcb_res_query_client_ids(m_c, 1, &wanted);
     cookie.sent = true;
     return cookie;
 }

@@ -1,6 +1,9 @@
 #include "Overlay/SnapSpring.h"
 
+#include "Overlay/SpringCurve.h"
+
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -12,13 +15,11 @@ constexpr double damping = 24.0;
 
 double SnapSpring::value(double seconds)
 {
-    if (seconds <= 0)
-        return 0.0;
-    // x'' = -(k/m)(x - 1) - (c/m) x', x(0) = 0, x'(0) = 0. With c² < 4km the solution is
-    // 1 - e^(-βt) (cos ωt + β/ω sin ωt), β = c/2m, ω = √(k/m - β²).
-    const double beta = damping / (2.0 * mass);
-    const double omega = std::sqrt(stiffness / mass - beta * beta);
-    return 1.0 - std::exp(-beta * seconds) * (std::cos(omega * seconds) + beta / omega * std::sin(omega * seconds));
+    // The overlay's spring, given by its undamped period and damping ratio: ω₀ = √(k/m),
+    // ζ = c / (2√(km)).
+    const double naturalFrequency = std::sqrt(stiffness / mass);
+    const SpringCurve spring{2 * std::numbers::pi / naturalFrequency, damping / (2 * std::sqrt(stiffness * mass))};
+    return spring.valueAt(seconds);
 }
 
 qreal SnapSpring::easing(qreal progress)

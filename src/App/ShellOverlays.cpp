@@ -90,6 +90,7 @@ std::function<void(const QRectF &)> ShellOverlays::snapper(WindowRef window, con
 void ShellOverlays::showSnapPalette()
 {
     if (m_snapPalette.isOpen()) {
+        Log::app().info(QStringLiteral("Snap palette closed by its hot key"));
         m_snapPalette.close();
         return;
     }

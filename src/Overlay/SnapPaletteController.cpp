@@ -3,12 +3,14 @@
 #include "Display/DisplayManager.h"
 #include "Display/MainScreen.h"
 #include "Display/ScreenSpace.h"
+#include "Logging/Log.h"
 #include "Overlay/SnapGridView.h"
 #include "Overlay/SnapPalettePanel.h"
 #include "Platform/Platform.h"
 
 #include <QCursor>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -98,6 +100,7 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
         if (!isOpen())
             return false;
         if (event.key() == Qt::Key_Escape) {
+            Log::app().info(QStringLiteral("Snap palette closed by Escape"));
             self->close();
             self->returnFocus(target);
             return true;
@@ -108,9 +111,18 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
         pick(zones.at(*n - 1).rect);
         return true;
     };
-    panel->onResignKey = [self, isOpen] {
-        if (isOpen())
-            self->close();
+    panel->onResignKey = [self, isOpen, shown] {
+        if (!isOpen())
+            return;
+        // The toolkit can hear of a lost keyboard the desktop never took away (focus events around
+        // a key grab); only a keyboard that really went elsewhere closes the palette.
+        const QWindow *window = (*shown)->windowHandle();
+        if (window && self->m_panels.hasKeyboardFocus(*window)) {
+            Log::app().info(QStringLiteral("Snap palette still has the keyboard; it stays open"));
+            return;
+        }
+        Log::app().info(QStringLiteral("Snap palette closed: the keyboard went to another window"));
+        self->close();
     };
 
     const QList<Screen> screens = DisplayManager::currentScreens();

@@ -37,6 +37,9 @@ public:
     virtual void restack(QWindow &window) = 0;
 
     virtual bool isCompositorRunning() const = 0;
+    // Whether the keyboard's input goes to `window` right now, as the desktop sees it (not as the
+    // toolkit last heard it).
+    virtual bool hasKeyboardFocus(const QWindow &window) const = 0;
 
 Q_SIGNALS:
     void compositorChanged(bool running);

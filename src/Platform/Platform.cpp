@@ -68,6 +68,7 @@ public:
     void release(QWindow &) override { }
     void restack(QWindow &) override { }
     bool isCompositorRunning() const override { return false; }
+    bool hasKeyboardFocus(const QWindow &) const override { return false; }
 };
 
 class NullDragObserver final : public DragObserver

@@ -160,7 +160,7 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     // Digits beyond the zones do nothing; Escape closes.
     key(QStringLiteral("5"));
     QThread::msleep(300);
-    EXPECT_EQ(visibleWindows(x, QStringLiteral("Paneloom Snap Palette")).size(), 1u);
+    EXPECT_EQ(visibleWindows(x, QStringLiteral("Paneloom Snap Palette")).size(), 1u) << log(home).toStdString();
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(paletteGone());
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 3s));
@@ -215,11 +215,8 @@ TEST_F(SnapPalette, TheTraysSnapGridOpensUnderTheIconAndPlacesTheWindow)
     ASSERT_TRUE(waitUntil([&] { return bool(icon = trayIcon(x, *panel)); }, 15s));
     activate(logo->window);
 
-    // The tray menu: Edit Layouts, the display, Display Profiles, Scenes, Tile, then Snap. A right
-    // click: under openbox a left click on a docked tray's icon does not reach it.
-    run({QStringLiteral("mousemove"), QString::number(icon->center().x()), QString::number(icon->center().y()),
-        QStringLiteral("click"), QStringLiteral("3")});
-    QThread::msleep(700);
+    // The tray menu: Edit Layouts, the display, Display Profiles, Scenes, Tile, then Snap.
+    ASSERT_TRUE(openTrayMenu(x, *icon)) << log(home).toStdString();
     for (int i = 0; i < 6; ++i)
         key(QStringLiteral("Down"));
     key(QStringLiteral("Return"));

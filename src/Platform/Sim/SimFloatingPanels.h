@@ -20,8 +20,11 @@ public:
     void release(QWindow &window) override;
     void restack(QWindow &window) override;
     bool isCompositorRunning() const override { return m_compositor; }
+    bool hasKeyboardFocus(const QWindow &window) const override { return m_keyboardFocus == &window; }
 
     void setCompositorRunning(bool running);
+    // Where the desktop sends the keyboard's input; none by default.
+    void setKeyboardFocus(const QWindow *window) { m_keyboardFocus = window; }
 
     bool isAdopted(const QWindow &window) const { return options(window) != nullptr; }
     const Options *options(const QWindow &window) const;
@@ -39,4 +42,5 @@ private:
     QList<Panel> m_panels;
     int m_raises = 0;
     bool m_compositor = false;
+    QPointer<const QWindow> m_keyboardFocus;
 };

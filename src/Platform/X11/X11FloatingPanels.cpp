@@ -2,6 +2,7 @@
 
 #include "Logging/Log.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Reply.h"
 #include "Platform/X11/X11SelectionOwner.h"
 
 #include <QGuiApplication>
@@ -105,6 +106,15 @@ void X11FloatingPanels::restack(QWindow &window)
             p.raisedAt = ++m_raises;
     }
     restackAll();
+}
+
+bool X11FloatingPanels::hasKeyboardFocus(const QWindow &window) const
+{
+    if (!m_x.isConnected() || !window.handle())
+        return false;
+    xcb_connection_t *c = m_x.xcb();
+    const auto focus = takeReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus_reply, xcb_get_input_focus(c));
+    return focus && focus->focus == xcb_window_t(window.winId());
 }
 
 void X11FloatingPanels::restackSoon()

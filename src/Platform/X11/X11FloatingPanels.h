@@ -32,6 +32,7 @@ public:
     void release(QWindow &window) override;
     void restack(QWindow &window) override;
     bool isCompositorRunning() const override { return m_compositorRunning; }
+    bool hasKeyboardFocus(const QWindow &window) const override;
 
 private:
     struct Panel

@@ -141,6 +141,43 @@ std::optional<QRect> trayIcon(const XSession &x, const QString &panel)
         match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
 }
 
+std::optional<QRect> openTrayMenu(const XSession &x, const QRect &icon)
+{
+    const auto programWindows = [&x] {
+        QList<std::uint32_t> windows;
+        const QString found
+            = x.run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--class"), QStringLiteral("Paneloom")})
+                  .out;
+        for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            windows << line.trimmed().toUInt();
+        return windows;
+    };
+    const QList<std::uint32_t> before = programWindows();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // A right click: under openbox a left click on a docked tray's icon does not reach it.
+        x.run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(icon.center().x()),
+            QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("3")});
+        std::optional<QRect> menu;
+        const bool shown = waitUntil(
+            [&] {
+                for (std::uint32_t window : programWindows()) {
+                    // The menu, not the icon's tool tip.
+                    const std::optional<QRect> r = before.contains(window) ? std::nullopt : x.clientGeometry(window);
+                    if (r && r->height() > 100) {
+                        menu = r;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            std::chrono::seconds(3));
+        if (shown)
+            return menu;
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 QList<QColor> pixels(const XSession &x, std::uint32_t window, const QRect &area)

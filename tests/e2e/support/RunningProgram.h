@@ -48,6 +48,9 @@ std::unique_ptr<ChildProcess> startTray(const XSession &x, const QTemporaryDir &
 std::optional<QString> trayPanel(const XSession &x);
 // The program's icon window inside trayer's panel, with its root position and size.
 std::optional<QRect> trayIcon(const XSession &x, const QString &panel);
+// Right-clicks the tray icon until the program's menu shows (the first click into a fresh server
+// can be lost on its way); the menu's root rectangle, or none after three tries.
+std::optional<QRect> openTrayMenu(const XSession &x, const QRect &icon);
 // One pixel of the window as the server holds it; for the root window with a compositor
 // running, what the screen shows.
 std::optional<QColor> pixel(const XSession &x, std::uint32_t window, const QPoint &at);

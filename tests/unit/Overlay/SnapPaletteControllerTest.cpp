@@ -176,6 +176,27 @@ TEST(SnapPaletteController, EscapeLosingTheKeyboardAndANewShowingClose)
     EXPECT_TRUE(first.isNull());
 }
 
+TEST(SnapPaletteController, ADeactivationWhileTheDesktopStillSendsItTheKeyboardKeepsItOpen)
+{
+    Palette p;
+    p.show();
+    SnapPalettePanel *panel = p.controller.panel();
+    ASSERT_TRUE(panel && panel->windowHandle());
+    p.sim.panels().setKeyboardFocus(panel->windowHandle());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(panel, &deactivate);
+    ASSERT_TRUE(p.controller.isOpen());
+    // The keys still reach it.
+    QTest::keyClick(panel, Qt::Key_3);
+    EXPECT_EQ(p.picked, QList<QRectF>{QRectF(2.0 / 3.0, 0, 1.0 / 3.0, 1)});
+
+    p.show();
+    p.sim.panels().setKeyboardFocus(nullptr);
+    QCoreApplication::sendEvent(p.controller.panel(), &deactivate);
+    EXPECT_FALSE(p.controller.isOpen());
+    p.settle();
+}
+
 TEST(SnapPaletteController, WithoutALayoutOnlyTheQuickActionsWork)
 {
     Palette p;

@@ -76,15 +76,14 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
     EXPECT_TRUE(chordIsFree(probe));
 
     // Once the window manager runs, the trust poll starts the hot keys. The probe holds the chord
-    // for a moment each time it looks, so it looks only once the program has grabbed: the first
-    // run's tips window opens after the grabs, in the same turn of its event loop.
+    // for a moment each time it looks, so it looks only once the program has grabbed: the main
+    // window takes the welcome window's place after the grabs, in the same turn of its event loop.
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
     ASSERT_TRUE(RunningProgram::waitUntil(
         [&] { return readFile(log).contains(QStringLiteral("Accessibility trust changed: trusted=true")); }, 15s))
         << readFile(log).toStdString();
     ASSERT_TRUE(RunningProgram::waitUntil(
-        [&] { return !RunningProgram::visibleWindows(x, QString::fromUtf8("Paneloom — Tips & Shortcuts")).isEmpty(); },
-        15s))
+        [&] { return !RunningProgram::visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 15s))
         << readFile(log).toStdString();
     EXPECT_TRUE(RunningProgram::waitUntil([&] { return !chordIsFree(probe); }, 15s)) << readFile(log).toStdString();
 

@@ -1,7 +1,7 @@
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/ShortcutsView.h"
 #include "Settings/DSToggle.h"
-#include "unit/Settings/SettingsPageFixture.h"
+#include "support/SettingsPageFixture.h"
 #include "support/StringTables.h"
 #include "support/UiCheck.h"
 

@@ -76,6 +76,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     };
     m_commands.showSnapGridPopover = [this] { m_overlays.showSnapGrid(); };
     m_overlays.trayIconGeometry = [this] { return m_statusItem.iconGeometry(); };
+    m_overlays.reducesMotion = [this] { return desktopReducesMotion(); };
 
     m_delegate = std::make_unique<AppDelegate>(
         AppDelegate::Parts{m_env.application, m_shellPreferences, m_permission, m_windows, *this, Platform::scheduler(),
@@ -121,6 +122,11 @@ AppAssembly::~AppAssembly()
     m_delegate.reset();
     if (m_snapGhost)
         SnapFeedback::handler = nullptr;
+}
+
+bool AppAssembly::desktopReducesMotion() const
+{
+    return m_desktopMotion && m_desktopMotion->isReduced();
 }
 
 QList<MenuEntry> AppAssembly::statusMenuModel() const
@@ -241,6 +247,7 @@ void AppAssembly::makeZoneOverlayController()
         Platform::scheduler(), [](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
             return std::make_unique<ZoneOverlayPanel>(Platform::panels(), Platform::scheduler());
         });
+    m_zoneOverlay->reducesMotion = [this] { return desktopReducesMotion(); };
     // The overlay keeps the chosen look for its panels; the application's palette covers the
     // desktop's own. It follows the choice one turn after it changes, as the delegate does.
     const auto applyAppearance = [this] {
@@ -290,7 +297,7 @@ void AppAssembly::makeSnapGhost()
 {
     m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, Platform::panels(), Platform::scheduler());
     m_desktopMotion = std::make_unique<DesktopMotion>();
-    m_snapGhost->reducesMotion = [motion = m_desktopMotion.get()] { return motion->isReduced(); };
+    m_snapGhost->reducesMotion = [this] { return desktopReducesMotion(); };
     SnapFeedback::handler
         = [ghost = QPointer<SnapGhostController>(m_snapGhost.get())](const QRectF &from, const QRectF &to) {
               if (ghost)

@@ -216,9 +216,9 @@ void X11HotkeyBackend::refreshKeymap()
         }
         return;
     }
-    // Released with the old keycodes and modifier bits, grabbed again with the new ones.
-    for (auto &[id, grab] : m_grabs)
-        ungrab(grab);
+    std::set<ServerGrab> before;
+    for (const auto &[id, grab] : m_grabs)
+        before.merge(serverGrabs(grab));
     m_layout.setKeymap(keymap);
     xkb_keymap_unref(keymap);
     if (m_state)
@@ -226,16 +226,44 @@ void X11HotkeyBackend::refreshKeymap()
     m_state = state;
     m_layout.setGroup(m_state ? xkb_state_serialize_layout(m_state, XKB_STATE_LAYOUT_EFFECTIVE) : 0);
     refreshModifierMasks();
+    regrabAll(before);
+    Q_EMIT keyboardChanged();
+}
 
+void X11HotkeyBackend::regrabAll(const std::set<ServerGrab> &before)
+{
+    // The new grabs are made before the old ones go, and a grab that stays the same is never let go
+    // at all. Between an ungrab and the grab after it, a chord typed meanwhile would go to the
+    // focused window instead, and every layout switch, or a first key typed on another keyboard,
+    // brings such a keymap change.
+    for (auto &[id, grab] : m_grabs)
+        grab.grabbed = false;
+    std::set<ServerGrab> after;
     for (auto &[id, grab] : m_grabs) {
-        if (const int status = this->grab(grab); status != noError) {
+        if (const int status = this->grab(grab, before); status != noError) {
             Log::hotkeys().error(QStringLiteral("The hot key %1 could not be grabbed again after a keyboard change — "
                                                 "status %2")
                                      .arg(Hotkey(grab.keyCode, grab.carbonModifiers).displayString())
                                      .arg(status));
+            continue;
         }
+        after.merge(serverGrabs(grab));
     }
-    Q_EMIT keyboardChanged();
+    for (const auto &[keycode, modifiers] : before) {
+        if (!after.contains({keycode, modifiers}))
+            xcb_ungrab_key(m_x->xcb(), xcb_keycode_t(keycode), m_x->root(), modifiers);
+    }
+    m_x->flush();
+}
+
+std::set<X11HotkeyBackend::ServerGrab> X11HotkeyBackend::serverGrabs(const Grab &grab) const
+{
+    std::set<ServerGrab> grabs;
+    if (grab.grabbed) {
+        for (std::uint16_t extra : lockCombinations())
+            grabs.emplace(grab.xKeycode, std::uint16_t(grab.xModifiers | extra));
+    }
+    return grabs;
 }
 
 void X11HotkeyBackend::refreshModifierMasks()
@@ -279,7 +307,7 @@ std::vector<std::uint16_t> X11HotkeyBackend::lockCombinations() const
     return combinations;
 }
 
-int X11HotkeyBackend::grab(Grab &grab)
+int X11HotkeyBackend::grab(Grab &grab, const std::set<ServerGrab> &held)
 {
     grab.grabbed = false;
     if (!isConnected())
@@ -299,6 +327,8 @@ int X11HotkeyBackend::grab(Grab &grab)
     std::vector<std::pair<std::uint16_t, xcb_void_cookie_t>> cookies;
     for (std::uint16_t extra : lockCombinations()) {
         const auto modifiers = std::uint16_t(grab.xModifiers | extra);
+        if (held.contains({grab.xKeycode, modifiers}))
+            continue;
         cookies.emplace_back(modifiers,
             xcb_grab_key_checked(
                 c, 1, m_x->root(), modifiers, xcb_keycode_t(grab.xKeycode), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));

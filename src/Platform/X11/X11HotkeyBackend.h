@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class X11Connection;
@@ -82,8 +83,14 @@ private:
     void refreshKeymapSoon();
     void refreshKeymap();
     void refreshModifierMasks();
-    int grab(Grab &grab);
+    // A key and the full set of modifier bits, as the server holds a grab.
+    using ServerGrab = std::pair<std::uint32_t, std::uint16_t>;
+    // Grabs `grab` on its key in the current keymap. Of `held`, grabs this connection already
+    // holds, none is asked for again and none is let go when the hot key fails.
+    int grab(Grab &grab, const std::set<ServerGrab> &held = {});
     void ungrab(Grab &grab);
+    void regrabAll(const std::set<ServerGrab> &before);
+    std::set<ServerGrab> serverGrabs(const Grab &grab) const;
     std::vector<std::uint16_t> lockCombinations() const;
     void handleKey(bool press, std::uint32_t keycode, std::uint16_t state, std::uint32_t time);
 

@@ -411,7 +411,8 @@ TEST_F(GlobalHotkeys, NoChordIsLostWhileTheKeymapChanges)
             ASSERT_TRUE(switcher) << error.toStdString();
         }
         typist.start();
-        XSession::waitFor([&] { return typist.typed() >= 300 && keymapChanges >= 20; }, 30s);
+        // Enough chords over enough changes that the old order lost dozens, in a few seconds.
+        XSession::waitFor([&] { return typist.typed() >= 150 && keymapChanges >= 12; }, 20s);
         typist.stop();
         switcher.reset();
         // Every chord typed has been taken by the server; its press is on its way to us.

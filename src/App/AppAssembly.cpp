@@ -71,6 +71,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
         [this](const Screen &screen) { return m_windowActions ? m_windowActions->gatherOffScreenWindows(screen) : 0; });
     m_wiring.set(m_commands.showSnapGridPopover, [this] { m_overlays.showSnapGrid(); });
     m_wiring.set(m_overlays.trayIconGeometry, [this] { return m_statusItem.iconGeometry(); });
+    m_wiring.set(m_overlays.reducesMotion, [this] { return desktopReducesMotion(); });
 
     m_delegate = std::make_unique<AppDelegate>(
         AppDelegate::Collaborators{m_env.application, m_shellPreferences, m_permission, m_windows, *this,
@@ -116,6 +117,11 @@ AppAssembly::~AppAssembly()
     // it holds the input machinery, which refers to the stores and the controllers made here.
     m_wiring.undo();
     m_delegate.reset();
+}
+
+bool AppAssembly::desktopReducesMotion() const
+{
+    return m_desktopMotion && m_desktopMotion->isReduced();
 }
 
 QList<MenuEntry> AppAssembly::statusMenuModel() const
@@ -229,6 +235,7 @@ void AppAssembly::makeZoneOverlay()
         Platform::scheduler(), [](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
             return std::make_unique<ZoneOverlayPanel>(Platform::panels(), Platform::scheduler());
         });
+    m_zoneOverlay->reducesMotion = [this] { return desktopReducesMotion(); };
     // The overlay keeps the chosen look for its panels; the application's palette covers the
     // desktop's own. It follows the choice one turn after it changes, as the delegate does.
     const auto applyAppearance = [this] {
@@ -261,7 +268,7 @@ void AppAssembly::makeSnapGhost()
 {
     m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, Platform::panels(), Platform::scheduler());
     m_desktopMotion = std::make_unique<DesktopMotion>();
-    m_wiring.set(m_snapGhost->reducesMotion, [motion = m_desktopMotion.get()] { return motion->isReduced(); });
+    m_wiring.set(m_snapGhost->reducesMotion, [this] { return desktopReducesMotion(); });
     m_wiring.set(SnapFeedback::handler,
         [ghost = QPointer<SnapGhostController>(m_snapGhost.get())](const QRectF &from, const QRectF &to) {
             if (ghost)

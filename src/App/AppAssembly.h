@@ -80,6 +80,8 @@ public:
 
     // The tray menu's entries as they are now.
     QList<MenuEntry> statusMenuModel() const;
+    // The desktop's wish for less motion, followed from launch on; before launch, none.
+    bool desktopReducesMotion() const;
 
     // ShellMenus
     void installApplicationMenu() override;

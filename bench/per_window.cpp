@@ -29,7 +29,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -104,13 +103,16 @@ void wmctrlListGeometry(benchmark::State &state)
 
 void registerAt(int windowCount)
 {
-    const std::string n = "/" + std::to_string(windowCount);
-    benchmark::RegisterBenchmark(("BM_AbsorbNewWindow" + n).c_str(), absorbNewWindow)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_Tile" + n).c_str(), tile)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_Gather" + n).c_str(), gather)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_CaptureScene" + n).c_str(), captureScene, windowCount)
+    // Named through QString: GCC 12 at -O3 sees a bogus overlap in "/" + std::to_string(n).
+    const auto name = [windowCount](const char *benchmark) {
+        return QStringLiteral("%1/%2").arg(QLatin1String(benchmark)).arg(windowCount).toStdString();
+    };
+    benchmark::RegisterBenchmark(name("BM_AbsorbNewWindow").c_str(), absorbNewWindow)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name("BM_Tile").c_str(), tile)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name("BM_Gather").c_str(), gather)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name("BM_CaptureScene").c_str(), captureScene, windowCount)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_WmctrlListGeometry" + n).c_str(), wmctrlListGeometry)
+    benchmark::RegisterBenchmark(name("BM_WmctrlListGeometry").c_str(), wmctrlListGeometry)
         ->Unit(benchmark::kMillisecond);
 }
 

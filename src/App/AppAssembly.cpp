@@ -48,46 +48,43 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_windows(m_env.application, m_navigation, [this] { m_preferences.setHasSeenFirstRunTour(true); })
     , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays)
 {
-    m_world.spaceOrdinal = [this](const QString &displayUUID) { return m_spaceTracker.activeOrdinal(displayUUID); };
+    m_wiring.set(
+        m_world.spaceOrdinal, [this](const QString &displayUUID) { return m_spaceTracker.activeOrdinal(displayUUID); });
     // Scenes are restored and captured once launching made the scene manager; before that
     // there is nothing to ask for them.
-    m_world.restoreScene = [this](const WindowSession &session) {
+    m_wiring.set(m_world.restoreScene, [this](const WindowSession &session) {
         if (m_sessionManager)
             m_sessionManager->restore(session);
-    };
-    m_commands.restoreScene = m_world.restoreScene;
-    m_commands.captureScene = [this](const QString &name) {
+    });
+    m_wiring.set(m_commands.restoreScene, m_world.restoreScene);
+    m_wiring.set(m_commands.captureScene, [this](const QString &name) {
         if (m_sessionManager)
             m_sessionManager->capture(name);
-    };
+    });
     // The tray menu's tile and gather act through the window actions, which exist only once
     // launching has made them; until then the commands report nothing to do.
-    m_commands.tileWindowsIntoActiveLayout = [this](const Screen &screen) {
+    m_wiring.set(m_commands.tileWindowsIntoActiveLayout, [this](const Screen &screen) {
         if (m_windowActions)
             m_windowActions->tileWindowsIntoActiveLayout(screen);
-    };
-    m_commands.gatherOffScreenWindows = [this](const Screen &screen) {
-        return m_windowActions ? m_windowActions->gatherOffScreenWindows(screen) : 0;
-    };
-    m_world.showHUD = [this](const Layout &layout, int screenIndex, const QString &displayUUID) {
-        const QList<Screen> screens = m_displayManager.screens();
-        if (m_layoutHUD && screenIndex >= 0 && screenIndex < screens.size())
-            m_layoutHUD->show(layout, screens.at(screenIndex), displayUUID);
-    };
-    m_commands.showSnapGridPopover = [this] { m_overlays.showSnapGrid(); };
-    m_overlays.trayIconGeometry = [this] { return m_statusItem.iconGeometry(); };
+    });
+    m_wiring.set(m_commands.gatherOffScreenWindows,
+        [this](const Screen &screen) { return m_windowActions ? m_windowActions->gatherOffScreenWindows(screen) : 0; });
+    m_wiring.set(m_commands.showSnapGridPopover, [this] { m_overlays.showSnapGrid(); });
+    m_wiring.set(m_overlays.trayIconGeometry, [this] { return m_statusItem.iconGeometry(); });
+    m_wiring.set(m_overlays.reducesMotion, [this] { return desktopReducesMotion(); });
 
     m_delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Parts{m_env.application, m_shellPreferences, m_permission, m_windows, *this, Platform::scheduler(),
-            &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
+        AppDelegate::Collaborators{m_env.application, m_shellPreferences, m_permission, m_windows, *this,
+            Platform::scheduler(), &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
 
-    m_windows.applyAppearance = [this] { m_delegate->applyAppearance(); };
-    m_windows.tintWindow = [this](QWidget &window) { WindowTint::attach(window, m_preferences); };
-    m_windows.makeOnboardingContent = [this] { return new OnboardingView(m_permissionObject, m_preferences); };
-    m_windows.makeTourContent = [this](std::function<void()> dismiss) {
+    m_wiring.set(m_windows.applyAppearance, [this] { m_delegate->applyAppearance(); });
+    m_wiring.set(m_windows.tintWindow, [this](QWidget &window) { WindowTint::attach(window, m_preferences); });
+    m_wiring.set(
+        m_windows.makeOnboardingContent, [this] { return new OnboardingView(m_permissionObject, m_preferences); });
+    m_wiring.set(m_windows.makeTourContent, [this](std::function<void()> dismiss) {
         return new FirstRunTourView(m_preferences, m_hotkeyBindings, std::move(dismiss));
-    };
-    m_windows.makeMainContent = [this] {
+    });
+    m_wiring.set(m_windows.makeMainContent, [this] {
         return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
             m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, Platform::scheduler(),
             m_commands.captureScene, m_world.restoreScene, [this](const Layout &layout, const Screen &screen) {
@@ -99,28 +96,32 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
                     QStringLiteral("No overlay to preview layout %1 on display %2")
                         .arg(layout.id.toString(QUuid::WithoutBraces), screen.displayUUID.value_or(screen.name)));
             }});
-    };
+    });
 
     // The outside reports reach the delegate, which reacts only while it observes them.
-    m_layoutStore.onActiveProfileChanged = [this](const DisplayProfile &profile) {
+    m_wiring.set(m_layoutStore.onActiveProfileChanged, [this](const DisplayProfile &profile) {
         m_delegate->activeProfileChanged(ProfileSummary{profile.id, profile.name, profile.autoRestoreSessionID});
-    };
+    });
     connect(
         &m_displayManager, &DisplayManager::screensChanged, m_delegate.get(), &AppDelegate::screenParametersChanged);
-    m_spaceTracker.onActiveSpaceChanged = [this] { m_delegate->activeSpaceChanged(); };
+    m_wiring.set(m_spaceTracker.onActiveSpaceChanged, [this] { m_delegate->activeSpaceChanged(); });
 
-    m_statusItem.model = [this] { return statusMenuModel(); };
-    m_statusItem.trigger = [this](const MenuEntry &entry) { m_commands.run(entry); };
-    m_delegate->setStatusToolTip = [this](const QString &text) { m_statusItem.setToolTip(text); };
+    m_wiring.set(m_statusItem.model, [this] { return statusMenuModel(); });
+    m_wiring.set(m_statusItem.trigger, [this](const MenuEntry &entry) { m_commands.run(entry); });
+    m_wiring.set(m_delegate->setStatusToolTip, [this](const QString &text) { m_statusItem.setToolTip(text); });
 }
 
 AppAssembly::~AppAssembly()
 {
-    // The delegate goes first: it holds the controllers, which refer to the stores.
-    m_spaceTracker.onActiveSpaceChanged = nullptr;
+    // Everything handed out goes back first, while all it names still exists, then the delegate:
+    // it holds the input machinery, which refers to the stores and the controllers made here.
+    m_wiring.undo();
     m_delegate.reset();
-    if (m_snapGhost)
-        SnapFeedback::handler = nullptr;
+}
+
+bool AppAssembly::desktopReducesMotion() const
+{
+    return m_desktopMotion && m_desktopMotion->isReduced();
 }
 
 QList<MenuEntry> AppAssembly::statusMenuModel() const
@@ -151,9 +152,10 @@ void AppAssembly::installApplicationMenu()
     };
     commands.openEditor = [this] { m_commands.openEditor(); };
     const MainMenu::Menus menus = MainMenu::makeActions(commands, this);
-    m_windows.decorateMainWindow = [menus](QMainWindow &window) { MainMenu::fill(*window.menuBar(), menus); };
+    m_wiring.set(
+        m_windows.decorateMainWindow, [menus](QMainWindow &window) { MainMenu::fill(*window.menuBar(), menus); });
     // The other windows answer the same shortcuts.
-    m_windows.sharedActions = menus.application + menus.edit + menus.window + menus.help + menus.unlisted;
+    m_wiring.set(m_windows.sharedActions, menus.application + menus.edit + menus.window + menus.help + menus.unlisted);
 }
 
 void AppAssembly::installStatusItem()
@@ -178,69 +180,62 @@ void AppAssembly::openURL(const QUrl &url)
         Log::app().error(QStringLiteral("Could not open %1").arg(url.toString()));
 }
 
-std::unique_ptr<SeamHandleService> AppAssembly::makeZoneResizeController()
-{
-    return std::make_unique<ZoneResizeService>(
-        m_layoutStore, m_displayManager, m_preferences, Platform::panels(), Platform::scheduler());
-}
-
-std::unique_ptr<AppRuleService> AppAssembly::makeAppRuleEngine()
-{
-    auto engine = std::make_unique<AppRuleEngine>(
-        m_layoutStore, m_displayManager, m_preferences, Platform::scheduler(), ownAppId());
-    m_appRuleEngine = engine.get();
-    return std::make_unique<AppRuleEngineService>(std::move(engine));
-}
-
-void AppAssembly::makeSessionManager(std::function<void()> willLaunchApps)
-{
-    m_sessionManager
-        = std::make_unique<WindowSessionManager>(m_sessionStore, m_displayManager, Platform::scheduler(), ownAppId());
-    m_sessionManager->willLaunchApps = std::move(willLaunchApps);
-    m_sessionManager->launcher = AppLauncher::launch;
-}
-
 QString AppAssembly::ownAppId() const
 {
     // The id the program's own windows carry (its desktop-file name).
     return m_env.bundle.identifier.value_or(QStringLiteral("com.orvaneapp.paneloom"));
 }
 
-std::unique_ptr<InputService> AppAssembly::makeDragMonitor()
+InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
 {
-    // The zone overlay and the app-rule engine are made before.
-    if (!m_zoneOverlay || !m_appRuleEngine)
-        return nullptr;
+    Scheduler &scheduler = Platform::scheduler();
+    FloatingPanels &panels = Platform::panels();
+
+    makeZoneOverlay();
+    auto seamHandles
+        = std::make_unique<ZoneResizeService>(m_layoutStore, m_displayManager, m_preferences, panels, scheduler);
+    auto appRules = std::make_unique<AppRuleEngineService>(
+        std::make_unique<AppRuleEngine>(m_layoutStore, m_displayManager, m_preferences, scheduler, ownAppId()));
+    m_appRuleEngine = &appRules->controller();
     m_dragOverlay = std::make_unique<ZoneOverlayDragAdapter>(*m_zoneOverlay);
-    return std::make_unique<DragMonitorService>(
+    auto drag = std::make_unique<ControllerService<DragMonitor>>(
         std::make_unique<DragMonitor>(*m_dragOverlay, m_preferences, *m_appRuleEngine, m_displayManager));
+    auto preview = std::make_unique<ControllerService<OverlayPreviewMonitor>>(
+        std::make_unique<OverlayPreviewMonitor>(*m_zoneOverlay, m_preferences, Platform::pointer(), scheduler));
+
+    // The one layout HUD: the window actions show it for the layout changes they make, the Space
+    // reaction for a desktop's bound layout.
+    m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, panels, scheduler);
+    m_wiring.set(m_world.layoutHUD, m_layoutHUD.get());
+    m_windowActions
+        = std::make_unique<WindowActions>(m_layoutStore, m_displayManager, m_preferences, scheduler, m_layoutHUD.get());
+    m_wiring.set(m_overlays.windowActions, m_windowActions.get());
+    std::unique_ptr<InputService> hotkeys = makeHotkeys(std::move(hooks.appAction));
+
+    m_sessionManager = std::make_unique<WindowSessionManager>(m_sessionStore, m_displayManager, scheduler, ownAppId());
+    m_wiring.set(m_sessionManager->willLaunchApps, std::move(hooks.willLaunchApps));
+    m_wiring.set(m_sessionManager->launcher, AppLauncher::launch);
+    makeSnapGhost();
+
+    InputMachinery made;
+    made.appRules = appRules.get();
+    made.seamHandles = seamHandles.get();
+    // The order the machinery starts and stops in.
+    made.services.push_back(std::move(drag));
+    made.services.push_back(std::move(preview));
+    made.services.push_back(std::move(hotkeys));
+    made.services.push_back(std::move(appRules));
+    made.services.push_back(std::move(seamHandles));
+    return made;
 }
 
-namespace {
-
-// A monitor the delegate starts and stops with the rest of the input machinery.
-template<typename Monitor>
-class MonitorService final : public InputService
-{
-public:
-    explicit MonitorService(std::unique_ptr<Monitor> monitor)
-        : m_monitor(std::move(monitor))
-    { }
-    void start() override { m_monitor->start(); }
-    void stop() override { m_monitor->stop(); }
-
-private:
-    std::unique_ptr<Monitor> m_monitor;
-};
-
-} // namespace
-
-void AppAssembly::makeZoneOverlayController()
+void AppAssembly::makeZoneOverlay()
 {
     m_zoneOverlay = std::make_unique<ZoneOverlayController>(m_layoutStore, m_displayManager, m_preferences,
         Platform::scheduler(), [](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
             return std::make_unique<ZoneOverlayPanel>(Platform::panels(), Platform::scheduler());
         });
+    m_zoneOverlay->reducesMotion = [this] { return desktopReducesMotion(); };
     // The overlay keeps the chosen look for its panels; the application's palette covers the
     // desktop's own. It follows the choice one turn after it changes, as the delegate does.
     const auto applyAppearance = [this] {
@@ -256,46 +251,29 @@ void AppAssembly::makeZoneOverlayController()
         [this] { m_zoneOverlay->preparePanels(); });
 }
 
-std::unique_ptr<InputService> AppAssembly::makePreviewMonitor()
+std::unique_ptr<InputService> AppAssembly::makeHotkeys(std::function<void(const HotkeyAction &)> appAction)
 {
-    if (!m_zoneOverlay)
-        return nullptr;
-    return std::make_unique<MonitorService<OverlayPreviewMonitor>>(std::make_unique<OverlayPreviewMonitor>(
-        *m_zoneOverlay, m_preferences, Platform::pointer(), Platform::scheduler()));
-}
-
-std::unique_ptr<InputService> AppAssembly::makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler)
-{
-    // The window actions are made just before the hot-key manager, after the layout HUD.
-    m_windowActions = std::make_unique<WindowActions>(
-        m_layoutStore, m_displayManager, m_preferences, Platform::scheduler(), m_layoutHUD.get());
     auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, Platform::hotkeys(), Platform::scheduler());
-    manager->appActionHandler = std::move(appActionHandler);
-    manager->windowActionHandler
-        = [actions = QPointer<WindowActions>(m_windowActions.get())](const HotkeyAction &action) {
-              if (actions)
-                  actions->perform(action);
-          };
+    m_wiring.set(manager->appActionHandler, std::move(appAction));
+    m_wiring.set(manager->windowActionHandler,
+        [actions = QPointer<WindowActions>(m_windowActions.get())](const HotkeyAction &action) {
+            if (actions)
+                actions->perform(action);
+        });
     m_hotkeyManager = manager.get();
-    m_overlays.windowActions = m_windowActions.get();
-    return std::make_unique<HotkeyService>(std::move(manager));
-}
-
-void AppAssembly::makeLayoutHUD()
-{
-    m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, Platform::panels(), Platform::scheduler());
+    return std::make_unique<ControllerService<HotkeyManager>>(std::move(manager));
 }
 
 void AppAssembly::makeSnapGhost()
 {
     m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, Platform::panels(), Platform::scheduler());
     m_desktopMotion = std::make_unique<DesktopMotion>();
-    m_snapGhost->reducesMotion = [motion = m_desktopMotion.get()] { return motion->isReduced(); };
-    SnapFeedback::handler
-        = [ghost = QPointer<SnapGhostController>(m_snapGhost.get())](const QRectF &from, const QRectF &to) {
-              if (ghost)
-                  ghost->animate(from, to);
-          };
+    m_wiring.set(m_snapGhost->reducesMotion, [this] { return desktopReducesMotion(); });
+    m_wiring.set(SnapFeedback::handler,
+        [ghost = QPointer<SnapGhostController>(m_snapGhost.get())](const QRectF &from, const QRectF &to) {
+            if (ghost)
+                ghost->animate(from, to);
+        });
 }
 
 void AppAssembly::applyPanelAppearance(std::optional<Appearance::Scheme> chosen)

@@ -3,11 +3,13 @@
 #include "App/AppDelegate.h"
 #include "App/MainMenu.h"
 #include "App/MainNavigation.h"
+#include "App/ScopedWiring.h"
 #include "App/ShellAdapters.h"
 #include "App/ShellCommands.h"
 #include "App/ShellOverlays.h"
 #include "App/StatusItem.h"
 #include "App/WindowHost.h"
+#include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
 #include "Display/SpaceTracker.h"
 #include "Hotkeys/HotkeyBindings.h"
@@ -20,10 +22,10 @@
 #include "Settings/UserDefaults.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
-class AppRuleEngine;
 class DesktopMotion;
 class LayoutHUDController;
 class SnapGhostController;
@@ -59,6 +61,7 @@ public:
     WindowHost &windows() { return m_windows; }
     ShellCommands &commands() { return m_commands; }
     StatusItem &statusItem() { return m_statusItem; }
+    // Made at launch and owned by the delegate; none before, and none once it is gone.
     HotkeyManager *hotkeyManager() const { return m_hotkeyManager; }
     // Made at launch; none before.
     LayoutHUDController *layoutHUD() const { return m_layoutHUD.get(); }
@@ -67,7 +70,7 @@ public:
     AccessibilityPermission &permission() { return m_permissionObject; }
     SpaceTracker &spaceTracker() { return m_spaceTracker; }
     MainNavigation &navigation() { return m_navigation; }
-    // Made at launch; none before.
+    // Made at launch and owned by the delegate; none before, and none once it is gone.
     AppRuleEngine *appRuleEngine() const { return m_appRuleEngine; }
     WindowSessionManager *sessionManager() const { return m_sessionManager.get(); }
     StoreWorld &world() { return m_world; }
@@ -77,6 +80,8 @@ public:
 
     // The tray menu's entries as they are now.
     QList<MenuEntry> statusMenuModel() const;
+    // The desktop's wish for less motion, followed from launch on; before launch, none.
+    bool desktopReducesMotion() const;
 
     // ShellMenus
     void installApplicationMenu() override;
@@ -87,19 +92,13 @@ public:
     ZoneOverlayController *zoneOverlay() const { return m_zoneOverlay.get(); }
 
     // ControllerFactory
-    void makeZoneOverlayController() override;
-    std::unique_ptr<SeamHandleService> makeZoneResizeController() override;
-    std::unique_ptr<AppRuleService> makeAppRuleEngine() override;
-    std::unique_ptr<InputService> makeDragMonitor() override;
-    std::unique_ptr<InputService> makePreviewMonitor() override;
-    std::unique_ptr<InputService> makeHotkeyManager(
-        std::function<void(const HotkeyAction &)> appActionHandler) override;
-    void makeSessionManager(std::function<void()> willLaunchApps) override;
-    void makeLayoutHUD() override;
-    void makeSnapGhost() override;
+    InputMachinery makeControllers(LaunchHooks hooks) override;
     void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) override;
 
 private:
+    void makeZoneOverlay();
+    std::unique_ptr<InputService> makeHotkeys(std::function<void(const HotkeyAction &)> appAction);
+    void makeSnapGhost();
     void about();
     QString ownAppId() const;
     void openURL(const QUrl &url);
@@ -124,18 +123,20 @@ private:
     WindowHost m_windows;
     ShellCommands m_commands;
     StatusItem m_statusItem;
-    HotkeyManager *m_hotkeyManager = nullptr;
     // Made at launch; the window actions show the HUD, so it outlives them.
     std::unique_ptr<LayoutHUDController> m_layoutHUD;
     std::unique_ptr<SnapGhostController> m_snapGhost;
     // Whether the desktop asks for less motion (no snap ghosts then); read with the ghost.
     std::unique_ptr<DesktopMotion> m_desktopMotion;
     std::unique_ptr<WindowActions> m_windowActions;
-    // Owned by the delegate.
-    AppRuleEngine *m_appRuleEngine = nullptr;
     std::unique_ptr<WindowSessionManager> m_sessionManager;
     std::unique_ptr<ZoneOverlayController> m_zoneOverlay;
     // The zone overlay as the drag monitor drives it.
     std::unique_ptr<DragOverlay> m_dragOverlay;
     std::unique_ptr<AppDelegate> m_delegate;
+    // Owned by the delegate, among its input machinery.
+    QPointer<HotkeyManager> m_hotkeyManager;
+    QPointer<AppRuleEngine> m_appRuleEngine;
+    // Every callback and pointer this assembly handed to the objects it wires.
+    ScopedWiring m_wiring;
 };

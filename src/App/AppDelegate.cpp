@@ -21,22 +21,16 @@ constexpr double sceneLaunchAutoFillPause = 12.0;
 
 } // namespace
 
-AppDelegate::AppDelegate(Parts parts, QObject *parent)
+AppDelegate::AppDelegate(Collaborators collaborators, QObject *parent)
     : QObject(parent)
-    , m_parts(std::move(parts))
+    , m_collaborators(std::move(collaborators))
+    , m_world(m_collaborators.world ? *m_collaborators.world : m_noWorld)
+    , m_overlays(m_collaborators.overlays ? *m_collaborators.overlays : m_noOverlays)
+    , m_menus(m_collaborators.menus ? *m_collaborators.menus : m_noMenus)
 {
-    // Construction order. Each store is made here, in this order:
-    //   preferences            (given as m_parts.preferences)
-    //   permission: trust read at once, then polled
-    m_parts.permission.refresh();
-    m_parts.permission.startPolling();
-    //   layout store           (loads the library file)
-    //   display manager        (reads the screens, observes screen changes)
-    //   hot-key bindings       (loads the bindings from the user defaults)
-    //   session store          (loads the scenes file)
-    //   Space tracker          (reads the Spaces, observes Space changes)
-    //   snap palette controller, without a panel
-    //   main navigation, on the layouts section and the general settings section
+    // The trust is read at once, then polled; nothing reacts to it before launching finished.
+    m_collaborators.permission.refresh();
+    m_collaborators.permission.startPolling();
 }
 
 AppDelegate::~AppDelegate()
@@ -48,7 +42,7 @@ AppDelegate::~AppDelegate()
 void AppDelegate::later(std::chrono::milliseconds delay, std::function<void(AppDelegate &)> task)
 {
     QPointer<AppDelegate> self(this);
-    m_parts.scheduler.after(delay, [self, task = std::move(task)] {
+    m_collaborators.scheduler.after(delay, [self, task = std::move(task)] {
         if (self)
             task(*self);
     });
@@ -61,57 +55,43 @@ void AppDelegate::applicationDidFinishLaunching()
     m_launched = true;
 
     Log::app().info(QStringLiteral("Paneloom %1 launching")
-                        .arg(QStringLiteral("%1 (%2)").arg(m_parts.shortVersion, m_parts.build)));
-    Log::app().info(QStringLiteral("Bundle path: %1").arg(m_parts.bundle.path));
-    Log::app().info(QStringLiteral("Bundle id: %1").arg(m_parts.bundle.identifier.value_or(QStringLiteral("(nil)"))));
+                        .arg(QStringLiteral("%1 (%2)").arg(m_collaborators.shortVersion, m_collaborators.build)));
+    Log::app().info(QStringLiteral("Bundle path: %1").arg(m_collaborators.bundle.path));
+    Log::app().info(
+        QStringLiteral("Bundle id: %1").arg(m_collaborators.bundle.identifier.value_or(QStringLiteral("(nil)"))));
 
-    m_parts.controllers.makeZoneOverlayController();
-    m_zoneResizeController = m_parts.controllers.makeZoneResizeController();
-    m_parts.controllers.makeLayoutHUD();
-    m_appRuleEngine = m_parts.controllers.makeAppRuleEngine();
-    m_dragMonitor = m_parts.controllers.makeDragMonitor();
-    m_previewMonitor = m_parts.controllers.makePreviewMonitor();
-    // Wiring point, window actions: WindowActions (layout store, display manager, preferences)
-    // is made by the controller factory before the hot-key manager, which hands it the window
-    // actions; then its layoutHUD is set.
-    {
-        QPointer<AppDelegate> self(this);
-        m_hotkeyManager = m_parts.controllers.makeHotkeyManager([self](const HotkeyAction &action) {
-            if (self)
-                self->performAppAction(action);
-        });
-    }
-    {
-        // Windows of the applications a scene launches are the scene's to place, not auto-fill's.
-        QPointer<AppDelegate> self(this);
-        m_parts.controllers.makeSessionManager([self] {
-            if (self && self->m_appRuleEngine)
-                self->m_appRuleEngine->suppressAutoFill(sceneLaunchAutoFillPause);
-        });
-    }
-    if (m_parts.world)
-        m_parts.world->clearHotkeysOfDeletedScenes();
-    m_parts.controllers.makeSnapGhost();
-    // Wiring point, overlays: the focus mode controller (preferences, display manager).
+    const QPointer<AppDelegate> self(this);
+    LaunchHooks hooks;
+    hooks.appAction = [self](const HotkeyAction &action) {
+        if (self)
+            self->performAppAction(action);
+    };
+    // Windows of the applications a scene launches are the scene's to place, not auto-fill's.
+    hooks.willLaunchApps = [self] {
+        if (self)
+            self->m_appRules->suppressAutoFill(sceneLaunchAutoFillPause);
+    };
+    InputMachinery made = m_collaborators.controllers.makeControllers(std::move(hooks));
+    m_inputServices = std::move(made.services);
+    if (made.appRules)
+        m_appRules = made.appRules;
+    if (made.seamHandles)
+        m_seamHandles = made.seamHandles;
+    m_world.clearHotkeysOfDeletedScenes();
 
     // The layout store's onActiveProfileChanged arrives through activeProfileChanged().
     m_profileCallbackInstalled = true;
-    if (m_parts.world) {
-        m_parts.world->clearHotkeysOfDeletedLayouts();
-        QPointer<AppDelegate> self(this);
-        m_parts.world->setCurrentSpaceOrdinalForDisplay([self](const QString &uuid) -> std::optional<int> {
-            if (!self)
-                return std::nullopt;
-            return self->currentSpaceOrdinalForDisplay(uuid);
-        });
-    }
+    m_world.clearHotkeysOfDeletedLayouts();
+    m_world.setCurrentSpaceOrdinalForDisplay([self](const QString &uuid) -> std::optional<int> {
+        if (!self)
+            return std::nullopt;
+        return self->currentSpaceOrdinalForDisplay(uuid);
+    });
     // The Space tracker's onActiveSpaceChanged arrives through activeSpaceChanged().
     m_spaceCallbackInstalled = true;
 
-    if (m_parts.menus) {
-        m_parts.menus->installApplicationMenu();
-        m_parts.menus->installStatusItem();
-    }
+    m_menus.installApplicationMenu();
+    m_menus.installStatusItem();
 
     applyAppearance();
     applyActivationPolicy();
@@ -120,13 +100,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // The display manager's screen-change notification arrives through screenParametersChanged().
     m_displayObserverInstalled = true;
 
-    {
-        QPointer<AppDelegate> self(this);
-        m_parts.permission.onTrustedChange = [self](bool trusted) {
-            if (self)
-                self->later(0ms, [trusted](AppDelegate &d) { d.handlePermissionChange(trusted); });
-        };
-    }
+    m_collaborators.permission.onTrustedChange = [self](bool trusted) {
+        if (self)
+            self->later(0ms, [trusted](AppDelegate &d) { d.handlePermissionChange(trusted); });
+    };
 
     if (qApp)
         qApp->installEventFilter(this);
@@ -134,21 +111,21 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // Observation of liveResizeHandlesEnabled (the refresh itself applies it), then of
     // focusDimOpacity (recolours focus mode's dimming while it is on).
-    connect(&m_parts.preferences, &ShellPreferences::liveResizeHandlesEnabledChanged, this,
+    connect(&m_collaborators.preferences, &ShellPreferences::liveResizeHandlesEnabledChanged, this,
         [this] { observePreference(m_resizeHandlesPending, &AppDelegate::refreshSeamHandles); });
-    connect(&m_parts.preferences, &ShellPreferences::focusDimOpacityChanged, this,
+    connect(&m_collaborators.preferences, &ShellPreferences::focusDimOpacityChanged, this,
         [this] { observePreference(m_focusDimPending, &AppDelegate::applyFocusDimOpacity); });
 
-    if (m_parts.permission.isTrusted()) {
-        startInputMachinery();
-        m_parts.windows.showMainWindowOnLayouts();
-        if (!m_parts.preferences.hasSeenFirstRunTour())
-            m_parts.windows.showFirstRunTour();
+    if (m_collaborators.permission.isTrusted()) {
+        setInputRunning(true);
+        m_collaborators.windows.showMainWindowOnLayouts();
+        if (!m_collaborators.preferences.hasSeenFirstRunTour())
+            m_collaborators.windows.showFirstRunTour();
     } else {
         // Only the window that says what is missing, tray or not: any other window would cover
         // it, and without a window manager it could not be raised again. Starting the program
         // again shows the main window.
-        m_parts.windows.showOnboarding();
+        m_collaborators.windows.showOnboarding();
     }
 
     later(0ms, [](AppDelegate &d) {
@@ -157,34 +134,15 @@ void AppDelegate::applicationDidFinishLaunching()
     });
 }
 
-void AppDelegate::startInputMachinery()
+void AppDelegate::setInputRunning(bool running)
 {
-    if (m_dragMonitor)
-        m_dragMonitor->start();
-    if (m_previewMonitor)
-        m_previewMonitor->start();
-    if (m_hotkeyManager)
-        m_hotkeyManager->start();
-    if (m_appRuleEngine)
-        m_appRuleEngine->start();
-    if (m_zoneResizeController)
-        m_zoneResizeController->start();
-    m_inputRunning = true;
-}
-
-void AppDelegate::stopInputMachinery()
-{
-    if (m_dragMonitor)
-        m_dragMonitor->stop();
-    if (m_previewMonitor)
-        m_previewMonitor->stop();
-    if (m_hotkeyManager)
-        m_hotkeyManager->stop();
-    if (m_appRuleEngine)
-        m_appRuleEngine->stop();
-    if (m_zoneResizeController)
-        m_zoneResizeController->stop();
-    m_inputRunning = false;
+    for (const std::unique_ptr<InputService> &service : m_inputServices) {
+        if (running)
+            service->start();
+        else
+            service->stop();
+    }
+    m_inputRunning = running;
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -193,7 +151,7 @@ void AppDelegate::applicationWillTerminate()
         return;
     m_terminated = true;
     // Quitting before launching finished stops whatever exists.
-    stopInputMachinery();
+    setInputRunning(false);
     m_displayObserverInstalled = false;
     m_windowCloseObserverInstalled = false;
     if (qApp)
@@ -224,9 +182,7 @@ void AppDelegate::performAppAction(const HotkeyAction &action)
 {
     switch (action.kind()) {
     case HotkeyAction::Kind::runScene: {
-        std::function<void()> restore;
-        if (m_parts.world)
-            restore = m_parts.world->sceneRestore(action.uuid());
+        const std::function<void()> restore = m_world.sceneRestore(action.uuid());
         if (!restore) {
             Log::session().info(QStringLiteral("Run Scene hotkey fired for a deleted scene"));
             return;
@@ -235,12 +191,10 @@ void AppDelegate::performAppAction(const HotkeyAction &action)
         return;
     }
     case HotkeyAction::Kind::showSnapPalette:
-        if (m_parts.overlays)
-            m_parts.overlays->showSnapPalette();
+        m_overlays.showSnapPalette();
         return;
     case HotkeyAction::Kind::toggleFocusMode:
-        if (m_parts.overlays)
-            m_parts.overlays->toggleFocusMode();
+        m_overlays.toggleFocusMode();
         return;
     default:
         return;
@@ -265,33 +219,34 @@ void AppDelegate::applyAppearance()
 {
     if (!m_appearanceObserved) {
         m_appearanceObserved = true;
-        connect(&m_parts.preferences, &ShellPreferences::appearanceChanged, this,
+        connect(&m_collaborators.preferences, &ShellPreferences::appearanceChanged, this,
             [this] { observePreference(m_appearancePending, &AppDelegate::applyAppearance); });
     }
     // The application's palette reaches every window and panel, also those made later.
-    m_parts.application.applyAppearance(m_parts.preferences.appearance());
+    m_collaborators.application.applyAppearance(m_collaborators.preferences.appearance());
     // Then the zone overlay and the layout HUD keep the appearance for the panels they draw.
-    m_parts.controllers.applyPanelAppearance(m_parts.preferences.appearance());
+    m_collaborators.controllers.applyPanelAppearance(m_collaborators.preferences.appearance());
 }
 
 void AppDelegate::applyActivationPolicy()
 {
     if (!m_policyObserved) {
         m_policyObserved = true;
-        connect(&m_parts.preferences, &ShellPreferences::showInDockChanged, this,
+        connect(&m_collaborators.preferences, &ShellPreferences::showInDockChanged, this,
             [this] { observePreference(m_policyPending, &AppDelegate::applyActivationPolicy); });
     }
-    const ActivationPolicy wanted = m_parts.preferences.showInDock() || m_parts.windows.hasVisibleOwnedWindow()
+    const ActivationPolicy wanted
+        = m_collaborators.preferences.showInDock() || m_collaborators.windows.hasVisibleOwnedWindow()
         ? ActivationPolicy::Regular
         : ActivationPolicy::Accessory;
-    if (m_parts.application.activationPolicy() != wanted)
-        m_parts.application.setActivationPolicy(wanted);
+    if (m_collaborators.application.activationPolicy() != wanted)
+        m_collaborators.application.setActivationPolicy(wanted);
 }
 
 void AppDelegate::applyFocusDimOpacity()
 {
-    if (m_parts.overlays && m_parts.overlays->isFocusModeOn())
-        m_parts.overlays->applyFocusDimOpacity();
+    if (m_overlays.isFocusModeOn())
+        m_overlays.applyFocusDimOpacity();
 }
 
 QString AppDelegate::toolTipText(const QString &profileName)
@@ -301,22 +256,21 @@ QString AppDelegate::toolTipText(const QString &profileName)
 
 void AppDelegate::autoActivateProfile(bool announce)
 {
-    if (!m_parts.world || !m_parts.preferences.autoActivateDisplayProfile())
+    if (!m_collaborators.preferences.autoActivateDisplayProfile())
         return;
-    ShellWorld &world = *m_parts.world;
     QSet<QString> connected;
-    for (const std::optional<QString> &identity : world.screenIdentities()) {
+    for (const std::optional<QString> &identity : m_world.screenIdentities()) {
         if (identity)
             connected.insert(*identity);
     }
-    const std::optional<ProfileSummary> best = world.bestMatchingProfile(connected);
+    const std::optional<ProfileSummary> best = m_world.bestMatchingProfile(connected);
     if (!best)
         return;
-    if (world.activeProfileID() == best->id)
+    if (m_world.activeProfileID() == best->id)
         return;
     Log::profile().info(QStringLiteral("Auto-activating profile '%1' for %2 display(s)")
                             .arg(best->name, QString::number(connected.size())));
-    world.setActiveProfile(best->id);
+    m_world.setActiveProfile(best->id);
     if (announce && setStatusToolTip)
         setStatusToolTip(toolTipText(best->name));
 }
@@ -325,10 +279,10 @@ void AppDelegate::handleActiveProfileChanged(const ProfileSummary &profile)
 {
     if (setStatusToolTip)
         setStatusToolTip(toolTipText(profile.name));
-    if (!profile.autoRestoreSessionID || !m_parts.world)
+    if (!profile.autoRestoreSessionID)
         return;
     // The scene is copied now; a change to it within the delay does not reach this restore.
-    std::function<void()> restore = m_parts.world->sceneRestore(*profile.autoRestoreSessionID);
+    std::function<void()> restore = m_world.sceneRestore(*profile.autoRestoreSessionID);
     if (!restore)
         return;
     later(sceneRestoreDelay, [restore = std::move(restore)](AppDelegate &) { restore(); });
@@ -337,39 +291,33 @@ void AppDelegate::handleActiveProfileChanged(const ProfileSummary &profile)
 void AppDelegate::handleDisplayChange()
 {
     autoActivateProfile(true);
-    if (m_parts.world)
-        m_parts.world->clearAllLiveOverrides();
-    if (m_zoneResizeController)
-        m_zoneResizeController->refresh();
+    m_world.clearAllLiveOverrides();
+    m_seamHandles->refresh();
 }
 
 void AppDelegate::refreshSeamHandles()
 {
-    if (m_zoneResizeController)
-        m_zoneResizeController->refresh();
+    m_seamHandles->refresh();
 }
 
 void AppDelegate::handleActiveSpaceChanged()
 {
-    if (!m_parts.preferences.autoApplySpaceBinding() || !m_parts.preferences.showSpaceLayoutHUD())
+    if (!m_collaborators.preferences.autoApplySpaceBinding() || !m_collaborators.preferences.showSpaceLayoutHUD())
         return;
-    if (!m_parts.world)
-        return;
-    ShellWorld &world = *m_parts.world;
-    const QList<std::optional<QString>> screens = world.screenIdentities();
+    const QList<std::optional<QString>> screens = m_world.screenIdentities();
     for (int i = 0; i < screens.size(); ++i) {
         if (!screens[i])
             continue;
         const QString &uuid = *screens[i];
-        const std::optional<int> ordinal = world.activeSpaceOrdinal(uuid);
+        const std::optional<int> ordinal = m_world.activeSpaceOrdinal(uuid);
         if (!ordinal)
             continue;
-        const std::optional<LayoutSummary> layout = world.spaceBindingLayout(uuid, *ordinal);
+        const std::optional<LayoutSummary> layout = m_world.spaceBindingLayout(uuid, *ordinal);
         if (!layout)
             continue;
         Log::profile().info(QStringLiteral("Space %1 on display %2 — applying layout '%3'")
                                 .arg(QString::number(*ordinal), uuid, layout->name));
-        world.showLayoutHUD(i, layout->id, uuid);
+        m_world.showLayoutHUD(i, layout->id, uuid);
     }
 }
 
@@ -377,28 +325,26 @@ void AppDelegate::handlePermissionChange(bool trusted)
 {
     Log::app().info(QStringLiteral("Accessibility trust changed: trusted=%1").arg(Log::boolean(trusted)));
     if (trusted) {
-        startInputMachinery();
-        if (m_parts.windows.isOnboardingVisible()) {
-            m_parts.windows.showMainWindowOnLayouts();
-            m_parts.windows.dropOnboarding();
+        setInputRunning(true);
+        if (m_collaborators.windows.isOnboardingVisible()) {
+            m_collaborators.windows.showMainWindowOnLayouts();
+            m_collaborators.windows.dropOnboarding();
         }
-        if (!m_parts.preferences.hasSeenFirstRunTour())
-            m_parts.windows.showFirstRunTour();
+        if (!m_collaborators.preferences.hasSeenFirstRunTour())
+            m_collaborators.windows.showFirstRunTour();
         return;
     }
     Log::app().error(QStringLiteral("The window manager went away mid-session — disabling input and re-prompting"));
-    if (m_parts.overlays) {
-        if (m_parts.overlays->isFocusModeOn())
-            m_parts.overlays->toggleFocusMode();
-        m_parts.overlays->closeSnapPalette();
-    }
-    stopInputMachinery();
-    m_parts.windows.showOnboarding();
+    if (m_overlays.isFocusModeOn())
+        m_overlays.toggleFocusMode();
+    m_overlays.closeSnapPalette();
+    setInputRunning(false);
+    m_collaborators.windows.showOnboarding();
 }
 
 void AppDelegate::handleOwnedWindowWillClose(QObject *window)
 {
-    if (!window || !m_parts.windows.isOwnedWindow(window))
+    if (!window || !m_collaborators.windows.isOwnedWindow(window))
         return;
     // The closing window still counts as visible until this turn is over.
     later(0ms, [](AppDelegate &d) { d.applyActivationPolicy(); });
@@ -439,12 +385,12 @@ void AppDelegate::screenParametersChanged()
 
 void AppDelegate::reopenRequested()
 {
-    m_parts.windows.reopenMainWindow();
+    m_collaborators.windows.reopenMainWindow();
 }
 
 std::optional<int> AppDelegate::currentSpaceOrdinalForDisplay(const QString &displayUUID) const
 {
-    if (!m_parts.world || !m_parts.preferences.autoApplySpaceBinding())
+    if (!m_collaborators.preferences.autoApplySpaceBinding())
         return std::nullopt;
-    return m_parts.world->activeSpaceOrdinal(displayUUID);
+    return m_world.activeSpaceOrdinal(displayUUID);
 }

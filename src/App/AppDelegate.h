@@ -10,14 +10,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TerminationSignals;
 class UpdaterController;
 
-// The root object of the running program. It builds everything in a fixed order (the stores
-// while it is constructed, the controllers when launching has finished), wires their callbacks,
-// starts the input machinery once the window manager can be trusted, reacts to profile, Space,
-// display, trust and window changes, and stops the machinery when the program ends.
+// The root object of the running program. When launching has finished it has the controllers
+// made and keeps the input machinery among them, starts that machinery once the window manager
+// can be trusted, reacts to profile, Space, display, trust and window changes, and stops the
+// machinery when the program ends.
 //
 // Every callback it hands out holds it weakly, and every reaction to an outside change runs in
 // a task of its own, after the reporting operation has returned.
@@ -25,7 +26,9 @@ class AppDelegate : public QObject
 {
     Q_OBJECT
 public:
-    struct Parts
+    // What the delegate drives. A collaborator left out (null) is its Null object: the reactions
+    // that need it then find nothing to do.
+    struct Collaborators
     {
         ApplicationHost &application;
         ShellPreferences &preferences;
@@ -33,19 +36,19 @@ public:
         OwnedWindows &windows;
         ControllerFactory &controllers;
         Scheduler &scheduler;
-        // None until the stores, display manager and Space tracker exist: the reactions to
-        // profile, display and Space changes then do nothing.
+        // The stores, display manager and Space tracker, for the profile, display and Space
+        // reactions.
         ShellWorld *world = nullptr;
-        // None until focus mode and the snap palette exist: their hot keys then do nothing.
+        // Focus mode and the snap palette, for their hot keys and the trust reaction.
         OverlayControls *overlays = nullptr;
-        // None: no main menu and no tray item (tests of the reactions alone).
+        // The main menu and the tray item.
         ShellMenus *menus = nullptr;
         BundleInfo bundle;
         QString shortVersion;
         QString build;
     };
 
-    explicit AppDelegate(Parts parts, QObject *parent = nullptr);
+    explicit AppDelegate(Collaborators collaborators, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     // Launching has finished (the first turn of the event loop).
@@ -100,19 +103,28 @@ protected:
 private:
     // Runs `task` on a later turn of the main loop, unless this delegate is gone by then.
     void later(std::chrono::milliseconds delay, std::function<void(AppDelegate &)> task);
-    void startInputMachinery();
-    void stopInputMachinery();
+    void setInputRunning(bool running);
     void observePreference(bool &pending, void (AppDelegate::*reaction)());
     void refreshSeamHandles();
 
-    Parts m_parts;
+    // The Null objects that stand in for collaborators left out, and for the pieces of the input
+    // machinery the delegate drives until launching made them.
+    NoWorld m_noWorld;
+    NoOverlays m_noOverlays;
+    NoMenus m_noMenus;
+    NoAppRules m_noAppRules;
+    NoSeamHandles m_noSeamHandles;
 
-    // Made at launch, in this order (between them sit the overlay, HUD and window controllers).
-    std::unique_ptr<SeamHandleService> m_zoneResizeController;
-    std::unique_ptr<AppRuleService> m_appRuleEngine;
-    std::unique_ptr<InputService> m_dragMonitor;
-    std::unique_ptr<InputService> m_previewMonitor;
-    std::unique_ptr<InputService> m_hotkeyManager;
+    Collaborators m_collaborators;
+    // The three collaborators that may be left out, or their Null objects.
+    ShellWorld &m_world;
+    OverlayControls &m_overlays;
+    ShellMenus &m_menus;
+
+    // Made at launch, in the order it starts and stops.
+    std::vector<std::unique_ptr<InputService>> m_inputServices;
+    AppRuleService *m_appRules = &m_noAppRules;
+    SeamHandleService *m_seamHandles = &m_noSeamHandles;
     // Made one turn after launch.
     std::unique_ptr<UpdaterController> m_updater;
 

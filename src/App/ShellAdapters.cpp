@@ -2,9 +2,7 @@
 
 #include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
-#include "Drag/DragMonitor.h"
 #include "Hotkeys/HotkeyBindings.h"
-#include "Hotkeys/HotkeyManager.h"
 #include "Logging/Log.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Permissions/AccessibilityPermission.h"
@@ -83,22 +81,11 @@ void PermissionTrust::refresh()
     m_permission.refresh();
 }
 
-AppRuleEngineService::AppRuleEngineService(std::unique_ptr<AppRuleEngine> engine)
-    : m_engine(std::move(engine))
-{ }
-
 AppRuleEngineService::~AppRuleEngineService() = default;
-void AppRuleEngineService::start()
-{
-    m_engine->start();
-}
-void AppRuleEngineService::stop()
-{
-    m_engine->stop();
-}
+
 void AppRuleEngineService::suppressAutoFill(double seconds)
 {
-    m_engine->suppressAutoFill(seconds);
+    controller().suppressAutoFill(seconds);
 }
 
 ZoneOverlayDragAdapter::ZoneOverlayDragAdapter(ZoneOverlayController &overlay)
@@ -139,34 +126,6 @@ void ZoneOverlayDragAdapter::refreshActivePanel()
 QSet<QUuid> &ZoneOverlayDragAdapter::selectedZoneIDs()
 {
     return m_overlay.selectedZoneIDs;
-}
-
-DragMonitorService::DragMonitorService(std::unique_ptr<DragMonitor> monitor)
-    : m_monitor(std::move(monitor))
-{ }
-
-DragMonitorService::~DragMonitorService() = default;
-void DragMonitorService::start()
-{
-    m_monitor->start();
-}
-void DragMonitorService::stop()
-{
-    m_monitor->stop();
-}
-
-HotkeyService::HotkeyService(std::unique_ptr<HotkeyManager> manager)
-    : m_manager(std::move(manager))
-{ }
-
-HotkeyService::~HotkeyService() = default;
-void HotkeyService::start()
-{
-    m_manager->start();
-}
-void HotkeyService::stop()
-{
-    m_manager->stop();
 }
 
 StoreWorld::StoreWorld(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, HotkeyBindings &bindings)
@@ -257,8 +216,9 @@ std::optional<LayoutSummary> StoreWorld::spaceBindingLayout(const QString &displ
 void StoreWorld::showLayoutHUD(int screenIndex, const QUuid &layoutID, const QString &displayUUID)
 {
     const std::optional<Layout> layout = m_layouts.layout(layoutID);
-    if (layout && showHUD)
-        showHUD(*layout, screenIndex, displayUUID);
+    const QList<Screen> screens = m_displays.screens();
+    if (layout && screenIndex >= 0 && screenIndex < screens.size())
+        layoutHUD->show(*layout, screens.at(screenIndex), displayUUID);
 }
 
 void StoreWorld::setCurrentSpaceOrdinalForDisplay(std::function<std::optional<int>(const QString &)> function)

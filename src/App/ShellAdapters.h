@@ -4,6 +4,7 @@
 #include "Drag/DragOverlay.h"
 #include "Models/Layout.h"
 #include "Models/WindowSession.h"
+#include "Overlay/LayoutHUD.h"
 #include "Platform/Scheduler.h"
 
 #include <functional>
@@ -13,9 +14,7 @@
 class AccessibilityPermission;
 class AppRuleEngine;
 class DisplayManager;
-class DragMonitor;
 class HotkeyBindings;
-class HotkeyManager;
 class LayoutStore;
 class Preferences;
 class SessionStore;
@@ -57,33 +56,30 @@ private:
     AccessibilityPermission &m_permission;
 };
 
-// The app-rule engine as one piece of the input machinery; owns the engine.
-class AppRuleEngineService final : public AppRuleService
+// A controller with start() and stop() as one piece of the input machinery; owns the controller.
+// `Service` is the view the delegate has of the piece.
+template<typename Controller, typename Service = InputService>
+class ControllerService : public Service
 {
 public:
-    explicit AppRuleEngineService(std::unique_ptr<AppRuleEngine> engine);
-    ~AppRuleEngineService() override;
-    void start() override;
-    void stop() override;
-    void suppressAutoFill(double seconds) override;
-    AppRuleEngine &engine() { return *m_engine; }
+    explicit ControllerService(std::unique_ptr<Controller> controller)
+        : m_controller(std::move(controller))
+    { }
+    void start() override { m_controller->start(); }
+    void stop() override { m_controller->stop(); }
+    Controller &controller() { return *m_controller; }
 
 private:
-    std::unique_ptr<AppRuleEngine> m_engine;
+    std::unique_ptr<Controller> m_controller;
 };
 
-// The global hot keys as one piece of the input machinery; owns the manager.
-class HotkeyService final : public InputService
+// The app-rule engine also holds back auto-fill for a scene's launch.
+class AppRuleEngineService final : public ControllerService<AppRuleEngine, AppRuleService>
 {
 public:
-    explicit HotkeyService(std::unique_ptr<HotkeyManager> manager);
-    ~HotkeyService() override;
-    void start() override;
-    void stop() override;
-    HotkeyManager &manager() { return *m_manager; }
-
-private:
-    std::unique_ptr<HotkeyManager> m_manager;
+    using ControllerService::ControllerService;
+    ~AppRuleEngineService() override;
+    void suppressAutoFill(double seconds) override;
 };
 
 // The zone overlay controller as the drag monitor drives it.
@@ -105,23 +101,9 @@ private:
     ZoneOverlayController &m_overlay;
 };
 
-// The drag monitor as one piece of the input machinery; owns the monitor.
-class DragMonitorService final : public InputService
-{
-public:
-    explicit DragMonitorService(std::unique_ptr<DragMonitor> monitor);
-    ~DragMonitorService() override;
-    void start() override;
-    void stop() override;
-    DragMonitor &monitor() { return *m_monitor; }
-
-private:
-    std::unique_ptr<DragMonitor> m_monitor;
-};
-
 // What the reactions read and change, over the stores, the display manager and the hot-key
 // bindings. The Space tracker, the scene manager and the layout HUD are reached through the
-// hooks below, each set where its object is made.
+// members below, each set where its object is made.
 class StoreWorld final : public ShellWorld
 {
 public:
@@ -140,17 +122,19 @@ public:
     void clearHotkeysOfDeletedScenes() override;
     void clearHotkeysOfDeletedLayouts() override;
 
-    // Wiring point, SpaceTracker::activeOrdinal(forDisplayUUID:): the display's active Space
+    // SpaceTracker::activeOrdinal(const QString &displayUUID): the display's active Space
     // ordinal, else the one stored under "Main". Unset: no Space is known.
     std::function<std::optional<int>(const QString &displayUUID)> spaceOrdinal;
-    // Wiring point, WindowSessionManager::restore. Unset: a scene restore is logged and skipped.
+    // WindowSessionManager::restore(const WindowSession &). Unset: a scene restore is logged and
+    // skipped.
     std::function<void(const WindowSession &)> restoreScene;
-    // Wiring point, LayoutHUDController::show(layout:on:displayUUID:). Unset: nothing is shown.
-    std::function<void(const Layout &layout, int screenIndex, const QString &displayUUID)> showHUD;
+    // The HUD a bound layout is shown on; a Null object until launching made the HUD.
+    LayoutHUD *layoutHUD = &m_noLayoutHUD;
 
 private:
     LayoutStore &m_layouts;
     SessionStore &m_sessions;
     DisplayManager &m_displays;
     HotkeyBindings &m_bindings;
+    NoLayoutHUD m_noLayoutHUD;
 };

@@ -79,15 +79,14 @@ public:
     // The program ends (its shut-down runs). Default: the application quits.
     std::function<void()> quit;
 
-    // Wiring point, WindowActions::tileWindowsIntoActiveLayout(on:).
+    // The shell sets these to WindowActions::tileWindowsIntoActiveLayout(const Screen &),
+    // WindowActions::gatherOffScreenWindows(const Screen &) (answers the windows moved),
+    // WindowSessionManager::capture(const QString &) and restore(const WindowSession &).
     std::function<void(const Screen &)> tileWindowsIntoActiveLayout;
-    // Wiring point, WindowActions::gatherOffScreenWindows(onto:): answers the windows moved.
     std::function<int(const Screen &)> gatherOffScreenWindows;
-    // Wiring point, WindowSessionManager::capture(named:).
     std::function<void(const QString &name)> captureScene;
-    // Wiring point, WindowSessionManager::restore.
     std::function<void(const WindowSession &)> restoreScene;
-    // Wiring point, the snap grid popover under the tray item.
+    // The snap grid popover under the tray item.
     std::function<void()> showSnapGridPopover;
 
 private:

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The narrow views that the application delegate has of the objects it drives. Each stands for
 // a store, controller or window host of its own; adapters over those objects (or the objects
@@ -85,6 +86,15 @@ public:
     virtual void suppressAutoFill(double seconds) = 0;
 };
 
+// No app-rule engine: nothing is placed, so there is nothing to hold back.
+class NoAppRules final : public AppRuleService
+{
+public:
+    void start() override { }
+    void stop() override { }
+    void suppressAutoFill(double) override { }
+};
+
 // The seam handles also refresh on display changes.
 class SeamHandleService : public InputService
 {
@@ -92,29 +102,43 @@ public:
     virtual void refresh() = 0;
 };
 
-// Builds the controllers that launching creates, each at its place in the launch order.
+// No seam handles: nothing to show or refresh.
+class NoSeamHandles final : public SeamHandleService
+{
+public:
+    void start() override { }
+    void stop() override { }
+    void refresh() override { }
+};
+
+// The input machinery launching made.
+struct InputMachinery
+{
+    // Every piece, in the order the delegate starts them; it stops them in the same order.
+    std::vector<std::unique_ptr<InputService>> services;
+    // Two of the pieces, which the delegate also drives; none (null) when the factory made none.
+    AppRuleService *appRules = nullptr;
+    SeamHandleService *seamHandles = nullptr;
+};
+
+// What the delegate hands to the controllers launching makes. Each holds the delegate weakly.
+struct LaunchHooks
+{
+    // The three hot-key actions the program carries out itself (run scene, snap palette, focus
+    // mode); every other action goes to the window actions.
+    std::function<void(const HotkeyAction &)> appAction;
+    // Runs right before a scene's restore launches missing applications.
+    std::function<void()> willLaunchApps;
+};
+
+// Builds the controllers that launching creates.
 class ControllerFactory
 {
 public:
     virtual ~ControllerFactory() = default;
-    // The zone overlay, the first controller made at launch; the drag monitor, hold-to-preview
-    // and the main window's layout preview share it.
-    virtual void makeZoneOverlayController() { }
-    virtual std::unique_ptr<SeamHandleService> makeZoneResizeController() = 0;
-    // The layout HUD, which the window actions and the Space reaction show.
-    virtual void makeLayoutHUD() = 0;
-    virtual std::unique_ptr<AppRuleService> makeAppRuleEngine() = 0;
-    virtual std::unique_ptr<InputService> makeDragMonitor() = 0;
-    virtual std::unique_ptr<InputService> makePreviewMonitor() = 0;
-    // `appActionHandler` receives the three actions the program carries out itself (run scene,
-    // snap palette, focus mode); every other action goes to the window actions.
-    virtual std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)> appActionHandler)
-        = 0;
-    // The scene manager; `willLaunchApps` runs right before a restore launches missing
-    // applications.
-    virtual void makeSessionManager(std::function<void()> willLaunchApps) = 0;
-    // The snap ghost, installed as the handler of the process-wide snap feedback.
-    virtual void makeSnapGhost() = 0;
+    // Makes every controller in launch order, each wired to those made before it; the input
+    // machinery among them goes to the caller, which starts it once the window manager is trusted.
+    virtual InputMachinery makeControllers(LaunchHooks hooks) = 0;
     // Hands the appearance to the panels the controllers draw (none follows the application's),
     // also to those they make later. Before launch there are none.
     virtual void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) = 0;
@@ -134,6 +158,17 @@ public:
     virtual void closeSnapPalette() = 0;
     // Recolours focus mode's dimming with the focusDimOpacity preference of now.
     virtual void applyFocusDimOpacity() = 0;
+};
+
+// No focus mode and no snap palette: their hot keys and the trust reaction find nothing to do.
+class NoOverlays final : public OverlayControls
+{
+public:
+    bool isFocusModeOn() const override { return false; }
+    void toggleFocusMode() override { }
+    void showSnapPalette() override { }
+    void closeSnapPalette() override { }
+    void applyFocusDimOpacity() override { }
 };
 
 // The program's own windows: main, onboarding and tour.
@@ -163,6 +198,15 @@ public:
     virtual void installStatusItem() = 0;
     // The tray item sits in a tray now (none runs on a bare window manager).
     virtual bool isStatusItemShown() const = 0;
+};
+
+// No main menu and no tray item (the reactions alone, as tests drive them).
+class NoMenus final : public ShellMenus
+{
+public:
+    void installApplicationMenu() override { }
+    void installStatusItem() override { }
+    bool isStatusItemShown() const override { return false; }
 };
 
 struct ProfileSummary
@@ -210,4 +254,22 @@ public:
     // it. Installed at launch, each at its place in the launch order.
     virtual void clearHotkeysOfDeletedScenes() = 0;
     virtual void clearHotkeysOfDeletedLayouts() = 0;
+};
+
+// No stores, displays or Spaces: no screen, no profile, no scene and no Space to react to.
+class NoWorld final : public ShellWorld
+{
+public:
+    QList<std::optional<QString>> screenIdentities() const override { return {}; }
+    std::optional<ProfileSummary> bestMatchingProfile(const QSet<QString> &) const override { return std::nullopt; }
+    std::optional<QUuid> activeProfileID() const override { return std::nullopt; }
+    void setActiveProfile(const QUuid &) override { }
+    void clearAllLiveOverrides() override { }
+    std::function<void()> sceneRestore(const QUuid &) override { return {}; }
+    std::optional<int> activeSpaceOrdinal(const QString &) const override { return std::nullopt; }
+    std::optional<LayoutSummary> spaceBindingLayout(const QString &, int) const override { return std::nullopt; }
+    void showLayoutHUD(int, const QUuid &, const QString &) override { }
+    void setCurrentSpaceOrdinalForDisplay(std::function<std::optional<int>(const QString &)>) override { }
+    void clearHotkeysOfDeletedScenes() override { }
+    void clearHotkeysOfDeletedLayouts() override { }
 };

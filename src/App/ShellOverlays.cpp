@@ -25,7 +25,9 @@ ShellOverlays::ShellOverlays(Preferences &preferences, DisplayManager &displays,
               return panel;
           })
     , m_snapPalette(panels, scheduler)
-{ }
+{
+    m_focusMode.reducesMotion = [this] { return reducesMotion && reducesMotion(); };
+}
 
 ShellOverlays::~ShellOverlays()
 {
@@ -98,7 +100,8 @@ void ShellOverlays::showSnapPalette()
     const std::optional<Target> t = target("Snap palette: no focused window to arrange", true);
     if (!t)
         return;
-    m_snapPalette.show(t->layout, accent(), m_preferences.animateSnaps(), snapper(t->window, t->screen), t->window);
+    const bool motion = m_preferences.animateSnaps() && !(reducesMotion && reducesMotion());
+    m_snapPalette.show(t->layout, accent(), motion, snapper(t->window, t->screen), t->window);
 }
 
 void ShellOverlays::closeSnapPalette()

@@ -39,6 +39,9 @@ public:
     WindowActions *windowActions = nullptr;
     // Where the tray shows its icon; empty when it does not say. Default: nowhere.
     std::function<QRect()> trayIconGeometry;
+    // Whether the desktop asks for less motion (the palette then shows without its entrance, and
+    // focus mode's hole jumps). Unset: it does not.
+    std::function<bool()> reducesMotion;
 
     // The snap grid under the tray item for the focused window (the tray's "Snap Focused
     // Window…"). A grid still open from before closes first.

@@ -42,7 +42,11 @@ WindowHost::WindowHost(
     , m_markTourSeen(std::move(markTourSeen))
 { }
 
-WindowHost::~WindowHost() = default;
+WindowHost::~WindowHost()
+{
+    for (const QPointer<QWidget> &window : std::as_const(m_dropped))
+        delete window.data();
+}
 
 void WindowHost::present(QWidget &window)
 {
@@ -144,6 +148,8 @@ void WindowHost::dropOnboarding()
         return;
     m_onboarding->close();
     // Deleted once the close has been delivered; the next showing builds a new one.
+    m_dropped.removeAll(nullptr);
+    m_dropped << m_onboarding.get();
     m_onboarding.release()->deleteLater();
 }
 

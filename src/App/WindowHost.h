@@ -74,4 +74,7 @@ private:
     std::unique_ptr<QMainWindow> m_main;
     std::unique_ptr<QWidget> m_onboarding;
     std::unique_ptr<QWidget> m_tour;
+    // Dropped windows waiting for their deferred deletion; any still here go with the host, whose
+    // hooks and tint they may still use.
+    QList<QPointer<QWidget>> m_dropped;
 };

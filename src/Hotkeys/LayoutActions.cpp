@@ -93,34 +93,35 @@ int WindowActions::gatherOffScreenWindows(const Screen &onto)
     const QList<Screen> screens = m_displayManager.screens();
     const qint64 ownPID = QCoreApplication::applicationPid();
     int moved = 0;
+    // The windows of all applications in one read, not one read (and one wait) per application.
+    QList<WindowRef> windows;
     for (const RunningApplication &app : Applications::running()) {
-        if (!app.isRegular || app.pid < 1 || app.pid == ownPID)
+        if (app.isRegular && app.pid >= 1 && app.pid != ownPID)
+            windows.append(app.windows);
+    }
+    const QList<WindowInfo> infos = Platform::windows().windowInfos(windows, WindowInfo::Frame | WindowInfo::State);
+    for (const WindowInfo &info : infos) {
+        if (info.minimized || info.fullscreen)
             continue;
-        const QList<WindowInfo> infos
-            = Platform::windows().windowInfos(app.windows, WindowInfo::Frame | WindowInfo::State);
-        for (const WindowInfo &info : infos) {
-            if (info.minimized || info.fullscreen)
-                continue;
-            const QRectF frame = info.frame.normalized();
-            if (!(frame.width() > 1) || !(frame.height() > 1))
-                continue;
-            // Screen frames are in screen space: the window's centre is compared there.
-            const QPointF centre = cocoaRect(frame).center();
-            bool onScreen = false;
-            for (const Screen &s : screens) {
-                if (containsPoint(s.frame, centre)) {
-                    onScreen = true;
-                    break;
-                }
+        const QRectF frame = info.frame.normalized();
+        if (!(frame.width() > 1) || !(frame.height() > 1))
+            continue;
+        // Screen frames are in screen space: the window's centre is compared there.
+        const QPointF centre = cocoaRect(frame).center();
+        bool onScreen = false;
+        for (const Screen &s : screens) {
+            if (containsPoint(s.frame, centre)) {
+                onScreen = true;
+                break;
             }
-            if (onScreen)
-                continue;
-            WindowMover::move(info.window,
-                QRectF(v.center().x() - std::min(frame.width(), v.width()) * 0.5,
-                    v.center().y() - std::min(frame.height(), v.height()) * 0.5, std::min(frame.width(), v.width()),
-                    std::min(frame.height(), v.height())));
-            ++moved;
         }
+        if (onScreen)
+            continue;
+        WindowMover::move(info.window,
+            QRectF(v.center().x() - std::min(frame.width(), v.width()) * 0.5,
+                v.center().y() - std::min(frame.height(), v.height()) * 0.5, std::min(frame.width(), v.width()),
+                std::min(frame.height(), v.height())));
+        ++moved;
     }
     Log::hotkey().info(QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(moved));
     return moved;

@@ -124,7 +124,8 @@ void FocusModeController::refresh()
 
     // Only the focus passing from one window to another glides; a window that moves or resizes,
     // or a cut-out that goes, follows at once.
-    const bool animated = m_preferences.animateSnaps() && windowID != m_lastWindowID && m_lastHoleAX && hole;
+    const bool motion = m_preferences.animateSnaps() && !(reducesMotion && reducesMotion());
+    const bool animated = motion && windowID != m_lastWindowID && m_lastHoleAX && hole;
     m_lastHoleAX = hole;
     m_lastWindowID = windowID;
 

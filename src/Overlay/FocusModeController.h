@@ -49,6 +49,8 @@ public:
     bool isOn = false;
     // Told the new state after each toggle by the owner, when set.
     std::function<void(bool)> onChange;
+    // Whether the desktop asks for less motion (the hole then jumps). Unset: it does not.
+    std::function<bool()> reducesMotion;
 
     void start();
     void stop();

@@ -17,3 +17,10 @@ public:
     // itself a moment later. Shown whatever the preferences say: callers decide.
     virtual void show(const Layout &layout, const Screen &screen, const QString &displayUUID) = 0;
 };
+
+// No HUD (before the application shell made one): nothing is shown.
+class NoLayoutHUD final : public LayoutHUD
+{
+public:
+    void show(const Layout &, const Screen &, const QString &) override { }
+};

@@ -229,8 +229,7 @@ void ZoneOverlayController::update(ZoneOverlaySurface &panel, const Screen &scre
     content.screenMargin = m_preferences.screenMargin();
     if (m_preferences.useCustomAccent())
         content.accent = m_preferences.customAccent();
-    // The desktop offers no reduce-motion setting to honour here.
-    content.motion = m_preferences.animateSnaps();
+    content.motion = m_preferences.animateSnaps() && !(reducesMotion && reducesMotion());
     content.entranceID = m_entranceID;
     panel.setContent(content);
 }

@@ -41,6 +41,9 @@ public:
         Scheduler &scheduler, SurfaceFactory makeSurface, QObject *parent = nullptr);
     ~ZoneOverlayController() override;
 
+    // Whether the desktop asks for less motion (tiles then show at once). Unset: it does not.
+    std::function<bool()> reducesMotion;
+
     // Shows the effective layout of the display under `point` with the zone under it highlighted.
     void show(const QPointF &point);
     // Follows the pointer during a snap. True when the pointer left the active display (the

@@ -5,6 +5,7 @@
 #include "Window/ZoneGeometry.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 
@@ -30,37 +31,49 @@ QList<OccupantWindow> windows(const Screen &on, const QSet<std::uint32_t> &restr
         return result;
 
     const auto ownPID = std::int32_t(QCoreApplication::applicationPid());
-    for (const RunningApplication &app : Applications::running()) {
+    // The windows of all applications in one read: a read per application would wait on the
+    // server once for every application.
+    struct Owner
+    {
+        const RunningApplication *app = nullptr;
+        int ordinal = 0;
+    };
+    const QList<RunningApplication> apps = Applications::running();
+    QList<WindowRef> all;
+    QHash<WindowRef, Owner> owners;
+    for (const RunningApplication &app : apps) {
         if (!app.isRegular || app.pid < 1 || app.pid == ownPID)
             continue;
-        // The application's windows come with it: asking for them per application would read
-        // every window once for each application.
-        const QList<WindowRef> &list = app.windows;
-        // One read of everything needed for all of the application's windows; a window that went
-        // away in between is missing from the answer, like one whose frame cannot be read.
-        const QList<WindowInfo> infos
-            = Platform::windows().windowInfos(list, WindowInfo::Frame | WindowInfo::State | WindowInfo::Title);
-        for (const WindowInfo &info : infos) {
-            if (info.minimized || info.fullscreen)
-                continue;
-            const QRectF frame = info.frame;
-            if (!(frame.width() > 1) || !(frame.height() > 1))
-                continue;
-            if (!restrictedTo.isEmpty() && !restrictedTo.contains(info.window.id))
-                continue;
-            const QRectF normalized = *ZoneGeometry::fractionsOf(frame, v);
-            const QPointF centre = normalized.center();
-            if (!(centre.x() >= 0 && centre.x() <= 1 && centre.y() >= 0 && centre.y() <= 1))
-                continue;
-            OccupantWindow window;
-            window.element = info.window;
-            window.pid = app.pid;
-            window.appName = app.name;
-            window.title = info.title;
-            window.ordinal = int(list.indexOf(info.window));
-            window.normalizedRect = normalized;
-            result.append(window);
+        for (qsizetype i = 0; i < app.windows.size(); ++i) {
+            all.append(app.windows.at(i));
+            owners.insert(app.windows.at(i), Owner{&app, int(i)});
         }
+    }
+    // A window that went away in between is missing from the answer, like one whose frame
+    // cannot be read.
+    const QList<WindowInfo> infos
+        = Platform::windows().windowInfos(all, WindowInfo::Frame | WindowInfo::State | WindowInfo::Title);
+    for (const WindowInfo &info : infos) {
+        if (info.minimized || info.fullscreen)
+            continue;
+        const QRectF frame = info.frame;
+        if (!(frame.width() > 1) || !(frame.height() > 1))
+            continue;
+        if (!restrictedTo.isEmpty() && !restrictedTo.contains(info.window.id))
+            continue;
+        const QRectF normalized = *ZoneGeometry::fractionsOf(frame, v);
+        const QPointF centre = normalized.center();
+        if (!(centre.x() >= 0 && centre.x() <= 1 && centre.y() >= 0 && centre.y() <= 1))
+            continue;
+        const Owner owner = owners.value(info.window);
+        OccupantWindow window;
+        window.element = info.window;
+        window.pid = owner.app->pid;
+        window.appName = owner.app->name;
+        window.title = info.title;
+        window.ordinal = owner.ordinal;
+        window.normalizedRect = normalized;
+        result.append(window);
     }
     return result;
 }

@@ -54,6 +54,18 @@ WindowSession WindowSessionManager::capture(const QString &named)
     }
     WindowSystem &system = Platform::windows();
     const QList<WindowInfo> infos = system.windowInfos(system.managedWindows());
+    // Each application's windows, in the order of the managed windows, in one pass over them.
+    QHash<std::int32_t, QString> appOfPid;
+    for (auto it = apps.cbegin(); it != apps.cend(); ++it) {
+        for (std::int32_t pid : it->pids)
+            appOfPid.insert(pid, it.key());
+    }
+    QHash<QString, QList<const WindowInfo *>> windowsOf;
+    for (const WindowInfo &info : infos) {
+        const auto owner = appOfPid.constFind(info.pid);
+        if (owner != appOfPid.constEnd() && !info.isDesktopElement())
+            windowsOf[*owner].append(&info);
+    }
 
     WindowSession session;
     session.id = QUuid::createUuid();
@@ -67,9 +79,9 @@ WindowSession WindowSessionManager::capture(const QString &named)
         // The application's windows are those of all its processes (two terminals started apart
         // are one application), so ordinals count across them.
         int ordinal = -1;
-        for (const WindowInfo &info : infos) {
-            if (!app.pids.contains(info.pid) || info.isDesktopElement())
-                continue;
+        const QList<const WindowInfo *> own = windowsOf.value(appId);
+        for (const WindowInfo *window : own) {
+            const WindowInfo &info = *window;
             ++ordinal;
             const QRectF frame = info.frame;
             if (!(frame.width() > 1 && frame.height() > 1))

@@ -163,6 +163,79 @@ TEST_F(WindowControl, ReportsWindowsAsTheyComeAndGo)
     EXPECT_FALSE(Platform::windows().managedWindows().contains(w));
 }
 
+// What a managed window says about itself is kept between reads until an event says it changed.
+// A change a client has just made is seen by the very next read, before the event loop has run,
+// and listeners still hear of it afterwards.
+TEST_F(WindowControl, AWindowIsReadAsItIsRightAfterAClientChangesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    QSignalSpy created(&Platform::windows(), &WindowSystem::windowCreated);
+    auto logo = x.startXlogo(QStringLiteral("300x200+100+120"));
+    auto other = x.startXlogo(QStringLiteral("300x200+500+120"));
+    ASSERT_TRUE(logo && other) << x.errorString().toStdString();
+    const WindowRef w(logo->window);
+    ASSERT_TRUE(eventually([&] { return created.count() == 2; }));
+    const auto read = [&] {
+        const QList<WindowInfo> infos = Platform::windows().windowInfos({WindowRef(other->window), w});
+        return infos.size() == 2 ? std::optional<WindowInfo>(infos[1]) : std::nullopt;
+    };
+
+    struct Change
+    {
+        const char *property;
+        const char *format;
+        QString value;
+        std::function<bool(const WindowInfo &)> seen;
+    };
+    const QList<Change> changes = {
+        {"_GTK_APPLICATION_ID", "8u", QStringLiteral("org.example.Logo"),
+            [](const WindowInfo &i) { return i.gtkApplicationId == QLatin1String("org.example.Logo"); }},
+        {"_KDE_NET_WM_DESKTOP_FILE", "8u", QStringLiteral("org.example.logo"),
+            [](const WindowInfo &i) { return i.kdeDesktopFile == QLatin1String("org.example.logo"); }},
+        {"WM_CLASS", "8s", QStringLiteral("pl-renamed"),
+            [](const WindowInfo &i) { return i.wmClassInstance == QLatin1String("pl-renamed"); }},
+        {"_NET_WM_PID", "32c", QString::number(logo->pid + 1),
+            [&](const WindowInfo &i) { return i.pid == std::int32_t(logo->pid + 1); }},
+        {"WM_CLIENT_MACHINE", "8s", QStringLiteral("elsewhere.invalid"),
+            [](const WindowInfo &i) { return i.clientMachine == QLatin1String("elsewhere.invalid") && i.pid < 1; }},
+        {"_NET_WM_WINDOW_TYPE", "32a", QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG"),
+            [](const WindowInfo &i) { return i.type == WindowType::Dialog; }},
+        {"_NET_WM_NAME", "8u", QStringLiteral("Renamed"),
+            [](const WindowInfo &i) { return i.title == QLatin1String("Renamed"); }},
+        {"_NET_WM_STATE", "32a", QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
+            [](const WindowInfo &i) { return i.skipTaskbar; }},
+        {"_NET_WM_DESKTOP", "32c", QStringLiteral("1"), [](const WindowInfo &i) { return i.desktop == 1u; }},
+        {"_NET_FRAME_EXTENTS", "32c", QStringLiteral("1,2,3,4"),
+            [](const WindowInfo &i) { return i.frameExtents == QMarginsF(1, 3, 2, 4); }},
+    };
+    QSignalSpy changed(&Platform::windows(), &WindowSystem::windowPropertiesChanged);
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.property);
+        const auto before = read();
+        ASSERT_TRUE(before);
+        ASSERT_FALSE(change.seen(*before));
+        const auto result = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(logo->window),
+            QStringLiteral("-f"), QLatin1String(change.property), QLatin1String(change.format), QStringLiteral("-set"),
+            QLatin1String(change.property), change.value});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const auto after = read();
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(change.seen(*after));
+    }
+    // The events a read took early reach the listeners all the same.
+    EXPECT_TRUE(eventually([&] { return changed.count() > 0; }));
+    for (const auto &arguments : std::as_const(changed))
+        EXPECT_EQ(arguments[0].value<WindowRef>(), w);
+    // The other window, whose properties nobody touched, reads the same throughout.
+    const auto untouched = Platform::windows().windowInfo(WindowRef(other->window));
+    ASSERT_TRUE(untouched);
+    EXPECT_EQ(untouched->pid, std::int32_t(other->pid));
+    EXPECT_EQ(untouched->wmClassClass, QStringLiteral("XLogo"));
+    EXPECT_EQ(untouched->title, other->instance);
+    EXPECT_TRUE(untouched->isStandard());
+    EXPECT_FALSE(untouched->skipTaskbar);
+}
+
 TEST_F(WindowControl, TrustFollowsTheWindowManager)
 {
     ASSERT_NO_FATAL_FAILURE(startSession({.windowManager = false}));

@@ -181,8 +181,19 @@ void X11Connection::dispatch()
         return;
     }
     m_dispatching = true;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
-        X11Reply<xcb_generic_event_t> owned(event);
+    for (;;) {
+        // What catchUp() took comes first: it was sent before anything still in xcb.
+        X11Reply<xcb_generic_event_t> owned;
+        if (!m_caughtUp.empty()) {
+            owned = std::move(m_caughtUp.front());
+            m_caughtUp.pop_front();
+        } else if (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+            owned.reset(event);
+            observe(event);
+        } else {
+            break;
+        }
+        const xcb_generic_event_t *event = owned.get();
         if ((event->response_type & 0x7F) == 0) {
             // The error of a request whose reply nobody waits for, typically a window that was
             // destroyed in between; the request simply had no effect.
@@ -208,6 +219,40 @@ void X11Connection::dispatch()
     }
     xcb_flush(m_c);
     m_dispatching = false;
+}
+
+void X11Connection::catchUp()
+{
+    if (!m_c)
+        return;
+    bool took = false;
+    while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_c)) {
+        observe(event);
+        m_caughtUp.emplace_back(event);
+        took = true;
+    }
+    if (took)
+        dispatchSoon();
+}
+
+void X11Connection::observe(const xcb_generic_event_t *event) const
+{
+    if ((event->response_type & 0x7F) == 0)
+        return;
+    for (const auto &entry : m_observers)
+        entry.second(event);
+}
+
+X11Connection::ListenerId X11Connection::addObserver(Listener observer)
+{
+    const ListenerId id = ++m_nextListener;
+    m_observers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void X11Connection::removeObserver(ListenerId id)
+{
+    std::erase_if(m_observers, [id](const auto &entry) { return entry.first == id; });
 }
 
 X11Connection::ListenerId X11Connection::addListener(Listener listener)

@@ -4,10 +4,13 @@
 #include <QObject>
 #include <QString>
 
+#include "Platform/X11/X11Reply.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -70,6 +73,10 @@ public:
     // notifier cannot see them; this has them handled on the next turn of the event loop.
     void dispatchSoon();
     void flush();
+    // Shows the observers every event that has reached the program so far. Called after a reply
+    // has arrived, it brings what they keep up to date with everything the server did before it
+    // answered; the listeners get those events later, in order, as usual.
+    void catchUp();
 
     // Listeners see every event, in the order they were added. A listener removed while events
     // are dispatched sees none after its removal.
@@ -77,9 +84,15 @@ public:
     using ListenerId = std::uint64_t;
     ListenerId addListener(Listener listener);
     void removeListener(ListenerId id);
+    // Observers see every event as soon as it is taken from xcb, which can be in the middle of a
+    // read (catchUp()), before any listener has: they only bring what is kept about windows up to
+    // date and must not call back into the program.
+    ListenerId addObserver(Listener observer);
+    void removeObserver(ListenerId id);
 
 private:
     std::vector<ListenerId> listenerIds() const;
+    void observe(const xcb_generic_event_t *event) const;
 
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
@@ -91,6 +104,9 @@ private:
     int m_randrEventBase = -1;
     QSocketNotifier *m_notifier = nullptr;
     std::vector<std::pair<ListenerId, Listener>> m_listeners;
+    std::vector<std::pair<ListenerId, Listener>> m_observers;
+    // Events the observers have seen and the listeners not yet.
+    std::deque<X11Reply<xcb_generic_event_t>> m_caughtUp;
     ListenerId m_nextListener = 0;
     bool m_dispatching = false;
     bool m_dispatchPosted = false;

@@ -15,6 +15,7 @@ X11DisplaySystem::X11DisplaySystem(X11Connection &x, X11WindowSystem &windows)
     : m_x(x)
     , m_windows(windows)
 {
+    m_x.addObserver([this](const xcb_generic_event_t *e) { observe(e); });
     m_x.addListener([this](const xcb_generic_event_t *e) { handle(e); });
     m_screens = read();
 }
@@ -52,20 +53,26 @@ void X11DisplaySystem::handle(const xcb_generic_event_t *event)
         scheduleRefresh();
         return;
     }
-    if (type == XCB_DESTROY_NOTIFY) {
-        m_strutProperties.remove(WindowRef(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window));
-        return;
-    }
     if (type != XCB_PROPERTY_NOTIFY)
         return;
     const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
     xcb_ewmh_connection_t *e = m_x.ewmh();
-    if (p->atom == e->_NET_WM_STRUT || p->atom == e->_NET_WM_STRUT_PARTIAL)
-        m_strutProperties.remove(WindowRef(p->window));
     if (p->atom == e->_NET_WM_STRUT || p->atom == e->_NET_WM_STRUT_PARTIAL
         || (p->window == m_x.root()
             && (p->atom == e->_NET_CLIENT_LIST || p->atom == e->_NET_WORKAREA || p->atom == e->_NET_CURRENT_DESKTOP)))
         scheduleRefresh();
+}
+
+void X11DisplaySystem::observe(const xcb_generic_event_t *event)
+{
+    const int type = event->response_type & 0x7F;
+    if (type == XCB_DESTROY_NOTIFY) {
+        m_strutProperties.remove(WindowRef(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window));
+    } else if (type == XCB_PROPERTY_NOTIFY) {
+        const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (p->atom == m_x.ewmh()->_NET_WM_STRUT || p->atom == m_x.ewmh()->_NET_WM_STRUT_PARTIAL)
+            m_strutProperties.remove(WindowRef(p->window));
+    }
 }
 
 QList<PlatformScreen> X11DisplaySystem::read() const
@@ -77,6 +84,8 @@ QList<PlatformScreen> X11DisplaySystem::read() const
     auto rootGeometry = takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, m_x.root()));
     if (!rootGeometry)
         return result;
+    // Every event sent before that reply is in now: kept struts that changed are dropped first.
+    m_x.catchUp();
     const QSizeF rootSize(rootGeometry->width, rootGeometry->height);
 
     if (m_x.randrEventBase() >= 0) {

@@ -30,6 +30,7 @@ private:
     // event loop.
     void scheduleRefresh();
     void handle(const xcb_generic_event_t *event);
+    void observe(const xcb_generic_event_t *event);
     QList<PlatformScreen> read() const;
     std::vector<X11Struts::Strut> readStruts(const QSizeF &root) const;
     // The window manager's work area of the current desktop, for the panels it draws itself.
@@ -40,7 +41,8 @@ private:
     QList<PlatformScreen> m_screens;
     bool m_refreshPending = false;
     // The strut properties of each managed window as last read; they are read again only when
-    // they change, so a new window does not cost a read of every other window's.
+    // they change (the connection's observers see that as soon as the event is in), so a new
+    // window does not cost a read of every other window's.
     struct StrutProperties
     {
         std::vector<std::uint32_t> partial, plain;

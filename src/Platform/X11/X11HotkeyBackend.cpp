@@ -2,10 +2,12 @@
 
 #include "Hotkeys/Hotkey.h"
 #include "Logging/Log.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Reply.h"
 
 #include <QMetaObject>
-#include <QSocketNotifier>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -20,15 +22,6 @@
 #include <memory>
 
 namespace {
-
-template<typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template<typename T>
-Reply<T> reply(T *raw)
-{
-    return Reply<T>(raw, &std::free);
-}
 
 constexpr std::uint16_t lockMask = XCB_MOD_MASK_LOCK;
 // Only the eight modifier bits take part in matching; above them are pointer buttons and the
@@ -95,53 +88,51 @@ std::uint16_t X11HotkeyBackend::xModifiers(std::uint32_t carbonModifiers, const 
 X11HotkeyBackend::X11HotkeyBackend(const QByteArray &displayName, QObject *parent)
     : QObject(parent)
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(m_connection)) {
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
+    auto x = std::make_unique<X11Connection>(displayName);
+    if (!x->isConnected()) {
         Log::hotkeys().error(
             QStringLiteral("Global hot keys are unavailable: no connection to the X display %1")
                 .arg(QString::fromLocal8Bit(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)));
         return;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem) {
-        disconnect(QStringLiteral("the X server reports no screen"));
-        return;
-    }
-    m_root = screens.data->root;
+    // Passive grabs deliver their keys whatever the root's event mask is; the root's property and
+    // screen changes are followed on the platform's main connection and would only wake us here.
+    const std::uint32_t noEvents = 0;
+    xcb_change_window_attributes(x->xcb(), x->root(), XCB_CW_EVENT_MASK, &noEvents);
+    if (x->randrEventBase() >= 0)
+        xcb_randr_select_input(x->xcb(), x->root(), 0);
+    m_x = std::move(x);
     if (!setUpKeyboard()) {
-        disconnect(QStringLiteral("the X server's keyboard extension is missing"));
+        Log::hotkeys().error(
+            QStringLiteral("Global hot keys are unavailable: the X server's keyboard extension is missing"));
+        releaseKeyboard();
+        m_x.reset();
         return;
     }
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11HotkeyBackend::processEvents);
-    drainLater();
+    m_x->addListener([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    m_x->flush();
+    // Replies waited for while setting up may have pulled events into xcb's queue.
+    m_x->dispatchSoon();
 }
 
 X11HotkeyBackend::~X11HotkeyBackend()
 {
-    if (m_connection) {
+    if (isConnected()) {
         for (auto &[id, grab] : m_grabs)
             ungrab(grab);
-        xcb_flush(m_connection);
+        m_x->flush();
     }
-    disconnect(QString());
+    m_x.reset();
+    releaseKeyboard();
 }
 
-void X11HotkeyBackend::disconnect(const QString &why)
+bool X11HotkeyBackend::isConnected() const
 {
-    if (!why.isEmpty())
-        Log::hotkeys().error(QStringLiteral("Global hot keys are unavailable: %1").arg(why));
-    // Possibly called from the notifier's own signal.
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-        m_notifier->deleteLater();
-    }
-    m_notifier = nullptr;
+    return m_x && m_x->isConnected();
+}
+
+void X11HotkeyBackend::releaseKeyboard()
+{
     if (m_state)
         xkb_state_unref(m_state);
     m_state = nullptr;
@@ -149,19 +140,15 @@ void X11HotkeyBackend::disconnect(const QString &why)
     if (m_context)
         xkb_context_unref(m_context);
     m_context = nullptr;
-    if (m_connection)
-        xcb_disconnect(m_connection);
-    m_connection = nullptr;
-    for (auto &[id, grab] : m_grabs)
-        grab.grabbed = false;
 }
 
 bool X11HotkeyBackend::setUpKeyboard()
 {
-    if (!xkb_x11_setup_xkb_extension(m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+    xcb_connection_t *c = m_x->xcb();
+    if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &m_xkbEventBase, nullptr))
         return false;
-    m_deviceId = xkb_x11_get_core_keyboard_device_id(m_connection);
+    m_deviceId = xkb_x11_get_core_keyboard_device_id(c);
     if (m_deviceId < 0)
         return false;
     m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -183,18 +170,16 @@ bool X11HotkeyBackend::setUpKeyboard()
     details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
     details.affectState = stateParts;
     details.stateDetails = stateParts;
-    if (auto error = reply(xcb_request_check(m_connection,
+    if (X11Reply<xcb_generic_error_t> error{xcb_request_check(c,
             xcb_xkb_select_events_aux_checked(
-                m_connection, std::uint16_t(m_deviceId), events, 0, 0, mapParts, mapParts, &details)))) {
+                c, std::uint16_t(m_deviceId), events, 0, 0, mapParts, mapParts, &details))})
         return false;
-    }
 
     // A held chord makes the server send repeated presses; with detectable auto-repeat there are
     // no releases in between, so a press of a key already down is recognised as a repeat.
-    auto flags = reply(xcb_xkb_per_client_flags_reply(m_connection,
-        xcb_xkb_per_client_flags(m_connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-            XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
-        nullptr));
+    const auto flags = takeReply<xcb_xkb_per_client_flags_reply_t>(c, xcb_xkb_per_client_flags_reply,
+        xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+            XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0));
     if (!flags || !(flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT))
         Log::hotkeys().info(QStringLiteral("Detectable auto-repeat is not available; repeats are told apart by time"));
 
@@ -204,14 +189,15 @@ bool X11HotkeyBackend::setUpKeyboard()
 
 void X11HotkeyBackend::refreshKeymap()
 {
-    xkb_keymap *keymap
-        = xkb_x11_keymap_new_from_device(m_context, m_connection, m_deviceId, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap *keymap = xkb_x11_keymap_new_from_device(m_context, m_x->xcb(), m_deviceId, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap) {
         Log::hotkeys().error(
             QStringLiteral("Could not read the keyboard map from the X server; keeping the previous one"));
         return;
     }
-    xkb_state *state = xkb_x11_state_new_from_device(keymap, m_connection, m_deviceId);
+    xkb_state *state = xkb_x11_state_new_from_device(keymap, m_x->xcb(), m_deviceId);
+    // The keymap's requests may have pulled events into xcb's queue.
+    m_x->dispatchSoon();
     // The server announces a "new keyboard" whenever input switches between devices (another
     // keyboard, or synthetic input); the keymap, modifier map included, is then usually the same
     // and the grabs stay as they are.
@@ -230,9 +216,9 @@ void X11HotkeyBackend::refreshKeymap()
         }
         return;
     }
-    // Released with the old keycodes and modifier bits, grabbed again with the new ones.
-    for (auto &[id, grab] : m_grabs)
-        ungrab(grab);
+    std::set<ServerGrab> before;
+    for (const auto &[id, grab] : m_grabs)
+        before.merge(serverGrabs(grab));
     m_layout.setKeymap(keymap);
     xkb_keymap_unref(keymap);
     if (m_state)
@@ -240,21 +226,51 @@ void X11HotkeyBackend::refreshKeymap()
     m_state = state;
     m_layout.setGroup(m_state ? xkb_state_serialize_layout(m_state, XKB_STATE_LAYOUT_EFFECTIVE) : 0);
     refreshModifierMasks();
+    regrabAll(before);
+    Q_EMIT keyboardChanged();
+}
 
+void X11HotkeyBackend::regrabAll(const std::set<ServerGrab> &before)
+{
+    // The new grabs are made before the old ones go, and a grab that stays the same is never let go
+    // at all. Between an ungrab and the grab after it, a chord typed meanwhile would go to the
+    // focused window instead, and every layout switch, or a first key typed on another keyboard,
+    // brings such a keymap change.
+    for (auto &[id, grab] : m_grabs)
+        grab.grabbed = false;
+    std::set<ServerGrab> after;
     for (auto &[id, grab] : m_grabs) {
-        if (const int status = this->grab(grab); status != noError) {
+        if (const int status = this->grab(grab, before); status != noError) {
             Log::hotkeys().error(QStringLiteral("The hot key %1 could not be grabbed again after a keyboard change — "
                                                 "status %2")
                                      .arg(Hotkey(grab.keyCode, grab.carbonModifiers).displayString())
                                      .arg(status));
+            continue;
         }
+        after.merge(serverGrabs(grab));
     }
-    Q_EMIT keyboardChanged();
+    for (const auto &[keycode, modifiers] : before) {
+        if (!after.contains({keycode, modifiers}))
+            xcb_ungrab_key(m_x->xcb(), xcb_keycode_t(keycode), m_x->root(), modifiers);
+    }
+    m_x->flush();
+}
+
+std::set<X11HotkeyBackend::ServerGrab> X11HotkeyBackend::serverGrabs(const Grab &grab) const
+{
+    std::set<ServerGrab> grabs;
+    if (grab.grabbed) {
+        for (std::uint16_t extra : lockCombinations())
+            grabs.emplace(grab.xKeycode, std::uint16_t(grab.xModifiers | extra));
+    }
+    return grabs;
 }
 
 void X11HotkeyBackend::refreshModifierMasks()
 {
-    auto mapping = reply(xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
+    xcb_connection_t *c = m_x->xcb();
+    const auto mapping
+        = takeReply<xcb_get_modifier_mapping_reply_t>(c, xcb_get_modifier_mapping_reply, xcb_get_modifier_mapping(c));
     std::array<std::vector<std::uint32_t>, 8> rows;
     if (mapping) {
         const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(mapping.get());
@@ -291,16 +307,17 @@ std::vector<std::uint16_t> X11HotkeyBackend::lockCombinations() const
     return combinations;
 }
 
-int X11HotkeyBackend::grab(Grab &grab)
+int X11HotkeyBackend::grab(Grab &grab, const std::set<ServerGrab> &held)
 {
     grab.grabbed = false;
-    if (!m_connection)
+    if (!isConnected())
         return unavailable;
     const std::optional<std::uint32_t> keycode = m_layout.xKeycode(grab.keyCode);
     if (!keycode)
         return noSuchKey;
     grab.xKeycode = *keycode;
     grab.xModifiers = xModifiers(grab.carbonModifiers, m_masks);
+    xcb_connection_t *c = m_x->xcb();
     // The server accepts a second grab of the same key from the same client and would let one
     // ungrab release both, so our own duplicates are refused here.
     for (const auto &[id, other] : m_grabs) {
@@ -310,14 +327,16 @@ int X11HotkeyBackend::grab(Grab &grab)
     std::vector<std::pair<std::uint16_t, xcb_void_cookie_t>> cookies;
     for (std::uint16_t extra : lockCombinations()) {
         const auto modifiers = std::uint16_t(grab.xModifiers | extra);
+        if (held.contains({grab.xKeycode, modifiers}))
+            continue;
         cookies.emplace_back(modifiers,
-            xcb_grab_key_checked(m_connection, 1, m_root, modifiers, xcb_keycode_t(grab.xKeycode), XCB_GRAB_MODE_ASYNC,
-                XCB_GRAB_MODE_ASYNC));
+            xcb_grab_key_checked(
+                c, 1, m_x->root(), modifiers, xcb_keycode_t(grab.xKeycode), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
     int status = noError;
     std::vector<std::uint16_t> done;
     for (const auto &[modifiers, cookie] : cookies) {
-        if (auto error = reply(xcb_request_check(m_connection, cookie))) {
+        if (X11Reply<xcb_generic_error_t> error{xcb_request_check(c, cookie)}) {
             if (status == noError)
                 status = error->error_code;
         } else {
@@ -327,22 +346,22 @@ int X11HotkeyBackend::grab(Grab &grab)
     if (status != noError) {
         // Another client owns one of the combinations: leave nothing half-grabbed behind.
         for (std::uint16_t modifiers : done)
-            xcb_ungrab_key(m_connection, xcb_keycode_t(grab.xKeycode), m_root, modifiers);
-        xcb_flush(m_connection);
+            xcb_ungrab_key(c, xcb_keycode_t(grab.xKeycode), m_x->root(), modifiers);
+        m_x->flush();
     } else {
         grab.grabbed = true;
     }
-    drainLater();
+    m_x->dispatchSoon();
     return status;
 }
 
 void X11HotkeyBackend::ungrab(Grab &grab)
 {
-    if (!grab.grabbed || !m_connection)
+    if (!grab.grabbed || !isConnected())
         return;
     for (std::uint16_t extra : lockCombinations())
-        xcb_ungrab_key(m_connection, xcb_keycode_t(grab.xKeycode), m_root, std::uint16_t(grab.xModifiers | extra));
-    xcb_flush(m_connection);
+        xcb_ungrab_key(m_x->xcb(), xcb_keycode_t(grab.xKeycode), m_x->root(), std::uint16_t(grab.xModifiers | extra));
+    m_x->flush();
     grab.grabbed = false;
 }
 
@@ -379,60 +398,54 @@ void X11HotkeyBackend::removePressHandler()
     m_handler = nullptr;
 }
 
-void X11HotkeyBackend::drainLater()
-{
-    // Waiting for a reply can pull events off the socket into xcb's queue, where the socket
-    // notifier no longer sees them.
-    if (m_drainPending)
-        return;
-    m_drainPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_drainPending = false;
-            processEvents();
-        },
-        Qt::QueuedConnection);
-}
-
 void X11HotkeyBackend::processEvents()
 {
-    bool keymapChanged = false;
-    while (m_connection) {
-        auto event = reply(xcb_poll_for_event(m_connection));
-        if (!event)
-            break;
-        const std::uint8_t type = event->response_type & 0x7F;
-        if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-            const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event.get());
-            handleKey(type == XCB_KEY_PRESS, key->detail, key->state, key->time);
-        } else if (type == XCB_MAPPING_NOTIFY) {
-            const auto *mapping = reinterpret_cast<const xcb_mapping_notify_event_t *>(event.get());
-            if (mapping->request != XCB_MAPPING_POINTER)
-                keymapChanged = true;
-        } else if (type == m_xkbEventBase) {
-            const std::uint8_t xkbType = event->pad0;
-            if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
-                keymapChanged = true;
-            } else if (xkbType == XCB_XKB_STATE_NOTIFY && m_state) {
-                const auto *state = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event.get());
-                xkb_state_update_mask(m_state, state->baseMods, state->latchedMods, state->lockedMods,
-                    xkb_layout_index_t(state->baseGroup), xkb_layout_index_t(state->latchedGroup), state->lockedGroup);
-                const std::uint32_t group = xkb_state_serialize_layout(m_state, XKB_STATE_LAYOUT_EFFECTIVE);
-                if (group != m_layout.group()) {
-                    m_layout.setGroup(group);
-                    Q_EMIT keyboardChanged();
-                }
+    if (m_x)
+        m_x->dispatch();
+}
+
+void X11HotkeyBackend::handleEvent(const xcb_generic_event_t *event)
+{
+    const std::uint8_t type = event->response_type & 0x7F;
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+        handleKey(type == XCB_KEY_PRESS, key->detail, key->state, key->time);
+    } else if (type == XCB_MAPPING_NOTIFY) {
+        const auto *mapping = reinterpret_cast<const xcb_mapping_notify_event_t *>(event);
+        if (mapping->request != XCB_MAPPING_POINTER)
+            refreshKeymapSoon();
+    } else if (type == m_xkbEventBase) {
+        const std::uint8_t xkbType = event->pad0;
+        if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
+            refreshKeymapSoon();
+        } else if (xkbType == XCB_XKB_STATE_NOTIFY && m_state) {
+            const auto *state = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event);
+            xkb_state_update_mask(m_state, state->baseMods, state->latchedMods, state->lockedMods,
+                xkb_layout_index_t(state->baseGroup), xkb_layout_index_t(state->latchedGroup), state->lockedGroup);
+            const std::uint32_t group = xkb_state_serialize_layout(m_state, XKB_STATE_LAYOUT_EFFECTIVE);
+            if (group != m_layout.group()) {
+                m_layout.setGroup(group);
+                Q_EMIT keyboardChanged();
             }
         }
     }
-    if (m_connection && xcb_connection_has_error(m_connection)) {
-        disconnect(QStringLiteral("the connection to the X server was lost"));
+}
+
+void X11HotkeyBackend::refreshKeymapSoon()
+{
+    // One refresh for a burst of notifications (setxkbmap sends several), once the events in
+    // front of it are handled.
+    if (m_refreshPending)
         return;
-    }
-    // One refresh for a burst of notifications (setxkbmap sends several).
-    if (keymapChanged && m_connection)
-        refreshKeymap();
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            if (isConnected())
+                refreshKeymap();
+        },
+        Qt::QueuedConnection);
 }
 
 void X11HotkeyBackend::handleKey(bool press, std::uint32_t keycode, std::uint16_t state, std::uint32_t time)

@@ -6,23 +6,25 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <xcb/xcb.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
-class QSocketNotifier;
-struct xcb_connection_t;
+class X11Connection;
 struct xkb_context;
 struct xkb_state;
 
-// Global hot keys on X11: passive key grabs on the root window, on a connection of its own whose
-// socket is watched from the main loop. It also keeps the live keyboard layout (keymap, current
-// group and modifier map), following layout switches and keymap changes (setxkbmap, xmodmap);
-// after a keymap change every hot key is grabbed again on its new key.
+// Global hot keys on X11: passive key grabs on the root window, on a connection of its own, so
+// that the key events of its grabs come to it alone. It also keeps the live keyboard layout
+// (keymap, current group and modifier map), following layout switches and keymap changes
+// (setxkbmap, xmodmap); after a keymap change every hot key is grabbed again on its new key.
 class X11HotkeyBackend final : public QObject, public GlobalHotkeyBackend
 {
     Q_OBJECT
@@ -48,7 +50,7 @@ public:
     explicit X11HotkeyBackend(const QByteArray &displayName = {}, QObject *parent = nullptr);
     ~X11HotkeyBackend() override;
 
-    bool isConnected() const { return m_connection != nullptr; }
+    bool isConnected() const;
     // The live keyboard layout, for the key glyphs and the shortcut recorder.
     const X11KeyboardLayout &keyboardLayout() const { return m_layout; }
     const ModifierMasks &currentModifierMasks() const { return m_masks; }
@@ -58,7 +60,7 @@ public:
     void installPressHandler(PressHandler handler) override;
     void removePressHandler() override;
 
-    // Handles every event that has arrived; the socket notifier calls it as well.
+    // Handles every event that has arrived; the event loop does so as well.
     void processEvents();
 
 Q_SIGNALS:
@@ -76,23 +78,28 @@ private:
     };
 
     bool setUpKeyboard();
+    void releaseKeyboard();
+    void handleEvent(const xcb_generic_event_t *event);
+    void refreshKeymapSoon();
     void refreshKeymap();
     void refreshModifierMasks();
-    int grab(Grab &grab);
+    // A key and the full set of modifier bits, as the server holds a grab.
+    using ServerGrab = std::pair<std::uint32_t, std::uint16_t>;
+    // Grabs `grab` on its key in the current keymap. Of `held`, grabs this connection already
+    // holds, none is asked for again and none is let go when the hot key fails.
+    int grab(Grab &grab, const std::set<ServerGrab> &held = {});
     void ungrab(Grab &grab);
+    void regrabAll(const std::set<ServerGrab> &before);
+    std::set<ServerGrab> serverGrabs(const Grab &grab) const;
     std::vector<std::uint16_t> lockCombinations() const;
     void handleKey(bool press, std::uint32_t keycode, std::uint16_t state, std::uint32_t time);
-    void drainLater();
-    void disconnect(const QString &why);
 
-    xcb_connection_t *m_connection = nullptr;
-    std::uint32_t m_root = 0;
-    QSocketNotifier *m_notifier = nullptr;
+    std::unique_ptr<X11Connection> m_x;
     xkb_context *m_context = nullptr;
     xkb_state *m_state = nullptr;
     std::int32_t m_deviceId = -1;
     std::uint8_t m_xkbEventBase = 0;
-    bool m_drainPending = false;
+    bool m_refreshPending = false;
 
     X11KeyboardLayout m_layout;
     ModifierMasks m_masks;

@@ -41,9 +41,12 @@ X11WindowSystem::X11WindowSystem(X11Connection &x)
     : m_x(x)
     , m_clientPids(x.xcb())
 {
+    m_x.addObserver([this](const xcb_generic_event_t *e) { observe(e); });
     m_x.addListener([this](const xcb_generic_event_t *e) { handle(e); });
     if (m_x.isConnected()) {
         m_known = readWindowList(m_x.ewmh()->_NET_CLIENT_LIST);
+        m_knownSet = QSet<WindowRef>(m_known.cbegin(), m_known.cend());
+        m_watched = m_knownSet;
         select(m_known);
         watchSupportingWindow();
         m_x.flush();
@@ -190,6 +193,71 @@ void X11WindowSystem::watchSupportingWindow()
     }
 }
 
+unsigned X11WindowSystem::partsFor(WindowInfo::Fields fields)
+{
+    unsigned parts = 0;
+    if (fields & WindowInfo::Frame)
+        parts |= Kept::Extents | Kept::Hints;
+    if (fields & WindowInfo::Title)
+        parts |= Kept::Title;
+    if (fields & WindowInfo::State)
+        parts |= Kept::State | Kept::Desktop; // Iconic minimises only on the current desktop
+    if (fields & WindowInfo::Type)
+        parts |= Kept::Type;
+    if (fields & WindowInfo::Identity)
+        parts |= Kept::Identity;
+    if (fields & WindowInfo::Desktop)
+        parts |= Kept::Desktop;
+    return parts;
+}
+
+unsigned X11WindowSystem::partsChangedBy(xcb_atom_t atom) const
+{
+    xcb_ewmh_connection_t *e = m_x.ewmh();
+    const X11Connection::Atoms &a = m_x.atoms();
+    if (atom == e->_NET_WM_PID || atom == a.WM_CLIENT_MACHINE || atom == XCB_ATOM_WM_CLASS
+        || atom == a.GTK_APPLICATION_ID || atom == a.KDE_NET_WM_DESKTOP_FILE)
+        return Kept::Identity;
+    if (atom == e->_NET_WM_WINDOW_TYPE || atom == XCB_ATOM_WM_TRANSIENT_FOR)
+        return Kept::Type;
+    if (atom == e->_NET_WM_STATE || atom == a.WM_STATE)
+        return Kept::State;
+    if (atom == e->_NET_WM_DESKTOP)
+        return Kept::Desktop;
+    if (atom == e->_NET_WM_NAME || atom == XCB_ATOM_WM_NAME)
+        return Kept::Title;
+    if (atom == e->_NET_FRAME_EXTENTS)
+        return Kept::Extents;
+    if (atom == XCB_ATOM_WM_NORMAL_HINTS)
+        return Kept::Hints;
+    return 0;
+}
+
+void X11WindowSystem::observe(const xcb_generic_event_t *event)
+{
+    switch (event->response_type & 0x7F) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (p->window == m_x.root())
+            return;
+        if (const unsigned parts = partsChangedBy(p->atom)) {
+            const auto it = m_kept.find(WindowRef(p->window));
+            if (it != m_kept.end())
+                it->parts &= ~parts;
+        }
+        return;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const WindowRef w(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        m_kept.remove(w);
+        m_watched.remove(w);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 QList<WindowInfo> X11WindowSystem::read(
     const QList<WindowRef> &windows, WindowInfo::Fields fields, bool withPending) const
 {
@@ -199,36 +267,74 @@ QList<WindowInfo> X11WindowSystem::read(
     xcb_connection_t *c = m_x.xcb();
     xcb_ewmh_connection_t *e = m_x.ewmh();
     const X11Connection::Atoms &a = m_x.atoms();
-    std::vector<Cookies> cookies(size_t(windows.size()));
+    const size_t count = size_t(windows.size());
+    std::vector<Cookies> cookies(count);
     // ICCCM window managers (openbox among them) also put the windows of other desktops in
     // the Iconic state; only an Iconic window on the current desktop is really minimised.
     const bool withState = fields & WindowInfo::State;
     xcb_get_property_cookie_t currentDesktopCookie{};
     if (withState)
         currentDesktopCookie = m_x.requestProperty(m_x.root(), e->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        const xcb_window_t w = windows[i].id;
-        Cookies &k = cookies[size_t(i)];
-        k.attributes = xcb_get_window_attributes(c, w);
-        if (fields & WindowInfo::Frame) {
-            k.geometry = xcb_get_geometry(c, w);
-            k.translate = xcb_translate_coordinates(c, w, m_x.root(), 0, 0);
-            k.extents = m_x.requestProperty(w, e->_NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
-            k.normalHints = m_x.requestProperty(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
+    const unsigned wanted = partsFor(fields);
+    const bool mayKeep = wanted != 0
+        && std::any_of(windows.begin(), windows.end(), [this](WindowRef w) { return m_watched.contains(w); });
+    // Where a window is, and whether it is shown, are asked every time: no event tells a client
+    // window that the frame around it moved or was hidden. Whether a managed window still
+    // exists needs no asking: its destruction is an event.
+    const bool withShape = fields & (WindowInfo::Frame | WindowInfo::State);
+    std::optional<xcb_get_input_focus_cookie_t> sync;
+    if (mayKeep)
+        sync = xcb_get_input_focus(c);
+    std::vector<bool> askedAttributes(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        const WindowRef window = windows[qsizetype(i)];
+        Cookies &k = cookies[i];
+        if (withShape || !(mayKeep && m_watched.contains(window))) {
+            k.attributes = xcb_get_window_attributes(c, window.id);
+            askedAttributes[i] = true;
         }
-        if (fields & WindowInfo::Title) {
+        if (fields & WindowInfo::Frame) {
+            k.geometry = xcb_get_geometry(c, window.id);
+            k.translate = xcb_translate_coordinates(c, window.id, m_x.root(), 0, 0);
+        }
+    }
+    if (sync) {
+        // With one reply in, every event the server sent before it has reached xcb; taking them
+        // now makes what is kept as new as the server's state when this read began.
+        takeReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus_reply, *sync);
+        m_x.catchUp();
+    }
+
+    // The properties: from what is kept where it is still good, from the server for the rest.
+    std::vector<Kept> known(count);
+    std::vector<unsigned> asked(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const WindowRef window = windows[qsizetype(i)];
+        const xcb_window_t w = window.id;
+        Cookies &k = cookies[i];
+        if (mayKeep) {
+            if (const auto it = m_kept.constFind(window); it != m_kept.constEnd())
+                known[i] = *it;
+        }
+        const unsigned need = wanted & ~known[i].parts;
+        asked[i] = need;
+        if (need & Kept::Extents)
+            k.extents = m_x.requestProperty(w, e->_NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+        if (need & Kept::Hints)
+            k.normalHints = m_x.requestProperty(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
+        if (need & Kept::Title) {
             k.netName = m_x.requestProperty(w, e->_NET_WM_NAME, e->UTF8_STRING);
             k.wmName = m_x.requestProperty(w, XCB_ATOM_WM_NAME);
         }
-        if (fields & WindowInfo::State) {
+        if (need & Kept::State) {
             k.netState = m_x.requestProperty(w, e->_NET_WM_STATE, XCB_ATOM_ATOM, 64);
             k.wmState = m_x.requestProperty(w, a.WM_STATE, a.WM_STATE, 2);
         }
-        if (fields & WindowInfo::Type) {
+        if (need & Kept::Type) {
             k.type = m_x.requestProperty(w, e->_NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 64);
             k.transient = m_x.requestProperty(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
         }
-        if (fields & WindowInfo::Identity) {
+        if (need & Kept::Identity) {
             k.pid = m_x.requestProperty(w, e->_NET_WM_PID, XCB_ATOM_CARDINAL, 1);
             k.machine = m_x.requestProperty(w, a.WM_CLIENT_MACHINE);
             k.wmClass = m_x.requestProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
@@ -236,7 +342,7 @@ QList<WindowInfo> X11WindowSystem::read(
             k.kde = m_x.requestProperty(w, a.KDE_NET_WM_DESKTOP_FILE);
             k.clientPid = m_clientPids.request(w);
         }
-        if (fields & (WindowInfo::Desktop | WindowInfo::State))
+        if (need & Kept::Desktop)
             k.desktop = m_x.requestProperty(w, e->_NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 1);
     }
     std::optional<std::uint32_t> currentDesktop;
@@ -246,110 +352,156 @@ QList<WindowInfo> X11WindowSystem::read(
     }
 
     const auto now = monotonicNow();
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        const WindowRef window = windows[i];
-        Cookies &k = cookies[size_t(i)];
+    for (size_t i = 0; i < count; ++i) {
+        const WindowRef window = windows[qsizetype(i)];
+        Cookies &k = cookies[i];
+        Kept &kept = known[i];
+        const unsigned need = asked[i];
         WindowInfo info;
         info.window = window;
         info.fields = fields;
         // Every reply is taken, also for a window that turns out to be gone, so none is left
         // waiting in xcb.
-        auto attributes
-            = takeReply<xcb_get_window_attributes_reply_t>(c, xcb_get_window_attributes_reply, k.attributes);
-        bool exists = bool(attributes);
-        if (attributes)
-            info.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        if (fields & WindowInfo::Frame) {
-            auto geometry = takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, k.geometry);
-            auto translate
-                = takeReply<xcb_translate_coordinates_reply_t>(c, xcb_translate_coordinates_reply, k.translate);
-            auto extents = m_x.property(k.extents);
-            auto normalHints = m_x.property(k.normalHints);
-            if (normalHints)
-                info.sizeHints = X11SizeHints::parse(normalHints->values32());
-            if (!geometry || !translate) {
-                exists = false;
-            } else {
-                info.frameExtents
-                    = X11Frames::extentsFromProperty(extents ? extents->values32() : std::vector<std::uint32_t>{});
-                info.frame = X11Frames::outerFrame(QPointF(translate->dst_x, translate->dst_y),
-                    QSizeF(geometry->width, geometry->height), geometry->border_width, info.frameExtents);
-                if (withPending) {
-                    if (auto pending = m_pending.frame(window, now))
-                        info.frame = *pending;
-                }
-            }
+        bool exists = m_watched.contains(window); // not destroyed since we last heard
+        if (askedAttributes[i]) {
+            auto attributes
+                = takeReply<xcb_get_window_attributes_reply_t>(c, xcb_get_window_attributes_reply, k.attributes);
+            exists = bool(attributes);
+            if (attributes)
+                info.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         }
-        if (fields & WindowInfo::Title) {
+        X11Reply<xcb_get_geometry_reply_t> geometry;
+        X11Reply<xcb_translate_coordinates_reply_t> translate;
+        if (fields & WindowInfo::Frame) {
+            geometry = takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, k.geometry);
+            translate = takeReply<xcb_translate_coordinates_reply_t>(c, xcb_translate_coordinates_reply, k.translate);
+            if (!geometry || !translate)
+                exists = false;
+        }
+        if (need & Kept::Extents) {
+            auto extents = m_x.property(k.extents);
+            kept.extents = X11Frames::extentsFromProperty(extents ? extents->values32() : std::vector<std::uint32_t>{});
+        }
+        if (need & Kept::Hints) {
+            auto normalHints = m_x.property(k.normalHints);
+            kept.hints = normalHints ? X11SizeHints::parse(normalHints->values32()) : WindowInfo::SizeHints{};
+        }
+        if (need & Kept::Title) {
             auto netName = m_x.property(k.netName);
             auto wmName = m_x.property(k.wmName);
+            kept.title.reset();
             if (netName && netName->exists())
-                info.title = text(*netName, e->UTF8_STRING);
+                kept.title = text(*netName, e->UTF8_STRING);
             else if (wmName && wmName->exists())
-                info.title = text(*wmName, e->UTF8_STRING);
+                kept.title = text(*wmName, e->UTF8_STRING);
         }
-        auto desktop = fields & (WindowInfo::Desktop | WindowInfo::State) ? m_x.property(k.desktop) : std::nullopt;
-        const std::optional<std::uint32_t> windowDesktop = desktop ? desktop->first32() : std::nullopt;
-        if (fields & WindowInfo::State) {
+        if (need & Kept::Desktop) {
+            auto desktop = m_x.property(k.desktop);
+            kept.desktop = desktop ? desktop->first32() : std::nullopt;
+        }
+        if (need & Kept::State) {
             auto netState = m_x.property(k.netState);
             auto wmState = m_x.property(k.wmState);
+            kept.hidden = kept.fullscreen = kept.maximizedVert = kept.maximizedHorz = false;
+            kept.above = kept.below = kept.skipTaskbar = false;
             for (std::uint32_t atom : netState ? netState->values32() : std::vector<std::uint32_t>{}) {
                 if (atom == e->_NET_WM_STATE_HIDDEN)
-                    info.minimized = true;
+                    kept.hidden = true;
                 else if (atom == e->_NET_WM_STATE_FULLSCREEN)
-                    info.fullscreen = true;
+                    kept.fullscreen = true;
                 else if (atom == e->_NET_WM_STATE_MAXIMIZED_VERT)
-                    info.maximizedVert = true;
+                    kept.maximizedVert = true;
                 else if (atom == e->_NET_WM_STATE_MAXIMIZED_HORZ)
-                    info.maximizedHorz = true;
+                    kept.maximizedHorz = true;
                 else if (atom == e->_NET_WM_STATE_ABOVE)
-                    info.above = true;
+                    kept.above = true;
                 else if (atom == e->_NET_WM_STATE_BELOW)
-                    info.below = true;
+                    kept.below = true;
                 else if (atom == e->_NET_WM_STATE_SKIP_TASKBAR)
-                    info.skipTaskbar = true;
+                    kept.skipTaskbar = true;
             }
-            const bool onCurrentDesktop = !windowDesktop || !currentDesktop || *windowDesktop == 0xFFFFFFFFu
-                || *windowDesktop == *currentDesktop;
-            if (wmState && wmState->first32() == 3u && onCurrentDesktop) // IconicState
-                info.minimized = true;
+            kept.iconic = wmState && wmState->first32() == 3u; // IconicState
         }
-        if (fields & WindowInfo::Type) {
+        if (need & Kept::Type) {
             auto type = m_x.property(k.type);
             auto transient = m_x.property(k.transient);
-            info.type = X11WindowTypes::fromAtoms(type ? type->values32() : std::vector<std::uint32_t>{}, *e);
-            info.transient = transient && transient->first32().value_or(0) != 0;
+            kept.type = X11WindowTypes::fromAtoms(type ? type->values32() : std::vector<std::uint32_t>{}, *e);
+            kept.transient = transient && transient->first32().value_or(0) != 0;
         }
-        if (fields & WindowInfo::Identity) {
+        if (need & Kept::Identity) {
             auto pid = m_x.property(k.pid);
             auto machine = m_x.property(k.machine);
             auto wmClass = m_x.property(k.wmClass);
             auto gtk = m_x.property(k.gtk);
             auto kde = m_x.property(k.kde);
-            if (machine && machine->exists())
-                info.clientMachine = text(*machine, e->UTF8_STRING);
+            kept.clientMachine = machine && machine->exists() ? text(*machine, e->UTF8_STRING) : QString();
             // A pid means something only on the host it came from.
             const bool local
-                = !info.clientMachine.isEmpty() && info.clientMachine.compare(m_x.hostName(), Qt::CaseInsensitive) == 0;
+                = !kept.clientMachine.isEmpty() && kept.clientMachine.compare(m_x.hostName(), Qt::CaseInsensitive) == 0;
             const auto serverPid = m_clientPids.pid(k.clientPid);
+            kept.pid = 0;
             if (local && pid && pid->first32())
-                info.pid = std::int32_t(*pid->first32());
+                kept.pid = std::int32_t(*pid->first32());
             else if (local && serverPid) // a client that does not publish its pid
-                info.pid = *serverPid;
+                kept.pid = *serverPid;
+            kept.wmClassInstance.clear();
+            kept.wmClassClass.clear();
             if (wmClass && wmClass->exists()) {
                 const QList<QByteArray> parts = wmClass->data.split('\0');
-                info.wmClassInstance = QString::fromLatin1(parts.value(0));
-                info.wmClassClass = QString::fromLatin1(parts.value(1));
+                kept.wmClassInstance = QString::fromLatin1(parts.value(0));
+                kept.wmClassClass = QString::fromLatin1(parts.value(1));
             }
-            if (gtk && gtk->exists())
-                info.gtkApplicationId = text(*gtk, e->UTF8_STRING);
-            if (kde && kde->exists())
-                info.kdeDesktopFile = text(*kde, e->UTF8_STRING);
+            kept.gtkApplicationId = gtk && gtk->exists() ? text(*gtk, e->UTF8_STRING) : QString();
+            kept.kdeDesktopFile = kde && kde->exists() ? text(*kde, e->UTF8_STRING) : QString();
+        }
+        if (!exists)
+            continue;
+        if (need && m_watched.contains(window)) {
+            kept.parts |= need;
+            m_kept.insert(window, kept);
+        }
+
+        if (fields & WindowInfo::Frame) {
+            info.frameExtents = kept.extents;
+            info.sizeHints = kept.hints;
+            info.frame = X11Frames::outerFrame(QPointF(translate->dst_x, translate->dst_y),
+                QSizeF(geometry->width, geometry->height), geometry->border_width, info.frameExtents);
+            if (withPending) {
+                if (auto pending = m_pending.frame(window, now))
+                    info.frame = *pending;
+            }
+        }
+        if (fields & WindowInfo::Title)
+            info.title = kept.title;
+        if (fields & WindowInfo::State) {
+            info.minimized = kept.hidden;
+            info.fullscreen = kept.fullscreen;
+            info.maximizedVert = kept.maximizedVert;
+            info.maximizedHorz = kept.maximizedHorz;
+            info.above = kept.above;
+            info.below = kept.below;
+            info.skipTaskbar = kept.skipTaskbar;
+            const std::optional<std::uint32_t> &d = kept.desktop;
+            const bool onCurrentDesktop
+                = !d || !currentDesktop || *d == WindowInfo::allDesktops || *d == *currentDesktop;
+            if (kept.iconic && onCurrentDesktop)
+                info.minimized = true;
+        }
+        if (fields & WindowInfo::Type) {
+            info.type = kept.type;
+            info.transient = kept.transient;
+        }
+        if (fields & WindowInfo::Identity) {
+            info.pid = kept.pid;
+            info.clientMachine = kept.clientMachine;
+            info.wmClassInstance = kept.wmClassInstance;
+            info.wmClassClass = kept.wmClassClass;
+            info.gtkApplicationId = kept.gtkApplicationId;
+            info.kdeDesktopFile = kept.kdeDesktopFile;
         }
         if (fields & WindowInfo::Desktop)
-            info.desktop = windowDesktop;
-        if (exists)
-            result.append(info);
+            info.desktop = kept.desktop;
+        result.append(info);
     }
     m_x.dispatchSoon();
     return result;
@@ -459,8 +611,13 @@ void X11WindowSystem::refreshClientList()
     m_x.flush();
     const QList<WindowRef> previous = m_known;
     m_known = now;
+    m_knownSet = after;
+    for (WindowRef w : added)
+        m_watched.insert(w);
     for (WindowRef w : previous) {
         if (!after.contains(w)) {
+            m_watched.remove(w);
+            m_kept.remove(w);
             m_pending.forget(w);
             m_deferred.remove(w);
             Q_EMIT windowDestroyed(w);
@@ -503,7 +660,7 @@ void X11WindowSystem::handle(const xcb_generic_event_t *event)
     case XCB_CONFIGURE_NOTIFY: {
         const auto *c = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
         const WindowRef w(c->window);
-        if (c->window == m_x.root() || !m_known.contains(w))
+        if (c->window == m_x.root() || !m_knownSet.contains(w))
             return;
         if (m_pending.frame(w, monotonicNow())) {
             const QList<WindowInfo> actual = read({w}, WindowInfo::Frame, false);
@@ -523,6 +680,7 @@ void X11WindowSystem::handle(const xcb_generic_event_t *event)
         const WindowRef w(d->window);
         m_pending.forget(w);
         m_deferred.remove(w);
+        m_knownSet.remove(w);
         if (m_known.removeAll(w) > 0) {
             Q_EMIT windowDestroyed(w);
             Q_EMIT managedWindowsChanged();

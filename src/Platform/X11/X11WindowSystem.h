@@ -6,6 +6,7 @@
 #include "Platform/X11/X11Connection.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <xcb/xcb.h>
 
@@ -61,6 +62,8 @@ private:
     void sendDeferred(WindowRef window, bool anyway);
     void refreshClientList();
     void handle(const xcb_generic_event_t *event);
+    // Drops what is kept of a window when an event says it changed.
+    void observe(const xcb_generic_event_t *event);
 
     struct Deferred
     {
@@ -69,9 +72,48 @@ private:
     };
     static constexpr std::chrono::milliseconds restoreWait{50};
 
+    // What the properties of a managed window said when last read, part by part. A part is
+    // dropped by the property-change event that makes it stale, which the connection shows us
+    // (observe()) as soon as it has reached the program; and since a read first waits for one
+    // reply and takes the events in front of it, a change the server made before the read began
+    // is never answered from here. Only managed windows are kept: we ask the server for their
+    // property changes and their destruction.
+    struct Kept
+    {
+        enum Part : unsigned {
+            Identity = 1u << 0,
+            Type = 1u << 1,
+            State = 1u << 2,
+            Desktop = 1u << 3,
+            Title = 1u << 4,
+            Extents = 1u << 5,
+            Hints = 1u << 6,
+        };
+        unsigned parts = 0;
+        // Identity and Type, as in WindowInfo.
+        std::int32_t pid = 0;
+        QString clientMachine, wmClassInstance, wmClassClass, gtkApplicationId, kdeDesktopFile;
+        WindowType type = WindowType::Untyped;
+        bool transient = false;
+        // State: what _NET_WM_STATE says, and whether WM_STATE is Iconic (which minimises only on
+        // the current desktop, known at the time of the read).
+        bool hidden = false, fullscreen = false, maximizedVert = false, maximizedHorz = false, above = false,
+             below = false, skipTaskbar = false, iconic = false;
+        std::optional<std::uint32_t> desktop;
+        std::optional<QString> title;
+        QMarginsF extents;
+        WindowInfo::SizeHints hints;
+    };
+    static unsigned partsFor(WindowInfo::Fields fields);
+    unsigned partsChangedBy(xcb_atom_t atom) const;
+
     X11Connection &m_x;
     X11ClientPids m_clientPids;
     QList<WindowRef> m_known;
+    QSet<WindowRef> m_knownSet;
+    // The managed windows we asked for events of, less those destroyed since.
+    QSet<WindowRef> m_watched;
+    mutable QHash<WindowRef, Kept> m_kept;
     QHash<WindowRef, Deferred> m_deferred;
     mutable PendingFrames m_pending;
     // The window manager's check window as last read (0: none).

@@ -14,9 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QStringList makeAll = {QStringLiteral("make seams"), QStringLiteral("make hud"), QStringLiteral("make apprules"),
-    QStringLiteral("make drag"), QStringLiteral("make preview"), QStringLiteral("make hotkeys"),
-    QStringLiteral("make scenes"), QStringLiteral("scene deletion clears hot keys"), QStringLiteral("make ghost"),
+const QStringList makeAll = {QStringLiteral("make controllers"), QStringLiteral("scene deletion clears hot keys"),
     QStringLiteral("layout deletion clears hot keys"), QStringLiteral("main menu"), QStringLiteral("status item")};
 const QStringList startAll = {QStringLiteral("drag start"), QStringLiteral("preview start"),
     QStringLiteral("hotkeys start"), QStringLiteral("apprules start"), QStringLiteral("seams start")};
@@ -103,6 +101,37 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
         f.delegate->applicationDidFinishLaunching();
         EXPECT_TRUE(f.log.take().isEmpty());
     }
+}
+
+TEST(AppDelegate, WithoutWorldOverlaysAndMenusTheReactionsThatNeedThemFindNothingToDo)
+{
+    ShellFixture f;
+    f.permission.trusted = true;
+    f.preferences.seenTour = true;
+    f.world.best = ProfileSummary{QUuid::createUuid(), QStringLiteral("Desk"), std::nullopt};
+    f.world.screens = {QStringLiteral("A")};
+    AppDelegate &d = f.make(false);
+    f.log.take();
+    d.applicationDidFinishLaunching();
+    f.scheduler.runPending();
+    EXPECT_EQ(f.log.take(),
+        QStringList({QStringLiteral("make controllers"), QStringLiteral("appearance system"),
+            QStringLiteral("panel appearance system")})
+            + startAll + QStringList{QStringLiteral("show main")});
+
+    d.screenParametersChanged();
+    d.activeSpaceChanged();
+    d.activeProfileChanged(*f.world.best);
+    for (const HotkeyAction &action :
+        {HotkeyAction::runScene(QUuid::createUuid()), HotkeyAction::toggleFocusMode(), HotkeyAction::showSnapPalette()})
+        f.controllers.appActionHandler(action);
+    f.preferences.changeFocusDimOpacity();
+    f.permission.change(false);
+    f.scheduler.advance(1s);
+    EXPECT_EQ(f.log.take(),
+        QStringList{QStringLiteral("seams refresh")} + stopAll + QStringList{QStringLiteral("show onboarding")});
+    EXPECT_EQ(d.currentSpaceOrdinalForDisplay(QStringLiteral("A")), std::nullopt);
+    EXPECT_FALSE(f.world.ordinalFunction);
 }
 
 TEST(AppDelegate, ShutDownStopsTheMachineryInOrderOnceAndSilencesTheObservers)

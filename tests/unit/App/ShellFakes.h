@@ -134,32 +134,31 @@ private:
     CallLog &m_log;
 };
 
+// Makes the input machinery as the assembly does: the drag monitor, hold-to-preview, hot keys,
+// app-rule engine and seam handles, in the order they start.
 class FakeControllers final : public ControllerFactory
 {
 public:
     explicit FakeControllers(CallLog &log)
         : m_log(log)
     { }
-    std::unique_ptr<SeamHandleService> makeZoneResizeController() override { return make(QStringLiteral("seams")); }
-    std::unique_ptr<AppRuleService> makeAppRuleEngine() override
+    InputMachinery makeControllers(LaunchHooks hooks) override
     {
-        m_log.add(QStringLiteral("make apprules"));
-        return std::make_unique<FakeAppRules>(m_log);
+        m_log.add(QStringLiteral("make controllers"));
+        appActionHandler = std::move(hooks.appAction);
+        willLaunchApps = std::move(hooks.willLaunchApps);
+        auto appRules = std::make_unique<FakeAppRules>(m_log);
+        auto seams = std::make_unique<FakeInput>(m_log, QStringLiteral("seams"));
+        InputMachinery made;
+        made.appRules = appRules.get();
+        made.seamHandles = seams.get();
+        made.services.push_back(std::make_unique<FakeInput>(m_log, QStringLiteral("drag")));
+        made.services.push_back(std::make_unique<FakeInput>(m_log, QStringLiteral("preview")));
+        made.services.push_back(std::make_unique<FakeInput>(m_log, QStringLiteral("hotkeys")));
+        made.services.push_back(std::move(appRules));
+        made.services.push_back(std::move(seams));
+        return made;
     }
-    std::unique_ptr<InputService> makeDragMonitor() override { return make(QStringLiteral("drag")); }
-    std::unique_ptr<InputService> makePreviewMonitor() override { return make(QStringLiteral("preview")); }
-    std::unique_ptr<InputService> makeHotkeyManager(std::function<void(const HotkeyAction &)> handler) override
-    {
-        appActionHandler = std::move(handler);
-        return make(QStringLiteral("hotkeys"));
-    }
-    void makeSessionManager(std::function<void()> willLaunch) override
-    {
-        m_log.add(QStringLiteral("make scenes"));
-        willLaunchApps = std::move(willLaunch);
-    }
-    void makeLayoutHUD() override { m_log.add(QStringLiteral("make hud")); }
-    void makeSnapGhost() override { m_log.add(QStringLiteral("make ghost")); }
     void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) override
     {
         m_log.add(QStringLiteral("panel appearance ")
@@ -171,11 +170,6 @@ public:
     std::function<void()> willLaunchApps;
 
 private:
-    std::unique_ptr<FakeInput> make(const QString &name)
-    {
-        m_log.add(QStringLiteral("make ") + name);
-        return std::make_unique<FakeInput>(m_log, name);
-    }
     CallLog &m_log;
 };
 
@@ -331,10 +325,11 @@ struct ShellFixture
     FakeMenus menus{log};
     std::unique_ptr<AppDelegate> delegate;
 
+    // Without the world, the overlays and the menus when `withWorld` is false.
     AppDelegate &make(bool withWorld = true)
     {
         delegate = std::make_unique<AppDelegate>(
-            AppDelegate::Parts{application, preferences, permission, windows, controllers, scheduler,
+            AppDelegate::Collaborators{application, preferences, permission, windows, controllers, scheduler,
                 withWorld ? &world : nullptr, withWorld ? &overlays : nullptr, withWorld ? &menus : nullptr,
                 BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
                 QStringLiteral("1.2"), QStringLiteral("34")});

@@ -167,3 +167,38 @@ TEST(ShellOverlays, TheSnapGridOpensUnderTheTrayIconAndClosesAfterAPick)
     EXPECT_EQ(
         log.messages(QStringLiteral("app")), QStringList{QStringLiteral("Snap grid: no focused window to arrange")});
 }
+
+TEST(ShellOverlays, ThePaletteAndFocusModeKeepMotionDownWhenTheDesktopAsksForIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool animateSnaps;
+        bool desktopReduces;
+        bool motion;
+    };
+    const Case cases[] = {
+        {"snap animations on", true, false, true},
+        {"the desktop asks for less motion", true, true, false},
+        {"snap animations off", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Overlays o;
+        o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
+        WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.scheduler);
+        o.overlays->windowActions = &actions;
+        o.s.preferences.setAnimateSnaps(c.animateSnaps);
+        o.overlays->reducesMotion = [&c] { return c.desktopReduces; };
+
+        // Without motion the palette takes the quick fade: opaque before the full entrance ends.
+        o.overlays->showSnapPalette();
+        ASSERT_TRUE(o.overlays->snapPalette().isOpen());
+        o.s.scheduler.advance(SnapPaletteController::quickFadeDuration + 10ms);
+        EXPECT_EQ(o.overlays->snapPalette().panel()->windowOpacity() < 1.0, c.motion);
+        o.overlays->closeSnapPalette();
+
+        ASSERT_TRUE(o.overlays->focusMode().reducesMotion);
+        EXPECT_EQ(o.overlays->focusMode().reducesMotion(), c.desktopReduces);
+    }
+}

@@ -137,6 +137,12 @@ TEST(FocusModeController, RefreshRules)
                 f.sim.activate(second);
             },
             QRectF(1000, 200, 600, 500), false},
+        {"nor when the desktop asks for less motion",
+            [](Focus &f, WindowRef, WindowRef second) {
+                f.controller->reducesMotion = [] { return true; };
+                f.sim.activate(second);
+            },
+            QRectF(1000, 200, 600, 500), false},
         {"minimising dims the whole display",
             [](Focus &f, WindowRef first, WindowRef) { f.sim.setMinimized(first, true); }, std::nullopt, false},
         {"a window one point wide gets no cut-out",

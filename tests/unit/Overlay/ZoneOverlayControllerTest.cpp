@@ -269,6 +269,14 @@ TEST_F(OverlayControllerTest, ContentFollowsThePreferences)
     preferences.setUseCustomAccent(false);
     overlay->refreshActivePanel();
     EXPECT_EQ(surface(0).content.accent, std::nullopt);
+
+    // Snap animations on, but the desktop asks for less motion: still none.
+    preferences.setAnimateSnaps(true);
+    overlay->refreshActivePanel();
+    EXPECT_TRUE(surface(0).content.motion);
+    overlay->reducesMotion = [] { return true; };
+    overlay->refreshActivePanel();
+    EXPECT_FALSE(surface(0).content.motion);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "Platform/X11/X11Platform.h"
 #include "support/LogCursor.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 // No X server listens on display 987 in the test environment.
@@ -24,4 +26,26 @@ TEST(X11Platform, AFailedConnectionIsLoggedAndEveryCallIsHarmless)
     EXPECT_TRUE(x11.displays().screens().isEmpty());
     EXPECT_EQ(x11.desktops().desktopCount(), 0);
     EXPECT_EQ(x11.hotkeys().registerHotkey(1, 0, 0x0100), GlobalHotkeyBackend::unavailable);
+}
+
+TEST(X11HotkeyBackend, WithoutAServerEveryCallIsHarmless)
+{
+    LogCursor log;
+    X11HotkeyBackend hotkeys(QByteArrayLiteral(":987"));
+    EXPECT_FALSE(hotkeys.isConnected());
+    EXPECT_TRUE(log.messages(QStringLiteral("Hotkeys"))
+                    .contains(QStringLiteral("Global hot keys are unavailable: no connection to the X display :987")))
+        << log.messages(QStringLiteral("Hotkeys")).join(QLatin1Char('\n')).toStdString();
+
+    int presses = 0;
+    hotkeys.installPressHandler([&](GlobalHotkeyBackend::HotkeyId) { ++presses; });
+    EXPECT_EQ(hotkeys.registerHotkey(1, 18, 0x1800), GlobalHotkeyBackend::unavailable);
+    hotkeys.unregisterHotkey(1);
+    hotkeys.unregisterHotkey(2); // never registered
+    hotkeys.processEvents();
+    QCoreApplication::processEvents();
+    hotkeys.removePressHandler();
+    EXPECT_EQ(presses, 0);
+    EXPECT_EQ(hotkeys.keyboardLayout().keymap(), nullptr);
+    EXPECT_FALSE(hotkeys.keyboardLayout().keyText(6));
 }

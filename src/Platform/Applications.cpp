@@ -13,11 +13,19 @@ Identity identity(const WindowInfo &window)
     return {window.wmClassClass, window.wmClassClass};
 }
 
-QList<RunningApplication> running()
+namespace {
+
+constexpr WindowInfo::Fields applicationFields = WindowInfo::Identity | WindowInfo::Type | WindowInfo::State;
+
+// Counts toward an application being regular: an ordinary standard window.
+bool isRegularWindow(const WindowInfo &info)
 {
-    WindowSystem &system = Platform::windows();
-    const QList<WindowInfo> infos
-        = system.windowInfos(system.managedWindows(), WindowInfo::Identity | WindowInfo::Type | WindowInfo::State);
+    return !info.isDesktopElement() && info.isStandard() && !info.skipTaskbar;
+}
+
+// Groups windows into applications by process, in the order of the windows given.
+QList<RunningApplication> applicationsOf(const QList<WindowInfo> &infos)
+{
     QList<RunningApplication> result;
     QHash<std::int32_t, qsizetype> index;
     for (const WindowInfo &info : infos) {
@@ -41,19 +49,36 @@ QList<RunningApplication> running()
         if (info.isDesktopElement())
             continue;
         app.windows.append(info.window);
-        if (info.isStandard() && !info.skipTaskbar)
+        if (isRegularWindow(info))
             app.isRegular = true;
     }
     return result;
 }
 
+} // namespace
+
+QList<RunningApplication> running()
+{
+    WindowSystem &system = Platform::windows();
+    return applicationsOf(system.windowInfos(system.managedWindows(), applicationFields));
+}
+
 std::optional<RunningApplication> application(std::int32_t pid)
 {
-    for (const RunningApplication &app : running()) {
-        if (app.pid == pid)
-            return app;
+    if (pid < 1)
+        return std::nullopt;
+    WindowSystem &system = Platform::windows();
+    // Which process owns a window is kept between reads, so finding the process's windows asks
+    // the server nothing per window; only those windows are then read in full.
+    QList<WindowRef> own;
+    for (const WindowInfo &info : system.windowInfos(system.managedWindows(), WindowInfo::Identity)) {
+        if (info.pid == pid)
+            own.append(info.window);
     }
-    return std::nullopt;
+    const QList<RunningApplication> apps = applicationsOf(system.windowInfos(own, applicationFields));
+    if (apps.isEmpty() || apps.first().pid != pid)
+        return std::nullopt;
+    return apps.first();
 }
 
 } // namespace Applications
@@ -61,36 +86,75 @@ std::optional<RunningApplication> application(std::int32_t pid)
 ApplicationWatcher::ApplicationWatcher(QObject *parent)
     : QObject(parent)
 {
-    for (const RunningApplication &app : Applications::running()) {
-        m_known.insert(app.pid);
-        if (app.isRegular)
-            m_regular.insert(app.pid);
-    }
-    connect(&Platform::windows(), &WindowSystem::managedWindowsChanged, this, &ApplicationWatcher::refresh);
+    refresh(false);
+    connect(&Platform::windows(), &WindowSystem::managedWindowsChanged, this, [this] { refresh(true); });
 }
 
-void ApplicationWatcher::refresh()
+QList<std::int32_t> ApplicationWatcher::runningPIDs() const
 {
-    const QList<RunningApplication> apps = Applications::running();
-    QSet<std::int32_t> now;
-    for (const RunningApplication &app : apps)
-        now.insert(app.pid);
-    for (std::int32_t pid : std::as_const(m_known)) {
-        if (!now.contains(pid))
+    return m_windowCount.keys();
+}
+
+void ApplicationWatcher::forget(WindowRef window, Owner owner)
+{
+    m_owners.remove(window);
+    if (owner.pid < 1)
+        return;
+    if (--m_windowCount[owner.pid] <= 0)
+        m_windowCount.remove(owner.pid);
+    if (owner.regular && --m_regularCount[owner.pid] <= 0)
+        m_regularCount.remove(owner.pid);
+}
+
+void ApplicationWatcher::refresh(bool announce)
+{
+    // Only windows that are new, or whose owner changed, are read in full: a new window costs the
+    // same however many windows are open.
+    WindowSystem &system = Platform::windows();
+    const QList<WindowInfo> owners = system.windowInfos(system.managedWindows(), WindowInfo::Identity);
+    const QSet<std::int32_t> knownBefore(m_windowCount.keyBegin(), m_windowCount.keyEnd());
+    const QSet<std::int32_t> regularBefore(m_regularCount.keyBegin(), m_regularCount.keyEnd());
+    QSet<WindowRef> present;
+    QList<WindowRef> fresh;
+    for (const WindowInfo &info : owners) {
+        present.insert(info.window);
+        const auto it = m_owners.constFind(info.window);
+        if (it != m_owners.constEnd() && it->pid == info.pid)
+            continue;
+        if (it != m_owners.constEnd())
+            forget(info.window, Owner(*it));
+        fresh.append(info.window);
+    }
+    QList<WindowRef> gone;
+    for (auto it = m_owners.constBegin(); it != m_owners.constEnd(); ++it) {
+        if (!present.contains(it.key()))
+            gone.append(it.key());
+    }
+    for (WindowRef window : std::as_const(gone))
+        forget(window, m_owners.value(window));
+    const QList<WindowInfo> infos = system.windowInfos(fresh, Applications::applicationFields);
+    for (const WindowInfo &info : infos) {
+        const Owner owner{info.pid, info.pid >= 1 && Applications::isRegularWindow(info)};
+        m_owners.insert(info.window, owner);
+        if (owner.pid < 1)
+            continue;
+        ++m_windowCount[owner.pid];
+        if (owner.regular)
+            ++m_regularCount[owner.pid];
+    }
+    if (!announce)
+        return;
+    for (std::int32_t pid : knownBefore) {
+        if (!m_windowCount.contains(pid))
             Q_EMIT applicationTerminated(pid);
     }
-    const QSet<std::int32_t> before = m_known;
-    const QSet<std::int32_t> regularBefore = m_regular;
-    m_known = now;
-    m_regular.clear();
-    for (const RunningApplication &app : apps) {
-        if (app.isRegular)
-            m_regular.insert(app.pid);
-    }
-    for (const RunningApplication &app : apps) {
-        if (!before.contains(app.pid))
+    for (const RunningApplication &app : Applications::applicationsOf(infos)) {
+        if (!knownBefore.contains(app.pid)) {
+            // Every window of a process not seen before is among the new ones.
             Q_EMIT applicationLaunched(app);
-        else if (app.isRegular && !regularBefore.contains(app.pid))
-            Q_EMIT applicationBecameRegular(app);
+        } else if (m_regularCount.contains(app.pid) && !regularBefore.contains(app.pid)) {
+            if (const auto whole = Applications::application(app.pid))
+                Q_EMIT applicationBecameRegular(*whole);
+        }
     }
 }

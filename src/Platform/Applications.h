@@ -3,6 +3,7 @@
 #include "Platform/WindowInfo.h"
 #include "Platform/WindowRef.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -66,7 +67,7 @@ class ApplicationWatcher : public QObject
 public:
     explicit ApplicationWatcher(QObject *parent = nullptr);
 
-    QList<std::int32_t> runningPIDs() const { return m_known.values(); }
+    QList<std::int32_t> runningPIDs() const;
 
 Q_SIGNALS:
     void applicationLaunched(const RunningApplication &application);
@@ -76,8 +77,15 @@ Q_SIGNALS:
     void applicationBecameRegular(const RunningApplication &application);
 
 private:
-    void refresh();
+    struct Owner
+    {
+        std::int32_t pid = 0;
+        bool regular = false; // an ordinary standard window
+    };
+    void refresh(bool announce);
+    void forget(WindowRef window, Owner owner); // by value: the entry it names goes
 
-    QSet<std::int32_t> m_known;
-    QSet<std::int32_t> m_regular;
+    QHash<WindowRef, Owner> m_owners; // every managed window, as it was when first read
+    QHash<std::int32_t, int> m_windowCount; // windows per running process
+    QHash<std::int32_t, int> m_regularCount; // ordinary standard windows per running process
 };

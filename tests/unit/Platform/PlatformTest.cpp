@@ -91,6 +91,36 @@ TEST_F(ApplicationsTest, LaunchIsTheFirstWindowOfAProcessAndTerminationItsLast)
     EXPECT_EQ(terminated.count(), 2);
 }
 
+TEST_F(ApplicationsTest, AnApplicationBecomesRegularWhenItsFirstOrdinaryWindowAppears)
+{
+    ApplicationWatcher watcher;
+    QSignalSpy launched(&watcher, &ApplicationWatcher::applicationLaunched);
+    QSignalSpy regular(&watcher, &ApplicationWatcher::applicationBecameRegular);
+
+    const WindowRef splash = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor"), .type = WindowType::Splash});
+    ASSERT_EQ(launched.count(), 1);
+    EXPECT_FALSE(launched[0][0].value<RunningApplication>().isRegular);
+    sim.addWindow({.pid = 6, .appId = QStringLiteral("Other")});
+    EXPECT_EQ(regular.count(), 0) << "another process's window changes nothing for this one";
+
+    const WindowRef main = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
+    ASSERT_EQ(regular.count(), 1);
+    const auto app = regular[0][0].value<RunningApplication>();
+    EXPECT_EQ(app.windows, (QList<WindowRef>{splash, main})) << "the whole application, not just the new window";
+    EXPECT_TRUE(app.isRegular);
+
+    const WindowRef second = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
+    EXPECT_EQ(regular.count(), 1) << "it was regular already";
+
+    // Once its ordinary windows are gone it is no longer regular, and becomes so again.
+    sim.closeWindow(main);
+    sim.closeWindow(second);
+    EXPECT_EQ(watcher.runningPIDs().size(), 2);
+    sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
+    EXPECT_EQ(regular.count(), 2);
+    EXPECT_EQ(launched.count(), 2) << "pid 5 and pid 6, each once";
+}
+
 TEST(SimPlatform, BehavesLikeAWindowManagerWithDesktopsEventsAndTrust)
 {
     FakeScheduler scheduler;

@@ -9,8 +9,13 @@
 //   change signal, the list's update, the repaint of the changed card): the step timed with the
 //   sidebar shown minus the same step without it, as a share of the bare drag frame of the zone
 //   drag benchmark (a 1920 × 1080 widget filling its background and 24 rectangles), measured
-//   here too. Counter `share` (goal ≤ 0.1).
-// Times are medians in milliseconds.
+//   here too. Counter `share` (goal ≤ 0.1), from the medians.
+//   The card list repaints a card that keeps changing at a low rate on the scheduler's clock, so
+//   each step also moves the fake clock on by one frame at 60 Hz and runs what falls due, inside
+//   the timed step: the card's repaints then land in the steps they would land in on screen
+//   (about one step in six). The median step has none; `share_mean`, from the means, counts them
+//   in.
+// Times are medians in milliseconds unless named otherwise.
 #include "Display/DisplayManager.h"
 #include "Editor/LayoutEditorState.h"
 #include "Editor/LayoutEditorView.h"
@@ -29,6 +34,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -53,6 +59,11 @@ double median(std::vector<double> ms)
         return 0;
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+double mean(const std::vector<double> &ms)
+{
+    return ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size());
 }
 
 // The library on a private file and one simulated display.
@@ -203,16 +214,18 @@ void BM_Baseline_BareDragFrame(benchmark::State &state)
 }
 BENCHMARK(BM_Baseline_BareDragFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One drag step as the editor makes it: the zone's rectangle written without saving, then the
-// turn of the event loop that paints.
-std::vector<double> dragWrites(LayoutEditorState &editor)
+// One drag step as the editor makes it: the zone's rectangle written without saving, one frame's
+// time passing on the scheduler, then the turn of the event loop that paints.
+std::vector<double> dragWrites(LayoutEditorState &editor, FakeScheduler &clock)
 {
+    constexpr Scheduler::Duration frame(16);
     const QUuid zone = editor.store().layouts().first().zones[5].id;
     std::vector<double> ms;
     QElapsedTimer timer;
     for (int i = 0; i < dragSteps; ++i) {
         timer.start();
         editor.mutateZone(0, zone, false, [i](Zone &z) { z.rect.moveLeft(0.25 + (i % 20) * 0.005); });
+        clock.advance(frame);
         QApplication::processEvents();
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
@@ -226,21 +239,25 @@ void BM_SidebarShareOfDragFrame(benchmark::State &state)
     editor.setSelectedLayoutID(lib.store->layouts().first().id);
     std::vector<double> without, with;
     for (auto _ : state) {
-        const std::vector<double> bare = dragWrites(editor);
+        const std::vector<double> bare = dragWrites(editor, lib.scheduler);
         without.insert(without.end(), bare.begin(), bare.end());
         LayoutSidebarView sidebar(editor);
         sidebar.resize(sidebarSize);
         sidebar.show();
         QApplication::processEvents();
-        const std::vector<double> shown = dragWrites(editor);
+        const std::vector<double> shown = dragWrites(editor, lib.scheduler);
         with.insert(with.end(), shown.begin(), shown.end());
     }
     const double added = std::max(0.0, median(with) - median(without));
     state.counters["without_ms"] = median(without);
     state.counters["with_ms"] = median(with);
     state.counters["sidebar_ms"] = added;
-    if (bareFrame > 0)
+    state.counters["without_mean_ms"] = mean(without);
+    state.counters["with_mean_ms"] = mean(with);
+    if (bareFrame > 0) {
         state.counters["share"] = added / bareFrame;
+        state.counters["share_mean"] = std::max(0.0, mean(with) - mean(without)) / bareFrame;
+    }
 }
 BENCHMARK(BM_SidebarShareOfDragFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 

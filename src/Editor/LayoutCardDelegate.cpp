@@ -117,7 +117,7 @@ void LayoutCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawImage(card.topLeft(), chrome(card.size(), ratio, selected, pal));
+    DS::drawKeptImage(*painter, card.topLeft(), chrome(card.size(), ratio, selected, pal));
     if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
         DS::paintFocusRing(*painter, card, shape, pal);
 

@@ -139,14 +139,17 @@ void LayoutListModel::followLayouts()
 // One dataChanged per run of rows that differ from `previous` (of the same length).
 void LayoutListModel::emitChanged(const QList<Layout> &previous)
 {
+    // Read through a const reference: the rows share the store's list, and a non-const access
+    // would copy all of it at every drag step.
+    const QList<Layout> &rows = m_layouts;
     qsizetype i = 0;
-    while (i < m_layouts.size()) {
-        if (same(previous[i], m_layouts[i])) {
+    while (i < rows.size()) {
+        if (same(previous[i], rows[i])) {
             ++i;
             continue;
         }
         const qsizetype first = i;
-        while (i < m_layouts.size() && !same(previous[i], m_layouts[i]))
+        while (i < rows.size() && !same(previous[i], rows[i]))
             ++i;
         Q_EMIT dataChanged(index(int(first)), index(int(i - 1)));
     }
@@ -159,7 +162,7 @@ void LayoutListModel::followBindings()
         return;
     std::swap(m_bound, bound);
     for (qsizetype i = 0; i < m_layouts.size(); ++i) {
-        const QUuid &id = m_layouts[i].id;
+        const QUuid &id = m_layouts.at(i).id;
         if (bound.value(id) != m_bound.value(id))
             Q_EMIT dataChanged(index(int(i)), index(int(i)));
     }

@@ -47,7 +47,7 @@ LayoutSidebarView::LayoutSidebarView(LayoutEditorState &state, QWidget *parent)
     setMaximumWidth(320);
 
     m_model = new LayoutListModel(state, this);
-    m_list = new LayoutCardList(this);
+    m_list = new LayoutCardList(state.scheduler(), this);
     m_list->setObjectName(QStringLiteral("layoutList"));
     m_list->setAccessibleName(L10n::text("Layouts"));
     m_list->setModel(m_model);

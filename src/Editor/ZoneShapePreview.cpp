@@ -97,12 +97,12 @@ void paint(QPainter &painter, const QRectF &bounds, const QList<Zone> &zones, bo
         return QPointF(std::round(p.x() * ratio) / ratio, std::round(p.y() * ratio) / ratio);
     };
     if (!monochrome && !bounds.isEmpty())
-        painter.drawImage(place(bounds.topLeft()), pieceImage(bounds.size(), ratio, Piece::backdrop, palette));
+        DS::drawKeptImage(painter, place(bounds.topLeft()), pieceImage(bounds.size(), ratio, Piece::backdrop, palette));
     const Piece piece = monochrome ? Piece::monochromeTile : Piece::colourTile;
     for (const Zone &zone : zones) {
         const QRectF t = tile(zone, bounds.size()).translated(bounds.topLeft());
         if (!t.isEmpty())
-            painter.drawImage(place(t.topLeft()), pieceImage(t.size(), ratio, piece, palette));
+            DS::drawKeptImage(painter, place(t.topLeft()), pieceImage(t.size(), ratio, piece, palette));
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
+
+#include <algorithm>
 
 namespace DS {
 
@@ -239,6 +242,16 @@ void paintGlass(
 void paintFocusRing(QPainter &painter, const QRectF &rect, const Shape &shape, const QPalette &palette)
 {
     strokeBorder(painter, rect, shape, 2.0, accent(palette));
+}
+
+void drawKeptImage(QPainter &painter, const QPointF &at, const QImage &image)
+{
+    constexpr int band = 64; // device rows
+    const qreal ratio = image.devicePixelRatio();
+    for (int top = 0; top < image.height(); top += band) {
+        const int rows = std::min(band, image.height() - top);
+        painter.drawImage(at + QPointF(0, top / ratio), image, QRect(0, top, image.width(), rows));
+    }
 }
 
 } // namespace DS

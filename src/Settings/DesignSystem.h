@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QRectF>
 
+class QImage;
 class QPainter;
 
 // The shared visual vocabulary of the main window: font tokens, the colours every view derives
@@ -79,5 +80,11 @@ void paintGlass(
 
 // The keyboard focus ring: a 2 px accent line along the inside of `rect` in `shape`.
 void paintFocusRing(QPainter &painter, const QRectF &rect, const Shape &shape, const QPalette &palette);
+
+// Draws a small kept image (a card's chrome, a preview's pieces) unscaled with its top-left corner
+// at `at`. Qt's raster engine hands the blend of an image taller than about 95 device rows to its
+// thread pool, and for an image this small waking the pool costs several times the blend itself;
+// so the image goes in bands short enough to stay on this thread.
+void drawKeptImage(QPainter &painter, const QPointF &at, const QImage &image);
 
 } // namespace DS

@@ -1,16 +1,19 @@
 #include "EditorFixture.h"
 
+#include "Editor/LayoutCardList.h"
 #include "Editor/LayoutContextMenu.h"
 #include "Editor/LayoutListModel.h"
 #include "Editor/LayoutSidebarView.h"
 #include "Editor/SidebarButton.h"
 #include "Settings/DSPill.h"
+#include "support/PaintSpy.h"
 #include "support/UiCheck.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QListView>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -187,6 +190,80 @@ TEST_F(Sidebar, MenuShowsCurrentBindingsAndActsOnItsOwnLayout)
     EXPECT_EQ(state->renameDraft(), QStringLiteral("B"));
     menu->duplicateAction()->trigger();
     EXPECT_EQ(layouts().last().name, QStringLiteral("Copy of B"));
+}
+
+TEST_F(Sidebar, ADraggedZoneRepaintsItsCardAtALowRateAndLeavesItOnTheLastShape)
+{
+    const Layout a = layout(QStringLiteral("A"), {QRectF(0, 0, 0.5, 1), QRectF(0.5, 0, 0.5, 1)}),
+                 b = layout(QStringLiteral("B"), {QRectF(0, 0, 1, 1)});
+    LayoutSidebarView &v = sidebar({a, b});
+    state->setSelectedLayoutID(a.id);
+    QApplication::processEvents();
+
+    // What the window shows of a card, and what painting it afresh gives.
+    const auto area = [&](int row) {
+        return QRect(v.list()->viewport()->mapTo(&v, cardRect(row).topLeft()), cardRect(row).size());
+    };
+    PaintSpy spy;
+    v.list()->viewport()->installEventFilter(&spy);
+    const auto paints = [&] { return spy.countTouching(cardRect(0)); };
+    // Whether the window shows the card as painting it afresh would (a partial repaint may round
+    // the backdrop's gradient one step apart). The fresh painting is not counted as a repaint.
+    const auto upToDate = [&](int row) {
+        const QImage shown = v.screen()->grabWindow(v.winId()).toImage().copy(area(row));
+        const qsizetype counted = spy.regions.size();
+        const QImage fresh = v.grab(area(row)).toImage().convertToFormat(shown.format());
+        spy.regions.resize(counted);
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor a = shown.pixelColor(x, y), b = fresh.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) > 2 || std::abs(a.green() - b.green()) > 2
+                    || std::abs(a.blue() - b.blue()) > 2)
+                    return false;
+            }
+        }
+        return true;
+    };
+    // One pointer move of a drag at 60 Hz: the write, a frame's time, the event loop's turn.
+    const auto step = [&](int i) {
+        state->mutateZone(0, a.zones[1].id, false, [i](Zone &z) { z.rect.moveLeft(0.5 - 0.01 * i); });
+        scheduler.advance(std::chrono::milliseconds(16));
+        QApplication::processEvents();
+    };
+
+    // The first write repaints at once; 60 frames (960 ms) of writes repaint about ten times more.
+    step(1);
+    EXPECT_EQ(paints(), 1);
+    EXPECT_TRUE(upToDate(0));
+    for (int i = 2; i <= 61; ++i)
+        step(i);
+    EXPECT_GE(paints(), 1 + 8);
+    EXPECT_LE(paints(), 1 + 10);
+
+    // The drag stops between two repaints: the card still shows an earlier shape, and the last
+    // one within the interval, with no write to bring it.
+    const qsizetype before = paints();
+    step(62);
+    EXPECT_FALSE(upToDate(0));
+    scheduler.advance(LayoutCardList::refreshInterval);
+    QApplication::processEvents();
+    EXPECT_EQ(paints(), before + 1);
+    EXPECT_TRUE(upToDate(0));
+
+    // A card's change while another's waits is repainted with it, and a list that goes away
+    // leaves nothing due.
+    step(63);
+    store->bind(uuidOfFirstScreen(), b.id);
+    QApplication::processEvents();
+    EXPECT_FALSE(upToDate(1));
+    scheduler.advance(LayoutCardList::refreshInterval);
+    QApplication::processEvents();
+    EXPECT_TRUE(upToDate(0));
+    EXPECT_TRUE(upToDate(1));
+    step(64);
+    const std::size_t due = scheduler.pendingCount();
+    view.reset();
+    EXPECT_EQ(scheduler.pendingCount(), due - 1);
 }
 
 TEST_F(Sidebar, ContextMenuOpensOnTheCardUnderThePointerOrTheCurrentCard)

@@ -2,6 +2,7 @@
 #include "Overlay/FocusDimView.h"
 #include "Platform/Sim/FakeScheduler.h"
 #include "Platform/Sim/SimFloatingPanels.h"
+#include "support/PaintSpy.h"
 #include "support/UiCheck.h"
 
 #include <gtest/gtest.h>
@@ -39,21 +40,6 @@ bool near(const QColor &a, const QColor &b, int tolerance = 2)
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
-
-// Collects the regions the view repaints.
-class PaintSpy final : public QObject
-{
-public:
-    QList<QRegion> regions;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            regions << static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
 
 } // namespace
 

@@ -94,6 +94,35 @@ TEST(DesignSystem, StrokeBorderStaysInsideTheShape)
     EXPECT_EQ(capsule.boundingRect(), QRectF(1, 1, 58, 18));
 }
 
+TEST(DesignSystem, KeptImagesDrawnInBandsMatchOneDrawing)
+{
+    // Heights about the band's 64 device rows, at whole and fractional device pixel ratios; every
+    // row of the image has its own colour, so a band out of place by one row shows.
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        for (const int rows : {63, 64, 65, 200}) {
+            QImage kept(37, rows, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < kept.width(); ++x)
+                    kept.setPixelColor(x, y, QColor::fromHsv((y * 7) % 360, 200, 120 + y % 100, 100 + x * 4));
+            }
+            kept.setDevicePixelRatio(ratio);
+            const auto target = [&](bool banded) {
+                QImage out(60, 320, QImage::Format_ARGB32_Premultiplied);
+                out.setDevicePixelRatio(ratio);
+                out.fill(Qt::white);
+                QPainter p(&out);
+                const QPointF at(2, 4); // on whole device pixels at every ratio here
+                if (banded)
+                    DS::drawKeptImage(p, at, kept);
+                else
+                    p.drawImage(at, kept);
+                return out;
+            };
+            EXPECT_EQ(target(true), target(false)) << "ratio " << ratio << ", " << rows << " rows";
+        }
+    }
+}
+
 TEST(DSBlueprintGrid, DotsOnEveryStepOnePastTheEdges)
 {
     const QList<QPointF> dots = DSBlueprintGrid::dotCentres(QSizeF(100, 100), 20);

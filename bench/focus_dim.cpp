@@ -14,7 +14,7 @@
 // new cut-out, moved the same way over the other half of the screen); its clock runs from the
 // request until the same two probes, read in the same loop, settle. Reported: p50 and p95 of both
 // and `ratio` = p50 / baseline p50; where the program's time goes: until the platform reports the
-// move, and until the cut-out's paint begins.
+// move, until focus mode has handled it, and until the cut-out's paint begins.
 #include "App/ShellOverlays.h"
 #include "Display/DisplayManager.h"
 #include "Overlay/FocusDimView.h"
@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -41,10 +42,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -58,6 +62,9 @@ constexpr int samples = 80;
 // Where the client asks its window to be, alternately.
 constexpr Point placeA{200, 300};
 constexpr Point placeB{260, 340};
+// Between two readings of the screen the watcher sleeps, leaving the cores to the server, the
+// compositor and the program.
+constexpr auto probeInterval = std::chrono::microseconds(100);
 // The baseline's cut-outs lie this far to the right of the program's, over plain dimming.
 constexpr int baselineShift = 960;
 
@@ -194,16 +201,26 @@ private:
     xcb_gcontext_t m_gc = 0;
 };
 
-// The time the next paint of a widget begins.
+// When the panel's next repaint is taken up and when the view's paint begins: in between, the
+// backing store makes ready to be drawn into.
 class PaintWatch : public QObject
 {
 public:
+    std::optional<Clock::time_point> requested;
     std::optional<Clock::time_point> painted;
+
+    void reset()
+    {
+        requested.reset();
+        painted.reset();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !painted)
+        if (event->type() == QEvent::UpdateRequest && !requested)
+            requested = Clock::now();
+        else if (event->type() == QEvent::Paint && !painted)
             painted = Clock::now();
         return QObject::eventFilter(watched, event);
     }
@@ -244,18 +261,89 @@ struct Program
     }
 };
 
-// Runs the program's loop and reads `probes` back to back, the same way for either side, until
-// they show `settled`; false after two seconds.
-bool waitForScreen(Client &client, const std::vector<Point> &probes, const std::vector<std::uint32_t> &settled)
+// Reads the screen from a thread and a connection of its own while this thread runs the program's
+// event loop undisturbed, as it runs when nobody measures. Either side is read the same way:
+// `probes` back to back, one round trip each time, until they show `settled`.
+class ScreenWatch
 {
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < deadline) {
-        QCoreApplication::processEvents();
-        if (client.pixels(probes) == settled)
-            return true;
+public:
+    ScreenWatch()
+        : m_thread([this] { run(); })
+    { }
+    ~ScreenWatch()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
     }
-    return false;
-}
+
+    // Runs the event loop until the probes settle; when they did, or none after two seconds.
+    std::optional<Clock::time_point> waitFor(
+        const std::vector<Point> &probes, const std::vector<std::uint32_t> &settled)
+    {
+        QEventLoop loop;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_job = Job{probes, settled, &loop};
+            m_settledAt.reset();
+        }
+        m_wake.notify_one();
+        // The watcher's quit is queued: it ends this loop even when it comes before exec().
+        loop.exec();
+        const std::lock_guard lock(m_mutex);
+        return m_settledAt;
+    }
+
+private:
+    struct Job
+    {
+        std::vector<Point> probes;
+        std::vector<std::uint32_t> settled;
+        QEventLoop *loop = nullptr;
+    };
+
+    void run()
+    {
+        xcb_connection_t *c = xcb_connect(session->display().toLocal8Bit().constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_quit || m_job; });
+                if (m_quit)
+                    break;
+                job = std::move(*m_job);
+                m_job.reset();
+            }
+            std::optional<Clock::time_point> at;
+            const auto deadline = Clock::now() + std::chrono::seconds(2);
+            while (Clock::now() < deadline && !xcb_connection_has_error(c)) {
+                if (ScreenTiming::rootPixels(c, root, job.probes) == job.settled) {
+                    at = Clock::now();
+                    break;
+                }
+                std::this_thread::sleep_for(probeInterval);
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_settledAt = at;
+            }
+            QMetaObject::invokeMethod(job.loop, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+        xcb_disconnect(c);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Job> m_job;
+    std::optional<Clock::time_point> m_settledAt;
+    bool m_quit = false;
+    std::thread m_thread;
+};
 
 // The baseline's dirty rectangle with the cut-out `hole` clear and the rest dimmed at `alpha`.
 std::vector<std::uint32_t> baselineImage(const QRect &area, const QRect &hole, std::uint32_t alpha)
@@ -282,7 +370,7 @@ void BM_MoveToHole(benchmark::State &state)
     }
     settle(std::chrono::milliseconds(1000));
 
-    std::vector<double> moves, bare, reported, paintBegun;
+    std::vector<double> moves, bare, reported, handled, repaintTaken, paintBegun;
     double dirtyPixels = 0;
     {
         Program program;
@@ -302,7 +390,19 @@ void BM_MoveToHole(benchmark::State &state)
             state.SkipWithError("the client's window never has the focus");
             return;
         }
+        // Connected before focus mode, this runs as the platform reports the move; connected
+        // after, once focus mode has handled it.
+        QObject stages;
+        std::optional<Clock::time_point> frameReported, frameHandled;
+        QObject::connect(&Platform::windows(), &WindowSystem::windowFrameChanged, &stages, [&](WindowRef w) {
+            if (w == window && !frameReported)
+                frameReported = Clock::now();
+        });
         program.overlays->toggleFocusMode();
+        QObject::connect(&Platform::windows(), &WindowSystem::windowFrameChanged, &stages, [&](WindowRef w) {
+            if (w == window && !frameHandled)
+                frameHandled = Clock::now();
+        });
         settle(std::chrono::milliseconds(800));
         FocusDimView *view = program.dimView();
         if (!view || !program.overlays->focusMode().lastHoleAX()) {
@@ -311,11 +411,7 @@ void BM_MoveToHole(benchmark::State &state)
         }
         PaintWatch paints;
         view->installEventFilter(&paints);
-        std::optional<Clock::time_point> frameReported;
-        QObject::connect(&Platform::windows(), &WindowSystem::windowFrameChanged, &paints, [&](WindowRef w) {
-            if (w == window && !frameReported)
-                frameReported = Clock::now();
-        });
+        view->window()->installEventFilter(&paints);
 
         // The cut-out in both places, as the program makes it, and the settled screen there.
         const auto moveAndSettle = [&](Point to) {
@@ -364,36 +460,44 @@ void BM_MoveToHole(benchmark::State &state)
             }
         }
 
+        ScreenWatch watch;
         for (auto _ : state) {
             // The window stands at B, the baseline's cut-out at A.
             for (int i = 0; i < samples; ++i) {
                 const bool toA = i % 2 == 0;
                 frameReported.reset();
-                paints.painted.reset();
+                frameHandled.reset();
+                paints.reset();
                 client.requestMove(toA ? placeA : placeB);
                 if (!client.waitForConfigureNotify()) {
                     state.SkipWithError("the move was never reported to the client");
                     return;
                 }
                 const auto t0 = Clock::now();
-                if (!waitForScreen(client, probes, toA ? screenAtA : screenAtB)) {
+                const auto shown = watch.waitFor(probes, toA ? screenAtA : screenAtB);
+                if (!shown) {
                     state.SkipWithError("the cut-out never reached the screen");
                     return;
                 }
-                moves.push_back(micros(Clock::now() - t0));
+                moves.push_back(micros(*shown - t0));
                 if (frameReported)
                     reported.push_back(micros(*frameReported - t0));
+                if (frameHandled)
+                    handled.push_back(micros(*frameHandled - t0));
+                if (paints.requested)
+                    repaintTaken.push_back(micros(*paints.requested - t0));
                 if (paints.painted)
                     paintBegun.push_back(micros(*paints.painted - t0));
                 settle(std::chrono::milliseconds(40));
 
                 const auto b0 = Clock::now();
                 client.put(area, toA ? bareAtB : bareAtA);
-                if (!waitForScreen(client, bareProbes, toA ? bareScreenAtB : bareScreenAtA)) {
+                const auto put = watch.waitFor(bareProbes, toA ? bareScreenAtB : bareScreenAtA);
+                if (!put) {
                     state.SkipWithError("the baseline never reached the screen");
                     return;
                 }
-                bare.push_back(micros(Clock::now() - b0));
+                bare.push_back(micros(*put - b0));
                 settle(std::chrono::milliseconds(40));
             }
         }
@@ -409,6 +513,8 @@ void BM_MoveToHole(benchmark::State &state)
     state.counters["bare_put_image_p95_us"] = percentile(bare, 0.95);
     state.counters["ratio"] = b50 > 0 ? m50 / b50 : 0;
     state.counters["reported_p50_us"] = percentile(reported, 0.5);
+    state.counters["handled_p50_us"] = percentile(handled, 0.5);
+    state.counters["repaint_taken_p50_us"] = percentile(repaintTaken, 0.5);
     state.counters["paint_begun_p50_us"] = percentile(paintBegun, 0.5);
     state.counters["dirty_px"] = dirtyPixels;
 }

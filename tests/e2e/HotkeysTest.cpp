@@ -135,7 +135,8 @@ public:
             std::minstd_rand random(7);
             std::uniform_int_distribution<int> pause(3, 40);
             for (std::size_t i = 0; !m_stop; ++i) {
-                const std::optional<std::uint8_t> device = m_other && i % 2 ? m_other : std::nullopt;
+                // The core keyboard is -1: an optional here trips GCC's uninitialised-use warning.
+                const int device = m_other && i % 2 ? int(*m_other) : -1;
                 press(true, m_control, device);
                 press(true, m_alt, device);
                 xcb_flush(m_c);
@@ -161,11 +162,11 @@ public:
     int typed() const { return m_typed; }
 
 private:
-    void press(bool down, xcb_keycode_t key, std::optional<std::uint8_t> device)
+    void press(bool down, xcb_keycode_t key, int device)
     {
-        if (device) {
+        if (device >= 0) {
             const std::uint8_t type = m_deviceEvents + (down ? 1 : 2); // DeviceKeyPress, DeviceKeyRelease
-            xcb_test_fake_input(m_c, type, key, XCB_CURRENT_TIME, m_root, 0, 0, *device);
+            xcb_test_fake_input(m_c, type, key, XCB_CURRENT_TIME, m_root, 0, 0, std::uint8_t(device));
         } else {
             xcb_test_fake_input(m_c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         }

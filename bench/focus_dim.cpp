@@ -6,15 +6,20 @@
 // window that has the focus.
 //
 // BM_MoveToHole: the client asks (a configure request) to move its window back and forth between
-// two places 60,40 apart. Each move's clock starts when the client reads the ConfigureNotify of
-// that move and stops when two probes on the root window read what the settled screen shows
-// there: a point only the new cut-out uncovers and a point only the old one did. The baseline,
-// interleaved move for move: the same client has a full-screen override-redirect ARGB window, the
-// kind of window the dimming is, and puts with one xcb_put_image the same dirty rectangle (old ∪
-// new cut-out, moved the same way over the other half of the screen); its clock runs from the
-// request until the same two probes, read in the same loop, settle. Reported: p50 and p95 of both
-// and `ratio` = p50 / baseline p50; where the program's time goes: until the platform reports the
-// move, until focus mode has handled it, and until the cut-out's paint begins.
+// two places 60,40 apart, 80 times. Each move's clock starts when the client reads the
+// ConfigureNotify of that move and stops when two probes on the root window read what the
+// settled screen shows there: a point only the new cut-out uncovers and a point only the old one
+// did. The baseline, interleaved move for move: the same client has a full-screen
+// override-redirect ARGB window, the kind of window the dimming is, and puts with one
+// xcb_put_image the same dirty rectangle (old ∪ new cut-out, moved the same way over the other
+// half of the screen); its clock runs from the request until the same two probes there settle.
+// Both sides are read by one watcher thread on a connection of its own, every 100 µs, while this
+// thread runs the program's event loop as it runs when nobody watches.
+//
+// Reported: p50 and p95 of both and `ratio` = p50 / baseline p50; and where the program's time
+// goes, each from the ConfigureNotify: the platform reports the move, focus mode has handled it,
+// the panel's repaint is taken up, its paint begins (in between, Qt's backing store waits for the
+// server to finish its last shared-memory put, a round trip).
 #include "App/ShellOverlays.h"
 #include "Display/DisplayManager.h"
 #include "Overlay/FocusDimView.h"
@@ -44,7 +49,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>

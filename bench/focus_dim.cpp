@@ -6,13 +6,13 @@
 // window that has the focus.
 //
 // BM_MoveToHole: the client asks (a configure request) to move its window back and forth between
-// two places 60,40 apart, 80 times. Each move's clock starts when the client reads the
+// two places 60,40 apart, 100 times. Each move's clock starts when the client reads the
 // ConfigureNotify of that move and stops when two probes on the root window read what the
 // settled screen shows there: a point only the new cut-out uncovers and a point only the old one
-// did. The baseline, interleaved move for move: the same client has a full-screen
-// override-redirect ARGB window, the kind of window the dimming is, and puts with one
-// xcb_put_image the same dirty rectangle (old ∪ new cut-out, moved the same way over the other
-// half of the screen); its clock runs from the request until the same two probes there settle.
+// did. The baseline, interleaved move for move: the same client has an override-redirect ARGB
+// window over the other half of the screen, the kind of window the dimming is, and puts with one
+// xcb_put_image the same dirty rectangle (old ∪ new cut-out, moved the same way, over there); its
+// clock runs from the request until the same two probes there settle.
 // Both sides are read by one watcher thread on a connection of its own, every 100 µs, while this
 // thread runs the program's event loop as it runs when nobody watches.
 //
@@ -62,14 +62,15 @@ using ScreenTiming::Point;
 
 XSession *session = nullptr;
 
-constexpr int samples = 80;
+constexpr int samples = 100;
 // Where the client asks its window to be, alternately.
 constexpr Point placeA{200, 300};
 constexpr Point placeB{260, 340};
 // Between two readings of the screen the watcher sleeps, leaving the cores to the server, the
 // compositor and the program.
 constexpr auto probeInterval = std::chrono::microseconds(100);
-// The baseline's cut-outs lie this far to the right of the program's, over plain dimming.
+// The baseline's window and cut-outs lie this far to the right of the program's, over plain
+// dimming.
 constexpr int baselineShift = 960;
 
 double micros(Clock::duration d)
@@ -113,13 +114,16 @@ public:
         xcb_map_window(m_c, m_window);
 
         // The baseline's window is made like the dimming panel: depth 32, override-redirect,
-        // over the whole screen, transparent until drawn into.
+        // transparent until drawn into. It spans the half of the screen its cut-outs lie in, and
+        // no more: over the program's half the compositor would blend one layer more for the
+        // program's window and cut-out than the program itself has there.
         if (const std::optional<xcb_visualid_t> argb = argbVisual(screen)) {
             const xcb_colormap_t colormap = xcb_generate_id(m_c);
             xcb_create_colormap(m_c, XCB_COLORMAP_ALLOC_NONE, colormap, m_root, *argb);
             m_bare = xcb_generate_id(m_c);
             const std::uint32_t bareValues[] = {0, 0, 1, colormap};
-            xcb_create_window(m_c, 32, m_bare, m_root, 0, 0, screen->width_in_pixels, screen->height_in_pixels, 0,
+            xcb_create_window(m_c, 32, m_bare, m_root, std::int16_t(baselineShift), 0,
+                std::uint16_t(screen->width_in_pixels - baselineShift), screen->height_in_pixels, 0,
                 XCB_WINDOW_CLASS_INPUT_OUTPUT, *argb,
                 XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP, bareValues);
             m_gc = xcb_generate_id(m_c);
@@ -175,11 +179,12 @@ public:
         xcb_flush(m_c);
     }
 
-    // One request: the pixels of `image` (premultiplied ARGB) into `area` of the baseline window.
+    // One request: the pixels of `image` (premultiplied ARGB) into `area` (screen coordinates)
+    // of the baseline window.
     void put(const QRect &area, const std::vector<std::uint32_t> &image)
     {
         xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_bare, m_gc, std::uint16_t(area.width()),
-            std::uint16_t(area.height()), std::int16_t(area.x()), std::int16_t(area.y()), 0, 32,
+            std::uint16_t(area.height()), std::int16_t(area.x() - baselineShift), std::int16_t(area.y()), 0, 32,
             std::uint32_t(image.size() * 4), reinterpret_cast<const std::uint8_t *>(image.data()));
         xcb_flush(m_c);
     }

@@ -6,10 +6,10 @@
 // window that has the focus.
 //
 // BM_MoveToHole: the client asks (a configure request) to move its window back and forth between
-// two places 60,40 apart, 100 times. Each move's clock starts when the client reads the
-// ConfigureNotify of that move and stops when two probes on the root window read what the
-// settled screen shows there: a point only the new cut-out uncovers and a point only the old one
-// did. The baseline, interleaved move for move: the same client has an override-redirect ARGB
+// two places 60,40 apart, 100 times after 30 that are not counted. Each move's clock starts when
+// the client reads the ConfigureNotify of that move and stops when two probes on the root window
+// read what the settled screen shows there: a point only the new cut-out uncovers and a point
+// only the old one did. The baseline, interleaved move for move: the same client has an override-redirect ARGB
 // window over the other half of the screen, the kind of window the dimming is, and puts with one
 // xcb_put_image the same dirty rectangle (old ∪ new cut-out, moved the same way, over there); its
 // clock runs from the request until the same two probes there settle.
@@ -63,6 +63,7 @@ using ScreenTiming::Point;
 XSession *session = nullptr;
 
 constexpr int samples = 100;
+constexpr int warmUp = 30;
 // Where the client asks its window to be, alternately.
 constexpr Point placeA{200, 300};
 constexpr Point placeB{260, 340};
@@ -472,8 +473,11 @@ void BM_MoveToHole(benchmark::State &state)
         ScreenWatch watch;
         for (auto _ : state) {
             // The window stands at B, the baseline's cut-out at A.
-            for (int i = 0; i < samples; ++i) {
+            // The first rounds are not counted: early on, the bare puts take two to three times
+            // as long as later for a second or two.
+            for (int i = -warmUp; i < samples; ++i) {
                 const bool toA = i % 2 == 0;
+                const bool counted = i >= 0;
                 frameReported.reset();
                 frameHandled.reset();
                 paints.reset();
@@ -488,14 +492,15 @@ void BM_MoveToHole(benchmark::State &state)
                     state.SkipWithError("the cut-out never reached the screen");
                     return;
                 }
-                moves.push_back(micros(*shown - t0));
-                if (frameReported)
+                if (counted)
+                    moves.push_back(micros(*shown - t0));
+                if (frameReported && counted)
                     reported.push_back(micros(*frameReported - t0));
-                if (frameHandled)
+                if (frameHandled && counted)
                     handled.push_back(micros(*frameHandled - t0));
-                if (paints.requested)
+                if (paints.requested && counted)
                     repaintTaken.push_back(micros(*paints.requested - t0));
-                if (paints.painted)
+                if (paints.painted && counted)
                     paintBegun.push_back(micros(*paints.painted - t0));
                 settle(std::chrono::milliseconds(40));
 
@@ -506,7 +511,8 @@ void BM_MoveToHole(benchmark::State &state)
                     state.SkipWithError("the baseline never reached the screen");
                     return;
                 }
-                bare.push_back(micros(*put - b0));
+                if (counted)
+                    bare.push_back(micros(*put - b0));
                 settle(std::chrono::milliseconds(40));
             }
         }

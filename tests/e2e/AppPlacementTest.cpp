@@ -170,7 +170,7 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
     WindowMover::move(WindowRef(logo->window), QRectF(1000, 300, 400, 300));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(logo->window), QRectF(1000, 300, 400, 300), 0); }));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(term->window), QRectF(100, 120, 500, 400), 20); }));
-    XSession::waitFor([] { return false; }, 300ms); // past the mover's re-check
+    ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
     const QRect termHome = *x.outerFrame(term->window);
     const QRect logoHome = *x.outerFrame(logo->window);
 
@@ -274,11 +274,12 @@ TEST_F(AppPlacement, ASceneWithTwoProcessesOfOneApplicationPutsAllTheirWindowsBa
         {two->window, QRectF(700, 150, 500, 400)}, {logo->window, QRectF(1300, 300, 400, 300)}};
     for (const auto &[window, frame] : homes)
         WindowMover::move(WindowRef(window), frame);
-    XSession::waitFor([] { return false; }, 400ms); // past the mover's re-check
+    ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
     QList<QRect> landed;
-    for (const auto &[window, frame] : homes) {
-        landed.append(x.outerFrame(window).value_or(QRect()));
-        ASSERT_TRUE(near(landed.last(), frame, 20)) << describe(landed.last());
+    for (const auto &home : homes) {
+        ASSERT_TRUE(eventually([&] { return near(x.outerFrame(home.first), home.second, 20); }))
+            << describe(x.outerFrame(home.first));
+        landed.append(x.outerFrame(home.first).value_or(QRect()));
     }
 
     const WindowSession scene = manager.capture(QStringLiteral("Terminals"));
@@ -288,7 +289,7 @@ TEST_F(AppPlacement, ASceneWithTwoProcessesOfOneApplicationPutsAllTheirWindowsBa
 
     for (const auto &[window, frame] : homes)
         WindowMover::move(WindowRef(window), QRectF(60, 700, 400, 300));
-    XSession::waitFor([] { return false; }, 400ms);
+    ASSERT_TRUE(delayedTasksRan()); // no late re-check moves a window after the restore
     manager.restore(scene);
     for (qsizetype i = 0; i < homes.size(); ++i) {
         SCOPED_TRACE(i);

@@ -1,6 +1,7 @@
 #include "Platform/GlobalHotkeyBackend.h"
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "support/ChildProcess.h"
+#include "support/RunningProgram.h"
 #include "support/XSession.h"
 
 #include <QCoreApplication>
@@ -24,28 +25,6 @@ namespace {
 constexpr std::uint32_t zoneOneKey = 18;
 constexpr std::uint32_t controlOption = 0x1000 | 0x0800;
 
-QString bundledExecutable()
-{
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../Paneloom.app/Paneloom"));
-}
-
-// A private home and runtime folder; Qt draws on the session's X server; no session bus.
-QStringList programEnvironment(const XSession &x, const QTemporaryDir &home)
-{
-    QStringList env;
-    for (const QString &entry : x.environment()) {
-        const QString key = entry.section(QLatin1Char('='), 0, 0);
-        if (key == QLatin1String("HOME") || key.startsWith(QLatin1String("XDG_"))
-            || key == QLatin1String("QT_QPA_PLATFORM") || key == QLatin1String("DBUS_SESSION_BUS_ADDRESS"))
-            continue;
-        env << entry;
-    }
-    env << QStringLiteral("HOME=") + home.path()
-        << QStringLiteral("XDG_RUNTIME_DIR=") + home.filePath(QStringLiteral("run"))
-        << QStringLiteral("QT_QPA_PLATFORM=xcb");
-    return env;
-}
-
 // Whether another client can grab the chord now (it is released again at once).
 bool chordIsFree(X11HotkeyBackend &probe)
 {
@@ -55,52 +34,23 @@ bool chordIsFree(X11HotkeyBackend &probe)
     return status == GlobalHotkeyBackend::noError;
 }
 
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return condition();
-}
-
-// A private home folder with a user-only runtime folder in it.
-bool makeProgramHome(const QTemporaryDir &home)
-{
-    const QString run = home.filePath(QStringLiteral("run"));
-    return QDir().mkpath(run) && QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 QString readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The id of trayer's panel window, from the window tree.
-std::optional<QString> trayPanel(const XSession &x)
-{
-    const QString tree = x.run({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-tree")}).out;
-    const QRegularExpression panel(QStringLiteral(R"((0x[0-9a-f]+) "panel": \("panel" "trayer"\))"));
-    const QRegularExpressionMatch match = panel.match(tree);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
-}
-
 } // namespace
 
 TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigterm)
 {
-    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
     XSession x;
     XSession::Options options;
     options.windowManager = false;
     ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
     QTemporaryDir home;
-    ASSERT_TRUE(makeProgramHome(home));
+    ASSERT_TRUE(RunningProgram::makeHome(home));
     const QString log = home.filePath(QStringLiteral("paneloom.log"));
 
     X11HotkeyBackend probe(x.display().toUtf8());
@@ -108,42 +58,44 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
     ASSERT_TRUE(chordIsFree(probe));
 
     ChildProcess::Options po;
-    po.environment = programEnvironment(x, home);
+    po.environment = RunningProgram::environment(x, home);
     po.logFile = log;
     QString error;
-    auto program = ChildProcess::start({bundledExecutable()}, po, &error);
+    auto program = ChildProcess::start({RunningProgram::bundledExecutable()}, po, &error);
     ASSERT_TRUE(program) << error.toStdString();
 
     // An empty home gets the seeded library.
     const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(library); }, 20s)) << readFile(log).toStdString();
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return QFile::exists(library); }, 20s)) << readFile(log).toStdString();
     EXPECT_TRUE(readFile(library).contains(QStringLiteral("\"layouts\"")));
-    ASSERT_TRUE(
-        waitUntil([&] { return readFile(log).contains(QStringLiteral("initializing package-manager updater")); }, 20s))
+    ASSERT_TRUE(RunningProgram::waitUntil(
+        [&] { return readFile(log).contains(QStringLiteral("initializing package-manager updater")); }, 20s))
         << readFile(log).toStdString();
 
     // No window manager: nothing is trusted, no chord is taken.
     EXPECT_TRUE(chordIsFree(probe));
 
     // Once the window manager runs, the trust poll starts the hot keys. The probe holds the chord
-    // for a moment each time it looks, so it looks only once the program has had time to grab:
-    // the grabs follow the trust entry in the same turn of its event loop.
+    // for a moment each time it looks, so it looks only once the program has grabbed: the main
+    // window takes the welcome window's place after the grabs, in the same turn of its event loop.
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(RunningProgram::waitUntil(
         [&] { return readFile(log).contains(QStringLiteral("Accessibility trust changed: trusted=true")); }, 15s))
         << readFile(log).toStdString();
-    QThread::msleep(1000);
-    EXPECT_TRUE(waitUntil([&] { return !chordIsFree(probe); }, 15s)) << readFile(log).toStdString();
+    ASSERT_TRUE(RunningProgram::waitUntil(
+        [&] { return !RunningProgram::visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 15s))
+        << readFile(log).toStdString();
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !chordIsFree(probe); }, 15s)) << readFile(log).toStdString();
 
     // A second start asks the first to show its window and ends; the first runs on.
     {
-        auto second = ChildProcess::start({bundledExecutable()}, po, &error);
+        auto second = ChildProcess::start({RunningProgram::bundledExecutable()}, po, &error);
         ASSERT_TRUE(second) << error.toStdString();
         int status = -1;
         ASSERT_TRUE(second->waitForExit(20s, &status));
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(program->isRunning());
-        EXPECT_TRUE(waitUntil(
+        EXPECT_TRUE(RunningProgram::waitUntil(
             [&] { return readFile(log).contains(QStringLiteral("Another start asked to show the main window")); },
             10s));
     }
@@ -159,8 +111,9 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
         trayOptions, &error);
     ASSERT_TRUE(trayer) << error.toStdString();
     std::optional<QString> panel;
-    ASSERT_TRUE(waitUntil([&] { return bool(panel = trayPanel(x)); }, 10s)) << "trayer shows no panel";
-    EXPECT_TRUE(waitUntil(
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return bool(panel = RunningProgram::trayPanel(x)); }, 10s))
+        << "trayer shows no panel";
+    EXPECT_TRUE(RunningProgram::waitUntil(
         [&] {
             const QString subtree
                 = x.run({QStringLiteral("xwininfo"), QStringLiteral("-tree"), QStringLiteral("-id"), *panel}).out;
@@ -179,22 +132,22 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
 
 TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
 {
-    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
     XSession x;
     ASSERT_TRUE(x.start()) << x.errorString().toStdString();
     QTemporaryDir home;
-    ASSERT_TRUE(makeProgramHome(home));
+    ASSERT_TRUE(RunningProgram::makeHome(home));
     const QString log = home.filePath(QStringLiteral("paneloom.log"));
 
     X11HotkeyBackend probe(x.display().toUtf8());
     ASSERT_TRUE(probe.isConnected());
     ChildProcess::Options po;
-    po.environment = programEnvironment(x, home);
+    po.environment = RunningProgram::environment(x, home);
     po.logFile = log;
     QString error;
-    auto program = ChildProcess::start({bundledExecutable()}, po, &error);
+    auto program = ChildProcess::start({RunningProgram::bundledExecutable()}, po, &error);
     ASSERT_TRUE(program) << error.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !chordIsFree(probe); }, 20s)) << readFile(log).toStdString();
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return !chordIsFree(probe); }, 20s)) << readFile(log).toStdString();
 
     // Without a tray the program shows its main window; the xlogo started after it takes the focus.
     auto logo = x.startXlogo();
@@ -202,7 +155,7 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
     // The program's own window may still be taking the focus as it opens: ask again until the
     // xlogo holds it.
     const QString logoId = QString::number(logo->window);
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(RunningProgram::waitUntil(
         [&] {
             x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), logoId});
             return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed() == logoId;
@@ -216,14 +169,14 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
     bool moved = false;
     for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
         // The program's own windows may still take the focus as they open under load.
-        waitUntil(
+        RunningProgram::waitUntil(
             [&] {
                 x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), logoId});
                 return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed() == logoId;
             },
             5s);
         ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}).exitCode, 0);
-        moved = waitUntil([&] { return x.outerFrame(logo->window) == expected; }, 4s);
+        moved = RunningProgram::waitUntil([&] { return x.outerFrame(logo->window) == expected; }, 4s);
     }
     EXPECT_TRUE(moved) << "frame: " << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->x() : -1) << ","
                        << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->width() : -1) << "\n"

@@ -21,6 +21,7 @@ TEST_F(DesktopElements, AFocusedDesktopWindowIsNotMovedByTheChords)
     for (const char *keys : {"ctrl+alt+1", "ctrl+alt+m", "ctrl+alt+f"}) {
         SCOPED_TRACE(keys);
         chord(keys);
+        // A fixed wait on purpose: it shows that the desktop is left where it is.
         XSession::waitFor([] { return false; }, std::chrono::milliseconds(400));
         EXPECT_EQ(x.outerFrame(desktop->window), before) << describe(x.outerFrame(desktop->window));
     }

@@ -270,6 +270,7 @@ TEST_F(DragSnap, EdgeSnappingTurnedOffLeavesTheWindowWhereItWasDropped)
     const QRect before = *x.outerFrame(logo->window);
     const QPoint grip = titleBar(logo->window);
     ASSERT_NO_FATAL_FAILURE(dragTitleBar(logo->window, {10, 540}));
+    // A fixed wait on purpose: it shows that no snap follows the drop, which no condition can show.
     QThread::msleep(400);
     EXPECT_EQ(x.outerFrame(logo->window), before.translated(QPoint(10, 540) - grip))
         << describe(x.outerFrame(logo->window));
@@ -295,6 +296,7 @@ TEST_F(DragSnap, TextSelectionInAnXtermMovesNoWindow)
     ASSERT_NO_FATAL_FAILURE(glideTo({10, 540}));
     button(false);
     key(false, "shift");
+    // A fixed wait on purpose: it shows that the window is not moved, which no condition can show.
     QThread::msleep(400);
     EXPECT_EQ(x.outerFrame(term->window), before) << describe(x.outerFrame(term->window));
     EXPECT_FALSE(overlaySeen);
@@ -337,6 +339,7 @@ TEST_F(DragSnap, IgnoredApplicationNeverGetsTheOverlay)
     ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
     button(false);
     key(false, "shift");
+    // A fixed wait on purpose: it shows that no overlay and no snap come, which no condition can show.
     QThread::msleep(400);
     EXPECT_FALSE(overlaySeen);
     EXPECT_NE(x.outerFrame(logo->window), QRect(640, 0, 640, 1080));

@@ -249,6 +249,7 @@ TEST_F(FocusMode, WithoutACompositorNothingIsDrawn)
     EXPECT_TRUE(
         waitUntil([&] { return log(home).contains(QStringLiteral("Focus dimming needs a compositing manager")); }, 5s))
         << log(home).toStdString();
+    // A fixed wait on purpose: it shows that no dimming panel comes up.
     QThread::msleep(400);
     EXPECT_TRUE(visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty());
     const QImage screen = grab(x, rootWindow);

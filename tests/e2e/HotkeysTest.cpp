@@ -3,9 +3,9 @@
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
 #include "Hotkeys/KeyCodeMap.h"
-#include "Logging/LogStore.h"
 #include "Platform/Scheduler.h"
 #include "Platform/X11/X11HotkeyBackend.h"
+#include "support/LogCursor.h"
 #include "support/ScopedBackendChange.h"
 #include "Settings/UserDefaults.h"
 #include "support/XSession.h"
@@ -303,7 +303,7 @@ TEST_F(GlobalHotkeys, HoldingAChordActsOnce)
     ASSERT_EQ(run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("ctrl+alt+1")}), 0);
     QTest::qWait(1200); // several repeat intervals
     ASSERT_EQ(run({QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("ctrl+alt+1")}), 0);
-    QTest::qWait(200);
+    QTest::qWait(200); // on purpose: it shows that no late dispatch follows the release
     EXPECT_EQ(countOf(zone1), 1);
 
     type("ctrl+alt+1"); // and the next press acts again
@@ -320,16 +320,10 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
     OtherClient other(x.display());
     ASSERT_EQ(other.grab(*key2, controlAlt | masks.numLock), 0);
 
-    const qsizetype logBefore = LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0), 1000000).size();
+    const LogCursor log;
     layoutInstalled.emplace([this](Platform::Backend &b) { b.keyboardLayout = &backend->keyboardLayout(); });
     manager->start();
-    QStringList errors;
-    const auto entries = LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0), 1000000);
-    for (qsizetype i = logBefore; i < entries.size(); ++i) {
-        if (entries[i].category == QLatin1String("Hotkeys") && entries[i].level == Log::Level::Error)
-            errors.append(entries[i].message);
-    }
-    EXPECT_EQ(errors,
+    EXPECT_EQ(log.messages(QStringLiteral("Hotkeys"), Log::Level::Error),
         QStringList{QString::fromUtf8(
             "Failed to register moveToZone.2 at ⌃⌥2 — another program holds this chord (X error 10).")});
     EXPECT_EQ(manager->registered().size(), 31u);

@@ -111,7 +111,7 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     ASSERT_TRUE(left && right) << x.errorString().toStdString();
     WindowMover::move(WindowRef(left->window), QRectF(100, 120, 500, 400));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(left->window), QRectF(100, 120, 500, 400), 20); }));
-    XSession::waitFor([] { return false; }, 300ms); // past the mover's re-check
+    ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
     const QRect leftHome = *x.outerFrame(left->window);
     const QRect rightHome = *x.outerFrame(right->window);
 
@@ -130,7 +130,7 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     WindowMover::move(WindowRef(right->window), QRectF(50, 500, 500, 400));
     ASSERT_TRUE(eventually([&] { return !near(x.outerFrame(left->window), leftHome, 2); }));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(right->window), QRectF(50, 500, 500, 400), 0); }));
-    XSession::waitFor([] { return false; }, 300ms); // past the mover's re-check
+    ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
 
     const QList<MenuEntry> withScene = a.statusMenuModel();
     const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));

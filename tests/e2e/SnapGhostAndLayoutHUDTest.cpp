@@ -285,7 +285,8 @@ protected:
         WindowMover::move(WindowRef(logo->window), QRectF(frame));
         if (!eventually([&] { return x.outerFrame(logo->window) == frame; }))
             return std::nullopt;
-        XSession::waitFor([] { return false; }, 300ms); // past the mover's re-check
+        if (!delayedTasksRan()) // past the mover's re-check
+            return std::nullopt;
         if (focused) {
             AXWindow::raise(WindowRef(logo->window));
             if (!eventually([&] { return Platform::windows().activeWindow() == WindowRef(logo->window); }))

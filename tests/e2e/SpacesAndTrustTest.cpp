@@ -54,11 +54,13 @@ TEST_F(SpacesAndTrust, ADesktopSwitchCallsBackOnceWithTheNewOrdinalAndMoreDeskto
 
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_num_desktops"), QStringLiteral("4")}));
     EXPECT_TRUE(eventually([&] { return tracker.spaceCount(QStringLiteral("Main")) == 4; }));
+    // A fixed wait on purpose: it shows that no call comes, which no condition can show.
     settle(300ms);
     EXPECT_TRUE(calls.isEmpty()) << "a new number of desktops alone is silent";
 
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_desktop"), QStringLiteral("2")}));
     EXPECT_TRUE(eventually([&] { return !calls.isEmpty(); }));
+    // A fixed wait on purpose: it shows that no second call follows.
     settle(500ms);
     EXPECT_EQ(calls, QList<std::optional<int>>{3});
     EXPECT_EQ(tracker.activeOrdinals(), (QMap<QString, int>{{QStringLiteral("Main"), 3}}));

@@ -137,7 +137,7 @@ protected:
     {
         actions->perform(action);
         expectFrame(client, expected);
-        XSession::waitFor([] { return false; }, 250ms);
+        EXPECT_TRUE(delayedTasksRan());
     }
 };
 

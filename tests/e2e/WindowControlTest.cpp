@@ -1,8 +1,8 @@
 #include "Display/DisplayManager.h"
-#include "Logging/LogStore.h"
 #include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
 #include "Window/ZoneGeometry.h"
+#include "support/LogCursor.h"
 #include "support/PlatformSession.h"
 
 #include <QSignalSpy>
@@ -36,7 +36,7 @@ protected:
             << "landed at " << describe(x.outerFrame(client.window)) << "\n"
             << x.logs().toStdString();
         // Past the re-check: nothing moves it away again, and the program reads the same frame.
-        XSession::waitFor([] { return false; }, 300ms);
+        EXPECT_TRUE(delayedTasksRan());
         EXPECT_EQ(x.outerFrame(client.window), expected) << describe(x.outerFrame(client.window));
         EXPECT_EQ(AXWindow::frame(WindowRef(client.window)), QRectF(expected));
     }
@@ -129,7 +129,7 @@ TEST_F(WindowControl, AWindowThatVanishesBeforeOrDuringAMoveIsSkippedWithoutACra
     // Moved, then gone before the re-check.
     WindowMover::move(WindowRef(during->window), QRectF(640, 0, 640, 1080));
     x.stopClient(*during);
-    XSession::waitFor([] { return false; }, 400ms);
+    EXPECT_TRUE(delayedTasksRan());
     EXPECT_EQ(AXWindow::frame(WindowRef(during->window)), std::nullopt);
     EXPECT_TRUE(Platform::windows().isConnected());
     EXPECT_TRUE(Platform::windows().isWindowManagerRunning());
@@ -316,12 +316,11 @@ TEST_F(WindowControl, AWindowThatSizesInCharacterCellsLandsOnWholeCellsWithoutAR
                                   QStringLiteral("-geometry"), QStringLiteral("80x24+0+0")},
         QStringLiteral("pl-term"));
     ASSERT_TRUE(term) << x.errorString().toStdString();
-    const QString marker = QStringLiteral("e2e marker %1").arg(term->window);
-    Log::ax().notice(marker);
+    const LogCursor log;
 
     const QRectF target(640, 0, 640, 1080);
     WindowMover::move(WindowRef(term->window), target);
-    XSession::waitFor([] { return false; }, 600ms);
+    ASSERT_TRUE(delayedTasksRan()); // past the re-check
 
     const auto landed = x.outerFrame(term->window);
     ASSERT_TRUE(landed);
@@ -331,13 +330,6 @@ TEST_F(WindowControl, AWindowThatSizesInCharacterCellsLandsOnWholeCellsWithoutAR
         = std::max(std::abs(landed->width() - target.width()), std::abs(landed->height() - target.height()));
     EXPECT_GT(deviation, 0) << "the terminal rounds its size to whole character cells";
 
-    int reissues = 0;
-    bool seenMarker = false;
-    for (const LogEntry &e : LogStore::shared().entries(QDateTime::currentDateTimeUtc().addSecs(-60), 100000)) {
-        if (e.message == marker)
-            seenMarker = true;
-        else if (seenMarker && e.message.contains(QStringLiteral("re-issuing")))
-            ++reissues;
-    }
+    const qsizetype reissues = log.messages(Log::ax().category()).filter(QStringLiteral("re-issuing")).size();
     EXPECT_EQ(reissues, 0) << "landed " << describe(landed) << " on the nearest whole cells";
 }

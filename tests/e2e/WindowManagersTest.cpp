@@ -2,11 +2,10 @@
 // into the zones of "Three Columns" and fill the display, inside the work area the window manager
 // publishes (icewm's task bar and fluxbox's toolbar are panels they draw themselves), exactly and
 // without extra requests once the window manager's way of placing frames is known.
-#include "Logging/LogStore.h"
+#include "Logging/Log.h"
 #include "Window/ZoneGeometry.h"
 #include "support/ChordSession.h"
-
-#include <QUuid>
+#include "support/LogCursor.h"
 
 #include <iostream>
 
@@ -20,17 +19,9 @@ std::string nameOf(const ::testing::TestParamInfo<XSession::WindowManager> &info
     return XSession::name(info.param).toStdString();
 }
 
-int reissuesSince(const QString &marker)
+qsizetype reissuesSince(const LogCursor &log)
 {
-    int count = 0;
-    bool seen = false;
-    for (const LogEntry &e : LogStore::shared().entries(QDateTime::currentDateTimeUtc().addSecs(-120), 100000)) {
-        if (e.message == marker)
-            seen = true;
-        else if (seen && e.message.contains(QStringLiteral("re-issuing")))
-            ++count;
-    }
-    return count;
+    return log.messages(Log::ax().category()).filter(QStringLiteral("re-issuing")).size();
 }
 
 } // namespace
@@ -58,26 +49,26 @@ TEST_P(ChordsUnder, ZoneAndFillChordsPlaceTheWindowExactlyInsideTheWorkArea)
         {"ctrl+alt+3", "zone 3", QRect(area->x() + 2 * third, area->y(), third, area->height())},
         {"ctrl+alt+f", "fill", *area},
     };
-    const QString marker = QUuid::createUuid().toString();
-    Log::ax().notice(marker);
+    const LogCursor sinceTheFirst;
+    std::optional<LogCursor> afterTheFirst;
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
         chord(step.keys);
         EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == step.expected; }))
             << "expected " << describe(step.expected) << ", landed at " << describe(x.outerFrame(logo->window)) << "\n"
             << x.logs().toStdString();
-        XSession::waitFor([] { return false; }, std::chrono::milliseconds(300)); // past the re-check
+        EXPECT_TRUE(delayedTasksRan()); // past the re-check
         const auto landed = x.outerFrame(logo->window);
         EXPECT_EQ(landed, step.expected);
         std::cout << "[" << XSession::name(GetParam()).toStdString() << "] " << step.name << ": " << describe(landed)
                   << "\n";
         RecordProperty(step.name, describe(landed));
         if (step.name == steps[0].name)
-            Log::ax().notice(marker + QStringLiteral(" after the first"));
+            afterTheFirst.emplace();
     }
-    EXPECT_EQ(reissuesSince(marker + QStringLiteral(" after the first")), 0)
-        << "after the first move every request lands where it is sent";
-    EXPECT_LE(reissuesSince(marker), 1);
+    ASSERT_TRUE(afterTheFirst);
+    EXPECT_EQ(reissuesSince(*afterTheFirst), 0) << "after the first move every request lands where it is sent";
+    EXPECT_LE(reissuesSince(sinceTheFirst), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ChordsUnder,

@@ -3,6 +3,7 @@
 #include "Apps/AppIdentity.h"
 #include "Platform/Platform.h"
 #include "Platform/X11/X11Platform.h"
+#include "support/WatchedScheduler.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
     // platform disconnects before the X server stops.
     XSession x;
     std::unique_ptr<X11Platform> platform;
-    std::unique_ptr<QtScheduler> scheduler;
+    std::unique_ptr<WatchedScheduler> scheduler;
     std::optional<Platform::ScopedInstall> installed;
 
     void startSession(const XSession::Options &options = {})
@@ -45,7 +46,7 @@ protected:
         platform = std::make_unique<X11Platform>(x.display().toLocal8Bit());
         ASSERT_TRUE(platform->isConnected()) << "cannot connect to " << x.display().toStdString();
         if (!scheduler)
-            scheduler = std::make_unique<QtScheduler>();
+            scheduler = std::make_unique<WatchedScheduler>();
         Platform::Backend backend = platform->backend(*scheduler);
         backend.appIds = AppIdentity::resolver();
         installed.emplace(backend);
@@ -64,5 +65,13 @@ protected:
     bool eventually(const std::function<bool()> &condition, std::chrono::milliseconds timeout = std::chrono::seconds(5))
     {
         return XSession::waitFor(condition, timeout);
+    }
+
+    // Waits (running the event loop) until the delayed tasks due within a second that were set off
+    // so far have run: the window mover's re-check of a move just made, for instance.
+    bool delayedTasksRan(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        const std::set<Scheduler::TimerId> waiting = scheduler->waitingWithin(std::chrono::seconds(1));
+        return eventually([&] { return scheduler->done(waiting); }, timeout);
     }
 };

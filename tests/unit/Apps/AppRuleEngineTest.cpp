@@ -1,16 +1,11 @@
 #include "Apps/AppRuleEngine.h"
 
-#include "Display/DisplayManager.h"
 #include "Logging/Log.h"
-#include "Logging/LogStore.h"
-#include "Persistence/LayoutStore.h"
-#include "Platform/Sim/SimPlatform.h"
-#include "Settings/Preferences.h"
-#include "Settings/UserDefaults.h"
 #include "Window/ZoneGeometry.h"
+#include "support/LogCursor.h"
+#include "support/SimDesktop.h"
 
 #include <QLoggingCategory>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -36,16 +31,9 @@ Layout grid(bool autoFill)
 }
 const QRectF TL(0, 0, 0.5, 0.5), TR(0.5, 0, 0.5, 0.5), BL(0, 0.5, 0.5, 0.5), BR(0.5, 0.5, 0.5, 0.5);
 
-class AppRuleEngineTest : public ::testing::Test
+class AppRuleEngineTest : public ::testing::Test, protected SimDesktop
 {
 protected:
-    QTemporaryDir dir;
-    FakeScheduler scheduler;
-    SimPlatform sim{scheduler};
-    UserDefaults defaults{QString()};
-    Preferences preferences{defaults};
-    std::unique_ptr<LayoutStore> store;
-    std::unique_ptr<DisplayManager> displays;
     std::unique_ptr<AppRuleEngine> engine;
     Layout layout = grid(true);
 
@@ -56,7 +44,6 @@ protected:
         sim.addScreen({0, 0, 1920, 1080}, std::nullopt, QStringLiteral("DP-1"), {}, true);
         preferences.setZoneGap(8);
         preferences.setScreenMargin(4);
-        store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
         store->setLayouts({layout});
         store->save();
         displays = std::make_unique<DisplayManager>();
@@ -374,17 +361,12 @@ TEST_F(AppRuleEngineTest, EveryZoneOccupiedLeavesTheWindowAndSaysSo)
         open(pid, QStringLiteral("filler%1").arg(pid));
     settle();
     QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.apprules.debug=true"));
-    const QString marker = QUuid::createUuid().toString();
-    Log::apprules().notice(marker);
+    const LogCursor log;
     const WindowRef extra = open(20, editor);
     settle();
     QLoggingCategory::setFilterRules(QString());
     EXPECT_EQ(sim.frameRequestCount(extra), 0);
-    QStringList messages;
-    for (const LogEntry &e : LogStore::shared().entries(QDateTime::currentDateTimeUtc().addSecs(-60), 100000)) {
-        if (e.category == Log::apprules().category() && e.message != marker)
-            messages << e.message;
-    }
+    const QStringList messages = log.messages(Log::apprules().category());
     EXPECT_TRUE(
         messages.contains(QStringLiteral("Auto-fill: every zone on %1 is occupied; leaving window alone").arg(uuid())))
         << messages.join(u'\n').toStdString();

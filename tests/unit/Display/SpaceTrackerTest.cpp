@@ -1,16 +1,15 @@
 #include "Display/CGSSpaces.h"
 #include "Display/SpaceManager.h"
 #include "Display/SpaceTracker.h"
-#include "Logging/LogStore.h"
 #include "Platform/Platform.h"
 #include "Platform/Sim/SimPlatform.h"
+#include "support/LogCursor.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <memory>
 
 namespace {
@@ -36,22 +35,6 @@ public:
         Q_EMIT desktopsChanged();
     }
 };
-
-QStringList profileMessagesSince(qsizetype start)
-{
-    QStringList found;
-    const QList<LogEntry> all = LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0, Qt::UTC), INT_MAX);
-    for (const LogEntry &entry : all.mid(start)) {
-        if (entry.category == QStringLiteral("profile"))
-            found.append(entry.message);
-    }
-    return found;
-}
-
-qsizetype logSize()
-{
-    return LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0, Qt::UTC), INT_MAX).size();
-}
 
 class SpaceTrackerTest : public ::testing::Test
 {
@@ -143,7 +126,7 @@ TEST_F(SpaceTrackerTest, OnlyAChangedOrdinalCallsBackAndLogs)
     };
     for (const SwitchStep &step : steps) {
         SCOPED_TRACE(step.name);
-        const qsizetype logStart = logSize();
+        const LogCursor log;
         const int before = calls;
         desktops.set(step.count, step.current);
         EXPECT_EQ(calls, before) << "handled on a later turn, not inside the notification";
@@ -151,7 +134,7 @@ TEST_F(SpaceTrackerTest, OnlyAChangedOrdinalCallsBackAndLogs)
         EXPECT_EQ(calls, before + (step.callback ? 1 : 0));
         EXPECT_EQ(tracker.activeOrdinal(QStringLiteral("any display")), step.ordinal);
         EXPECT_EQ(tracker.spaceCount(QStringLiteral("any display")), step.spaceCount);
-        const QStringList logged = profileMessagesSince(logStart);
+        const QStringList logged = log.messages(QStringLiteral("profile"));
         if (step.callback) {
             const QString map
                 = step.ordinal ? QStringLiteral("[\"Main\": %1]").arg(*step.ordinal) : QStringLiteral("[:]");

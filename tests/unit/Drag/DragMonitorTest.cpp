@@ -2,15 +2,11 @@
 
 #include "Apps/AppRuleEngine.h"
 #include "Drag/SnapModifier.h"
-#include "Persistence/LayoutStore.h"
-#include "Platform/Sim/SimPlatform.h"
-#include "Settings/Preferences.h"
-#include "Settings/UserDefaults.h"
 #include "Window/SnapFeedback.h"
 #include "DragTestSupport.h"
+#include "support/SimDesktop.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,16 +26,9 @@ std::string describe(const QRectF &r)
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
-class DragMonitorTest : public ::testing::Test
+class DragMonitorTest : public ::testing::Test, protected SimDesktop
 {
 protected:
-    QTemporaryDir dir;
-    FakeScheduler scheduler;
-    SimPlatform sim{scheduler};
-    UserDefaults defaults{QString()};
-    Preferences preferences{defaults};
-    std::unique_ptr<LayoutStore> store;
-    std::unique_ptr<DisplayManager> displays;
     std::unique_ptr<AppRuleEngine> rules;
     std::unique_ptr<FakeOverlay> overlay;
     std::unique_ptr<DragMonitor> monitor;
@@ -56,7 +45,6 @@ protected:
         preferences.setSnapModifier(SnapModifier::shift);
         preferences.setSpanModifier(SnapModifier::control);
         preferences.setDragToEdgeEnabled(true);
-        store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
         makeMonitor();
         window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
     }

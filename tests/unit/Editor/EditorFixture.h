@@ -1,12 +1,8 @@
 #pragma once
 
-#include "Display/DisplayManager.h"
 #include "Editor/LayoutEditorState.h"
 #include "Models/Layout.h"
-#include "Persistence/LayoutStore.h"
-#include "Platform/Sim/SimPlatform.h"
-
-#include <QTemporaryDir>
+#include "support/SimDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +10,12 @@
 
 // A layout store on a private file, a simulated desktop with one 1440×900 display named
 // "Studio", a fake clock and the editor state over them. Saves are counted.
-class EditorFixture : public ::testing::Test
+class EditorFixture : public ::testing::Test, public SimDesktop
 {
 public:
     EditorFixture()
-        : sim(scheduler)
     {
         sim.addScreen(QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 870), QStringLiteral("Studio"));
-        store = std::make_unique<LayoutStore>(dir.path() + QStringLiteral("/library.json"));
         store->onSaved = [this] { ++saves; };
         displays = std::make_unique<DisplayManager>();
     }
@@ -47,11 +41,6 @@ public:
     QString uuidOfFirstScreen() const { return *displays->screens().first().displayUUID; }
     const QList<Layout> &layouts() const { return store->layouts(); }
 
-    QTemporaryDir dir;
-    FakeScheduler scheduler;
-    SimPlatform sim;
-    std::unique_ptr<LayoutStore> store;
-    std::unique_ptr<DisplayManager> displays;
     std::unique_ptr<LayoutEditorState> state;
     int saves = 0;
 };

@@ -1,6 +1,7 @@
 #include "Editor/LayoutExport.h"
 #include "Editor/LayoutImport.h"
 #include "Persistence/LayoutStore.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,6 @@ std::string text(const QString &value)
 Layout named(const QString &name)
 {
     return Layout{QUuid::createUuid(), name, {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}}, false};
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool bitEqual(double a, double b)
@@ -91,7 +86,7 @@ TEST(LayoutExport, WritesTheFileOrReportsWhyNot)
 
     const QString path = dir.filePath(QStringLiteral("out.json"));
     ASSERT_FALSE(LayoutExport::write(path, bundle));
-    EXPECT_EQ(readAll(path), bundle.encoded().value());
+    EXPECT_EQ(TestFiles::read(path), bundle.encoded().value());
 
     // Replacing a file replaces it whole.
     QFile existing(path);
@@ -99,7 +94,7 @@ TEST(LayoutExport, WritesTheFileOrReportsWhyNot)
     existing.write(QByteArray(100000, 'x'));
     existing.close();
     ASSERT_FALSE(LayoutExport::write(path, bundle));
-    EXPECT_EQ(readAll(path), bundle.encoded().value());
+    EXPECT_EQ(TestFiles::read(path), bundle.encoded().value());
 
     // A folder no one may write to: /proc refuses even root; a folder without write permission
     // stops everyone else.

@@ -1,12 +1,8 @@
 #include "Editor/LayoutTemplates.h"
-#include "Localization/L10n.h"
 #include "Models/Layout.h"
+#include "support/StringTables.h"
 
-#include <QDir>
-#include <QFile>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -118,31 +114,13 @@ TEST(LayoutTemplates, EveryCallHasFreshIdentifiers)
 // Only the starter names are translated; zone names stay English.
 TEST(LayoutTemplates, StarterNamesFollowTheStringTables)
 {
-    const QString lrelease = QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/lrelease");
-    if (!QFile::exists(lrelease))
-        GTEST_SKIP() << "lrelease not installed";
     QTemporaryDir root;
-    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("translations")));
-    const QString ts = root.filePath(QStringLiteral("paneloom_de.ts"));
-    QFile file(ts);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS><TS version="2.1" language="de"><context><name>Paneloom</name>
-<message><source>Halves</source><translation>Hälften</translation></message>
-</context></TS>
-)");
-    file.close();
-    ASSERT_EQ(QProcess::execute(lrelease,
-                  {QStringLiteral("-silent"), ts, QStringLiteral("-qm"),
-                      root.filePath(QStringLiteral("translations/paneloom_de.qm"))}),
-        0);
-
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    L10n::setSearchRootForTesting(root.path());
-    const QList<LayoutTemplates::Starter> starters = LayoutTemplates::starters();
-    QLocale::setDefault(previous);
-    L10n::setSearchRootForTesting(QString());
+    ASSERT_NO_FATAL_FAILURE(
+        StringTables::compile(root, QStringLiteral("de"), {{QStringLiteral("Halves"), QString::fromUtf8("Hälften")}}));
+    const QList<LayoutTemplates::Starter> starters = [&] {
+        const StringTables::Scope german(root, QLocale(QLocale::German, QLocale::Germany));
+        return LayoutTemplates::starters();
+    }();
 
     EXPECT_EQ(starters[0].name, QStringLiteral("Hälften"));
     EXPECT_EQ(starters[0].zones[0].name, QStringLiteral("Left"));

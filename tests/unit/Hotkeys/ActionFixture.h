@@ -3,12 +3,12 @@
 #include "Display/DisplayManager.h"
 #include "Hotkeys/WindowActions.h"
 #include "Logging/Log.h"
-#include "Logging/LogStore.h"
 #include "Overlay/LayoutHUD.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
+#include "support/LogCursor.h"
 
 #include <QTemporaryDir>
 
@@ -144,28 +144,4 @@ protected:
     }
 
     QRectF frame(WindowRef w) const { return sim.window(w).frame; }
-
-    // Marks the log of `logger`; messages() returns what was written to it after the mark.
-    QString mark(const Log::Logger &logger)
-    {
-        m_marker = QUuid::createUuid().toString();
-        logger.notice(m_marker);
-        return m_marker;
-    }
-    QStringList messages(const Log::Logger &logger) const
-    {
-        QStringList result;
-        for (const LogEntry &e : LogStore::shared().entries(QDateTime::currentDateTimeUtc().addSecs(-60), 100000)) {
-            if (e.category != logger.category())
-                continue;
-            if (e.message == m_marker)
-                result.clear();
-            else
-                result << e.message;
-        }
-        return result;
-    }
-
-private:
-    QString m_marker;
 };

@@ -34,9 +34,10 @@ protected:
 TEST_F(Dispatch, WithoutAFocusedWindowOnlyOneDebugLineIsWritten)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkey.debug=true"));
-    mark(Log::hotkey());
+    const LogCursor log;
     press(HotkeyAction::moveToZone(1));
-    EXPECT_EQ(messages(Log::hotkey()), QStringList{QStringLiteral("Hotkey moveToZone.1 ignored: no focused window")});
+    EXPECT_EQ(log.messages(Log::hotkey().category()),
+        QStringList{QStringLiteral("Hotkey moveToZone.1 ignored: no focused window")});
     EXPECT_TRUE(actions->restoreRects().isEmpty());
     EXPECT_TRUE(sim.frameRequests().isEmpty());
 }

@@ -1,6 +1,6 @@
 #include "Hotkeys/HotkeyBindings.h"
-#include "Logging/LogStore.h"
 #include "Settings/UserDefaults.h"
+#include "support/LogCursor.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,15 +34,10 @@ QJsonArray allKeys(const QStringList &except = {})
     return keys;
 }
 
-// Error entries logged so far in this process.
-int errorCount()
+// Error entries of any category logged since `log` was made.
+qsizetype errorsSince(const LogCursor &log)
 {
-    int count = 0;
-    for (const LogEntry &entry : LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0), 1000000)) {
-        if (entry.level == Log::Level::Error)
-            ++count;
-    }
-    return count;
+    return std::ranges::count_if(log.entries(), [](const LogEntry &entry) { return entry.level == Log::Level::Error; });
 }
 
 } // namespace
@@ -118,10 +115,10 @@ TEST(HotkeyBindings, LoadingKeepsEveryUsableEntry)
         defaults.set(v1, c.stored);
         if (c.storeKnownActions)
             defaults.set(known, allKeys());
-        const int before = errorCount();
+        const LogCursor log;
         HotkeyBindings bindings(defaults);
         EXPECT_EQ(bindings.assignments(), c.expected.value_or(HotkeyAction::defaultBindings()));
-        EXPECT_EQ(errorCount() - before, c.errors);
+        EXPECT_EQ(errorsSince(log), c.errors);
         // Loading never writes the stored chords; a rejected value is only replaced by a save.
         EXPECT_EQ(defaults.value(v1), c.stored);
     }

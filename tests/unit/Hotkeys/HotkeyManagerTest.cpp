@@ -1,9 +1,9 @@
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
-#include "Logging/LogStore.h"
 #include "Platform/Sim/FakeScheduler.h"
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Settings/UserDefaults.h"
+#include "support/LogCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +11,6 @@
 #include <vector>
 
 namespace {
-
-QList<LogEntry> hotkeysErrorsAfter(qsizetype skip)
-{
-    QList<LogEntry> errors;
-    const QList<LogEntry> all = LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0), 1000000);
-    for (qsizetype i = skip; i < all.size(); ++i) {
-        if (all[i].category == QLatin1String("Hotkeys") && all[i].level == Log::Level::Error)
-            errors.append(all[i]);
-    }
-    return errors;
-}
-
-qsizetype logSize()
-{
-    return LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0), 1000000).size();
-}
 
 class HotkeyManagerTest : public ::testing::Test
 {
@@ -121,10 +105,10 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
 {
     backend.setOwnedElsewhere(zone1Chord);
     backend.setMissingKey(19); // the key of "2" is not on this keyboard
-    const qsizetype before = logSize();
+    const LogCursor log;
     manager.start();
 
-    const QList<LogEntry> errors = hotkeysErrorsAfter(before);
+    const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
     ASSERT_EQ(errors.size(), 2);
     EXPECT_EQ(errors[0].message,
         QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — another program holds this chord (X error 10)."));
@@ -145,9 +129,9 @@ TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
 {
     backend.setUnavailable(true);
     bindings.setAssignments({{HotkeyAction::moveToZone(1), zone1Chord}});
-    const qsizetype before = logSize();
+    const LogCursor log;
     manager.start();
-    const QList<LogEntry> errors = hotkeysErrorsAfter(before);
+    const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].message,
         QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — global hot keys are unavailable."));
@@ -157,10 +141,10 @@ TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
 TEST_F(HotkeyManagerTest, DuplicateChordsFromStoredDataRegisterOnce)
 {
     bindings.setAssignments({{HotkeyAction::moveToZone(1), zone1Chord}, {HotkeyAction::moveToZone(2), zone1Chord}});
-    const qsizetype before = logSize();
+    const LogCursor log;
     manager.start();
     EXPECT_EQ(manager.registered().size(), 1u);
-    const QList<LogEntry> errors = hotkeysErrorsAfter(before);
+    const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].message,
         QString::fromUtf8("Failed to register moveToZone.2 at ⌃⌥? — the chord is already bound to moveToZone.1."));

@@ -103,7 +103,7 @@ TEST_F(LayoutActions, TilingSharesTheZonesInTilingOrder)
     const WindowRef topRight = addWindow(QRectF(1000, 0, 400, 300), 102);
     const WindowRef bottomLeft = addWindow(QRectF(0, 600, 400, 300), 103);
     const WindowRef topLeft = addWindow(QRectF(0, 0, 400, 300), 101);
-    mark(Log::hotkey());
+    const LogCursor log;
     press(HotkeyAction::tileWindowsIntoLayout());
     const QRectF left(0, 0, 960, 1080);
     const QRectF right(960, 0, 960, 1080);
@@ -111,7 +111,7 @@ TEST_F(LayoutActions, TilingSharesTheZonesInTilingOrder)
     EXPECT_EQ(frame(topRight), right);
     EXPECT_EQ(frame(bottomLeft), left);
     EXPECT_EQ(frame(bottomRight), right);
-    EXPECT_EQ(messages(Log::hotkey()), QStringList{QStringLiteral("Tiled 4 windows into 2 zones")});
+    EXPECT_EQ(log.messages(Log::hotkey().category()), QStringList{QStringLiteral("Tiled 4 windows into 2 zones")});
 }
 
 TEST_F(ActionFixture, TilingRowsAreTopsWithinFiveHundredths)
@@ -151,10 +151,10 @@ TEST_F(LayoutActions, TilingLeavesOtherDesktopsAndLayoutsWithoutZonesAlone)
     sim.clearFrameRequests();
     store->upsert(layout("Empty", {}));
     store->bind(uuid(0), store->layouts().last().id);
-    mark(Log::hotkey());
+    const LogCursor log;
     press(HotkeyAction::tileWindowsIntoLayout());
     EXPECT_TRUE(sim.frameRequests().isEmpty());
-    EXPECT_TRUE(messages(Log::hotkey()).isEmpty());
+    EXPECT_TRUE(log.messages(Log::hotkey().category()).isEmpty());
 }
 
 // Gathering.
@@ -179,11 +179,11 @@ TEST_F(LayoutActions, GatheringBringsBackWhatLiesOnNoDisplay)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const WindowRef w = addWindow(c.frame);
-        mark(Log::hotkey());
+        const LogCursor log;
         EXPECT_EQ(actions->gatherOffScreenWindows(displays->screens()[0]), c.gathered ? 1 : 0);
         scheduler.advance(300ms);
         EXPECT_EQ(frame(w), c.gathered.value_or(c.frame));
-        EXPECT_EQ(messages(Log::hotkey()),
+        EXPECT_EQ(log.messages(Log::hotkey().category()),
             QStringList{
                 QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(c.gathered ? 1 : 0)});
         sim.closeWindow(w);

@@ -1,8 +1,8 @@
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/ShortcutsView.h"
-#include "Localization/L10n.h"
 #include "Settings/DSToggle.h"
-#include "unit/Settings/SettingsPageFixture.h"
+#include "support/SettingsPageFixture.h"
+#include "support/StringTables.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -10,10 +10,8 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -111,31 +109,14 @@ TEST_F(ShortcutsViewTest, GroupsInOrderWithTheirRowsLayoutsAndScenes)
 // A translation of a group title must not cost the group its icon.
 TEST(ShortcutsView, IconsDoNotDependOnTheTranslatedTitle)
 {
-    const QString lrelease = QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/lrelease");
-    if (!QFile::exists(lrelease))
-        GTEST_SKIP() << "lrelease not installed";
     QTemporaryDir root;
-    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("translations")));
-    const QString ts = root.filePath(QStringLiteral("paneloom_de.ts"));
-    QFile file(ts);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS><TS version="2.1" language="de"><context><name>Paneloom</name>
-<message><source>Window</source><translation>Fenster</translation></message>
-<message><source>Tools</source><translation>Werkzeuge</translation></message>
-</context></TS>
-)");
-    file.close();
-    ASSERT_EQ(QProcess::execute(lrelease,
-                  {QStringLiteral("-silent"), ts, QStringLiteral("-qm"),
-                      root.filePath(QStringLiteral("translations/paneloom_de.qm"))}),
-        0);
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    L10n::setSearchRootForTesting(root.path());
-    const QList<ShortcutsView::Group> groups = ShortcutsView::allGroups({}, {});
-    QLocale::setDefault(previous);
-    L10n::setSearchRootForTesting(QString());
+    ASSERT_NO_FATAL_FAILURE(StringTables::compile(root, QStringLiteral("de"),
+        {{QStringLiteral("Window"), QStringLiteral("Fenster")},
+            {QStringLiteral("Tools"), QStringLiteral("Werkzeuge")}}));
+    const QList<ShortcutsView::Group> groups = [&] {
+        const StringTables::Scope german(root, QLocale(QLocale::German, QLocale::Germany));
+        return ShortcutsView::allGroups({}, {});
+    }();
 
     ASSERT_EQ(text(groups.at(7).title), "Fenster");
     EXPECT_EQ(groups.at(7).icon, Symbol::MacWindow);

@@ -1,6 +1,7 @@
 #include "Logging/Diagnostics.h"
 #include "Logging/LogStore.h"
 #include "Settings/UserDefaults.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,20 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
 
 QStringList filesIn(const QString &path)
 {
@@ -86,8 +73,8 @@ protected:
 
 TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
 {
-    writeFile(library(), R"({"layouts": []})");
-    writeFile(sessions(), "[]");
+    TestFiles::write(library(), R"({"layouts": []})");
+    TestFiles::write(sessions(), "[]");
     const QJsonObject preferences{
         {QStringLiteral("zoneGap"), 4},
         {QStringLiteral("overlayOpacity"), 0.85},
@@ -116,10 +103,11 @@ TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
     EXPECT_EQ(filesIn(folder),
         (QStringList{QStringLiteral("Info.txt"), QStringLiteral("library.json"), QStringLiteral("os_log.txt"),
             QStringLiteral("preferences.plist"), QStringLiteral("sessions.json")}));
-    EXPECT_EQ(readAll(folder + QStringLiteral("/library.json")), readAll(library()));
-    EXPECT_EQ(readAll(folder + QStringLiteral("/sessions.json")), readAll(sessions()));
+    EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/library.json")), TestFiles::read(library()));
+    EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/sessions.json")), TestFiles::read(sessions()));
 
-    const QStringList info = QString::fromUtf8(readAll(folder + QStringLiteral("/Info.txt"))).split(QLatin1Char('\n'));
+    const QStringList info
+        = QString::fromUtf8(TestFiles::read(folder + QStringLiteral("/Info.txt"))).split(QLatin1Char('\n'));
     ASSERT_EQ(info.size(), 8); // seven lines, each ended by a line feed
     EXPECT_EQ(info[0], QStringLiteral("Paneloom %1 (%2)").arg(Diagnostics::shortVersion(), Diagnostics::build()));
     EXPECT_EQ(info[1], QStringLiteral("Generated: 2026-03-07 13:25:09 +0000"));
@@ -131,7 +119,7 @@ TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
     EXPECT_EQ(info[6], QStringLiteral("Process arguments: ") + QCoreApplication::arguments().join(QLatin1Char(' ')));
     EXPECT_EQ(info[7], QString());
 
-    EXPECT_EQ(readAll(folder + QStringLiteral("/preferences.plist")),
+    EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/preferences.plist")),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n"
@@ -155,7 +143,7 @@ TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
         "\t</dict>\n"
         "</plist>\n");
 
-    EXPECT_EQ(readAll(folder + QStringLiteral("/os_log.txt")),
+    EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/os_log.txt")),
         "2026-03-06T13:25:09.123Z [app] first\n"
         "2026-03-07T13:24:09.123Z [Hotkeys] Registered 3 hot keys\n"
         "2026-03-07T13:25:09.123Z [store] Saved path /x/y.json\n");
@@ -194,9 +182,9 @@ TEST_F(DiagnosticsExport, CountsOnlyWhatWasWritten)
         QFile::remove(library());
         QFile::remove(sessions());
         if (c.library)
-            writeFile(library(), "{}");
+            TestFiles::write(library(), "{}");
         if (c.sessions)
-            writeFile(sessions(), "[]");
+            TestFiles::write(sessions(), "[]");
         Diagnostics::ExportSources sources = sourcesWith(fixedNow, {},
             c.preferences ? std::optional<QJsonObject>(QJsonObject{{QStringLiteral("k"), 1}}) : std::nullopt);
         if (!c.logReadable)
@@ -212,9 +200,9 @@ TEST_F(DiagnosticsExport, CountsOnlyWhatWasWritten)
             QLatin1String(c.countPart) + Diagnostics::formatByteCount(totalSize(folder)) + QStringLiteral(" — ")
                 + QLatin1String(c.logPart));
         if (c.logReadable) {
-            EXPECT_EQ(readAll(folder + QStringLiteral("/os_log.txt")), "\n");
+            EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/os_log.txt")), "\n");
         }
-        EXPECT_TRUE(readAll(folder + QStringLiteral("/Info.txt")).contains("\nAccessibility trusted: no\n"));
+        EXPECT_TRUE(TestFiles::read(folder + QStringLiteral("/Info.txt")).contains("\nAccessibility trusted: no\n"));
     }
 }
 
@@ -241,7 +229,7 @@ TEST_F(DiagnosticsExport, TheLogStopsAtTenThousandOldestLines)
             dir.filePath(QString::number(c.entries)), library(), sessions(), false, sourcesWith(fixedNow, log));
         ASSERT_TRUE(outcome.result) << outcome.error.toStdString();
         const QStringList lines
-            = QString::fromUtf8(readAll(outcome.result->url.toLocalFile() + QStringLiteral("/os_log.txt")))
+            = QString::fromUtf8(TestFiles::read(outcome.result->url.toLocalFile() + QStringLiteral("/os_log.txt")))
                   .split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), c.lines + 1);
         EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" [drag] line 0")));
@@ -276,7 +264,7 @@ TEST_F(DiagnosticsExport, ANameClashNeverWritesIntoSomethingThatWasThere)
                 QFile::link(elsewhere, base + QStringLiteral("-2"));
             },
             "-3"},
-        {"a file", [](const QString &base, const QString &) { writeFile(base, "x"); }, "-2"},
+        {"a file", [](const QString &base, const QString &) { TestFiles::write(base, "x"); }, "-2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,7 +289,7 @@ TEST_F(DiagnosticsExport, ANameClashNeverWritesIntoSomethingThatWasThere)
 TEST_F(DiagnosticsExport, FailuresStopTheExportOrAreLogged)
 {
     // The destination cannot be created: nothing is written.
-    writeFile(dir.filePath(QStringLiteral("plain file")), "x");
+    TestFiles::write(dir.filePath(QStringLiteral("plain file")), "x");
     const Diagnostics::ExportOutcome failed = Diagnostics::exportDiagnostics(
         dir.filePath(QStringLiteral("plain file/out")), library(), sessions(), false, sourcesWith(fixedNow, {}));
     EXPECT_FALSE(failed.result);
@@ -350,7 +338,7 @@ TEST(Diagnostics, BackgroundExportReportsOnTheMainThreadWhileItsOwnerLives)
     loop.exec();
     ASSERT_TRUE(received && received->result) << (received ? received->error.toStdString() : "no outcome");
     EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
-    EXPECT_TRUE(readAll(received->result->url.toLocalFile() + QStringLiteral("/preferences.plist"))
+    EXPECT_TRUE(TestFiles::read(received->result->url.toLocalFile() + QStringLiteral("/preferences.plist"))
                     .contains("<integer>3</integer>"));
 
     auto gone = std::make_unique<QObject>();

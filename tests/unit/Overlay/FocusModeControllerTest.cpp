@@ -1,11 +1,7 @@
 #include "Overlay/FocusModeController.h"
 
-#include "Display/DisplayManager.h"
-#include "Platform/Sim/FakeScheduler.h"
-#include "Platform/Sim/SimPlatform.h"
-#include "Settings/Preferences.h"
-#include "Settings/UserDefaults.h"
 #include "support/LogCursor.h"
+#include "support/SimDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -57,13 +53,8 @@ private:
     int m_index;
 };
 
-struct Focus
+struct Focus : SimDesktop
 {
-    FakeScheduler scheduler;
-    SimPlatform sim{scheduler};
-    UserDefaults defaults{QString()};
-    Preferences preferences{defaults};
-    std::unique_ptr<DisplayManager> displays;
     Recorder recorder;
     std::unique_ptr<FocusModeController> controller;
 

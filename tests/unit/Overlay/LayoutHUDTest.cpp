@@ -1,10 +1,8 @@
 #include "Overlay/LayoutHUDController.h"
 #include "Overlay/LayoutHUDPanel.h"
 #include "Overlay/LayoutHUDView.h"
-#include "Platform/Sim/SimPlatform.h"
 #include "Settings/DesignSystem.h"
-#include "Settings/Preferences.h"
-#include "Settings/UserDefaults.h"
+#include "support/SimDesktop.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -26,12 +24,8 @@ Layout layoutNamed(const QString &name, QList<QRectF> rects = {QRectF(0, 0, 0.5,
 }
 
 // Two side-by-side 1920 × 1080 displays.
-struct HUD
+struct HUD : SimDesktop
 {
-    FakeScheduler scheduler;
-    SimPlatform sim{scheduler};
-    UserDefaults defaults{QString()};
-    Preferences preferences{defaults, [](bool) {}};
     LayoutHUDController controller{preferences, sim.panels(), scheduler};
     const Screen left{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080), QStringLiteral("L"), QStringLiteral("L"),
         true, QStringLiteral("LEFT")};

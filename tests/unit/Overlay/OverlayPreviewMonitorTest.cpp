@@ -1,13 +1,8 @@
-#include "Display/DisplayManager.h"
 #include "FakeZoneOverlaySurface.h"
 #include "Overlay/OverlayPreviewMonitor.h"
 #include "Overlay/ZoneOverlayController.h"
-#include "Persistence/LayoutStore.h"
-#include "Platform/Sim/SimPlatform.h"
 #include "Settings/Preferences.h"
-#include "Settings/UserDefaults.h"
-
-#include <QTemporaryDir>
+#include "support/SimDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +15,9 @@ constexpr std::uint64_t command = PointerMonitor::commandFlag;
 constexpr std::uint64_t capsLock = 0x10000;
 
 // Two 1000 x 500 displays side by side, shift the snap modifier, a 0.5 s hold.
-class PreviewMonitorTest : public ::testing::Test
+class PreviewMonitorTest : public ::testing::Test, protected SimDesktop
 {
 protected:
-    QTemporaryDir dir;
-    FakeScheduler scheduler;
-    SimPlatform sim{scheduler};
-    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
-    Preferences preferences{defaults};
-    LayoutStore store{dir.filePath(QStringLiteral("library.json"))};
-    std::unique_ptr<DisplayManager> displays;
     std::map<QString, FakeZoneOverlaySurface *> surfaces;
     std::unique_ptr<ZoneOverlayController> overlay;
     std::unique_ptr<OverlayPreviewMonitor> monitor;
@@ -40,7 +28,7 @@ protected:
         sim.addScreen(QRectF(1000, 0, 1000, 500), std::nullopt, QStringLiteral("right"));
         displays = std::make_unique<DisplayManager>();
         overlay = std::make_unique<ZoneOverlayController>(
-            store, *displays, preferences, scheduler, [this](const Screen &screen) {
+            *store, *displays, preferences, scheduler, [this](const Screen &screen) {
                 auto surface = std::make_unique<FakeZoneOverlaySurface>(scheduler);
                 surfaces[*screen.displayUUID] = surface.get();
                 return surface;

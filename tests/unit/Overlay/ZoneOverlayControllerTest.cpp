@@ -1,14 +1,8 @@
-#include "Display/DisplayManager.h"
 #include "FakeZoneOverlaySurface.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Overlay/ZoneOverlayGeometry.h"
-#include "Persistence/LayoutStore.h"
-#include "Platform/Sim/FakeScheduler.h"
-#include "Platform/Sim/SimPlatform.h"
 #include "Settings/Preferences.h"
-#include "Settings/UserDefaults.h"
-
-#include <QTemporaryDir>
+#include "support/SimDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +22,9 @@ Layout layoutOf(QList<Zone> zones)
 
 // Two 1000 x 500 displays side by side (window space); the left one has a 20-point bar on top.
 // In screen space (y up) the left one's visible frame is (0, 0, 1000, 480).
-class OverlayControllerTest : public ::testing::Test
+class OverlayControllerTest : public ::testing::Test, protected SimDesktop
 {
 protected:
-    QTemporaryDir dir;
-    FakeScheduler scheduler;
-    SimPlatform sim{scheduler};
-    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
-    Preferences preferences{defaults};
-    LayoutStore store{dir.filePath(QStringLiteral("library.json"))};
-    std::unique_ptr<DisplayManager> displays;
     std::map<QString, FakeZoneOverlaySurface *> surfaces;
     std::unique_ptr<ZoneOverlayController> overlay;
     Layout left = layoutOf({zone(0, 0, 0.5, 1), zone(0.5, 0, 0.5, 1)});
@@ -48,10 +35,10 @@ protected:
         sim.addScreen(QRectF(0, 0, 1000, 500), QRectF(0, 20, 1000, 480), QStringLiteral("left"), {}, true);
         sim.addScreen(QRectF(1000, 0, 1000, 500), std::nullopt, QStringLiteral("right"));
         displays = std::make_unique<DisplayManager>();
-        store.setLiveLayout(left, uuid(0));
-        store.setLiveLayout(right, uuid(1));
+        store->setLiveLayout(left, uuid(0));
+        store->setLiveLayout(right, uuid(1));
         overlay = std::make_unique<ZoneOverlayController>(
-            store, *displays, preferences, scheduler, [this](const Screen &screen) {
+            *store, *displays, preferences, scheduler, [this](const Screen &screen) {
                 auto surface = std::make_unique<FakeZoneOverlaySurface>(scheduler);
                 surfaces[*screen.displayUUID] = surface.get();
                 return surface;
@@ -139,7 +126,7 @@ TEST_F(OverlayControllerTest, HoverRedrawsOnlyWhenTheZoneChanges)
     EXPECT_EQ(s.redraws, redraws + 1);
     EXPECT_EQ(s.content.hoveredZoneID, left.zones[1].id);
     // The layout shown is kept: a change in the store shows at the next show, not mid-snap.
-    store.setLiveLayout(layoutOf({zone(0, 0, 1, 1)}), uuid(0));
+    store->setLiveLayout(layoutOf({zone(0, 0, 1, 1)}), uuid(0));
     overlay->updateHover(QPointF(100, 300));
     EXPECT_EQ(s.content.hoveredZoneID, left.zones[0].id);
 }

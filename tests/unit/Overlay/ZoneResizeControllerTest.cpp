@@ -1,15 +1,10 @@
 #include "Overlay/ZoneResizeController.h"
 
-#include "Display/DisplayManager.h"
-#include "Persistence/LayoutStore.h"
-#include "Platform/Sim/SimPlatform.h"
-#include "Settings/Preferences.h"
-#include "Settings/UserDefaults.h"
+#include "support/SimDesktop.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -69,16 +64,9 @@ Layout twoRows()
         false};
 }
 
-class ZoneResizeControllerTest : public ::testing::Test
+class ZoneResizeControllerTest : public ::testing::Test, protected SimDesktop
 {
 protected:
-    QTemporaryDir dir;
-    FakeScheduler scheduler;
-    SimPlatform sim{scheduler};
-    UserDefaults defaults{QString()};
-    Preferences preferences{defaults};
-    std::unique_ptr<LayoutStore> store;
-    std::unique_ptr<DisplayManager> displays;
     FakeHandles handles;
     std::unique_ptr<ZoneResizeController> controller;
     Layout layout = Layout::threeColumns();
@@ -86,7 +74,6 @@ protected:
     void SetUp() override
     {
         sim.addScreen({0, 0, 1920, 1080}, std::nullopt, QStringLiteral("DP-1"), {}, true);
-        store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
         displays = std::make_unique<DisplayManager>();
         useLayout(layout);
         controller = std::make_unique<ZoneResizeController>(*store, *displays, preferences, handles, scheduler);

@@ -1,13 +1,12 @@
-#include "Logging/LogStore.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Platform/Sim/SimPlatform.h"
+#include "support/LogCursor.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <climits>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -108,10 +107,9 @@ TEST_F(AccessibilityPermissionTest, ACheckOutsideTheTimerAppliesTheChangeAtOnce)
 TEST_F(AccessibilityPermissionTest, ResettingTheTrustEntryIsNotAvailableAndSaysSo)
 {
     auto permission = make();
-    const auto all = [] { return LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0, Qt::UTC), INT_MAX); };
-    const qsizetype start = all().size();
+    const LogCursor log;
     EXPECT_FALSE(permission->resetTrustEntry());
-    const QList<LogEntry> logged = all().mid(start);
+    const QList<LogEntry> logged = log.entries();
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged[0].category, QStringLiteral("app"));
     EXPECT_EQ(logged[0].level, Log::Level::Error);

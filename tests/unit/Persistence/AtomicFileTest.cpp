@@ -1,6 +1,7 @@
 #include "Persistence/AtomicFile.h"
 
 #include "StoreTestSupport.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,23 +12,6 @@
 
 #include <cerrno>
 #include <functional>
-
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
 
 // A failure at any step leaves the old file exactly as it was and no temporary behind; that
 // the flush is checked at all is what keeps a full disk from emptying the file.
@@ -82,14 +66,14 @@ TEST(AtomicFile, AFailureAtAnyStepKeepsTheOriginalByteForByte)
         SCOPED_TRACE(c.step);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("library.json"));
-        writeFile(path, original);
+        TestFiles::write(path, original);
         AtomicFile::Steps steps = AtomicFile::Steps::system();
         c.breakIt(steps);
 
         const std::optional<QString> error = AtomicFile::write(path, replacement, 0600, steps);
         ASSERT_TRUE(error.has_value());
         EXPECT_TRUE(error->contains(QLatin1String(c.message))) << error->toStdString();
-        EXPECT_EQ(readFile(path), original);
+        EXPECT_EQ(TestFiles::read(path), original);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("library.json")});
     }
 }
@@ -99,10 +83,10 @@ TEST(AtomicFile, WritesWholeFilesWithTheGivenModeAndThroughALink)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("new/folder/library.json"));
     ASSERT_FALSE(AtomicFile::write(path, "first"));
-    EXPECT_EQ(readFile(path), "first");
+    EXPECT_EQ(TestFiles::read(path), "first");
     EXPECT_EQ(fileMode(path), 0600);
     ASSERT_FALSE(AtomicFile::write(path, "second", 0644));
-    EXPECT_EQ(readFile(path), "second");
+    EXPECT_EQ(TestFiles::read(path), "second");
     EXPECT_EQ(fileMode(path), 0644);
 
     // A link the user made (dotfiles kept elsewhere) stays a link; its target gets the bytes.
@@ -110,7 +94,7 @@ TEST(AtomicFile, WritesWholeFilesWithTheGivenModeAndThroughALink)
     ASSERT_TRUE(QFile::link(path, link));
     ASSERT_FALSE(AtomicFile::write(link, "through the link"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readFile(path), "through the link");
+    EXPECT_EQ(TestFiles::read(path), "through the link");
 }
 
 TEST(AtomicFile, OnlyOurOwnStaleTemporariesAreRemoved)
@@ -122,7 +106,7 @@ TEST(AtomicFile, OnlyOurOwnStaleTemporariesAreRemoved)
         QStringLiteral("library.json.tmp-short"), QStringLiteral("library.json.tmp-Ab3dE9x"),
         QStringLiteral("library.json.unreadable-20250101-120000"), QStringLiteral("sessions.json.tmp-Ab3dE9")};
     for (const QString &name : stale + kept)
-        writeFile(dir.filePath(name), "bytes");
+        TestFiles::write(dir.filePath(name), "bytes");
 
     QStringList removed = AtomicFile::removeStaleTemporaries(path);
     removed.sort();

@@ -128,7 +128,7 @@ TEST(FullDisk, NothingTheUserMadeIsLost)
     ASSERT_EQ(names.size(), 3);
 
     fs.fill();
-    const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    const LogCursor log;
     {
         SCOPED_TRACE("starting on a full disk");
         LayoutStore layouts(library);
@@ -139,7 +139,7 @@ TEST(FullDisk, NothingTheUserMadeIsLost)
         EXPECT_EQ(contents(library), libraryBytes);
         EXPECT_EQ(contents(scenes), scenesBytes);
         EXPECT_EQ(contents(settings), settingsBytes);
-        EXPECT_FALSE(logged(since, QStringLiteral("store"), Log::Level::Error, QStringLiteral("save failed")));
+        EXPECT_FALSE(log.contains(QStringLiteral("store"), Log::Level::Error, QStringLiteral("save failed")));
     }
     {
         SCOPED_TRACE("saving on a full disk");
@@ -162,11 +162,11 @@ TEST(FullDisk, NothingTheUserMadeIsLost)
         EXPECT_EQ(contents(settings), settingsBytes);
         EXPECT_EQ(entries(fs), names);
         EXPECT_TRUE(
-            logged(since, QStringLiteral("store"), Log::Level::Error, QStringLiteral("LayoutStore save failed")));
+            log.contains(QStringLiteral("store"), Log::Level::Error, QStringLiteral("LayoutStore save failed")));
         EXPECT_TRUE(
-            logged(since, QStringLiteral("session"), Log::Level::Error, QStringLiteral("SessionStore save failed")));
+            log.contains(QStringLiteral("session"), Log::Level::Error, QStringLiteral("SessionStore save failed")));
         EXPECT_TRUE(
-            logged(since, QStringLiteral("app"), Log::Level::Error, QStringLiteral("Cannot write the user defaults")));
+            log.contains(QStringLiteral("app"), Log::Level::Error, QStringLiteral("Cannot write the user defaults")));
 
         fs.free();
         layouts.upsert(bigLayout(40));

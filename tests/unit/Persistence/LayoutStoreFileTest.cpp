@@ -266,7 +266,7 @@ TEST(LayoutStoreFile, UnreadableFileIsSetAsideAndTheDefaultsAreSeeded)
         SCOPED_TRACE(c.what);
         StoreFolder folder;
         folder.write(kLibrary, c.file);
-        const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        const LogCursor log;
         LayoutStore store(folder.file(kLibrary));
 
         const QStringList aside = folder.setAside(kLibrary);
@@ -276,8 +276,8 @@ TEST(LayoutStoreFile, UnreadableFileIsSetAsideAndTheDefaultsAreSeeded)
                         .hasMatch())
             << aside[0].toStdString();
         EXPECT_EQ(folder.read(aside[0]), c.file);
-        EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
-        EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, aside[0]));
+        EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
+        EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, aside[0]));
 
         EXPECT_EQ(layoutNames(store), kDefaultNames);
         ASSERT_EQ(store.profiles().size(), 1);
@@ -289,10 +289,10 @@ TEST(LayoutStoreFile, AFileThatCannotBeOpenedIsSetAsideToo)
 {
     StoreFolder folder;
     ASSERT_TRUE(QDir().mkpath(folder.file(kLibrary))); // a folder where the file should be
-    const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    const LogCursor log;
     LayoutStore store(folder.file(kLibrary));
     EXPECT_EQ(folder.setAside(kLibrary).size(), 1);
-    EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QStringLiteral("could not be read")));
+    EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, QStringLiteral("could not be read")));
     EXPECT_TRUE(QFileInfo(folder.file(kLibrary)).isFile());
     EXPECT_EQ(layoutNames(store), kDefaultNames);
 }
@@ -310,13 +310,13 @@ TEST(LayoutStoreFile, AnUnreadableFileThatCannotBeMovedIsNeverOverwritten)
             kLibrary + QStringLiteral(".unreadable-") + now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")),
             "taken");
 
-    const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    const LogCursor log;
     LayoutStore store(folder.file(kLibrary));
     int saved = 0;
     store.onSaved = [&] { ++saved; };
     EXPECT_EQ(layoutNames(store), kDefaultNames);
-    EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QStringLiteral("nor moved aside")));
-    EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QStringLiteral("LayoutStore save failed: ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, QStringLiteral("nor moved aside")));
+    EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, QStringLiteral("LayoutStore save failed: ")));
 
     store.upsert(Layout::threeColumns());
     EXPECT_EQ(saved, 1);
@@ -356,10 +356,10 @@ TEST(LayoutStoreFile, SaveFailuresAreLoggedAndStillReportSaved)
         const QByteArray before = folder.read(kLibrary);
         int saved = 0;
         store.onSaved = [&] { ++saved; };
-        const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        const LogCursor log;
         c.change(store);
         EXPECT_EQ(saved, 1);
-        EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
+        EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
         EXPECT_EQ(folder.read(kLibrary), before);
         EXPECT_FALSE(folder.read(kLibrary).contains("null"));
     }
@@ -369,10 +369,10 @@ TEST(LayoutStoreFile, SaveFailuresAreLoggedAndStillReportSaved)
     QFile blocker(dir.filePath(QStringLiteral("Paneloom")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    const LogCursor log;
     LayoutStore store(dir.filePath(QStringLiteral("Paneloom/library.json")));
     EXPECT_EQ(layoutNames(store), kDefaultNames);
-    EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QStringLiteral("LayoutStore save failed: ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, QStringLiteral("LayoutStore save failed: ")));
 }
 
 // A FIFO blocked start-up in open() and /dev/zero was read until memory ran out; these and links
@@ -401,11 +401,11 @@ TEST(LayoutStoreFile, AFileThatIsNotARegularFileIsSetAsideWithoutBlocking)
         StoreFolder folder;
         QDir().mkpath(folder.folder());
         c.make(folder.file(kLibrary));
-        const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        const LogCursor log;
         LayoutStore store(folder.file(kLibrary));
         EXPECT_EQ(layoutNames(store), kDefaultNames);
         EXPECT_EQ(folder.setAside(kLibrary).size(), 1);
-        EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
+        EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
         const QFileInfo written(folder.file(kLibrary));
         EXPECT_TRUE(written.isFile() && !written.isSymLink());
         EXPECT_EQ(folder.json(kLibrary).value(QLatin1String("layouts")).toArray().size(), 4);
@@ -439,7 +439,7 @@ TEST(LayoutStoreFile, AFileUsedOnlyInPartIsKeptBeforeItIsReplaced)
         SCOPED_TRACE(c.what);
         StoreFolder folder;
         folder.write(kLibrary, c.file);
-        const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        const LogCursor log;
         LayoutStore store(folder.file(kLibrary));
         EXPECT_EQ(layoutNames(store), c.layouts);
         store.save();
@@ -447,8 +447,8 @@ TEST(LayoutStoreFile, AFileUsedOnlyInPartIsKeptBeforeItIsReplaced)
         const QStringList aside = folder.setAside(kLibrary);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(folder.read(aside[0]), c.file);
-        EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
-        EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Error, aside[0]));
+        EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, QLatin1String(c.logMentions)));
+        EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, aside[0]));
         EXPECT_NE(folder.read(kLibrary), c.file);
     }
 }
@@ -459,11 +459,11 @@ TEST(LayoutStoreFile, StartRemovesTheTemporaryOfAnInterruptedSave)
     const QByteArray saved = library(QByteArray(R"("layouts":[)") + kLayoutA + "]");
     folder.write(kLibrary, saved);
     folder.write(kLibrary + QStringLiteral(".tmp-Q7x2Lp"), saved); // killed before the rename
-    const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    const LogCursor log;
     LayoutStore store(folder.file(kLibrary));
     EXPECT_EQ(layoutNames(store), QStringList{QStringLiteral("Mine")});
     EXPECT_FALSE(QFileInfo::exists(folder.file(kLibrary + QStringLiteral(".tmp-Q7x2Lp"))));
-    EXPECT_TRUE(logged(since, QStringLiteral("store"), Log::Level::Notice, QStringLiteral("interrupted save")));
+    EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Notice, QStringLiteral("interrupted save")));
 }
 
 // While saving fails (a full disk fails every save) one line says so; the next success says
@@ -477,24 +477,21 @@ TEST(LayoutStoreFile, AFailingSaveIsLoggedOnceUntilASaveSucceeds)
     ASSERT_TRUE(QFile::remove(folder.file(kLibrary)));
     ASSERT_TRUE(QDir().mkpath(folder.file(kLibrary)));
 
-    const auto count = [&](const QDateTime &since, Log::Level level, const QString &text) {
-        int n = 0;
-        for (const LogEntry &entry : LogStore::shared().entries(since, 100000))
-            n += entry.category == QLatin1String("store") && entry.level == level && entry.message.contains(text);
-        return n;
+    const LogCursor log;
+    const auto count = [&](Log::Level level, const QString &text) {
+        return log.messages(QStringLiteral("store"), level).filter(text).size();
     };
-    const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
     for (int i = 0; i < 3; ++i)
         store.upsert(Layout::threeColumns());
-    EXPECT_EQ(count(since, Log::Level::Error, QStringLiteral("LayoutStore save failed")), 1);
+    EXPECT_EQ(count(Log::Level::Error, QStringLiteral("LayoutStore save failed")), 1);
 
     ASSERT_TRUE(QDir().rmdir(folder.file(kLibrary)));
     store.upsert(Layout::threeColumns());
-    EXPECT_EQ(count(since, Log::Level::Notice, QStringLiteral("saved again")), 1);
+    EXPECT_EQ(count(Log::Level::Notice, QStringLiteral("saved again")), 1);
     EXPECT_NE(folder.read(kLibrary), before);
     store.upsert(Layout::threeColumns());
     ASSERT_TRUE(QFile::remove(folder.file(kLibrary)));
     ASSERT_TRUE(QDir().mkpath(folder.file(kLibrary)));
     store.upsert(Layout::threeColumns());
-    EXPECT_EQ(count(since, Log::Level::Error, QStringLiteral("LayoutStore save failed")), 2);
+    EXPECT_EQ(count(Log::Level::Error, QStringLiteral("LayoutStore save failed")), 2);
 }

@@ -119,7 +119,7 @@ TEST(SessionStore, UnreadableFileIsSetAsideAndTheListStartsEmpty)
         SCOPED_TRACE(c.what);
         StoreFolder folder;
         folder.write(kSessions, c.file);
-        const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        const LogCursor log;
         SessionStore store(folder.file(kSessions));
         EXPECT_TRUE(store.sessions().isEmpty());
         const QStringList aside = folder.setAside(kSessions);
@@ -127,7 +127,7 @@ TEST(SessionStore, UnreadableFileIsSetAsideAndTheListStartsEmpty)
         EXPECT_TRUE(aside[0].startsWith(QLatin1String("sessions.json.unreadable-")));
         EXPECT_EQ(folder.read(aside[0]), c.file);
         EXPECT_FALSE(QFile::exists(folder.file(kSessions)));
-        EXPECT_TRUE(logged(since, QStringLiteral("session"), Log::Level::Error, QLatin1String(c.logMentions)));
+        EXPECT_TRUE(log.contains(QStringLiteral("session"), Log::Level::Error, QLatin1String(c.logMentions)));
 
         // The next save starts a new file; the old one stays where it was put.
         store.upsert(scene("fresh", at(9)));
@@ -223,11 +223,11 @@ TEST(SessionStore, Operations)
                 const QByteArray before = folder.read(kSessions);
                 WindowSession bad = scene("bad", at(9));
                 bad.windows.append(window(1, QRectF(0, 0, std::numeric_limits<double>::infinity(), 10)));
-                const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+                const LogCursor log;
                 store.upsert(bad);
                 EXPECT_EQ(store.sessions().size(), 2);
                 EXPECT_EQ(folder.read(kSessions), before);
-                EXPECT_TRUE(logged(since, QStringLiteral("session"), Log::Level::Error,
+                EXPECT_TRUE(log.contains(QStringLiteral("session"), Log::Level::Error,
                     QStringLiteral("SessionStore save failed: sessions[0].windows[1].axRect")));
                 store.deleteSession(bad.id);
                 EXPECT_EQ(SessionStore(folder.file(kSessions)).sessions().size(), 1);

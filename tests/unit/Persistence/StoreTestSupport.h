@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Logging/LogStore.h"
+#include "support/LogCursor.h"
+#include "support/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,21 +26,8 @@ public:
     QString folder() const { return m_dir.path() + QStringLiteral("/Paneloom"); }
     QString file(const QString &name) const { return folder() + QLatin1Char('/') + name; }
 
-    void write(const QString &name, const QByteArray &bytes) const
-    {
-        QDir().mkpath(folder());
-        QFile out(file(name));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
-
-    QByteArray read(const QString &name) const
-    {
-        QFile in(file(name));
-        if (!in.open(QIODevice::ReadOnly))
-            return {};
-        return in.readAll();
-    }
+    void write(const QString &name, const QByteArray &bytes) const { TestFiles::write(file(name), bytes); }
+    QByteArray read(const QString &name) const { return TestFiles::read(file(name)); }
 
     QJsonObject json(const QString &name) const { return QJsonDocument::fromJson(read(name)).object(); }
 
@@ -52,16 +41,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-// Whether an entry of `category` at `level` containing `text` was logged since `since`.
-inline bool logged(const QDateTime &since, const QString &category, Log::Level level, const QString &text)
-{
-    for (const LogEntry &entry : LogStore::shared().entries(since, 100000)) {
-        if (entry.category == category && entry.level == level && entry.message.contains(text))
-            return true;
-    }
-    return false;
-}
 
 // The permission bits of a file, or -1.
 inline int fileMode(const QString &path)

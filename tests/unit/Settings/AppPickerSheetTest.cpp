@@ -1,5 +1,5 @@
 #include "Settings/AppPickerSheet.h"
-#include "SettingsPageFixture.h"
+#include "support/SettingsPageFixture.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "Settings/AppRuleRow.h"
 #include "Settings/AppRulesView.h"
 #include "Settings/DSToggle.h"
-#include "SettingsPageFixture.h"
+#include "support/SettingsPageFixture.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>

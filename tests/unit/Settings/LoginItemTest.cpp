@@ -1,5 +1,6 @@
-#include "Logging/LogStore.h"
 #include "Settings/LoginItem.h"
+#include "support/LogCursor.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,21 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
 
 class LoginItemTest : public ::testing::Test
 {
@@ -75,15 +64,15 @@ TEST_F(LoginItemTest, EntryIsWrittenAndRemovedOnlyWhenTheStateDiffers)
     EXPECT_FALSE(QFile::exists(path));
 
     LoginItem::setEnabled(true);
-    const QByteArray written = readAll(path);
+    const QByteArray written = TestFiles::read(path);
     EXPECT_TRUE(written.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(written.contains("\nType=Application\n"));
     EXPECT_TRUE(written.contains("\nExec=/opt/Paneloom.app/paneloom\n"));
 
     // Already registered: the entry is left exactly as it is.
-    writeFile(path, written + "# kept\n");
+    TestFiles::write(path, written + "# kept\n");
     LoginItem::setEnabled(true);
-    EXPECT_TRUE(readAll(path).endsWith("# kept\n"));
+    EXPECT_TRUE(TestFiles::read(path).endsWith("# kept\n"));
 
     LoginItem::setEnabled(false);
     EXPECT_FALSE(QFile::exists(path));
@@ -108,18 +97,18 @@ TEST_F(LoginItemTest, EntriesTheUserSwitchedOffOrThatRunAnotherPath)
     const QString path = LoginItem::entryPath();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(path, c.entry);
+        TestFiles::write(path, c.entry);
         LoginItem::setEnabled(true);
-        const QByteArray enabled = readAll(path);
+        const QByteArray enabled = TestFiles::read(path);
         EXPECT_TRUE(enabled.contains("\nExec=/opt/Paneloom.app/paneloom\n"));
         EXPECT_FALSE(enabled.contains("Hidden=true"));
         EXPECT_FALSE(enabled.contains("Autostart-enabled=false"));
 
-        writeFile(path, c.entry);
+        TestFiles::write(path, c.entry);
         LoginItem::setEnabled(false);
         EXPECT_EQ(QFile::exists(path), c.existsAfterDisable);
         if (c.existsAfterDisable) {
-            EXPECT_EQ(readAll(path), c.entry);
+            EXPECT_EQ(TestFiles::read(path), c.entry);
         }
         QFile::remove(path);
     }
@@ -130,16 +119,14 @@ TEST_F(LoginItemTest, AFailedRegistrationIsLogged)
     // The autostart folder is a file, so nothing can be written below it.
     const QString folder = QFileInfo(LoginItem::entryPath()).absolutePath();
     QDir(folder).removeRecursively();
-    writeFile(folder, "not a folder");
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    TestFiles::write(folder, "not a folder");
+    const LogCursor log;
 
     LoginItem::setEnabled(true);
 
-    bool logged = false;
-    for (const LogEntry &entry : LogStore::shared().entries(before, 100))
-        logged = logged
-            || (entry.category == QLatin1String("app") && entry.level == Log::Level::Error
-                && entry.message.startsWith(QStringLiteral("Failed to set login item to true: ")));
-    EXPECT_TRUE(logged);
+    const QStringList errors = log.messages(QStringLiteral("app"), Log::Level::Error);
+    EXPECT_TRUE(std::ranges::any_of(errors, [](const QString &message) {
+        return message.startsWith(QStringLiteral("Failed to set login item to true: "));
+    })) << errors.join(u'\n').toStdString();
     QFile::remove(folder);
 }

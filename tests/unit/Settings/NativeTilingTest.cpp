@@ -1,5 +1,5 @@
-#include "Logging/LogStore.h"
 #include "Settings/NativeTiling.h"
+#include "support/LogCursor.h"
 #include "support/SimulatedTiling.h"
 
 #include <QFile>
@@ -22,12 +22,9 @@ QStringList names(const QList<Setting> &settings)
     return out;
 }
 
-bool logged(const QDateTime &since, Log::Level level, const QString &message)
+bool logged(const LogCursor &log, Log::Level level, const QString &message)
 {
-    for (const LogEntry &entry : LogStore::shared().entries(since, 1000))
-        if (entry.category == QLatin1String("app") && entry.level == level && entry.message == message)
-            return true;
-    return false;
+    return log.messages(QStringLiteral("app"), level).contains(message);
 }
 
 } // namespace
@@ -88,14 +85,13 @@ TEST(NativeTiling, WithoutTilingSettingsNothingIsReadWrittenOrLogged)
     SimulatedTiling &backend = *owned;
     backend.available = false;
     NativeTiling tiling(std::move(owned));
-    const QDateTime since = QDateTime::currentDateTimeUtc().addSecs(-1);
-    const int before = LogStore::shared().entries(since, 100000).size();
+    const LogCursor log;
 
     EXPECT_TRUE(tiling.values().isEmpty());
     EXPECT_TRUE(tiling.conflicts(SnapModifier::option, SnapModifier::option).isEmpty());
     tiling.set(Setting::edgeDrag, false);
     EXPECT_EQ(backend.writes, 0);
-    EXPECT_EQ(LogStore::shared().entries(since, 100000).size(), before);
+    EXPECT_TRUE(log.entries().isEmpty());
     EXPECT_FALSE(tiling.hasCounterpart(Setting::edgeDrag));
 
     // Settings that appear later, before any refresh: every setting counts as on.
@@ -109,12 +105,12 @@ TEST(NativeTiling, SetWritesLogsAndReadsBack)
     SimulatedTiling &backend = *owned;
     NativeTiling tiling(std::move(owned));
     QSignalSpy changed(&tiling, &NativeTiling::valuesChanged);
-    const QDateTime since = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const LogCursor log;
 
     tiling.set(Setting::edgeDrag, false);
     EXPECT_EQ(tiling.values().value(Setting::edgeDrag, true), false);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(logged(since, Log::Level::Info, QStringLiteral("Set sim.tiling EnableTilingByEdgeDrag = false")));
+    EXPECT_TRUE(logged(log, Log::Level::Info, QStringLiteral("Set sim.tiling EnableTilingByEdgeDrag = false")));
 
     // A refresh that reads the same states does not notify.
     tiling.refresh();
@@ -123,7 +119,7 @@ TEST(NativeTiling, SetWritesLogsAndReadsBack)
     // A write the desktop refuses is logged, and the switch falls back to what is stored.
     backend.writesFail = true;
     tiling.set(Setting::edgeDrag, true);
-    EXPECT_TRUE(logged(since, Log::Level::Error, QStringLiteral("Failed to write sim.tiling EnableTilingByEdgeDrag")));
+    EXPECT_TRUE(logged(log, Log::Level::Error, QStringLiteral("Failed to write sim.tiling EnableTilingByEdgeDrag")));
     EXPECT_EQ(tiling.values().value(Setting::edgeDrag, true), false);
     EXPECT_EQ(changed.count(), 1);
 

@@ -1,7 +1,7 @@
 #include "Settings/DSToggle.h"
 #include "Settings/ProfileRow.h"
 #include "Settings/ProfilesView.h"
-#include "SettingsPageFixture.h"
+#include "support/SettingsPageFixture.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>

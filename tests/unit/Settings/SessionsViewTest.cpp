@@ -1,6 +1,6 @@
 #include "Settings/SceneSheets.h"
 #include "Settings/SessionsView.h"
-#include "SettingsPageFixture.h"
+#include "support/SettingsPageFixture.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>

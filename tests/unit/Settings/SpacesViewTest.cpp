@@ -1,7 +1,7 @@
 #include "Display/SpaceTracker.h"
 #include "Settings/DSToggle.h"
 #include "Settings/SpacesView.h"
-#include "SettingsPageFixture.h"
+#include "support/SettingsPageFixture.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 #include "Settings/UserDefaults.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,14 +10,6 @@
 
 #include <cmath>
 #include <limits>
-
-namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
 
 TEST(UserDefaults, TypesSurviveASaveAndAWrongTypeReadsAsAbsent)
 {
@@ -77,7 +70,7 @@ TEST(UserDefaults, AnUnreadableFileIsKeptAsideByteForByte)
     EXPECT_TRUE(defaults.all().isEmpty());
     const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")});
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readAll(dir.filePath(aside.first())), garbage);
+    EXPECT_EQ(TestFiles::read(dir.filePath(aside.first())), garbage);
     EXPECT_TRUE(defaults.set(QStringLiteral("k"), 1));
-    EXPECT_EQ(readAll(dir.filePath(aside.first())), garbage);
+    EXPECT_EQ(TestFiles::read(dir.filePath(aside.first())), garbage);
 }

@@ -1,8 +1,8 @@
-#include "Logging/LogStore.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "Window/AXWindow.h"
 #include "Window/SnapFeedback.h"
 #include "Window/WindowMover.h"
+#include "support/LogCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +19,17 @@ class WindowMoverTest : public ::testing::Test
 protected:
     FakeScheduler scheduler;
     SimPlatform sim{scheduler};
-    QString marker = QUuid::createUuid().toString();
+    std::optional<LogCursor> log;
 
     void SetUp() override
     {
         sim.addScreen({0, 0, 1920, 1080});
-        Log::ax().notice(marker);
+        log.emplace();
     }
     void TearDown() override { SnapFeedback::handler = nullptr; }
 
-    QStringList axLog() const
-    {
-        // The ax entries written since this test began.
-        QStringList messages;
-        for (const LogEntry &e : LogStore::shared().entries(QDateTime::currentDateTimeUtc().addSecs(-60), 100000)) {
-            if (e.category != Log::ax().category())
-                continue;
-            if (e.message == marker)
-                messages.clear();
-            else
-                messages << e.message;
-        }
-        return messages;
-    }
+    // The ax entries written since this test began.
+    QStringList axLog() const { return log->messages(Log::ax().category()); }
 };
 
 struct Deviation

@@ -3,10 +3,10 @@
 
 #include "Display/DisplayManager.h"
 #include "Logging/Log.h"
-#include "Logging/LogStore.h"
 #include "Persistence/SessionStore.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "Window/ZoneGeometry.h"
+#include "support/LogCursor.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -30,7 +30,7 @@ protected:
     std::unique_ptr<SessionStore> store;
     std::unique_ptr<DisplayManager> displays;
     std::unique_ptr<WindowSessionManager> manager;
-    QString marker = QUuid::createUuid().toString();
+    std::optional<LogCursor> log;
 
     void SetUp() override
     {
@@ -40,7 +40,7 @@ protected:
         store = std::make_unique<SessionStore>(dir.filePath(QStringLiteral("sessions.json")));
         displays = std::make_unique<DisplayManager>();
         manager = std::make_unique<WindowSessionManager>(*store, *displays, scheduler);
-        Log::session().notice(marker);
+        log.emplace();
     }
 
     WindowRef open(
@@ -69,19 +69,7 @@ protected:
             QUuid::createUuid(), QStringLiteral("Work"), scheduler.now(), std::move(windows), launchMissing};
     }
 
-    QStringList sessionLog() const
-    {
-        QStringList messages;
-        for (const LogEntry &e : LogStore::shared().entries(QDateTime::currentDateTimeUtc().addSecs(-60), 100000)) {
-            if (e.category != Log::session().category())
-                continue;
-            if (e.message == marker)
-                messages.clear();
-            else
-                messages << e.message;
-        }
-        return messages;
-    }
+    QStringList sessionLog() const { return log->messages(Log::session().category()); }
 };
 
 } // namespace

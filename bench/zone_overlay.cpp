@@ -26,6 +26,7 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "support/ChildProcess.h"
+#include "support/ScreenTiming.h"
 #include "support/XSession.h"
 
 #include <QApplication>
@@ -53,13 +54,7 @@ using Clock = std::chrono::steady_clock;
 
 XSession *session = nullptr;
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
-}
+using ScreenTiming::percentile;
 
 // A second client: reads pixels off the screen, and draws the baseline's frames.
 class Observer
@@ -80,17 +75,7 @@ public:
     }
     ~Observer() { xcb_disconnect(m_c); }
 
-    std::uint32_t pixel(int x, int y)
-    {
-        xcb_get_image_reply_t *reply = xcb_get_image_reply(m_c,
-            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
-            nullptr);
-        std::uint32_t value = 0;
-        if (reply && xcb_get_image_data_length(reply) >= 4)
-            value = *reinterpret_cast<const std::uint32_t *>(xcb_get_image_data(reply)) & 0xFFFFFF;
-        std::free(reply);
-        return value;
-    }
+    std::uint32_t pixel(int x, int y) { return ScreenTiming::rootPixel(m_c, m_root, x, y); }
 
     void showFrameWindow(bool shown)
     {

@@ -39,7 +39,7 @@ void FocusModeController::observe()
     WindowSystem &windows = Platform::windows();
     const auto refreshNow = [this] { refresh(); };
     m_connections << connect(&windows, &WindowSystem::activeWindowChanged, this, refreshNow)
-                  << connect(&windows, &WindowSystem::windowFrameChanged, this, refreshNow)
+                  << connect(&windows, &WindowSystem::windowFrameChanged, this, &FocusModeController::frameChanged)
                   << connect(&windows, &WindowSystem::windowPropertiesChanged, this, refreshNow)
                   << connect(&windows, &WindowSystem::stackingOrderChanged, this, refreshNow)
                   << connect(&windows, &WindowSystem::managedWindowsChanged, this, refreshNow)
@@ -106,10 +106,24 @@ void FocusModeController::refresh()
 {
     if (!isOn)
         return;
+    cutOut(AXWindow::focusedWindow());
+}
 
+void FocusModeController::frameChanged(WindowRef window)
+{
+    // Which window has the focus never depends on where windows are, and every report that may
+    // change it refreshes in full. So only the focused window's own frame counts, and asking the
+    // server for no more than that frame keeps the cut-out close behind a window being dragged.
+    if (!isOn || window.id != m_lastWindowID)
+        return;
+    cutOut(window);
+}
+
+void FocusModeController::cutOut(const std::optional<WindowRef> &window)
+{
     std::optional<QRectF> hole;
     std::optional<std::uint32_t> windowID;
-    if (const std::optional<WindowRef> window = AXWindow::focusedWindow()) {
+    if (window) {
         const std::optional<WindowInfo> info
             = Platform::windows().windowInfo(*window, WindowInfo::Frame | WindowInfo::State);
         if (info) {
@@ -119,15 +133,18 @@ void FocusModeController::refresh()
         }
     }
 
-    if ((!hole && !m_lastHoleAX) || hole == m_lastHoleAX)
+    // The window is noted even when the cut-out stays: the focus may pass between two windows
+    // on the same spot, and the next move of the new one must not glide.
+    const bool otherWindow = windowID != m_lastWindowID;
+    m_lastWindowID = windowID;
+    if (hole == m_lastHoleAX)
         return;
 
     // Only the focus passing from one window to another glides; a window that moves or resizes,
     // or a cut-out that goes, follows at once.
     const bool motion = m_preferences.animateSnaps() && !(reducesMotion && reducesMotion());
-    const bool animated = motion && windowID != m_lastWindowID && m_lastHoleAX && hole;
+    const bool animated = motion && otherWindow && m_lastHoleAX && hole;
     m_lastHoleAX = hole;
-    m_lastWindowID = windowID;
 
     for (std::size_t i = 0; i < m_surfaces.size(); ++i) {
         std::optional<QRectF> local;

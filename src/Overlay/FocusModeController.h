@@ -2,6 +2,7 @@
 
 #include "Overlay/FocusDimSurface.h"
 #include "Platform/Scheduler.h"
+#include "Platform/WindowRef.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -67,6 +68,9 @@ public:
 private:
     void observe();
     void stopObserving();
+    void frameChanged(WindowRef window);
+    // Cuts out the frame of `window` (the focused window), or dims everything without one.
+    void cutOut(const std::optional<WindowRef> &window);
 
     Preferences &m_preferences;
     DisplayManager &m_displayManager;
@@ -78,6 +82,7 @@ private:
     QList<QRectF> m_panelFrames;
     QList<QMetaObject::Connection> m_connections;
     std::optional<Scheduler::TimerId> m_pollTimer;
+    // The window the cut-out was last worked out for: the focused one.
     std::optional<std::uint32_t> m_lastWindowID;
     std::optional<QRectF> m_lastHoleAX;
 };

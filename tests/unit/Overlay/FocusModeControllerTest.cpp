@@ -165,6 +165,27 @@ TEST(FocusModeController, RefreshRules)
     }
 }
 
+TEST(FocusModeController, FrameReportsMoveTheCutOutOnlyForTheWindowThatHasTheFocus)
+{
+    // Two windows on the same spot: the focus passing between them leaves the cut-out as it is,
+    // yet it belongs to the other window from then on.
+    Focus f;
+    const WindowRef back = f.sim.addWindow({.pid = 11, .appId = "viewer", .frame = QRectF(100, 50, 800, 600)});
+    const WindowRef front = f.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
+    f.turnOn();
+    f.recorder.takeHoles();
+    f.sim.activate(back);
+    EXPECT_TRUE(f.recorder.takeHoles().isEmpty());
+
+    f.sim.setUserFrame(front, QRectF(900, 100, 800, 600));
+    EXPECT_TRUE(f.recorder.takeHoles().isEmpty()) << "a window without the focus moved";
+    EXPECT_EQ(f.controller->lastHoleAX(), QRectF(100, 50, 800, 600));
+
+    // No refresh and no poll: the report alone moves the cut-out.
+    f.sim.setUserFrame(back, QRectF(300, 60, 800, 600));
+    EXPECT_TRUE(sameHoles(f.recorder.takeHoles(), {{0, QRectF(300, 60, 800, 600), false}}));
+}
+
 TEST(FocusModeController, WithoutAFocusedWindowEverythingIsDimmedUntilOneIsFocused)
 {
     Focus f;

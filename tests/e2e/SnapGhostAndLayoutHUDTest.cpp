@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -433,6 +434,9 @@ TEST_F(SnapGhostAndLayoutHUD, WithACompositorTheGhostIsSeenAlongItsPath)
             for (const auto &ghost : probe->viewable(ghostTitle))
                 depths.insert(ghost.depth);
         }
+        // Frames come about 16 ms apart; a probe that never rests would take a core from the X
+        // server, the compositor and the program whose frames it counts.
+        std::this_thread::sleep_for(2ms);
     }
     // Blended by the compositor: a window with an alpha channel.
     EXPECT_EQ(depths, std::set<int>{32});

@@ -33,6 +33,7 @@
 #include "support/ChildProcess.h"
 #include "support/ScreenTiming.h"
 #include "support/XSession.h"
+#include "support/XSessionMain.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -540,23 +541,5 @@ BENCHMARK(BM_MoveToHole)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    XSession x;
-    if (!x.start()) {
-        std::fprintf(stderr, "no X session: %s\n", qPrintable(x.errorString()));
-        return 1;
-    }
-    session = &x;
-    qputenv("DISPLAY", x.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    {
-        QApplication app(argc, argv);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    session = nullptr;
-    x.stop();
-    return 0;
+    return runBenchmarksOnXSession(argc, argv, session);
 }

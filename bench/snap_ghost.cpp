@@ -24,6 +24,7 @@
 #include "Window/SnapFeedback.h"
 #include "support/HotkeyObserver.h"
 #include "support/XSession.h"
+#include "support/XSessionMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -248,20 +249,5 @@ BENCHMARK(BM_SnapGhostCost)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    // The ghost panels are real windows on the session's server, so the session comes first.
-    XSession x;
-    if (!x.start()) {
-        std::fprintf(stderr, "%s\n", qPrintable(x.errorString()));
-        return 1;
-    }
-    session = &x;
-    qputenv("DISPLAY", x.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOnXSession(argc, argv, session);
 }

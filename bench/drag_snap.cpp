@@ -4,9 +4,10 @@
 // DragMonitor listening; XTest plays the hand. Two measurements:
 //   release: 50 title-bar drags to the left or right screen edge (a half, no modifier); timed from
 //            the XTest button release until an observer sees the ConfigureNotify after which the
-//            window stands in that half. Floor: a bare _NET_MOVERESIZE_WINDOW to the same frame
-//            from a plain connection, until the same ConfigureNotify. Reported: p50/p95 of both
-//            and their ratio.
+//            window stands in that half. Floor: the window put back where the drag left it, then
+//            a bare _NET_MOVERESIZE_WINDOW to the same half from a plain connection, until the
+//            same ConfigureNotify (the same change of frame: a resize costs the window manager
+//            and the client more than a move). Reported: p50/p95 of both and their ratio.
 //   motion:  during a zone snap (Shift held, window captured), 500 XTest motions of one pixel
 //            inside one zone (the overlay has nothing to redraw); timed from the XTest request
 //            until the drag monitor has handled the raw motion. Floor: the same motions with the
@@ -291,6 +292,7 @@ void BM_DragReleaseToFrame(benchmark::State &state)
                 return;
             }
             idle(std::chrono::milliseconds(30));
+            const QRect dragged = b.hand->clientArea();
             b.hand->drain();
             const auto t0 = Clock::now();
             b.hand->button(false);
@@ -301,10 +303,15 @@ void BM_DragReleaseToFrame(benchmark::State &state)
             release.push_back(micros(Clock::now() - t0));
             idle(std::chrono::milliseconds(200));
 
+            // The floor makes the same change of frame: from where the drag left the window to
+            // the half.
+            b.hand->bareMove(dragged, *b.extents);
+            b.hand->waitForClientArea(dragged);
+            idle(std::chrono::milliseconds(150));
             b.hand->drain();
             const auto t1 = Clock::now();
-            b.hand->bareMove(halves[1 - side], *b.extents);
-            if (!b.hand->waitForClientArea(halves[1 - side])) {
+            b.hand->bareMove(halves[side], *b.extents);
+            if (!b.hand->waitForClientArea(halves[side])) {
                 state.SkipWithError("the bare request did not place the window");
                 return;
             }

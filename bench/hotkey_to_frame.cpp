@@ -2,8 +2,8 @@
 //
 // A private X session (Xvfb + openbox) with one xlogo. Two roads are timed, interleaved, 100
 // times each:
-//   hotkey: an XTest key press of ctrl+alt+1 or ctrl+alt+2 (the default chords of "Move to Zone 1"
-//           and "2") → the program's global hot key → HotkeyManager → WindowActions::perform →
+//   hotkey: with Control and Alt held, an XTest press of "1" (the default chord of "Move to Zone 1")
+//           → the program's global hot key → HotkeyManager → WindowActions::perform →
 //           WindowMover → window manager → the window's ConfigureNotify at the zone's frame;
 //   bare:   a _NET_MOVERESIZE_WINDOW client message to the same frame from a plain connection →
 //           window manager → ConfigureNotify.
@@ -132,15 +132,20 @@ void BM_HotkeyToFrame(benchmark::State &state)
         observer.waitForClientArea(zone2);
         idle(std::chrono::milliseconds(250));
         for (int i = 0; i < presses; ++i) {
+            // Control and Alt are down before the clock starts, as a hand holds them before it
+            // presses the key; the press of "1" is the hot key.
+            observer.holdModifiers();
+            idle(std::chrono::milliseconds(30));
             observer.drain();
             auto t0 = Clock::now();
             pressed = t0;
-            observer.pressZoneKey(1);
+            observer.pressHeldZoneKey(1);
             if (!observer.waitForClientArea(zone1)) {
                 state.SkipWithError("the hot key did not place the window");
                 return;
             }
             hotkey.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            observer.releaseHeldChord(1);
             idle(std::chrono::milliseconds(250));
 
             observer.drain();

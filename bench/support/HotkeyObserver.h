@@ -66,6 +66,27 @@ public:
 
     bool ok() const { return !xcb_connection_has_error(m_c) && m_control && m_alt && m_one && m_two; }
 
+    // The chord as a hand plays it: the modifiers go down first, and the hot key is pressed when
+    // the zone's key is; `holdModifiers` / `pressHeldZoneKey` / `releaseHeldChord` split it so
+    // a timer can start at that key.
+    void holdModifiers()
+    {
+        for (xcb_keycode_t k : {m_control, m_alt})
+            xcb_test_fake_input(m_c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+    void pressHeldZoneKey(int zone)
+    {
+        xcb_test_fake_input(m_c, XCB_KEY_PRESS, zone == 1 ? m_one : m_two, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+    void releaseHeldChord(int zone)
+    {
+        for (xcb_keycode_t k : {zone == 1 ? m_one : m_two, m_alt, m_control})
+            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+
     void pressZoneKey(int zone)
     {
         const xcb_keycode_t key = zone == 1 ? m_one : m_two;

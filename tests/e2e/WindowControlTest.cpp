@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -109,6 +111,100 @@ TEST_P(WindowControlUnder, AMaximisedWindowIsUnmaximisedAndPlaced)
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowControlUnder,
     ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM),
+    [](const auto &info) { return XSession::name(info.param).toStdString(); });
+
+namespace {
+
+// Every window manager of the suite: they put a client one or two windows deep into its frame.
+class KeptPlaceUnder : public WindowControl, public ::testing::WithParamInterface<XSession::WindowManager>
+{
+protected:
+    // Waits for the X server's state with the X tools, without turning the program's event loop:
+    // the read that follows must find the change by itself.
+    static bool settle(const std::function<bool()> &condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < until) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return condition();
+    }
+    bool viewable(std::uint32_t window) const
+    {
+        return x.run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(window)})
+            .out.contains(QStringLiteral("IsViewable"));
+    }
+};
+
+} // namespace
+
+// Where a window stands and whether it is shown are kept between reads: a move, a resize, a
+// minimise and a restore made by another client are seen by the very next read, and a window
+// nobody touched reads the same throughout.
+TEST_P(KeptPlaceUnder, AWindowIsWhereItStandsRightAfterAnotherClientMovesOrHidesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession({.manager = GetParam()}));
+    auto logo = x.startXlogo(QStringLiteral("300x200+100+120"));
+    auto other = x.startXlogo(QStringLiteral("300x200+900+120"));
+    ASSERT_TRUE(logo && other) << x.errorString().toStdString();
+    ASSERT_TRUE(eventually([&] {
+        const QList<WindowRef> managed = Platform::windows().managedWindows();
+        return managed.contains(WindowRef(logo->window)) && managed.contains(WindowRef(other->window));
+    }));
+    const auto read = [&] {
+        const QList<WindowInfo> infos = Platform::windows().windowInfos(
+            {WindowRef(other->window), WindowRef(logo->window)}, WindowInfo::Frame | WindowInfo::State);
+        return infos.size() == 2 ? infos : QList<WindowInfo>{};
+    };
+    ASSERT_EQ(read().size(), 2);
+    const std::optional<QRect> otherFrame = x.outerFrame(other->window);
+    ASSERT_TRUE(otherFrame);
+
+    const QString id = QString::number(logo->window);
+    struct Step
+    {
+        const char *name;
+        QStringList xdotool;
+        bool shown;
+    };
+    const QList<Step> steps = {
+        {"move", {QStringLiteral("windowmove"), id, QStringLiteral("420"), QStringLiteral("310")}, true},
+        {"resize", {QStringLiteral("windowsize"), id, QStringLiteral("520"), QStringLiteral("260")}, true},
+        {"minimise", {QStringLiteral("windowminimize"), id}, false},
+        {"restore", {QStringLiteral("windowactivate"), id}, true},
+        {"move again", {QStringLiteral("windowmove"), id, QStringLiteral("60"), QStringLiteral("90")}, true},
+    };
+    bool shown = true;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::optional<QRect> before = x.outerFrame(logo->window);
+        ASSERT_TRUE(before);
+        const auto result = x.run(QStringList{QStringLiteral("xdotool")} + step.xdotool);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        if (step.shown != shown) {
+            ASSERT_TRUE(settle([&] { return viewable(logo->window) == step.shown; }));
+        } else {
+            ASSERT_TRUE(settle([&] { return x.outerFrame(logo->window) != before; }));
+        }
+        shown = step.shown;
+        std::this_thread::sleep_for(100ms); // the window manager's last word on it
+        const QList<WindowInfo> infos = read();
+        ASSERT_EQ(infos.size(), 2);
+        EXPECT_EQ(infos[1].viewable, step.shown);
+        EXPECT_EQ(infos[1].minimized, !step.shown);
+        if (step.shown) {
+            EXPECT_EQ(infos[1].frame, QRectF(*x.outerFrame(logo->window))) << describe(x.outerFrame(logo->window));
+        }
+        EXPECT_EQ(infos[0].frame, QRectF(*otherFrame));
+        EXPECT_TRUE(infos[0].viewable);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, KeptPlaceUnder,
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM, XSession::WindowManager::Xfwm4,
+        XSession::WindowManager::Fluxbox),
     [](const auto &info) { return XSession::name(info.param).toStdString(); });
 
 TEST_F(WindowControl, AWindowThatVanishesBeforeOrDuringAMoveIsSkippedWithoutACrash)

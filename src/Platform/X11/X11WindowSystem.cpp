@@ -48,6 +48,7 @@ X11WindowSystem::X11WindowSystem(X11Connection &x)
         m_knownSet = QSet<WindowRef>(m_known.cbegin(), m_known.cend());
         m_watched = m_knownSet;
         select(m_known);
+        track(m_known);
         watchSupportingWindow();
         m_x.flush();
     }
@@ -202,6 +203,10 @@ unsigned X11WindowSystem::partsFor(WindowInfo::Fields fields)
         parts |= Kept::Title;
     if (fields & WindowInfo::State)
         parts |= Kept::State | Kept::Desktop; // Iconic minimises only on the current desktop
+    if (fields & WindowInfo::Frame)
+        parts |= Kept::Place | Kept::Shown;
+    if (fields & WindowInfo::State)
+        parts |= Kept::Shown;
     if (fields & WindowInfo::Type)
         parts |= Kept::Type;
     if (fields & WindowInfo::Identity)
@@ -248,14 +253,134 @@ void X11WindowSystem::observe(const xcb_generic_event_t *event)
         return;
     }
     case XCB_DESTROY_NOTIFY: {
-        const WindowRef w(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        const auto *d = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
+        if (d->event != d->window)
+            return;
+        const WindowRef w(d->window);
         m_kept.remove(w);
         m_watched.remove(w);
+        untrack(w);
+        for (WindowRef client : m_inside.values(d->window))
+            untrack(client);
+        return;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto *r = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+        if (r->event != r->window)
+            return;
+        // The ancestors it had are no longer the ones around it.
+        placeChanged(r->window);
+        untrack(WindowRef(r->window));
+        for (WindowRef client : m_inside.values(r->window))
+            untrack(client);
+        return;
+    }
+    // Each of these is seen only for a window whose own structure events we asked for (the
+    // event window is the window itself): a client or one of its ancestors.
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto *c = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (c->event == c->window)
+            placeChanged(c->window);
+        return;
+    }
+    case XCB_MAP_NOTIFY: {
+        const auto *m = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+        if (m->event == m->window)
+            placeChanged(m->window);
+        return;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const auto *u = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+        if (u->event == u->window)
+            placeChanged(u->window);
+        return;
+    }
+    case XCB_GRAVITY_NOTIFY: {
+        const auto *g = reinterpret_cast<const xcb_gravity_notify_event_t *>(event);
+        if (g->event == g->window)
+            placeChanged(g->window);
         return;
     }
     default:
         return;
     }
+}
+
+void X11WindowSystem::placeChanged(xcb_window_t window)
+{
+    constexpr unsigned shape = Kept::Place | Kept::Shown;
+    if (const auto it = m_kept.find(WindowRef(window)); it != m_kept.end())
+        it->parts &= ~shape;
+    for (auto it = m_inside.constFind(window); it != m_inside.constEnd() && it.key() == window; ++it) {
+        if (const auto kept = m_kept.find(it.value()); kept != m_kept.end())
+            kept->parts &= ~shape;
+    }
+}
+
+void X11WindowSystem::track(const QList<WindowRef> &windows)
+{
+    if (!m_x.isConnected() || windows.isEmpty())
+        return;
+    xcb_connection_t *c = m_x.xcb();
+    // Window managers put a client at most a few windows deep; one round trip per level, for
+    // all windows at once.
+    constexpr int maxDepth = 4;
+    struct Search
+    {
+        WindowRef client;
+        xcb_window_t at = 0;
+        std::vector<xcb_window_t> ancestors;
+    };
+    std::vector<Search> open;
+    for (WindowRef w : windows) {
+        if (m_watched.contains(w) && !m_ancestry.contains(w))
+            open.push_back(Search{w, w.id, {}});
+    }
+    std::vector<Search> found;
+    for (int depth = 0; depth <= maxDepth && !open.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(open.size());
+        for (const Search &search : open)
+            cookies.push_back(xcb_query_tree(c, search.at));
+        std::vector<Search> next;
+        for (size_t i = 0; i < open.size(); ++i) {
+            auto tree = takeReply<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, cookies[i]);
+            if (!tree) // gone
+                continue;
+            Search search = std::move(open[i]);
+            if (tree->parent == m_x.root() || tree->parent == XCB_NONE) {
+                found.push_back(std::move(search));
+            } else if (depth < maxDepth) {
+                search.ancestors.push_back(tree->parent);
+                search.at = tree->parent;
+                next.push_back(std::move(search));
+            }
+        }
+        open = std::move(next);
+    }
+    // Asked before any place is read and kept, so that every later change of them is an event.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    for (Search &search : found) {
+        for (xcb_window_t ancestor : search.ancestors) {
+            // A managed window has its own wider mask already.
+            if (!m_inside.contains(ancestor) && !m_watched.contains(WindowRef(ancestor)))
+                xcb_change_window_attributes(c, ancestor, XCB_CW_EVENT_MASK, &mask);
+            m_inside.insert(ancestor, search.client);
+        }
+        m_ancestry.insert(search.client, std::move(search.ancestors));
+    }
+}
+
+void X11WindowSystem::untrack(WindowRef client)
+{
+    const auto it = m_ancestry.find(client);
+    if (it == m_ancestry.end())
+        return;
+    for (xcb_window_t ancestor : *it)
+        m_inside.remove(ancestor, client);
+    m_ancestry.erase(it);
+    if (const auto kept = m_kept.find(client); kept != m_kept.end())
+        kept->parts &= ~(Kept::Place | Kept::Shown);
 }
 
 QList<WindowInfo> X11WindowSystem::read(
@@ -278,24 +403,41 @@ QList<WindowInfo> X11WindowSystem::read(
     const unsigned wanted = partsFor(fields);
     const bool mayKeep = wanted != 0
         && std::any_of(windows.begin(), windows.end(), [this](WindowRef w) { return m_watched.contains(w); });
-    // Where a window is, and whether it is shown, are asked every time: no event tells a client
-    // window that the frame around it moved or was hidden. Whether a managed window still
-    // exists needs no asking: its destruction is an event.
-    const bool withShape = fields & (WindowInfo::Frame | WindowInfo::State);
+    constexpr unsigned shape = Kept::Place | Kept::Shown;
+    const unsigned wantedShape = wanted & shape;
     std::optional<xcb_get_input_focus_cookie_t> sync;
     if (mayKeep)
         sync = xcb_get_input_focus(c);
-    std::vector<bool> askedAttributes(count, false);
-    for (size_t i = 0; i < count; ++i) {
+    // Where a window stands and whether it is shown are asked in the same round trip as the
+    // sync, unless they are kept; whether a managed window still exists needs no asking: its
+    // destruction is an event. An unwatched window is asked whether it exists at all.
+    std::vector<bool> askedShape(count, false), askedAttributes(count, false), keepsShape(count, false);
+    const auto askShape = [&](size_t i) {
         const WindowRef window = windows[qsizetype(i)];
         Cookies &k = cookies[i];
-        if (withShape || !(mayKeep && m_watched.contains(window))) {
-            k.attributes = xcb_get_window_attributes(c, window.id);
-            askedAttributes[i] = true;
-        }
-        if (fields & WindowInfo::Frame) {
+        askedShape[i] = true;
+        // Kept only if the events that would make it stale were asked for before this request.
+        keepsShape[i] = m_ancestry.contains(window);
+        k.attributes = xcb_get_window_attributes(c, window.id);
+        askedAttributes[i] = true;
+        if (wantedShape & Kept::Place) {
             k.geometry = xcb_get_geometry(c, window.id);
             k.translate = xcb_translate_coordinates(c, window.id, m_x.root(), 0, 0);
+        }
+    };
+    const auto shapeKept = [&](WindowRef window) {
+        if (!mayKeep || !m_watched.contains(window))
+            return false;
+        const auto it = m_kept.constFind(window);
+        return it != m_kept.constEnd() && (it->parts & wantedShape) == wantedShape;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const WindowRef window = windows[qsizetype(i)];
+        if (wantedShape && !shapeKept(window)) {
+            askShape(i);
+        } else if (!(mayKeep && m_watched.contains(window))) {
+            cookies[i].attributes = xcb_get_window_attributes(c, window.id);
+            askedAttributes[i] = true;
         }
     }
     if (sync) {
@@ -312,12 +454,21 @@ QList<WindowInfo> X11WindowSystem::read(
         const WindowRef window = windows[qsizetype(i)];
         const xcb_window_t w = window.id;
         Cookies &k = cookies[i];
+        const Kept *have = nullptr;
         if (mayKeep) {
             if (const auto it = m_kept.constFind(window); it != m_kept.constEnd())
-                known[i] = *it;
+                have = &*it;
         }
-        const unsigned need = wanted & ~known[i].parts;
+        unsigned need = wanted & ~(have ? have->parts : 0u);
+        // A place the sync's events made stale is asked now, a place already asked is taken.
+        if (askedShape[i])
+            need |= wantedShape;
+        else if (need & shape)
+            askShape(i);
         asked[i] = need;
+        // Only what is asked again needs a copy to fill in.
+        if (need && have)
+            known[i] = *have;
         if (need & Kept::Extents)
             k.extents = m_x.requestProperty(w, e->_NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
         if (need & Kept::Hints)
@@ -352,10 +503,11 @@ QList<WindowInfo> X11WindowSystem::read(
     }
 
     const auto now = monotonicNow();
+    result.reserve(qsizetype(count));
     for (size_t i = 0; i < count; ++i) {
         const WindowRef window = windows[qsizetype(i)];
         Cookies &k = cookies[i];
-        Kept &kept = known[i];
+        Kept &fresh = known[i];
         const unsigned need = asked[i];
         WindowInfo info;
         info.window = window;
@@ -368,65 +520,70 @@ QList<WindowInfo> X11WindowSystem::read(
                 = takeReply<xcb_get_window_attributes_reply_t>(c, xcb_get_window_attributes_reply, k.attributes);
             exists = bool(attributes);
             if (attributes)
-                info.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                fresh.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         }
-        X11Reply<xcb_get_geometry_reply_t> geometry;
-        X11Reply<xcb_translate_coordinates_reply_t> translate;
-        if (fields & WindowInfo::Frame) {
-            geometry = takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, k.geometry);
-            translate = takeReply<xcb_translate_coordinates_reply_t>(c, xcb_translate_coordinates_reply, k.translate);
-            if (!geometry || !translate)
+        if (askedShape[i] && (wantedShape & Kept::Place)) {
+            auto geometry = takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, k.geometry);
+            auto translate
+                = takeReply<xcb_translate_coordinates_reply_t>(c, xcb_translate_coordinates_reply, k.translate);
+            if (!geometry || !translate) {
                 exists = false;
+            } else {
+                fresh.origin = QPoint(translate->dst_x, translate->dst_y);
+                fresh.size = QSize(geometry->width, geometry->height);
+                fresh.border = geometry->border_width;
+            }
         }
         if (need & Kept::Extents) {
             auto extents = m_x.property(k.extents);
-            kept.extents = X11Frames::extentsFromProperty(extents ? extents->values32() : std::vector<std::uint32_t>{});
+            fresh.extents
+                = X11Frames::extentsFromProperty(extents ? extents->values32() : std::vector<std::uint32_t>{});
         }
         if (need & Kept::Hints) {
             auto normalHints = m_x.property(k.normalHints);
-            kept.hints = normalHints ? X11SizeHints::parse(normalHints->values32()) : WindowInfo::SizeHints{};
+            fresh.hints = normalHints ? X11SizeHints::parse(normalHints->values32()) : WindowInfo::SizeHints{};
         }
         if (need & Kept::Title) {
             auto netName = m_x.property(k.netName);
             auto wmName = m_x.property(k.wmName);
-            kept.title.reset();
+            fresh.title.reset();
             if (netName && netName->exists())
-                kept.title = text(*netName, e->UTF8_STRING);
+                fresh.title = text(*netName, e->UTF8_STRING);
             else if (wmName && wmName->exists())
-                kept.title = text(*wmName, e->UTF8_STRING);
+                fresh.title = text(*wmName, e->UTF8_STRING);
         }
         if (need & Kept::Desktop) {
             auto desktop = m_x.property(k.desktop);
-            kept.desktop = desktop ? desktop->first32() : std::nullopt;
+            fresh.desktop = desktop ? desktop->first32() : std::nullopt;
         }
         if (need & Kept::State) {
             auto netState = m_x.property(k.netState);
             auto wmState = m_x.property(k.wmState);
-            kept.hidden = kept.fullscreen = kept.maximizedVert = kept.maximizedHorz = false;
-            kept.above = kept.below = kept.skipTaskbar = false;
+            fresh.hidden = fresh.fullscreen = fresh.maximizedVert = fresh.maximizedHorz = false;
+            fresh.above = fresh.below = fresh.skipTaskbar = false;
             for (std::uint32_t atom : netState ? netState->values32() : std::vector<std::uint32_t>{}) {
                 if (atom == e->_NET_WM_STATE_HIDDEN)
-                    kept.hidden = true;
+                    fresh.hidden = true;
                 else if (atom == e->_NET_WM_STATE_FULLSCREEN)
-                    kept.fullscreen = true;
+                    fresh.fullscreen = true;
                 else if (atom == e->_NET_WM_STATE_MAXIMIZED_VERT)
-                    kept.maximizedVert = true;
+                    fresh.maximizedVert = true;
                 else if (atom == e->_NET_WM_STATE_MAXIMIZED_HORZ)
-                    kept.maximizedHorz = true;
+                    fresh.maximizedHorz = true;
                 else if (atom == e->_NET_WM_STATE_ABOVE)
-                    kept.above = true;
+                    fresh.above = true;
                 else if (atom == e->_NET_WM_STATE_BELOW)
-                    kept.below = true;
+                    fresh.below = true;
                 else if (atom == e->_NET_WM_STATE_SKIP_TASKBAR)
-                    kept.skipTaskbar = true;
+                    fresh.skipTaskbar = true;
             }
-            kept.iconic = wmState && wmState->first32() == 3u; // IconicState
+            fresh.iconic = wmState && wmState->first32() == 3u; // IconicState
         }
         if (need & Kept::Type) {
             auto type = m_x.property(k.type);
             auto transient = m_x.property(k.transient);
-            kept.type = X11WindowTypes::fromAtoms(type ? type->values32() : std::vector<std::uint32_t>{}, *e);
-            kept.transient = transient && transient->first32().value_or(0) != 0;
+            fresh.type = X11WindowTypes::fromAtoms(type ? type->values32() : std::vector<std::uint32_t>{}, *e);
+            fresh.transient = transient && transient->first32().value_or(0) != 0;
         }
         if (need & Kept::Identity) {
             auto pid = m_x.property(k.pid);
@@ -434,38 +591,50 @@ QList<WindowInfo> X11WindowSystem::read(
             auto wmClass = m_x.property(k.wmClass);
             auto gtk = m_x.property(k.gtk);
             auto kde = m_x.property(k.kde);
-            kept.clientMachine = machine && machine->exists() ? text(*machine, e->UTF8_STRING) : QString();
+            fresh.clientMachine = machine && machine->exists() ? text(*machine, e->UTF8_STRING) : QString();
             // A pid means something only on the host it came from.
-            const bool local
-                = !kept.clientMachine.isEmpty() && kept.clientMachine.compare(m_x.hostName(), Qt::CaseInsensitive) == 0;
+            const bool local = !fresh.clientMachine.isEmpty()
+                && fresh.clientMachine.compare(m_x.hostName(), Qt::CaseInsensitive) == 0;
             const auto serverPid = m_clientPids.pid(k.clientPid);
-            kept.pid = 0;
+            fresh.pid = 0;
             if (local && pid && pid->first32())
-                kept.pid = std::int32_t(*pid->first32());
+                fresh.pid = std::int32_t(*pid->first32());
             else if (local && serverPid) // a client that does not publish its pid
-                kept.pid = *serverPid;
-            kept.wmClassInstance.clear();
-            kept.wmClassClass.clear();
+                fresh.pid = *serverPid;
+            fresh.wmClassInstance.clear();
+            fresh.wmClassClass.clear();
             if (wmClass && wmClass->exists()) {
                 const QList<QByteArray> parts = wmClass->data.split('\0');
-                kept.wmClassInstance = QString::fromLatin1(parts.value(0));
-                kept.wmClassClass = QString::fromLatin1(parts.value(1));
+                fresh.wmClassInstance = QString::fromLatin1(parts.value(0));
+                fresh.wmClassClass = QString::fromLatin1(parts.value(1));
             }
-            kept.gtkApplicationId = gtk && gtk->exists() ? text(*gtk, e->UTF8_STRING) : QString();
-            kept.kdeDesktopFile = kde && kde->exists() ? text(*kde, e->UTF8_STRING) : QString();
+            fresh.gtkApplicationId = gtk && gtk->exists() ? text(*gtk, e->UTF8_STRING) : QString();
+            fresh.kdeDesktopFile = kde && kde->exists() ? text(*kde, e->UTF8_STRING) : QString();
         }
         if (!exists)
             continue;
-        if (need && m_watched.contains(window)) {
-            kept.parts |= need;
-            m_kept.insert(window, kept);
+        // A place asked for a window tracked since is not kept: its events may have been missed.
+        const unsigned keep = askedShape[i] && !(keepsShape[i] && m_ancestry.contains(window)) ? need & ~shape : need;
+        if (keep && m_watched.contains(window)) {
+            Kept stored = fresh;
+            stored.parts |= keep;
+            m_kept.insert(window, stored);
         }
+        // What was not asked again is read where it is kept (looked up now: the inserts above
+        // may have moved it).
+        const Kept *source = &fresh;
+        if (!need && mayKeep) {
+            if (const auto it = m_kept.constFind(window); it != m_kept.constEnd())
+                source = &*it;
+        }
+        const Kept &kept = *source;
 
+        if (wantedShape)
+            info.viewable = kept.viewable;
         if (fields & WindowInfo::Frame) {
             info.frameExtents = kept.extents;
             info.sizeHints = kept.hints;
-            info.frame = X11Frames::outerFrame(QPointF(translate->dst_x, translate->dst_y),
-                QSizeF(geometry->width, geometry->height), geometry->border_width, info.frameExtents);
+            info.frame = X11Frames::outerFrame(QPointF(kept.origin), QSizeF(kept.size), kept.border, info.frameExtents);
             if (withPending) {
                 if (auto pending = m_pending.frame(window, now))
                     info.frame = *pending;
@@ -501,7 +670,7 @@ QList<WindowInfo> X11WindowSystem::read(
         }
         if (fields & WindowInfo::Desktop)
             info.desktop = kept.desktop;
-        result.append(info);
+        result.append(std::move(info));
     }
     m_x.dispatchSoon();
     return result;
@@ -608,16 +777,19 @@ void X11WindowSystem::refreshClientList()
             added.append(w);
     }
     select(added);
-    m_x.flush();
     const QList<WindowRef> previous = m_known;
     m_known = now;
     m_knownSet = after;
     for (WindowRef w : added)
         m_watched.insert(w);
+    // New windows, and those a window manager took on again since (it put them in new frames).
+    track(now);
+    m_x.flush();
     for (WindowRef w : previous) {
         if (!after.contains(w)) {
             m_watched.remove(w);
             m_kept.remove(w);
+            untrack(w);
             m_pending.forget(w);
             m_deferred.remove(w);
             Q_EMIT windowDestroyed(w);

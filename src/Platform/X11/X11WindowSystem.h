@@ -6,11 +6,14 @@
 #include "Platform/X11/X11Connection.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QSet>
+#include <QSize>
 
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <vector>
 
 // Managed windows through EWMH/ICCCM properties and requests to the window manager. Reads of
 // many windows are pipelined (all requests first, then all replies), so reading the frames of a
@@ -88,6 +91,10 @@ private:
             Title = 1u << 4,
             Extents = 1u << 5,
             Hints = 1u << 6,
+            // Where the client window stands in root coordinates, and its size and border.
+            Place = 1u << 7,
+            // Whether it is viewable (it and every window around it mapped).
+            Shown = 1u << 8,
         };
         unsigned parts = 0;
         // Identity and Type, as in WindowInfo.
@@ -103,9 +110,21 @@ private:
         std::optional<QString> title;
         QMarginsF extents;
         WindowInfo::SizeHints hints;
+        QPoint origin;
+        QSize size;
+        std::uint16_t border = 0;
+        bool viewable = false;
     };
     static unsigned partsFor(WindowInfo::Fields fields);
     unsigned partsChangedBy(xcb_atom_t atom) const;
+
+    // No event tells a client window that the frame around it moved or was hidden; its place is
+    // kept only for a client whose ancestors below the root we know and get the structure events
+    // of (its frame and what lies between). Found once for each managed window.
+    void track(const QList<WindowRef> &windows);
+    void untrack(WindowRef client);
+    // Drops the kept place of `window`, and of every client inside it.
+    void placeChanged(xcb_window_t window);
 
     X11Connection &m_x;
     X11ClientPids m_clientPids;
@@ -114,6 +133,10 @@ private:
     // The managed windows we asked for events of, less those destroyed since.
     QSet<WindowRef> m_watched;
     mutable QHash<WindowRef, Kept> m_kept;
+    // Each tracked client's ancestors below the root (none when the root is its parent), and
+    // the clients inside each such ancestor.
+    QHash<WindowRef, std::vector<xcb_window_t>> m_ancestry;
+    QMultiHash<xcb_window_t, WindowRef> m_inside;
     QHash<WindowRef, Deferred> m_deferred;
     mutable PendingFrames m_pending;
     // The window manager's check window as last read (0: none).

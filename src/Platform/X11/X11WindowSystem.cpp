@@ -90,9 +90,57 @@ bool X11WindowSystem::isWindowManagerRunning() const
     return true;
 }
 
+bool X11WindowSystem::syncedRecently() const
+{
+    return m_syncedAt && std::chrono::steady_clock::now() - *m_syncedAt < syncLasts;
+}
+
+void X11WindowSystem::markSynced() const
+{
+    m_syncedAt = std::chrono::steady_clock::now();
+    if (m_syncEndPosted)
+        return;
+    m_syncEndPosted = true;
+    // Ends when the event loop next runs: a read after that syncs again.
+    QMetaObject::invokeMethod(
+        const_cast<X11WindowSystem *>(this),
+        [this] {
+            m_syncEndPosted = false;
+            m_syncedAt.reset();
+        },
+        Qt::QueuedConnection);
+}
+
+void X11WindowSystem::sync() const
+{
+    if (!m_x.isConnected() || syncedRecently())
+        return;
+    xcb_connection_t *c = m_x.xcb();
+    // With one reply in, every event the server sent before it has reached xcb; taking them now
+    // makes what is kept as new as the server's state when the reply was made.
+    takeReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus_reply, xcb_get_input_focus(c));
+    m_x.catchUp();
+    markSynced();
+}
+
+QList<WindowRef> X11WindowSystem::keptWindowList(xcb_atom_t property, std::optional<QList<WindowRef>> &kept) const
+{
+    if (!m_x.isConnected())
+        return {};
+    sync();
+    if (!kept)
+        kept = readWindowList(property);
+    return *kept;
+}
+
+QList<WindowRef> X11WindowSystem::managedWindows() const
+{
+    return keptWindowList(m_x.ewmh()->_NET_CLIENT_LIST, m_clientList);
+}
+
 QList<WindowRef> X11WindowSystem::stackingOrder() const
 {
-    QList<WindowRef> list = readWindowList(m_x.ewmh()->_NET_CLIENT_LIST_STACKING);
+    QList<WindowRef> list = keptWindowList(m_x.ewmh()->_NET_CLIENT_LIST_STACKING, m_stacking);
     std::reverse(list.begin(), list.end());
     return list;
 }
@@ -101,11 +149,13 @@ std::optional<WindowRef> X11WindowSystem::activeWindow() const
 {
     if (!m_x.isConnected())
         return std::nullopt;
-    const auto p = m_x.readProperty(m_x.root(), m_x.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1);
-    const auto id = p ? p->first32() : std::nullopt;
-    if (!id || !*id)
-        return std::nullopt;
-    return WindowRef(*id);
+    sync();
+    if (!m_active) {
+        const auto p = m_x.readProperty(m_x.root(), m_x.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1);
+        const auto id = p ? p->first32() : std::nullopt;
+        m_active = id && *id ? std::optional<WindowRef>(WindowRef(*id)) : std::nullopt;
+    }
+    return *m_active;
 }
 
 std::optional<WindowInfo> X11WindowSystem::windowInfo(WindowRef window, WindowInfo::Fields fields) const
@@ -243,8 +293,18 @@ void X11WindowSystem::observe(const xcb_generic_event_t *event)
     switch (event->response_type & 0x7F) {
     case XCB_PROPERTY_NOTIFY: {
         const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (p->window == m_x.root())
+        if (p->window == m_x.root()) {
+            xcb_ewmh_connection_t *e = m_x.ewmh();
+            if (p->atom == e->_NET_CLIENT_LIST)
+                m_clientList.reset();
+            else if (p->atom == e->_NET_CLIENT_LIST_STACKING)
+                m_stacking.reset();
+            else if (p->atom == e->_NET_ACTIVE_WINDOW)
+                m_active.reset();
+            else if (p->atom == e->_NET_CURRENT_DESKTOP)
+                m_currentDesktop.reset();
             return;
+        }
         if (const unsigned parts = partsChangedBy(p->atom)) {
             const auto it = m_kept.find(WindowRef(p->window));
             if (it != m_kept.end())
@@ -269,36 +329,37 @@ void X11WindowSystem::observe(const xcb_generic_event_t *event)
         if (r->event != r->window)
             return;
         // The ancestors it had are no longer the ones around it.
-        placeChanged(r->window);
+        placeChanged(r->window, Kept::Place | Kept::Shown);
         untrack(WindowRef(r->window));
         for (WindowRef client : m_inside.values(r->window))
             untrack(client);
         return;
     }
     // Each of these is seen only for a window whose own structure events we asked for (the
-    // event window is the window itself): a client or one of its ancestors.
+    // event window is the window itself): a client or one of its ancestors. A move or resize
+    // leaves whether it is shown as it was.
     case XCB_CONFIGURE_NOTIFY: {
         const auto *c = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
         if (c->event == c->window)
-            placeChanged(c->window);
-        return;
-    }
-    case XCB_MAP_NOTIFY: {
-        const auto *m = reinterpret_cast<const xcb_map_notify_event_t *>(event);
-        if (m->event == m->window)
-            placeChanged(m->window);
-        return;
-    }
-    case XCB_UNMAP_NOTIFY: {
-        const auto *u = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
-        if (u->event == u->window)
-            placeChanged(u->window);
+            placeChanged(c->window, Kept::Place);
         return;
     }
     case XCB_GRAVITY_NOTIFY: {
         const auto *g = reinterpret_cast<const xcb_gravity_notify_event_t *>(event);
         if (g->event == g->window)
-            placeChanged(g->window);
+            placeChanged(g->window, Kept::Place);
+        return;
+    }
+    case XCB_MAP_NOTIFY: {
+        const auto *m = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+        if (m->event == m->window)
+            placeChanged(m->window, Kept::Place | Kept::Shown);
+        return;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const auto *u = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+        if (u->event == u->window)
+            placeChanged(u->window, Kept::Place | Kept::Shown);
         return;
     }
     default:
@@ -306,14 +367,13 @@ void X11WindowSystem::observe(const xcb_generic_event_t *event)
     }
 }
 
-void X11WindowSystem::placeChanged(xcb_window_t window)
+void X11WindowSystem::placeChanged(xcb_window_t window, unsigned parts)
 {
-    constexpr unsigned shape = Kept::Place | Kept::Shown;
     if (const auto it = m_kept.find(WindowRef(window)); it != m_kept.end())
-        it->parts &= ~shape;
+        it->parts &= ~parts;
     for (auto it = m_inside.constFind(window); it != m_inside.constEnd() && it.key() == window; ++it) {
         if (const auto kept = m_kept.find(it.value()); kept != m_kept.end())
-            kept->parts &= ~shape;
+            kept->parts &= ~parts;
     }
 }
 
@@ -397,16 +457,18 @@ QList<WindowInfo> X11WindowSystem::read(
     // ICCCM window managers (openbox among them) also put the windows of other desktops in
     // the Iconic state; only an Iconic window on the current desktop is really minimised.
     const bool withState = fields & WindowInfo::State;
-    xcb_get_property_cookie_t currentDesktopCookie{};
-    if (withState)
-        currentDesktopCookie = m_x.requestProperty(m_x.root(), e->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
     const unsigned wanted = partsFor(fields);
     const bool mayKeep = wanted != 0
         && std::any_of(windows.begin(), windows.end(), [this](WindowRef w) { return m_watched.contains(w); });
+    // The current desktop is kept like the windows' parts (the root's property changes are
+    // events), and asked with the sync when it is not.
+    std::optional<xcb_get_property_cookie_t> currentDesktopCookie;
+    if (withState && (!mayKeep || !m_currentDesktop))
+        currentDesktopCookie = m_x.requestProperty(m_x.root(), e->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
     constexpr unsigned shape = Kept::Place | Kept::Shown;
     const unsigned wantedShape = wanted & shape;
     std::optional<xcb_get_input_focus_cookie_t> sync;
-    if (mayKeep)
+    if (mayKeep && !syncedRecently())
         sync = xcb_get_input_focus(c);
     // Where a window stands and whether it is shown are asked in the same round trip as the
     // sync, unless they are kept; whether a managed window still exists needs no asking: its
@@ -445,6 +507,7 @@ QList<WindowInfo> X11WindowSystem::read(
         // now makes what is kept as new as the server's state when this read began.
         takeReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus_reply, *sync);
         m_x.catchUp();
+        markSynced();
     }
 
     // The properties: from what is kept where it is still good, from the server for the rest.
@@ -498,8 +561,17 @@ QList<WindowInfo> X11WindowSystem::read(
     }
     std::optional<std::uint32_t> currentDesktop;
     if (withState) {
-        if (auto reply = m_x.property(currentDesktopCookie))
-            currentDesktop = reply->first32();
+        // Dropped by the sync's events: asked now.
+        if (!currentDesktopCookie && !m_currentDesktop)
+            currentDesktopCookie = m_x.requestProperty(m_x.root(), e->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
+        if (currentDesktopCookie) {
+            auto reply = m_x.property(*currentDesktopCookie);
+            currentDesktop = reply ? reply->first32() : std::nullopt;
+            if (mayKeep)
+                m_currentDesktop = currentDesktop;
+        } else {
+            currentDesktop = *m_currentDesktop;
+        }
     }
 
     const auto now = monotonicNow();
@@ -684,22 +756,37 @@ bool X11WindowSystem::request(WindowRef window, const QRectF &outerFrame, bool p
         Log::ax().error(QStringLiteral("Rejected an unusable frame request for window %1").arg(hex(window.id)));
         return false;
     }
-    xcb_connection_t *c = m_x.xcb();
     xcb_ewmh_connection_t *e = m_x.ewmh();
-    auto geometryCookie = xcb_get_geometry(c, window.id);
-    auto extentsCookie = m_x.requestProperty(window.id, e->_NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
-    auto stateCookie = m_x.requestProperty(window.id, e->_NET_WM_STATE, XCB_ATOM_ATOM, 64);
-    auto geometry = takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, geometryCookie);
-    auto extents = m_x.property(extentsCookie);
-    auto state = m_x.property(stateCookie);
-    if (!geometry) {
-        Log::ax().info(QStringLiteral("Window %1 is gone; frame request skipped").arg(hex(window.id)));
-        m_pending.forget(window);
-        return false;
+    // The border, the decorations and whether it is maximised: kept, if a read has just synced
+    // (an action reads its window before it moves it), or asked in one round trip.
+    constexpr unsigned needed = Kept::Place | Kept::Extents | Kept::State;
+    std::optional<Kept> kept;
+    if (syncedRecently() && m_watched.contains(window)) {
+        if (const auto it = m_kept.constFind(window); it != m_kept.constEnd() && (it->parts & needed) == needed)
+            kept = *it;
     }
-    const X11Frames::ClientRequest r = X11Frames::clientRequest(outerFrame,
-        X11Frames::extentsFromProperty(extents ? extents->values32() : std::vector<std::uint32_t>{}),
-        geometry->border_width, positionOnly);
+    if (!kept) {
+        xcb_connection_t *c = m_x.xcb();
+        auto geometryCookie = xcb_get_geometry(c, window.id);
+        auto extentsCookie = m_x.requestProperty(window.id, e->_NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+        auto stateCookie = m_x.requestProperty(window.id, e->_NET_WM_STATE, XCB_ATOM_ATOM, 64);
+        auto geometry = takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, geometryCookie);
+        auto extents = m_x.property(extentsCookie);
+        auto state = m_x.property(stateCookie);
+        if (!geometry) {
+            Log::ax().info(QStringLiteral("Window %1 is gone; frame request skipped").arg(hex(window.id)));
+            m_pending.forget(window);
+            return false;
+        }
+        kept.emplace();
+        kept->border = geometry->border_width;
+        kept->extents = X11Frames::extentsFromProperty(extents ? extents->values32() : std::vector<std::uint32_t>{});
+        for (std::uint32_t s : state ? state->values32() : std::vector<std::uint32_t>{}) {
+            kept->maximizedVert = kept->maximizedVert || s == e->_NET_WM_STATE_MAXIMIZED_VERT;
+            kept->maximizedHorz = kept->maximizedHorz || s == e->_NET_WM_STATE_MAXIMIZED_HORZ;
+        }
+    }
+    const X11Frames::ClientRequest r = X11Frames::clientRequest(outerFrame, kept->extents, kept->border, positionOnly);
     if (r.clamped) {
         Log::ax().info(QStringLiteral("Clamped the frame request for window %1 to %2, %3, %4 x %5")
                            .arg(hex(window.id))
@@ -709,9 +796,7 @@ bool X11WindowSystem::request(WindowRef window, const QRectF &outerFrame, bool p
                            .arg(r.outer.height()));
     }
 
-    const auto states = state ? state->values32() : std::vector<std::uint32_t>{};
-    const bool maximized = std::any_of(states.begin(), states.end(),
-        [e](std::uint32_t s) { return s == e->_NET_WM_STATE_MAXIMIZED_VERT || s == e->_NET_WM_STATE_MAXIMIZED_HORZ; });
+    const bool maximized = kept->maximizedVert || kept->maximizedHorz;
     m_pending.request(window, r.outer, monotonicNow());
     // A window manager that ignores the gravity of moves is sent the origin it needs to put the
     // frame where it was asked.
@@ -769,6 +854,7 @@ void X11WindowSystem::sendDeferred(WindowRef window, bool anyway)
 void X11WindowSystem::refreshClientList()
 {
     const QList<WindowRef> now = readWindowList(m_x.ewmh()->_NET_CLIENT_LIST);
+    m_clientList = now;
     const QSet<WindowRef> before(m_known.cbegin(), m_known.cend());
     const QSet<WindowRef> after(now.cbegin(), now.cend());
     QList<WindowRef> added;

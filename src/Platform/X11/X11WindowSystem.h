@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 // Managed windows through EWMH/ICCCM properties and requests to the window manager. Reads of
@@ -25,7 +26,7 @@ public:
     explicit X11WindowSystem(X11Connection &x);
     bool isConnected() const override { return m_x.isConnected(); }
     bool isWindowManagerRunning() const override;
-    QList<WindowRef> managedWindows() const override { return readWindowList(m_x.ewmh()->_NET_CLIENT_LIST); }
+    QList<WindowRef> managedWindows() const override;
     QList<WindowRef> stackingOrder() const override;
     std::optional<WindowRef> activeWindow() const override;
     std::optional<WindowInfo> windowInfo(WindowRef window, WindowInfo::Fields fields) const override;
@@ -42,6 +43,17 @@ public:
 
 private:
     QList<WindowRef> readWindowList(xcb_atom_t property) const;
+    // A root list as kept since the last read of it, or read now.
+    QList<WindowRef> keptWindowList(xcb_atom_t property, std::optional<QList<WindowRef>> &kept) const;
+
+    // What is kept is as new as the server's state when the last sync's reply came in. One sync
+    // serves every read of the next moments until the event loop runs again: the reads of one
+    // action (a hot key's focused window, its state, its frame) cost one round trip, not one
+    // each; a read after the event loop ran, or later, syncs again.
+    static constexpr std::chrono::microseconds syncLasts{2000};
+    bool syncedRecently() const;
+    void markSynced() const;
+    void sync() const;
     void select(const QList<WindowRef> &windows);
     void watchSupportingWindow();
 
@@ -123,8 +135,8 @@ private:
     // of (its frame and what lies between). Found once for each managed window.
     void track(const QList<WindowRef> &windows);
     void untrack(WindowRef client);
-    // Drops the kept place of `window`, and of every client inside it.
-    void placeChanged(xcb_window_t window);
+    // Drops the kept `parts` (Place, Shown) of `window`, and of every client inside it.
+    void placeChanged(xcb_window_t window, unsigned parts);
 
     X11Connection &m_x;
     X11ClientPids m_clientPids;
@@ -136,6 +148,12 @@ private:
     // Each tracked client's ancestors below the root (none when the root is its parent), and
     // the clients inside each such ancestor.
     QHash<WindowRef, std::vector<xcb_window_t>> m_ancestry;
+    // The root's lists and active window as last read; dropped by their property's change.
+    mutable std::optional<QList<WindowRef>> m_clientList, m_stacking;
+    mutable std::optional<std::optional<WindowRef>> m_active;
+    mutable std::optional<std::optional<std::uint32_t>> m_currentDesktop;
+    mutable std::optional<std::chrono::steady_clock::time_point> m_syncedAt;
+    mutable bool m_syncEndPosted = false;
     QMultiHash<xcb_window_t, WindowRef> m_inside;
     QHash<WindowRef, Deferred> m_deferred;
     mutable PendingFrames m_pending;

@@ -301,8 +301,11 @@ void X11WindowSystem::observe(const xcb_generic_event_t *event)
                 m_stacking.reset();
             else if (p->atom == e->_NET_ACTIVE_WINDOW)
                 m_active.reset();
-            else if (p->atom == e->_NET_CURRENT_DESKTOP)
+            else if (p->atom == e->_NET_CURRENT_DESKTOP) {
                 m_currentDesktop.reset();
+                if (m_changedDuringSync)
+                    m_changedDuringSync->currentDesktop = true;
+            }
             return;
         }
         if (const unsigned parts = partsChangedBy(p->atom)) {
@@ -371,9 +374,13 @@ void X11WindowSystem::placeChanged(xcb_window_t window, unsigned parts)
 {
     if (const auto it = m_kept.find(WindowRef(window)); it != m_kept.end())
         it->parts &= ~parts;
+    if (m_changedDuringSync)
+        m_changedDuringSync->places.insert(WindowRef(window));
     for (auto it = m_inside.constFind(window); it != m_inside.constEnd() && it.key() == window; ++it) {
         if (const auto kept = m_kept.find(it.value()); kept != m_kept.end())
             kept->parts &= ~parts;
+        if (m_changedDuringSync)
+            m_changedDuringSync->places.insert(it.value());
     }
 }
 
@@ -473,13 +480,16 @@ QList<WindowInfo> X11WindowSystem::read(
     // Where a window stands and whether it is shown are asked in the same round trip as the
     // sync, unless they are kept; whether a managed window still exists needs no asking: its
     // destruction is an event. An unwatched window is asked whether it exists at all.
-    std::vector<bool> askedShape(count, false), askedAttributes(count, false), keepsShape(count, false);
+    std::vector<bool> askedShape(count, false), askedAttributes(count, false), keepsShape(count, false),
+        askedWithSync(count, false);
+    bool syncTaken = false;
     const auto askShape = [&](size_t i) {
         const WindowRef window = windows[qsizetype(i)];
         Cookies &k = cookies[i];
         askedShape[i] = true;
         // Kept only if the events that would make it stale were asked for before this request.
         keepsShape[i] = m_ancestry.contains(window);
+        askedWithSync[i] = !syncTaken;
         k.attributes = xcb_get_window_attributes(c, window.id);
         askedAttributes[i] = true;
         if (wantedShape & Kept::Place) {
@@ -502,13 +512,20 @@ QList<WindowInfo> X11WindowSystem::read(
             askedAttributes[i] = true;
         }
     }
+    // The answers to what was asked along with the sync may be older than some of the events
+    // the sync takes in (xcb reads whatever has arrived): what those events changed is answered
+    // from the replies but not kept.
+    ChangedDuringSync changed;
     if (sync) {
         // With one reply in, every event the server sent before it has reached xcb; taking them
         // now makes what is kept as new as the server's state when this read began.
         takeReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus_reply, *sync);
+        m_changedDuringSync = &changed;
         m_x.catchUp();
+        m_changedDuringSync = nullptr;
         markSynced();
     }
+    syncTaken = true;
 
     // The properties: from what is kept where it is still good, from the server for the rest.
     std::vector<Kept> known(count);
@@ -567,7 +584,7 @@ QList<WindowInfo> X11WindowSystem::read(
         if (currentDesktopCookie) {
             auto reply = m_x.property(*currentDesktopCookie);
             currentDesktop = reply ? reply->first32() : std::nullopt;
-            if (mayKeep)
+            if (mayKeep && !changed.currentDesktop)
                 m_currentDesktop = currentDesktop;
         } else {
             currentDesktop = *m_currentDesktop;
@@ -686,7 +703,9 @@ QList<WindowInfo> X11WindowSystem::read(
         if (!exists)
             continue;
         // A place asked for a window tracked since is not kept: its events may have been missed.
-        const unsigned keep = askedShape[i] && !(keepsShape[i] && m_ancestry.contains(window)) ? need & ~shape : need;
+        const bool keepShape
+            = keepsShape[i] && m_ancestry.contains(window) && !(askedWithSync[i] && changed.places.contains(window));
+        const unsigned keep = askedShape[i] && !keepShape ? need & ~shape : need;
         if (keep && m_watched.contains(window)) {
             Kept stored = fresh;
             stored.parts |= keep;

@@ -153,6 +153,13 @@ private:
     mutable std::optional<std::optional<WindowRef>> m_active;
     mutable std::optional<std::optional<std::uint32_t>> m_currentDesktop;
     mutable std::optional<std::chrono::steady_clock::time_point> m_syncedAt;
+    // What the events taken in by a read's sync changed, while it takes them in.
+    struct ChangedDuringSync
+    {
+        QSet<WindowRef> places;
+        bool currentDesktop = false;
+    };
+    mutable ChangedDuringSync *m_changedDuringSync = nullptr;
     mutable bool m_syncEndPosted = false;
     QMultiHash<xcb_window_t, WindowRef> m_inside;
     QHash<WindowRef, Deferred> m_deferred;

@@ -148,7 +148,9 @@ private:
     // Each tracked client's ancestors below the root (none when the root is its parent), and
     // the clients inside each such ancestor.
     QHash<WindowRef, std::vector<xcb_window_t>> m_ancestry;
-    // The root's lists and active window as last read; dropped by their property's change.
+    QMultiHash<xcb_window_t, WindowRef> m_inside;
+    // The root's lists, active window and current desktop as last read; dropped by the change
+    // of their property.
     mutable std::optional<QList<WindowRef>> m_clientList, m_stacking;
     mutable std::optional<std::optional<WindowRef>> m_active;
     mutable std::optional<std::optional<std::uint32_t>> m_currentDesktop;
@@ -161,7 +163,6 @@ private:
     };
     mutable ChangedDuringSync *m_changedDuringSync = nullptr;
     mutable bool m_syncEndPosted = false;
-    QMultiHash<xcb_window_t, WindowRef> m_inside;
     QHash<WindowRef, Deferred> m_deferred;
     mutable PendingFrames m_pending;
     // The window manager's check window as last read (0: none).

@@ -115,11 +115,17 @@ void X11WindowSystem::sync() const
 {
     if (!m_x.isConnected() || syncedRecently())
         return;
-    xcb_connection_t *c = m_x.xcb();
+    finishSync(xcb_get_input_focus(m_x.xcb()), nullptr);
+}
+
+void X11WindowSystem::finishSync(xcb_get_input_focus_cookie_t cookie, ChangedDuringSync *changed) const
+{
     // With one reply in, every event the server sent before it has reached xcb; taking them now
     // makes what is kept as new as the server's state when the reply was made.
-    takeReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus_reply, xcb_get_input_focus(c));
+    takeReply<xcb_get_input_focus_reply_t>(m_x.xcb(), xcb_get_input_focus_reply, cookie);
+    m_changedDuringSync = changed;
     m_x.catchUp();
+    m_changedDuringSync = nullptr;
     markSynced();
 }
 
@@ -516,15 +522,8 @@ QList<WindowInfo> X11WindowSystem::read(
     // the sync takes in (xcb reads whatever has arrived): what those events changed is answered
     // from the replies but not kept.
     ChangedDuringSync changed;
-    if (sync) {
-        // With one reply in, every event the server sent before it has reached xcb; taking them
-        // now makes what is kept as new as the server's state when this read began.
-        takeReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus_reply, *sync);
-        m_changedDuringSync = &changed;
-        m_x.catchUp();
-        m_changedDuringSync = nullptr;
-        markSynced();
-    }
+    if (sync)
+        finishSync(*sync, &changed);
     syncTaken = true;
 
     // The properties: from what is kept where it is still good, from the server for the rest.

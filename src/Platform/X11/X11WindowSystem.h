@@ -54,6 +54,10 @@ private:
     bool syncedRecently() const;
     void markSynced() const;
     void sync() const;
+    struct ChangedDuringSync;
+    // Takes the sync's reply and the events in front of it, noting in `changed` (if given) what
+    // they made stale.
+    void finishSync(xcb_get_input_focus_cookie_t cookie, ChangedDuringSync *changed) const;
     void select(const QList<WindowRef> &windows);
     void watchSupportingWindow();
 

@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMargins>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -16,6 +19,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace std::chrono_literals;
@@ -104,6 +108,18 @@ std::unique_ptr<ChildProcess> startTrayer(const XSession &x, const QString &edge
             QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
             QStringLiteral("--height"), QStringLiteral("24")},
         options, &error);
+}
+
+// The window manager of the README's private session: openbox with the configuration file that
+// scripts/run gives it.
+std::unique_ptr<ChildProcess> startSessionOpenbox(const XSession &x, const QString &logFile, QString *error)
+{
+    ChildProcess::Options options;
+    options.environment = x.environment();
+    options.logFile = logFile;
+    return ChildProcess::start({QStringLiteral("openbox"), QStringLiteral("--sm-disable"),
+                                   QStringLiteral("--config-file"), sourceFile("scripts/openbox-rc.xml")},
+        options, error);
 }
 
 // The window's rectangle on the root window, from xwininfo.
@@ -325,16 +341,11 @@ TEST(FirstStart, TheReadmesPrivateSessionLeavesTheDefaultChordsFreeAndAnUnreacha
     options.windowManager = false;
     ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
     QTemporaryDir home;
-    ChildProcess::Options wmOptions;
-    wmOptions.environment = x.environment();
-    wmOptions.logFile = home.filePath(QStringLiteral("openbox.log"));
     QString error;
-    auto openbox = ChildProcess::start({QStringLiteral("openbox"), QStringLiteral("--sm-disable"),
-                                           QStringLiteral("--config-file"), sourceFile("scripts/openbox-rc.xml")},
-        wmOptions, &error);
+    const QString wmLog = home.filePath(QStringLiteral("openbox.log"));
+    auto openbox = startSessionOpenbox(x, wmLog, &error);
     ASSERT_TRUE(openbox) << error.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return x.isWindowManagerRunning(); }, 10s))
-        << readFile(wmOptions.logFile).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return x.isWindowManagerRunning(); }, 10s)) << readFile(wmLog).toStdString();
 
     Program program(x, home);
     ASSERT_TRUE(program.process) << program.error.toStdString();
@@ -357,6 +368,82 @@ TEST(FirstStart, TheReadmesPrivateSessionLeavesTheDefaultChordsFreeAndAnUnreacha
     EXPECT_FALSE(readFile(program.log).contains(QStringLiteral("Failed to register")))
         << readFile(program.log).toStdString();
     program.process->stop(10s);
+    openbox->stop();
+}
+
+TEST(FirstStart, TheReadmesPrivateSessionPassesClicksOnAndMovesWindowsByTheirTitleBars)
+{
+    // The configuration file below is the one the script starts openbox with.
+    EXPECT_TRUE(readFile(sourceFile("scripts/run"))
+                    .contains(QStringLiteral("openbox --config-file \"$PWD/scripts/openbox-rc.xml\"")));
+
+    XSession x;
+    XSession::Options options;
+    options.windowManager = false;
+    ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
+    QTemporaryDir home;
+    QString error;
+    const QString wmLog = home.filePath(QStringLiteral("openbox.log"));
+    auto openbox = startSessionOpenbox(x, wmLog, &error);
+    ASSERT_TRUE(openbox) << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return x.isWindowManagerRunning(); }, 10s)) << readFile(wmLog).toStdString();
+
+    // xev writes down every event its window receives.
+    ChildProcess::Options clientOptions;
+    clientOptions.environment = x.environment();
+    clientOptions.logFile = home.filePath(QStringLiteral("xev.log"));
+    auto xev = ChildProcess::start({QStringLiteral("xev"), QStringLiteral("-name"), QStringLiteral("pl-session-xev"),
+                                       QStringLiteral("-geometry"), QStringLiteral("300x200+400+300")},
+        clientOptions, &error);
+    ASSERT_TRUE(xev) << error.toStdString();
+    const std::optional<std::uint32_t> window = x.findWindowTitled(QStringLiteral("pl-session-xev"), 20s);
+    ASSERT_TRUE(window);
+    std::optional<QMargins> extents;
+    ASSERT_TRUE(waitUntil([&] { return bool(extents = x.frameExtents(*window)) && extents->top() > 0; }, 10s))
+        << "openbox does not frame the window";
+
+    const auto xdotool = [&](const QStringList &arguments) {
+        ASSERT_EQ(x.run(QStringList{QStringLiteral("xdotool")} + arguments).exitCode, 0);
+        QThread::msleep(30);
+    };
+    const std::optional<QRect> client = x.clientGeometry(*window);
+    ASSERT_TRUE(client);
+    xdotool(
+        {QStringLiteral("mousemove"), QString::number(client->center().x()), QString::number(client->center().y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(
+        waitUntil([&] { return readFile(clientOptions.logFile).contains(QStringLiteral("ButtonPress event")); }, 10s))
+        << "the click did not reach the window\n"
+        << readFile(wmLog).toStdString();
+
+    // A plain drag, and drags begun with the snap key, the span key and both held.
+    const struct
+    {
+        const char *keys;
+        QPoint by;
+    } drags[] = {{nullptr, {120, 80}}, {"shift", {-90, 60}}, {"ctrl", {70, -50}}, {"shift+ctrl", {-60, -40}}};
+    for (const auto &drag : drags) {
+        SCOPED_TRACE(drag.keys ? drag.keys : "no key");
+        const std::optional<QRect> before = x.outerFrame(*window);
+        ASSERT_TRUE(before);
+        const QPoint grip(before->x() + std::min(120, before->width() / 2), before->y() + extents->top() / 2);
+        xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+        if (drag.keys)
+            xdotool({QStringLiteral("keydown"), QLatin1String(drag.keys)});
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        // In steps, as a hand moves.
+        for (int step = 1; step <= 6; ++step) {
+            const QPoint at = grip + drag.by * step / 6;
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        }
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        if (drag.keys)
+            xdotool({QStringLiteral("keyup"), QLatin1String(drag.keys)});
+        EXPECT_TRUE(waitUntil([&] { return x.outerFrame(*window) == before->translated(drag.by); }, 10s))
+            << "the title-bar drag did not move the window\n"
+            << readFile(wmLog).toStdString();
+    }
+    xev->stop();
     openbox->stop();
 }
 

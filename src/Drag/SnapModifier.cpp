@@ -49,25 +49,6 @@ QString title(SnapModifier modifier)
     return L10n::text("None");
 }
 
-QString glyph(SnapModifier modifier)
-{
-    switch (modifier) {
-    case SnapModifier::shift:
-        return QStringLiteral("\u21E7");
-    case SnapModifier::control:
-        return QStringLiteral("\u2303");
-    case SnapModifier::option:
-        return QStringLiteral("\u2325");
-    case SnapModifier::command:
-        return QStringLiteral("\u2318");
-    case SnapModifier::function:
-        return QStringLiteral("fn");
-    case SnapModifier::none:
-        break;
-    }
-    return QStringLiteral("\u2014");
-}
-
 std::uint64_t flags(SnapModifier modifier)
 {
     switch (modifier) {

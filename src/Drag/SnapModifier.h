@@ -31,8 +31,6 @@ std::optional<SnapModifier> snapModifierFromRawValue(const QString &raw);
 // Localised title, named as this desktop's keyboards name the keys: "Shift", "Control", "Alt",
 // "Super", "Fn", "None".
 QString title(SnapModifier modifier);
-// The key's glyph: "⇧", "⌃", "⌥", "⌘", "fn", and "—" for none.
-QString glyph(SnapModifier modifier);
 // The modifier-flag mask; 0 for `none`, whose key is never held.
 std::uint64_t flags(SnapModifier modifier);
 // Whether the key is down in `eventFlags`. `none` is never held (an empty mask must not count

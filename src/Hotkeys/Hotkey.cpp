@@ -2,6 +2,8 @@
 
 #include "Hotkeys/KeyCodeMap.h"
 
+#include <QStringList>
+
 std::optional<Hotkey> Hotkey::fromEvent(std::uint32_t keyCode, bool command, bool option, bool shift, bool control)
 {
     std::uint32_t mask = 0;
@@ -20,14 +22,15 @@ std::optional<Hotkey> Hotkey::fromEvent(std::uint32_t keyCode, bool command, boo
 
 QString Hotkey::displayString() const
 {
-    QString text;
+    QStringList parts;
     if (carbonModifiers & controlMask)
-        text += QChar(0x2303);
+        parts << QStringLiteral("Ctrl");
     if (carbonModifiers & optionMask)
-        text += QChar(0x2325);
+        parts << QStringLiteral("Alt");
     if (carbonModifiers & shiftMask)
-        text += QChar(0x21E7);
+        parts << QStringLiteral("Shift");
     if (carbonModifiers & commandMask)
-        text += QChar(0x2318);
-    return text + KeyCodeMap::glyph(keyCode);
+        parts << QStringLiteral("Super");
+    parts << KeyCodeMap::glyph(keyCode);
+    return parts.join(QLatin1Char('+'));
 }

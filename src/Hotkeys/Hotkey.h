@@ -31,8 +31,9 @@ struct Hotkey
     // none of command, option, shift and control is held.
     static std::optional<Hotkey> fromEvent(std::uint32_t keyCode, bool command, bool option, bool shift, bool control);
 
-    // The modifier glyphs in the fixed order ⌃ ⌥ ⇧ ⌘, then the key text in the current keyboard
-    // layout, with no separator: "⌃⌥1".
+    // The chord as Linux desktops write it: the modifiers in the fixed order Ctrl, Alt, Shift,
+    // Super, then the key text in the current keyboard layout, joined by "+": "Ctrl+Alt+1".
+    // Display only: chords are stored by their two fields.
     QString displayString() const;
 
     friend bool operator==(const Hotkey &, const Hotkey &) = default;

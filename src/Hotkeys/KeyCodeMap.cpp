@@ -3,26 +3,31 @@
 #include "Platform/KeyboardLayout.h"
 #include "Platform/Platform.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace KeyCodeMap {
 
 const std::vector<std::pair<std::uint32_t, QString>> &specialGlyphs()
 {
+    // Named as Qt writes them in the program's own menus and as Linux desktops show chords.
     static const std::vector<std::pair<std::uint32_t, QString>> table = {
-        {36, QString(QChar(0x21A9))},
-        {76, QString(QChar(0x2324))},
-        {48, QString(QChar(0x21E5))},
+        {36, QStringLiteral("Return")},
+        {76, QStringLiteral("Enter")},
+        {48, QStringLiteral("Tab")},
         {49, QStringLiteral("Space")},
-        {51, QString(QChar(0x232B))},
-        {117, QString(QChar(0x2326))},
-        {53, QString(QChar(0x238B))},
-        {123, QString(QChar(0x2190))},
-        {124, QString(QChar(0x2192))},
-        {125, QString(QChar(0x2193))},
-        {126, QString(QChar(0x2191))},
-        {115, QString(QChar(0x2196))},
-        {119, QString(QChar(0x2198))},
-        {116, QString(QChar(0x21DE))},
-        {121, QString(QChar(0x21DF))},
+        {51, QStringLiteral("Backspace")},
+        {117, QStringLiteral("Del")},
+        {114, QStringLiteral("Ins")},
+        {53, QStringLiteral("Esc")},
+        {123, QStringLiteral("Left")},
+        {124, QStringLiteral("Right")},
+        {125, QStringLiteral("Down")},
+        {126, QStringLiteral("Up")},
+        {115, QStringLiteral("Home")},
+        {119, QStringLiteral("End")},
+        {116, QStringLiteral("PgUp")},
+        {121, QStringLiteral("PgDown")},
         {122, QStringLiteral("F1")},
         {120, QStringLiteral("F2")},
         {99, QStringLiteral("F3")},
@@ -42,15 +47,24 @@ const std::vector<std::pair<std::uint32_t, QString>> &specialGlyphs()
     return table;
 }
 
+bool isKeypad(std::uint32_t keyCode)
+{
+    // Decimal point, multiply, add, divide, Enter, subtract, equals, then the digits 0 to 9.
+    static constexpr std::uint32_t keys[] = {65, 67, 69, 75, 76, 78, 81, 82, 83, 84, 85, 86, 87, 88, 89, 91, 92};
+    return std::find(std::begin(keys), std::end(keys), keyCode) != std::end(keys);
+}
+
 QString glyph(std::uint32_t keyCode)
 {
-    for (const auto &[code, text] : specialGlyphs()) {
+    QString text;
+    for (const auto &[code, name] : specialGlyphs()) {
         if (code == keyCode)
-            return text;
+            text = name;
     }
-    if (std::optional<QString> text = translate(keyCode))
-        return *text;
-    return QStringLiteral("?");
+    if (text.isEmpty())
+        text = translate(keyCode).value_or(QStringLiteral("?"));
+    // The keypad's keys would otherwise read like the main row's ("1", "Enter").
+    return isKeypad(keyCode) ? QStringLiteral("Num+") + text : text;
 }
 
 std::optional<QString> translate(std::uint32_t keyCode)

@@ -9,16 +9,20 @@
 
 class KeyboardLayout;
 
-// The short text shown for a key: a fixed glyph for keys without a printable character (arrows,
-// Return, function keys, ...), otherwise what the key produces in the keyboard layout active at
-// that moment, upper-cased; "?" when there is nothing to show.
+// The short text shown for a key: a fixed name for keys without a printable character ("Left",
+// "Return", "F1", ...), otherwise what the key produces in the keyboard layout active at that
+// moment, upper-cased, and "Num+" in front for the keypad's keys ("Num+1"); "?" when there is
+// nothing to show.
 namespace KeyCodeMap {
 
-// Key code to fixed text, in the order the rows are defined.
+// Key code to fixed name, in the order the rows are defined.
 const std::vector<std::pair<std::uint32_t, QString>> &specialGlyphs();
 
 // Never empty.
 QString glyph(std::uint32_t keyCode);
+
+// Whether the key is on the numeric keypad.
+bool isKeypad(std::uint32_t keyCode);
 
 // The key's text through the current keyboard layout, upper-cased; none without a layout or
 // when the key gives nothing printable. Read afresh on every call.

@@ -20,8 +20,8 @@ namespace {
 
 constexpr int viewWidth = 540;
 
-// A chord or key glyph inside a tip: bold and monospaced. A glyph can be "<" or "&", so every
-// part is escaped.
+// A chord or key name inside a tip: bold and monospaced. A key can be "<" or "&", so every part
+// is escaped.
 QString key(const QString &text)
 {
     return QStringLiteral("<b><span style=\"font-family:'DejaVu Sans Mono',monospace\">%1</span></b>")
@@ -31,12 +31,6 @@ QString key(const QString &text)
 QString plain(const QString &text)
 {
     return text.toHtmlEscaped();
-}
-
-// A piece holding a modifier's title in place of "%@".
-QString withTitle(const char *english, SnapModifier modifier)
-{
-    return L10n::text(english).replace(QStringLiteral("%@"), title(modifier));
 }
 
 // Keeps an image label in the window's accent as the palette changes.
@@ -186,13 +180,12 @@ void FirstRunTourView::refresh()
 
 QString FirstRunTourView::detailForDragSnap(SnapModifier snap, SnapModifier span)
 {
-    QString text = plain(L10n::text("Hold ")) + key(glyph(snap))
-        + plain(withTitle(
-            " %@ while dragging a window to reveal the zone overlay; release to snap into the highlighted zone.",
-            snap));
+    QString text = plain(L10n::text("Hold ")) + key(title(snap))
+        + plain(L10n::text(" while dragging a window to reveal the zone overlay; release to snap into the highlighted "
+                           "zone."));
     if (span != SnapModifier::none)
-        text += plain(L10n::text(" Add ")) + key(glyph(span))
-            + plain(withTitle(" %@ to span multiple zones in one snap.", span));
+        text += plain(L10n::text(" Add ")) + key(title(span))
+            + plain(L10n::text(" to span multiple zones in one snap."));
     return text;
 }
 

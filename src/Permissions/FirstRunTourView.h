@@ -24,7 +24,7 @@ public:
     FirstRunTourView(
         Preferences &preferences, HotkeyBindings &hotkeys, std::function<void()> onDismiss, QWidget *parent = nullptr);
 
-    // The tip texts as rich text: chords and key glyphs in bold monospace, every part escaped.
+    // The tip texts as rich text: chords and key names in bold monospace, every part escaped.
     static QString detailForDragSnap(SnapModifier snap, SnapModifier span);
     static QString detailForHotkeys(
         std::optional<Hotkey> zone1, std::optional<Hotkey> zone9, std::optional<Hotkey> cycleLayout);

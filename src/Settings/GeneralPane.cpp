@@ -34,7 +34,7 @@ void fillModifiers(QComboBox *combo, const QList<SnapModifier> &offered, SnapMod
     const QSignalBlocker blocker(combo);
     combo->clear();
     for (SnapModifier modifier : items)
-        combo->addItem(glyph(modifier) + QStringLiteral("  ") + title(modifier), rawValue(modifier));
+        combo->addItem(title(modifier), rawValue(modifier));
     combo->setCurrentIndex(combo->findData(rawValue(stored)));
 }
 

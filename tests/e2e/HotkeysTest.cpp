@@ -325,7 +325,7 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
     manager->start();
     EXPECT_EQ(log.messages(QStringLiteral("Hotkeys"), Log::Level::Error),
         QStringList{QString::fromUtf8(
-            "Failed to register moveToZone.2 at ⌃⌥2 — another program holds this chord (X error 10).")});
+            "Failed to register moveToZone.2 at Ctrl+Alt+2 — another program holds this chord (X error 10).")});
     EXPECT_EQ(manager->registered().size(), 31u);
 
     // Nothing of the refused chord stayed grabbed: a third client can take the plain variant.
@@ -340,9 +340,9 @@ TEST_F(GlobalHotkeys, KeyboardLayoutChangesFollowThrough)
 {
     layoutInstalled.emplace([this](Platform::Backend &b) { b.keyboardLayout = &backend->keyboardLayout(); });
     manager->start();
-    EXPECT_EQ(Hotkey(6, 0x1800).displayString(), QString::fromUtf8("⌃⌥Z"));
+    EXPECT_EQ(Hotkey(6, 0x1800).displayString(), QStringLiteral("Ctrl+Alt+Z"));
     ASSERT_EQ(run({QStringLiteral("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("de")}), 0);
-    EXPECT_TRUE(XSession::waitFor([] { return Hotkey(6, 0x1800).displayString() == QString::fromUtf8("⌃⌥Y"); }));
+    EXPECT_TRUE(XSession::waitFor([] { return Hotkey(6, 0x1800).displayString() == QStringLiteral("Ctrl+Alt+Y"); }));
     EXPECT_EQ(Hotkey(27, 0).displayString(), QStringLiteral("SS"));
 
     // The hot keys are grabbed again on the new keymap.

@@ -1,6 +1,7 @@
 #include "support/AccessibilityBus.h"
 #include "support/AccessibleTree.h"
 #include "support/RunningProgram.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,25 +109,6 @@ void activate(const XSession &x, std::uint32_t window)
         5s))
         << "window never got the focus";
 }
-
-// Restores an environment variable of this process when the test ends.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QString &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace
 

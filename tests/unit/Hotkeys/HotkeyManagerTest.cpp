@@ -111,10 +111,11 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
     const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
     ASSERT_EQ(errors.size(), 2);
     EXPECT_EQ(errors[0].message,
-        QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — another program holds this chord (X error 10)."));
+        QString::fromUtf8(
+            "Failed to register moveToZone.1 at Ctrl+Alt+? — another program holds this chord (X error 10)."));
     EXPECT_EQ(errors[0].subsystem, "com.orvaneapp.paneloom");
     EXPECT_EQ(errors[1].message,
-        QString::fromUtf8("Failed to register moveToZone.2 at ⌃⌥? — the current keyboard "
+        QString::fromUtf8("Failed to register moveToZone.2 at Ctrl+Alt+? — the current keyboard "
                           "layout has no such key."));
     EXPECT_EQ(manager.registered().size(), 30u);
     EXPECT_EQ(manager.nextID(), 33u); // refused attempts use up their identifiers too
@@ -134,7 +135,7 @@ TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
     const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].message,
-        QString::fromUtf8("Failed to register moveToZone.1 at ⌃⌥? — global hot keys are unavailable."));
+        QString::fromUtf8("Failed to register moveToZone.1 at Ctrl+Alt+? — global hot keys are unavailable."));
     EXPECT_TRUE(manager.registered().empty());
 }
 
@@ -147,7 +148,8 @@ TEST_F(HotkeyManagerTest, DuplicateChordsFromStoredDataRegisterOnce)
     const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].message,
-        QString::fromUtf8("Failed to register moveToZone.2 at ⌃⌥? — the chord is already bound to moveToZone.1."));
+        QString::fromUtf8(
+            "Failed to register moveToZone.2 at Ctrl+Alt+? — the chord is already bound to moveToZone.1."));
     press(zone1Chord);
     EXPECT_EQ(windowActions.size(), 1u);
 }

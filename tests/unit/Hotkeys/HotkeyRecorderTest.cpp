@@ -142,7 +142,7 @@ TEST_F(HotkeyRecorderTest, ChordWithoutConflictIsBoundAtOnce)
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_EQ(recording.count(), 2);
     EXPECT_EQ(bindings.hotkey(HotkeyAction::firstThird()), Hotkey(0, 0x0200));
-    EXPECT_EQ(recorder->label(), QString::fromUtf8("⇧A"));
+    EXPECT_EQ(recorder->label(), QStringLiteral("Shift+A"));
     EXPECT_FALSE(recorder->clearButton()->isHidden());
     EXPECT_EQ(alert.shown, 0);
 
@@ -151,7 +151,7 @@ TEST_F(HotkeyRecorderTest, ChordWithoutConflictIsBoundAtOnce)
     EXPECT_TRUE(recorder->clearButton()->isHidden()); // no clear button while recording
     type(Qt::Key_1, Qt::MetaModifier | Qt::ShiftModifier, key1, QStringLiteral("!"));
     EXPECT_EQ(bindings.hotkey(HotkeyAction::firstThird()), Hotkey(18, 0x0300));
-    EXPECT_EQ(recorder->label(), QString::fromUtf8("⇧⌘1"));
+    EXPECT_EQ(recorder->label(), QStringLiteral("Shift+Super+1"));
 
     recorder->clearButton()->click();
     EXPECT_FALSE(bindings.hotkey(HotkeyAction::firstThird()));
@@ -245,7 +245,7 @@ TEST_F(HotkeyRecorderTest, OwnChordAgainIsBoundWithoutAsking)
     type(Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, key1);
     EXPECT_EQ(alert.shown, 0);
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(recorder->label(), QString::fromUtf8("⌃⌥1"));
+    EXPECT_EQ(recorder->label(), QStringLiteral("Ctrl+Alt+1"));
 }
 
 TEST_F(HotkeyRecorderTest, ShortcutsOfTheApplicationDoNotFireWhileRecording)
@@ -282,7 +282,7 @@ TEST_F(HotkeyRecorderTest, FollowsChangesOfTheStore)
 {
     HotkeyRecorder *recorder = recorderFor(HotkeyAction::firstThird());
     bindings.assign({0, 0x1000}, HotkeyAction::firstThird());
-    EXPECT_EQ(recorder->label(), QString::fromUtf8("⌃A"));
+    EXPECT_EQ(recorder->label(), QStringLiteral("Ctrl+A"));
     EXPECT_FALSE(recorder->clearButton()->isHidden());
     bindings.clear(HotkeyAction::firstThird());
     EXPECT_EQ(recorder->label(), emDash);

@@ -51,7 +51,44 @@ TEST(Hotkey, ChordFromKeyEventNeedsOneOfTheFourModifiers)
     }
 }
 
-TEST(Hotkey, FixedGlyphsNeedNoKeyboardLayout)
+TEST(Hotkey, ModifiersReadAsLinuxDesktopsWriteThemInOneFixedOrder)
+{
+    ScopedBackendChange noLayout([](Platform::Backend &backend) { backend.keyboardLayout = nullptr; });
+    // Every combination of the four modifier bits, on a key whose name needs no layout.
+    const struct
+    {
+        std::uint32_t mask;
+        const char *text;
+    } cases[] = {
+        {0x0000, "Left"},
+        {0x1000, "Ctrl+Left"},
+        {0x0800, "Alt+Left"},
+        {0x0200, "Shift+Left"},
+        {0x0100, "Super+Left"},
+        {0x1800, "Ctrl+Alt+Left"},
+        {0x1200, "Ctrl+Shift+Left"},
+        {0x1100, "Ctrl+Super+Left"},
+        {0x0A00, "Alt+Shift+Left"},
+        {0x0900, "Alt+Super+Left"},
+        {0x0300, "Shift+Super+Left"},
+        {0x1A00, "Ctrl+Alt+Shift+Left"},
+        {0x1900, "Ctrl+Alt+Super+Left"},
+        {0x1300, "Ctrl+Shift+Super+Left"},
+        {0x0B00, "Alt+Shift+Super+Left"},
+        {0x1B00, "Ctrl+Alt+Shift+Super+Left"},
+        // Bits outside the four show nothing.
+        {0x4000 | 0x0080, "Left"},
+        {0x1800 | 0x4000, "Ctrl+Alt+Left"},
+    };
+    for (const auto &c : cases) {
+        const QString text = Hotkey(123, c.mask).displayString();
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.mask;
+        for (const char16_t sign : {u'\u2303', u'\u2325', u'\u21E7', u'\u2318'})
+            EXPECT_FALSE(text.contains(QChar(sign))) << c.mask;
+    }
+}
+
+TEST(Hotkey, KeysWithoutACharacterHaveFixedNames)
 {
     ScopedBackendChange noLayout([](Platform::Backend &backend) { backend.keyboardLayout = nullptr; });
     const struct
@@ -59,10 +96,12 @@ TEST(Hotkey, FixedGlyphsNeedNoKeyboardLayout)
         Hotkey chord;
         const char *text;
     } cases[] = {
-        {{123, 0x1A00}, "⌃⌥⇧←"}, {{124, 0x1900}, "⌃⌥⌘→"}, {{126, 0x0100 | 0x1000}, "⌃⌘↑"}, {{49, 0}, "Space"},
-        {{49, 0x4000 | 0x0080}, "Space"}, // bits outside the four show nothing
-        {{36, 0x0200}, "⇧↩"}, {{76, 0}, "⌤"}, {{117, 0}, "⌦"}, {{53, 0}, "⎋"},
-        {{18, 0x1800}, "⌃⌥?"}, // a printable key without any layout
+        {{124, 0x1900}, "Ctrl+Alt+Super+Right"}, {{126, 0x1100}, "Ctrl+Super+Up"}, {{125, 0}, "Down"},
+        {{49, 0}, "Space"}, {{36, 0x0200}, "Shift+Return"}, {{76, 0}, "Num+Enter"}, {{48, 0x0800}, "Alt+Tab"},
+        {{51, 0}, "Backspace"}, {{117, 0x1800}, "Ctrl+Alt+Del"}, {{114, 0}, "Ins"}, {{53, 0}, "Esc"},
+        {{115, 0}, "Home"}, {{119, 0}, "End"}, {{116, 0}, "PgUp"}, {{121, 0}, "PgDown"},
+        {{18, 0x1800}, "Ctrl+Alt+?"}, // a printable key without any layout
+        {{83, 0x1800}, "Ctrl+Alt+Num+?"}, // and one of the keypad
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.chord.displayString(), QString::fromUtf8(c.text)) << c.text;
@@ -70,7 +109,6 @@ TEST(Hotkey, FixedGlyphsNeedNoKeyboardLayout)
     const std::uint32_t functionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113};
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(KeyCodeMap::glyph(functionKeys[i]), QStringLiteral("F%1").arg(i + 1));
-    EXPECT_EQ(KeyCodeMap::specialGlyphs().size(), 30u);
 }
 
 TEST(Hotkey, KeyTextFollowsTheKeyboardLayout)
@@ -82,39 +120,44 @@ TEST(Hotkey, KeyTextFollowsTheKeyboardLayout)
         std::uint32_t mask;
         const char *text;
     } cases[] = {
-        {"us", 18, 0x1800, "⌃⌥1"},
-        {"us", 0, 0x0100, "⌘A"},
-        {"us", 50, 0x1800, "⌃⌥`"},
-        {"us", 24, 0x1800, "⌃⌥="},
+        {"us", 18, 0x1800, "Ctrl+Alt+1"},
+        {"us", 25, 0x0100, "Super+9"},
+        {"us", 14, 0x1200, "Ctrl+Shift+E"},
+        {"us", 0, 0x0100, "Super+A"},
+        {"us", 50, 0x1800, "Ctrl+Alt+`"},
+        {"us", 24, 0x1800, "Ctrl+Alt+="},
+        {"us", 27, 0x1000, "Ctrl+-"},
         {"us", 41, 0, ";"},
-        {"us", 123, 0x1A00, "⌃⌥⇧←"},
-        {"us", 52, 0x1800, "⌃⌥?"}, // no key has this code
-        {"us", 0x12345, 0x1800, "⌃⌥?"}, // nor a code beyond 16 bits
-        // The keypad shows its digits and operators, also while NumLock is off.
-        {"us", 83, 0, "1"},
-        {"us", 82, 0x1800, "⌃⌥0"},
-        {"us", 92, 0, "9"},
-        {"us", 65, 0, "."},
-        {"us", 67, 0, "*"},
-        {"us", 69, 0, "+"},
-        {"us", 78, 0, "-"},
-        {"us", 75, 0, "/"},
-        {"us", 81, 0, "="},
-        {"us", 76, 0, "⌤"},
-        {"de", 65, 0, ","},
-        {"de", 87, 0x1800, "⌃⌥5"},
-        {"de", 18, 0x1800, "⌃⌥1"},
-        {"de", 6, 0x1800, "⌃⌥Y"}, // QWERTZ swaps Y and Z
+        {"us", 123, 0x1A00, "Ctrl+Alt+Shift+Left"},
+        {"us", 52, 0x1800, "Ctrl+Alt+?"}, // no key has this code
+        {"us", 0x12345, 0x1800, "Ctrl+Alt+?"}, // nor a code beyond 16 bits
+        // The keypad shows its digits and signs, also while NumLock is off, apart from the main
+        // row's.
+        {"us", 83, 0, "Num+1"},
+        {"us", 82, 0x1800, "Ctrl+Alt+Num+0"},
+        {"us", 92, 0, "Num+9"},
+        {"us", 65, 0, "Num+."},
+        {"us", 67, 0, "Num+*"},
+        {"us", 69, 0x1000, "Ctrl+Num++"},
+        {"us", 78, 0, "Num+-"},
+        {"us", 75, 0, "Num+/"},
+        {"us", 81, 0, "Num+="},
+        {"us", 76, 0x0200, "Shift+Num+Enter"},
+        {"de", 65, 0, "Num+,"},
+        {"de", 87, 0x1800, "Ctrl+Alt+Num+5"},
+        {"de", 18, 0x1800, "Ctrl+Alt+1"},
+        {"de", 6, 0x1800, "Ctrl+Alt+Y"}, // QWERTZ swaps Y and Z
         {"de", 16, 0, "Z"},
         {"de", 27, 0, "SS"}, // ß upper-cases to two letters
         {"de", 41, 0, "Ö"},
         {"de", 39, 0, "Ä"},
         {"de", 33, 0, "Ü"},
-        {"de", 30, 0, "+"},
+        {"de", 30, 0x1000, "Ctrl++"},
         // Dead keys show their accent, as printed on the keycap.
-        {"de", 50, 0x1800, "⌃⌥^"},
-        {"de", 24, 0x1800, "⌃⌥´"},
-        {"de", 123, 0x1A00, "⌃⌥⇧←"},
+        {"de", 50, 0x1800, "Ctrl+Alt+^"},
+        {"de", 24, 0x1800, "Ctrl+Alt+´"},
+        {"de", 24, 0x0300, "Shift+Super+´"},
+        {"de", 123, 0x1A00, "Ctrl+Alt+Shift+Left"},
     };
     for (const auto &c : cases) {
         InstalledLayout layout(QString::fromUtf8(c.layout));
@@ -128,11 +171,11 @@ TEST(Hotkey, KeyTextUsesTheCurrentGroupOfAMultiLayoutKeymap)
     InstalledLayout layout(QStringLiteral("us,de"));
     ASSERT_TRUE(layout);
     const Hotkey z(6, 0x1800);
-    EXPECT_EQ(z.displayString(), QString::fromUtf8("⌃⌥Z"));
+    EXPECT_EQ(z.displayString(), QStringLiteral("Ctrl+Alt+Z"));
     layout->setGroup(1);
-    EXPECT_EQ(z.displayString(), QString::fromUtf8("⌃⌥Y"));
+    EXPECT_EQ(z.displayString(), QStringLiteral("Ctrl+Alt+Y"));
     layout->setGroup(2); // wraps around like the server does
-    EXPECT_EQ(z.displayString(), QString::fromUtf8("⌃⌥Z"));
+    EXPECT_EQ(z.displayString(), QStringLiteral("Ctrl+Alt+Z"));
 }
 
 TEST(X11KeyboardLayout, EveryTableKeyMapsToAnXKeycodeAndBack)

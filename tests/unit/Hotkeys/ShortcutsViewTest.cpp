@@ -142,7 +142,8 @@ TEST_F(ShortcutsViewTest, SearchAndBoundOnlyFilter)
         (QStringList{"Move to Zone:9", "Throw to Zone on Display 1:9", "Throw to Zone on Display 2:9",
             "Throw to Zone on Display 3:9", "Step Through Zones:4", "Window:2"}));
     EXPECT_EQ(shown(" ZONE ", false), shown("zone", false));
-    EXPECT_EQ(shown("⌘", false), (QStringList{"Window:1", "Halves & Fractions:1"}));
+    EXPECT_EQ(shown("super", false), (QStringList{"Window:1", "Halves & Fractions:1"}));
+    EXPECT_EQ(shown("Ctrl+", false), (QStringList{"Move to Zone:1"}));
     EXPECT_EQ(shown("", true), (QStringList{"Move to Zone:1", "Window:1", "Halves & Fractions:1"}));
     EXPECT_EQ(shown("   ", false), shown("", false));
     EXPECT_EQ(shown("   ", false).size(), 14) << "spaces do not filter; empty groups keep their message";
@@ -235,7 +236,7 @@ TEST_F(ShortcutsViewTest, LooksRight)
     page()->header(QStringLiteral("Throw to Zone on Display 3"))->click();
     EXPECT_EQ(UiCheck::allFaults(page()).join(u'\n').toStdString(), "");
     UiCheck::screenshot(page(), QSize(700, fullHeight(page())), QStringLiteral("shortcuts"));
-    page()->searchField()->setText(QString::fromUtf8("⌘"));
+    page()->searchField()->setText(QStringLiteral("Super"));
     UiCheck::screenshot(page(), QSize(700, fullHeight(page())), QStringLiteral("shortcuts-filtered"));
     page()->searchField()->setText(QStringLiteral("no such action"));
     UiCheck::screenshot(page(), QSize(700, fullHeight(page())), QStringLiteral("shortcuts-empty"));

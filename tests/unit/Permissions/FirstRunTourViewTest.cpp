@@ -57,10 +57,10 @@ TEST(FirstRunTourView, DragSnapDetail)
     };
     const QList<Case> cases = {
         {SnapModifier::shift, SnapModifier::control,
-            "Hold \u21E7 Shift" + first + " Add \u2303 Control to span multiple zones in one snap."},
-        {SnapModifier::option, SnapModifier::none, "Hold \u2325 Alt" + first},
+            "Hold Shift" + first + " Add Control to span multiple zones in one snap."},
+        {SnapModifier::option, SnapModifier::none, "Hold Alt" + first},
         {SnapModifier::none, SnapModifier::command,
-            "Hold \u2014 None" + first + " Add \u2318 Super to span multiple zones in one snap."},
+            "Hold None" + first + " Add Super to span multiple zones in one snap."},
     };
     for (const Case &c : cases)
         EXPECT_EQ(plainText(FirstRunTourView::detailForDragSnap(c.snap, c.span)), c.text);
@@ -71,9 +71,8 @@ TEST(FirstRunTourView, HotkeysDetail)
     TourKeyboard keyboard;
     const ScopedBackendChange installed([&](Platform::Backend &backend) { backend.keyboardLayout = &keyboard; });
 
-    const QString range
-        = "Send the focused window to a zone with \u2303\u23251 through \u2303\u23259 (matches the zone "
-          "numbers in the editor).";
+    const QString range = "Send the focused window to a zone with Ctrl+Alt+1 through Ctrl+Alt+9 (matches the zone "
+                          "numbers in the editor).";
     const QString shortcutsTab
         = "Use the Shortcuts tab in Settings to assign chords for moving the focused window between zones.";
     const QString customize = " Customize every chord in Settings → Shortcuts.";
@@ -89,13 +88,13 @@ TEST(FirstRunTourView, HotkeysDetail)
     };
     const QList<Case> cases = {
         {"same modifiers, with cycle", zone1, zone9, Hotkey(43, Hotkey::controlMask),
-            range + " Cycle a display’s layout with \u2303<." + customize},
+            range + " Cycle a display’s layout with Ctrl+<." + customize},
         {"different modifiers", zone1, Hotkey(25, Hotkey::controlMask), std::nullopt, shortcutsTab + customize},
         {"zone 1 unbound", std::nullopt, zone9, std::nullopt, shortcutsTab + customize},
-        {"zone 9 unbound, & glyph", zone1, std::nullopt, Hotkey(44, Hotkey::commandMask),
-            shortcutsTab + " Cycle a display’s layout with \u2318&." + customize},
+        {"zone 9 unbound, & key", zone1, std::nullopt, Hotkey(44, Hotkey::commandMask),
+            shortcutsTab + " Cycle a display’s layout with Super+&." + customize},
         {"key codes are not compared", zone1, Hotkey(43, controlOption), std::nullopt,
-            "Send the focused window to a zone with \u2303\u23251 through \u2303\u2325< (matches the zone numbers in "
+            "Send the focused window to a zone with Ctrl+Alt+1 through Ctrl+Alt+< (matches the zone numbers in "
             "the editor)."
                 + customize},
     };

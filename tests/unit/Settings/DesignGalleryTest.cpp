@@ -96,7 +96,7 @@ QWidget *makeGallery()
     auto *pills = new QHBoxLayout;
     pills->setSpacing(6);
     pills->addWidget(new DSPill(QStringLiteral("1.5s")));
-    pills->addWidget(new DSPill(QStringLiteral("⌥ Alt"), true));
+    pills->addWidget(new DSPill(QStringLiteral("Alt"), true));
     pills->addWidget(new DSPill(QStringLiteral("3 zones")));
     pills->addStretch();
     second->contentLayout()->addLayout(pills);

@@ -245,10 +245,11 @@ TEST_F(SettingsPanes, ModifierPickersOfferTheirKeysAndAcceptTheSameKeyTwice)
     };
     EXPECT_EQ(keys(snap), (QStringList{"shift", "control", "option", "command"}));
     EXPECT_EQ(keys(span), (QStringList{"shift", "control", "option", "command", "none"}));
-    EXPECT_EQ(snap->itemText(0), QStringLiteral("⇧  Shift"));
-    EXPECT_EQ(snap->itemText(2), QStringLiteral("⌥  Alt"));
-    EXPECT_EQ(snap->itemText(3), QStringLiteral("⌘  Super"));
-    EXPECT_EQ(span->itemText(4), QStringLiteral("—  None"));
+    EXPECT_EQ(snap->itemText(0), QStringLiteral("Shift"));
+    EXPECT_EQ(snap->itemText(1), QStringLiteral("Control"));
+    EXPECT_EQ(snap->itemText(2), QStringLiteral("Alt"));
+    EXPECT_EQ(snap->itemText(3), QStringLiteral("Super"));
+    EXPECT_EQ(span->itemText(4), QStringLiteral("None"));
     EXPECT_EQ(snap->width() > 0 ? snap->maximumWidth() : 0, 170);
 
     Q_EMIT snap->activated(1);
@@ -480,7 +481,7 @@ TEST_F(SettingsPanes, PermissionsShowsBothStatesAndChecksOnShowAndRecheck)
     EXPECT_EQ(text("statusDetail"), QStringLiteral("Paneloom can move and resize windows."));
     EXPECT_EQ(badge(), QStringLiteral("checkmark.shield.fill"));
     EXPECT_EQ(pane.statusColor(), DS::green(pane.palette()));
-    EXPECT_TRUE(pane.findChildren<QPushButton *>().size() == 1) << "only Recheck: nothing grants access here";
+    EXPECT_TRUE(pane.findChildren<QPushButton *>().size() == 1) << "only Recheck: a window manager is found, not asked for";
 
     // Shown: checks at once, before the next poll.
     sim.stopWindowManager();

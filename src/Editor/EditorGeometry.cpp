@@ -106,15 +106,15 @@ QString canvasAccessibleName(const QString &layoutName)
 
 QString canvasAccessibleHint(qsizetype zoneCount)
 {
-    return L10n::text("Contains %1 zones. Use a screen reader's navigation to move between zones, or focus the canvas "
-                      "and press arrow keys to nudge the selected zone.")
-        .arg(zoneCount);
+    return L10n::plural("Contains %n zone.", "Contains %n zones.", zoneCount)
+        + L10n::text(" Use a screen reader's navigation to move between zones, or focus the canvas and press arrow "
+                     "keys to nudge the selected zone.");
 }
 
 QString zoneAccessibleHint()
 {
-    return L10n::text("Drag to move, drag corners to resize. When selected, arrow keys nudge by 1 point; Shift = 5 "
-                      "points, Ctrl = 10 points, Alt resizes the trailing edge. Delete removes the zone.");
+    return L10n::text("Drag to move, drag corners to resize. When selected, arrow keys nudge by 1 px; Shift = 5 px, "
+                      "Ctrl = 10 px, Alt resizes the trailing edge. Delete removes the zone.");
 }
 
 } // namespace EditorGeometry

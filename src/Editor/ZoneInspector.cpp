@@ -189,7 +189,7 @@ void ZoneInspector::refresh()
         m_units->button(int(m_shownUnit))->setChecked(true);
         m_unitPicker->setToolTip(
             (m_shownUnit == InspectorUnit::percent ? L10n::text("Values as % of the display's visible frame")
-                                                   : L10n::text("Values in points on %1").arg(reference.label))
+                                                   : L10n::text("Values in pixels on %1").arg(reference.label))
                 .toHtmlEscaped());
         const QRectF r = zone->rect;
         const std::array<double, 4> fractions{r.x(), r.y(), r.width(), r.height()};

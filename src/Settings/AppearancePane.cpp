@@ -235,6 +235,6 @@ QWidget *AppearancePane::spacingRow(const QString &rowTitle, double (Preferences
         commitSpacing(m_preferences, set, field->text(), QLocale());
         show();
     });
-    auto *unit = new DSLabel(QStringLiteral("pt"), DS::helper(), DSLabel::Tone::Secondary);
+    auto *unit = new DSLabel(L10n::text("px"), DS::helper(), DSLabel::Tone::Secondary);
     return new DSFormRow(rowTitle, std::nullopt, PaneCard::controlBox({slider, field, unit}));
 }

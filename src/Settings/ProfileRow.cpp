@@ -258,9 +258,10 @@ QWidget *ProfileRow::buildBody()
         signature->addWidget(triangle, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto *count = new DSLabel(
-            L10n::text("Bindings reference %1 displays that aren't connected right now.").arg(missing.size()),
-            DS::caption(), DSLabel::Tone::Secondary, body);
+        auto *count
+            = new DSLabel(L10n::plural("Bindings reference %n display that isn't connected right now.",
+                              "Bindings reference %n displays that aren't connected right now.", missing.size()),
+                DS::caption(), DSLabel::Tone::Secondary, body);
         count->setWrapping(true);
         texts->addWidget(count);
         auto *advice = new DSLabel(L10n::text("This profile won't auto-activate until those displays are reattached. "

@@ -154,8 +154,10 @@ QString SessionsView::subtitle(const WindowSession &scene)
     QSet<QString> apps;
     for (const CapturedWindow &window : scene.windows)
         apps.insert(window.bundleID);
-    const QString counts
-        = L10n::text("%1 windows in %2 apps").arg(QString::number(scene.windows.size()), QString::number(apps.size()));
+    // "3 windows in 2 apps"
+    const QString counts = L10n::text("%1 in %2")
+                               .arg(L10n::plural("%n window", "%n windows", scene.windows.size()),
+                                   L10n::plural("%n app", "%n apps", apps.size()));
     const QLocale locale;
     const QDateTime local = scene.capturedAt.toLocalTime();
     const QString date = locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')

@@ -313,8 +313,8 @@ QWidget *SpacesView::buildSections()
             DS::headline(), DSLabel::Tone::Primary, section));
         header->addStretch(1);
         if (count >= 1)
-            header->addWidget(new DSLabel(
-                L10n::text("%1 workspaces detected").arg(count), DS::caption(), DSLabel::Tone::Secondary, section));
+            header->addWidget(new DSLabel(L10n::plural("%n workspace detected", "%n workspaces detected", count),
+                DS::caption(), DSLabel::Tone::Secondary, section));
         sectionColumn->addLayout(header);
 
         auto *rows = new QVBoxLayout;

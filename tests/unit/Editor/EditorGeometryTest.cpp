@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TEST(EditorGeometry, CanvasRectFitsTheRatioAndCentresTheFreeAxis)
 {
@@ -85,6 +86,13 @@ TEST(EditorGeometry, ZoneTexts)
     // User content is inserted once and never read as a placeholder.
     EXPECT_EQ(
         EditorGeometry::canvasAccessibleName(QStringLiteral("%1 Work")), QString::fromUtf8("Layout canvas — %1 Work"));
+    // The count agrees with its noun; sizes are in pixels.
+    for (const auto &[count, start] :
+        {std::pair{0, "Contains 0 zones. "}, std::pair{1, "Contains 1 zone. "}, std::pair{2, "Contains 2 zones. "}})
+        EXPECT_TRUE(EditorGeometry::canvasAccessibleHint(count).startsWith(QString::fromUtf8(start)))
+            << EditorGeometry::canvasAccessibleHint(count).toStdString();
+    EXPECT_TRUE(
+        EditorGeometry::zoneAccessibleHint().contains(QStringLiteral("nudge by 1 px; Shift = 5 px, Ctrl = 10 px")));
 }
 
 using EditorAspect = EditorFixture;

@@ -194,7 +194,7 @@ TEST_F(InspectorView, ShowsTheHintWithoutASelectionAndTheFieldsWithOne)
     EXPECT_FALSE(v.unitButton(InspectorUnit::percent)->isChecked());
     EXPECT_EQ(v.field(RectField::x)->text(), QStringLiteral("180"));
     EXPECT_EQ(v.field(RectField::height)->text(), QStringLiteral("435"));
-    EXPECT_EQ(v.unitPicker()->toolTip(), QStringLiteral("Values in points on primary display"));
+    EXPECT_EQ(v.unitPicker()->toolTip(), QStringLiteral("Values in pixels on primary display"));
     EXPECT_EQ(state->history().undoCount(), 0);
 
     // Below the single row's width the fields go to a second row; back above, to one.

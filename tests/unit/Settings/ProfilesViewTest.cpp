@@ -286,7 +286,7 @@ TEST_F(ProfilesViewTest, DisconnectedDisplaysAreCountedAndComeBackAsRows)
     EXPECT_FALSE(bindingPicker(row(0), first));
 
     addScreen(QStringLiteral("DP-1"), true);
-    EXPECT_EQ(text(warning()), "Bindings reference 1 displays that aren't connected right now.");
+    EXPECT_EQ(text(warning()), "Bindings reference 1 display that isn't connected right now.");
     EXPECT_TRUE(bindingPicker(row(0), first));
     EXPECT_EQ(ProfileRow::knownDisplays(store->profiles().first(), *displays), QStringList{second});
 }

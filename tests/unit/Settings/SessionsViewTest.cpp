@@ -82,7 +82,8 @@ TEST(SessionsView, SubtitleCountsWindowsAndApplications)
     };
     const Case cases[] = {
         {{window("a"), window("b"), window("a")}, "3 windows in 2 apps"},
-        {{window("a"), window("a")}, "2 windows in 1 apps"},
+        {{window("a"), window("a")}, "2 windows in 1 app"},
+        {{window("a")}, "1 window in 1 app"},
         {{}, "0 windows in 0 apps"},
     };
     for (const Case &c : cases) {

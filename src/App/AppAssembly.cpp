@@ -136,7 +136,7 @@ void AppAssembly::installApplicationMenu()
     commands.about = [this] { about(); };
     commands.checkForUpdates = [this] { m_delegate->checkForUpdatesAction(nullptr); };
     commands.openSettings = [this] { m_commands.openSettings(); };
-    commands.hideProgram = [this] { m_windows.hideAll(); };
+    commands.closeAllWindows = [this] { m_windows.hideAll(); };
     commands.quit = [] { QCoreApplication::quit(); };
     commands.openDocumentation = [this] { openURL(Diagnostics::documentationURL()); };
     commands.showTips = [this] { m_windows.showFirstRunTour(); };

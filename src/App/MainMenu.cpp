@@ -74,8 +74,6 @@ Menus makeActions(const Commands &c, QObject *parent)
         separator(parent),
         action(parent, L10n::text("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")), c.openSettings),
         separator(parent),
-        action(parent, L10n::text("Hide Paneloom"), QKeySequence(QStringLiteral("Ctrl+H")), c.hideProgram),
-        separator(parent),
         action(parent, L10n::text("Quit Paneloom"), QKeySequence(QStringLiteral("Ctrl+Q")), c.quit),
     };
     menus.edit = {
@@ -96,6 +94,9 @@ Menus makeActions(const Commands &c, QObject *parent)
                 if (QWidget *window = QApplication::activeWindow())
                     window->close();
             }),
+        // The program stays in the tray with every window closed.
+        action(
+            parent, L10n::text("Close All Windows"), QKeySequence(QStringLiteral("Ctrl+Shift+W")), c.closeAllWindows),
         action(parent, L10n::text("Minimize"), QKeySequence(QStringLiteral("Ctrl+M")),
             [] {
                 if (QWidget *window = QApplication::activeWindow())

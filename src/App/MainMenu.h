@@ -18,7 +18,7 @@ struct Commands
     std::function<void()> about;
     std::function<void()> checkForUpdates;
     std::function<void()> openSettings;
-    std::function<void()> hideProgram;
+    std::function<void()> closeAllWindows;
     std::function<void()> quit;
     std::function<void()> openDocumentation;
     std::function<void()> showTips;

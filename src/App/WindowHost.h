@@ -61,7 +61,7 @@ public:
     QMainWindow *mainWindow() const { return m_main.get(); }
     QWidget *onboardingWindow() const { return m_onboarding.get(); }
     QWidget *tourWindow() const { return m_tour.get(); }
-    // Hides every own window (the main menu's "Hide Paneloom").
+    // Hides every own window (the main menu's "Close All Windows").
     void hideAll();
 
 private:

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -364,6 +365,39 @@ TEST(AppAssembly, TheStatusMenusHintedChordsWorkInTheOpenMenuAndInTheMainWindow)
         EXPECT_FALSE(menu->isVisible());
         EXPECT_EQ(assembly.navigation().section(), c.section) << "status menu, key " << c.key;
     }
+}
+
+TEST(AppAssembly, TheWindowMenuClosesEveryOwnWindowAndNoTwoMenuItemsShareAChord)
+{
+    Program p(true);
+    AppAssembly &assembly = p.make();
+    p.launch();
+    QMainWindow *main = assembly.windows().mainWindow();
+    ASSERT_NE(main, nullptr);
+    assembly.windows().showFirstRunTour();
+    QWidget *tour = assembly.windows().tourWindow();
+    ASSERT_NE(tour, nullptr);
+    ASSERT_TRUE(tour->isVisible());
+
+    QList<QKeySequence> chords;
+    for (QAction *menu : main->menuBar()->actions()) {
+        for (QAction *item : menu->menu()->actions()) {
+            if (item->shortcut().isEmpty())
+                continue;
+            EXPECT_FALSE(chords.contains(item->shortcut())) << item->text().toStdString();
+            chords << item->shortcut();
+        }
+    }
+    EXPECT_FALSE(chords.contains(QKeySequence(QStringLiteral("Ctrl+H"))));
+
+    main->activateWindow();
+    QApplication::setActiveWindow(main);
+    ASSERT_EQ(QApplication::activeWindow(), main);
+    QTest::keyClick(main, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    p.scheduler.runPending();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(tour->isVisible());
+    assembly.delegate().applicationWillTerminate();
 }
 
 TEST(AppAssembly, WindowDragsSnapWhileTheWindowManagerIsTrusted)

@@ -19,16 +19,16 @@ QByteArray errorText()
                           "\n"
                           "Running the unbundled binary would register a phantom \"exec\" entry in\n"
                           "the desktop's application and autostart entries that the real app\n"
-                          "cannot use, and which makes future grants behave unpredictably.\n")
+                          "cannot use, and it would run without the icons that identify it.\n")
         .toUtf8();
 }
 
 QByteArray debuggerWarningText()
 {
     return QStringLiteral("\u26A0\uFE0F  Paneloom is running unbundled (no .app wrapper) under a debugger.\n"
-                          "    AX-dependent features will register against this binary's\n"
-                          "    transient code identity. For end-to-end AX testing, build the\n"
-                          "    real bundle: cmake --build build && ./build/Paneloom.app/Paneloom\n")
+                          "    Launch at login will point the autostart entry at this binary,\n"
+                          "    and its windows go without the program's icon. To try it as users\n"
+                          "    do, build the bundle: cmake --build build && ./build/Paneloom.app/Paneloom\n")
         .toUtf8();
 }
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 // The first thing the program does: refuse to run outside its application bundle, which carries
-// the desktop entry, translations and icons that identify the program to the desktop.
+// the desktop entry and icons that identify the program to the desktop.
 namespace EntryCheck {
 
 // The bundle check alone: an identifier, and a path that ends exactly in ".app".

@@ -7,17 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThreadPool>
-#include <QXmlStreamWriter>
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 #include <fcntl.h>
@@ -35,6 +33,7 @@ namespace Diagnostics {
 namespace {
 
 constexpr int logLineCap = 10000;
+constexpr const char *logFileName = "log.txt";
 constexpr qint64 logWindowSeconds = 86400;
 
 QString errorText(int error)
@@ -165,8 +164,8 @@ QByteArray infoText(bool permissionTrusted, const QDateTime &now)
     text += QStringLiteral("OS: %1\n").arg(operatingSystemVersion());
     text += QStringLiteral("Hardware: %1\n").arg(hardwareModel());
     text += QStringLiteral("Locale: %1\n").arg(QLocale::system().name());
-    text += QStringLiteral("Accessibility trusted: %1\n")
-                .arg(permissionTrusted ? QStringLiteral("yes") : QStringLiteral("no"));
+    text += QStringLiteral("Window manager: %1\n")
+                .arg(permissionTrusted ? QStringLiteral("found") : QStringLiteral("not found"));
     text += QStringLiteral("Process arguments: %1\n").arg(QCoreApplication::arguments().join(QLatin1Char(' ')));
     return text.toUtf8();
 }
@@ -187,67 +186,6 @@ bool copyStoreFile(int dirFd, const QString &source)
     }
     Log::app().error(QStringLiteral("Diagnostics copy failed for %1: %2").arg(name, error));
     return false;
-}
-
-void writePlistValue(QXmlStreamWriter &xml, const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
-        break;
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9007199254740992.0)
-            xml.writeTextElement(QStringLiteral("integer"), QString::number(qint64(d)));
-        else
-            xml.writeTextElement(QStringLiteral("real"), QString::number(d, 'g', QLocale::FloatingPointShortest));
-        break;
-    }
-    case QJsonValue::String:
-        xml.writeTextElement(QStringLiteral("string"), value.toString());
-        break;
-    case QJsonValue::Array:
-        xml.writeStartElement(QStringLiteral("array"));
-        for (const QJsonValue &element : value.toArray()) {
-            if (!element.isNull() && !element.isUndefined())
-                writePlistValue(xml, element);
-        }
-        xml.writeEndElement();
-        break;
-    case QJsonValue::Object: {
-        xml.writeStartElement(QStringLiteral("dict"));
-        const QJsonObject object = value.toObject();
-        // A property list has no null; such entries are left out.
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (it.value().isNull() || it.value().isUndefined())
-                continue;
-            xml.writeTextElement(QStringLiteral("key"), it.key());
-            writePlistValue(xml, it.value());
-        }
-        xml.writeEndElement();
-        break;
-    }
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-}
-
-QByteArray propertyList(const QJsonObject &domain)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(-1);
-    xml.writeStartDocument();
-    xml.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
-    xml.writeStartElement(QStringLiteral("plist"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    writePlistValue(xml, domain);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out;
 }
 
 struct LogCollection
@@ -281,13 +219,14 @@ LogCollection collectLog(int dirFd, const LogReader &readLog, const QDateTime &n
         }
     }
     QString error;
-    if (!writeNewFile(dirFd, QStringLiteral("os_log.txt"), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
-            true, &error)) {
+    if (!writeNewFile(dirFd, QString::fromLatin1(logFileName),
+            (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), true, &error)) {
         return collection;
     }
     collection.ok = true;
-    collection.summary = capped ? QStringLiteral("%1 log lines (capped)").arg(lines.size())
-                                : QStringLiteral("%1 log lines").arg(lines.size());
+    collection.summary
+        = (lines.size() == 1 ? QStringLiteral("1 log line") : QStringLiteral("%1 log lines").arg(lines.size()))
+        + (capped ? QStringLiteral(" (capped)") : QString());
     return collection;
 }
 
@@ -335,15 +274,16 @@ ExportOutcome exportDiagnostics(const QString &destination, const QString &libra
     }
 
     if (sources.preferences) {
-        if (!writeNewFile(folder.fd, QStringLiteral("preferences.plist"), propertyList(*sources.preferences), false,
-                &outcome.error)) {
+        // Written as the program stores them.
+        if (!writeNewFile(folder.fd, QStringLiteral("preferences.json"),
+                QJsonDocument(*sources.preferences).toJson(QJsonDocument::Indented), false, &outcome.error)) {
             return outcome;
         }
         ++count;
     }
 
     const LogCollection log = collectLog(folder.fd, readLog, now);
-    if (existsIn(folder.fd, "os_log.txt"))
+    if (existsIn(folder.fd, logFileName))
         ++count;
 
     const QString summary = QStringLiteral("%1 file%2, %3 — %4")

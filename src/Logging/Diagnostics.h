@@ -43,8 +43,8 @@ struct ExportSources
 
 // Writes a new folder "Paneloom-Diagnostics-<local time stamp>" in `destination` (created with
 // its parents when missing) holding Info.txt, copies of the two data files where they exist,
-// preferences.plist and os_log.txt (the last 24 hours of this process's log, at most 10000
-// lines). The folder is always new and private to the user: on a name clash "-2", "-3", … is
+// preferences.json (the user defaults as the program stores them) and log.txt (the last 24 hours
+// of this process's log as plain text, at most 10000 lines). The folder is always new and private to the user: on a name clash "-2", "-3", … is
 // appended, and no file is written through a symbolic link. Safe to run off the main thread.
 ExportOutcome exportDiagnostics(const QString &destination, const QString &libraryFile, const QString &sessionsFile,
     bool permissionTrusted, const ExportSources &sources = {});

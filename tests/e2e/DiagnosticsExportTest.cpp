@@ -42,7 +42,7 @@ TEST(DiagnosticsExport, ReportABugWritesTheFolderThenShowsItAndOpensTheForm)
     EXPECT_TRUE(actions.opened[1].startsWith("url ") && actions.opened[1].contains("bug.yml"));
 
     const QDir folder(actions.opened[0].mid(5));
-    for (const char *name : {"Info.txt", "library.json", "preferences.plist", "os_log.txt"})
+    for (const char *name : {"Info.txt", "library.json", "preferences.json", "log.txt"})
         EXPECT_TRUE(folder.exists(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(view.lastExport().has_value());
 }

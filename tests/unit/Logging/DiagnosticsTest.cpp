@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -101,8 +102,8 @@ TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     EXPECT_EQ(filesIn(folder),
-        (QStringList{QStringLiteral("Info.txt"), QStringLiteral("library.json"), QStringLiteral("os_log.txt"),
-            QStringLiteral("preferences.plist"), QStringLiteral("sessions.json")}));
+        (QStringList{QStringLiteral("Info.txt"), QStringLiteral("library.json"), QStringLiteral("log.txt"),
+            QStringLiteral("preferences.json"), QStringLiteral("sessions.json")}));
     EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/library.json")), TestFiles::read(library()));
     EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/sessions.json")), TestFiles::read(sessions()));
 
@@ -115,35 +116,22 @@ TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Hardware: \\S")).match(info[3]).hasMatch())
         << info[3].toStdString();
     EXPECT_EQ(info[4], QStringLiteral("Locale: ") + QLocale::system().name());
-    EXPECT_EQ(info[5], QStringLiteral("Accessibility trusted: yes"));
+    EXPECT_EQ(info[5], QStringLiteral("Window manager: found"));
     EXPECT_EQ(info[6], QStringLiteral("Process arguments: ") + QCoreApplication::arguments().join(QLatin1Char(' ')));
     EXPECT_EQ(info[7], QString());
 
-    EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/preferences.plist")),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n"
-        "\t<dict>\n"
-        "\t\t<key>animateSnaps</key>\n"
-        "\t\t<false/>\n"
-        "\t\t<key>hotkeyBindings.v1</key>\n"
-        "\t\t<dict>\n"
-        "\t\t\t<key>a</key>\n"
-        "\t\t\t<array>\n"
-        "\t\t\t\t<integer>1</integer>\n"
-        "\t\t\t\t<string>x</string>\n"
-        "\t\t\t</array>\n"
-        "\t\t</dict>\n"
-        "\t\t<key>overlayOpacity</key>\n"
-        "\t\t<real>0.85</real>\n"
-        "\t\t<key>snapModifier</key>\n"
-        "\t\t<string>option &amp; &lt;shift&gt;</string>\n"
-        "\t\t<key>zoneGap</key>\n"
-        "\t\t<integer>4</integer>\n"
-        "\t</dict>\n"
-        "</plist>\n");
+    // The preferences as the program stores them: JSON that reads back as the same object, types
+    // and all.
+    const QByteArray stored = TestFiles::read(folder + QStringLiteral("/preferences.json"));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(stored, &parseError);
+    ASSERT_EQ(parseError.error, QJsonParseError::NoError) << stored.toStdString();
+    EXPECT_EQ(document.object(), preferences);
+    EXPECT_TRUE(document.object().value(QStringLiteral("zoneGap")).isDouble());
+    EXPECT_TRUE(document.object().value(QStringLiteral("animateSnaps")).isBool());
+    EXPECT_TRUE(stored.contains("\"snapModifier\": \"option & <shift>\"")) << "text as it was, not escaped";
 
-    EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/os_log.txt")),
+    EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/log.txt")),
         "2026-03-06T13:25:09.123Z [app] first\n"
         "2026-03-07T13:24:09.123Z [Hotkeys] Registered 3 hot keys\n"
         "2026-03-07T13:25:09.123Z [store] Saved path /x/y.json\n");
@@ -169,10 +157,10 @@ TEST_F(DiagnosticsExport, CountsOnlyWhatWasWritten)
         {"only the information text", false, false, false, false, {QStringLiteral("Info.txt")}, "1 file, ",
             "log query unavailable"},
         {"preferences and an empty log", false, false, true, true,
-            {QStringLiteral("Info.txt"), QStringLiteral("os_log.txt"), QStringLiteral("preferences.plist")},
-            "3 files, ", "0 log lines"},
+            {QStringLiteral("Info.txt"), QStringLiteral("log.txt"), QStringLiteral("preferences.json")}, "3 files, ",
+            "0 log lines"},
         {"scenes only", false, true, false, true,
-            {QStringLiteral("Info.txt"), QStringLiteral("os_log.txt"), QStringLiteral("sessions.json")}, "3 files, ",
+            {QStringLiteral("Info.txt"), QStringLiteral("log.txt"), QStringLiteral("sessions.json")}, "3 files, ",
             "0 log lines"},
         {"library, unreadable log", true, false, false, false,
             {QStringLiteral("Info.txt"), QStringLiteral("library.json")}, "2 files, ", "log query unavailable"},
@@ -200,9 +188,9 @@ TEST_F(DiagnosticsExport, CountsOnlyWhatWasWritten)
             QLatin1String(c.countPart) + Diagnostics::formatByteCount(totalSize(folder)) + QStringLiteral(" — ")
                 + QLatin1String(c.logPart));
         if (c.logReadable) {
-            EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/os_log.txt")), "\n");
+            EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/log.txt")), "\n");
         }
-        EXPECT_TRUE(TestFiles::read(folder + QStringLiteral("/Info.txt")).contains("\nAccessibility trusted: no\n"));
+        EXPECT_TRUE(TestFiles::read(folder + QStringLiteral("/Info.txt")).contains("\nWindow manager: not found\n"));
     }
 }
 
@@ -215,6 +203,7 @@ TEST_F(DiagnosticsExport, TheLogStopsAtTenThousandOldestLines)
         const char *logPart;
     };
     const Case cases[] = {
+        {1, 1, "1 log line"},
         {9999, 9999, "9999 log lines"},
         {10000, 10000, "10000 log lines (capped)"},
         {10001, 10000, "10000 log lines (capped)"},
@@ -229,7 +218,7 @@ TEST_F(DiagnosticsExport, TheLogStopsAtTenThousandOldestLines)
             dir.filePath(QString::number(c.entries)), library(), sessions(), false, sourcesWith(fixedNow, log));
         ASSERT_TRUE(outcome.result) << outcome.error.toStdString();
         const QStringList lines
-            = QString::fromUtf8(TestFiles::read(outcome.result->url.toLocalFile() + QStringLiteral("/os_log.txt")))
+            = QString::fromUtf8(TestFiles::read(outcome.result->url.toLocalFile() + QStringLiteral("/log.txt")))
                   .split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), c.lines + 1);
         EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" [drag] line 0")));
@@ -338,8 +327,8 @@ TEST(Diagnostics, BackgroundExportReportsOnTheMainThreadWhileItsOwnerLives)
     loop.exec();
     ASSERT_TRUE(received && received->result) << (received ? received->error.toStdString() : "no outcome");
     EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
-    EXPECT_TRUE(TestFiles::read(received->result->url.toLocalFile() + QStringLiteral("/preferences.plist"))
-                    .contains("<integer>3</integer>"));
+    EXPECT_TRUE(TestFiles::read(received->result->url.toLocalFile() + QStringLiteral("/preferences.json"))
+                    .contains("\"zoneGap\": 3"));
 
     auto gone = std::make_unique<QObject>();
     bool called = false;

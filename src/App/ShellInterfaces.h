@@ -19,8 +19,8 @@
 // themselves) implement them, and tests drive the delegate with recording fakes.
 
 // Whether the program presents itself as an ordinary application or only through its tray item.
-// X11 has no dock: the state is kept (menus and windows read it) but has no outward effect of
-// its own, since a taskbar lists windows, not applications.
+// Menus and windows read the state; it changes nothing else, since a taskbar lists windows, not
+// applications.
 enum class ActivationPolicy { Regular, Accessory };
 
 // The application object: appearance of everything the program shows, and its policy.

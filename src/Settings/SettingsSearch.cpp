@@ -25,7 +25,6 @@ QList<SettingsSearchEntry> buildEntries()
     using S = SettingsSection;
     return {
         entry("launchAtLogin", "Launch at login", S::general, {"startup", "login", "boot", "start"}),
-        // No "Show in Dock": there is no dock to show the program in.
         entry("snapModifier", "Snap modifier", S::general, {"shift", "key", "drag", "hold", "modifier"}),
         entry("spanModifier", "Span modifier", S::general, {"control", "combine", "multiple", "zones", "modifier"}),
         entry("edgeSnap", "Snap to screen edges", S::general, {"edge", "corner", "half", "quarter", "drag"}),

@@ -90,11 +90,6 @@ bool isFullscreen(WindowRef window)
     return info && info->fullscreen;
 }
 
-bool isEnhancedUserInterfaceEnabled(std::int32_t)
-{
-    return false;
-}
-
 std::optional<std::int32_t> pid(WindowRef of)
 {
     auto info = read(of, WindowInfo::Identity);

@@ -35,8 +35,6 @@ std::optional<QSizeF> size(WindowRef of);
 std::optional<QRectF> frame(WindowRef of);
 bool isMinimized(WindowRef window);
 bool isFullscreen(WindowRef window);
-// No counterpart on this desktop: always false.
-bool isEnhancedUserInterfaceEnabled(std::int32_t pid);
 // The window's process id; absent when it is gone or has none.
 std::optional<std::int32_t> pid(WindowRef of);
 // The window number links a window to the window list; absent when the window is gone.

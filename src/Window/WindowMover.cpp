@@ -56,8 +56,6 @@ bool refuseUnusable(WindowRef window, const QRectF &target)
 
 void applyImmediate(WindowRef window, const QRectF &toAXRect)
 {
-    // The enhanced user interface of other desktops has no counterpart here, so there is nothing
-    // to switch off around the write.
     if (refuseUnusable(window, toAXRect))
         return;
     Platform::windows().requestFrame(window, toAXRect);

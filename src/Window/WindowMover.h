@@ -11,8 +11,8 @@
 // (window space, outer frame). Stateless; it reaches the window manager through the installed
 // WindowSystem and schedules its re-check on the installed Scheduler (Platform/Platform.h).
 //
-// One request replaces the position/size/position/size writes of other desktops: the window
-// manager receives the whole outer frame at once (and un-maximises the window first). Because it
+// Each move is one request: the window manager receives the whole outer frame at once (and
+// un-maximises the window first), so the window never shows a half-applied frame. Because it
 // applies the request later and may adjust it (size increments, minimum sizes), a rectangle move
 // looks again 130 ms later and re-issues the request once when the window landed more than
 // 6 points off the target as the window can take it (a terminal sized in character cells lands on

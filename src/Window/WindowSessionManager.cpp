@@ -145,7 +145,6 @@ void WindowSessionManager::restore(const WindowSession &session)
     qsizetype matched = 0;
     QList<QString> missing;
     for (const QString &bundleID : std::as_const(order)) {
-        // Applications are never hidden on this desktop, so there is nothing to unhide.
         if (const auto windows = applicationWindows(bundleID))
             matched += place(groups[bundleID], *windows);
         else

@@ -56,7 +56,7 @@ const std::vector<std::pair<std::uint32_t, const char *>> &table()
         {44, "AB10"},
         {50, "TLDE"},
         {10, "LSGT"},
-        // Whitespace and editing; the Help key of Apple keyboards sits where PCs have Insert.
+        // Whitespace and editing; 114 is Insert.
         {36, "RTRN"},
         {48, "TAB"},
         {49, "SPCE"},

@@ -7,12 +7,11 @@
 
 namespace {
 
-// Row numbers of the index as users meet it in the sidebar. Row 2 of the original list (the
-// dock switch) has no counterpart here, so numbering keeps a gap there.
-const QStringList rowIds = {"launchAtLogin", "<none>", "snapModifier", "spanModifier", "edgeSnap", "nativeTiling",
-    "holdToPreview", "holdDelay", "resizeHandles", "theme", "accent", "zoneNumbers", "overlayOpacity", "zoneGap",
-    "screenMargin", "animateSnaps", "focusDim", "shortcuts", "apps", "profiles", "spaces", "sessions", "accessibility",
-    "diagnostics"};
+// Row numbers of the index as users meet it in the sidebar.
+const QStringList rowIds
+    = {"launchAtLogin", "snapModifier", "spanModifier", "edgeSnap", "nativeTiling", "holdToPreview", "holdDelay",
+        "resizeHandles", "theme", "accent", "zoneNumbers", "overlayOpacity", "zoneGap", "screenMargin", "animateSnaps",
+        "focusDim", "shortcuts", "apps", "profiles", "spaces", "sessions", "accessibility", "diagnostics"};
 
 QStringList rows(std::initializer_list<int> numbers)
 {
@@ -63,19 +62,19 @@ TEST(SettingsSearch, ResultsForTypicalQueries)
         {"\u2003\n", {}},
         {"DOCK", {}},
         {"dock", {}},
-        {"snap", rows({3, 5, 7, 16}) << "shortcut.showSnapPalette"},
-        {"SNAP", rows({3, 5, 7, 16}) << "shortcut.showSnapPalette"},
-        {"zone gap", rows({14})},
-        {"gap zone", rows({14})},
-        {"  gap\u2003zone\t", rows({14})},
-        {"zones snap", rows({7})},
-        {"general", rows({1}) + range(3, 9)},
-        {"app", range(10, 17) + rows({19})},
-        {"space", rows({21, 22})},
-        {"shortcut", rows({18}) + shortcutIds(6)},
+        {"snap", rows({2, 4, 6, 15}) << "shortcut.showSnapPalette"},
+        {"SNAP", rows({2, 4, 6, 15}) << "shortcut.showSnapPalette"},
+        {"zone gap", rows({13})},
+        {"gap zone", rows({13})},
+        {"  gap\u2003zone\t", rows({13})},
+        {"zones snap", rows({6})},
+        {"general", range(1, 8)},
+        {"app", range(9, 16) + rows({18})},
+        {"space", rows({20, 21})},
+        {"shortcut", rows({17}) + shortcutIds(6)},
         {"console", {}},
-        {"log", rows({1, 24})},
-        {"ewmh", rows({23})},
+        {"log", rows({1, 23})},
+        {"ewmh", rows({22})},
     };
     for (const Case &c : cases)
         EXPECT_EQ(hitIds(c.query), c.expected) << c.query.toStdString();

@@ -6,6 +6,13 @@
 // build on inputs that already get past the parser.
 #include "FuzzTarget.h"
 
+#include "Logging/LogStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +25,16 @@ Outcomes &outcomes()
 {
     static Outcomes counts;
     return counts;
+}
+
+QString scratchFolder()
+{
+    static const QTemporaryDir folder([] {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+        return base + QStringLiteral("/paneloom-fuzz-XXXXXX");
+    }());
+    return folder.path();
 }
 
 void fail(const char *what, const std::uint8_t *data, std::size_t size)
@@ -134,6 +151,10 @@ TEST(Fuzz, SeededMutantsKeepEveryPromise)
 {
     const QList<QByteArray> seeds = FuzzTarget::seeds();
     ASSERT_FALSE(seeds.isEmpty());
+    // Hostile inputs make the program log a great deal; what it logs is formatted and kept as
+    // always, but neither printed nor written to the log file.
+    QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.*=false"));
+    LogStore::shared().setFilePath(QString());
     Mutator mutator(seeds, FuzzTarget::dictionary());
     mutator.setSeedCount(seeds.size());
     FuzzTarget::Outcomes &outcomes = FuzzTarget::outcomes();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,10 @@ QList<QByteArray> seeds();
 // Words of the input's language (keys, numbers, values at and past the bounds) that mutations
 // splice in, so that many mutants still parse and reach the checks behind the parser.
 QList<QByteArray> dictionary();
+
+// A folder for the target's files, removed at exit. In memory where the system offers it: every
+// save syncs its file to disk, and thousands of them would make a run wait on the disk.
+QString scratchFolder();
 
 // Inputs the program took in (and which therefore had to read back), and inputs it refused.
 struct Outcomes

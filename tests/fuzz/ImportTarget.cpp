@@ -7,15 +7,15 @@
 #include "Editor/LayoutImport.h"
 #include "Persistence/LayoutStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 
 namespace {
 
 struct Rig
 {
-    QTemporaryDir dir;
+    QDir dir{FuzzTarget::scratchFolder()};
     QString file = dir.filePath(QStringLiteral("Layouts.json"));
     LayoutStore store{dir.filePath(QStringLiteral("Paneloom/library.json"))};
     QList<Layout> initial = store.layouts();

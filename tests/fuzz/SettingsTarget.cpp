@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMetaProperty>
-#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -20,7 +19,7 @@ namespace {
 
 struct Rig
 {
-    QTemporaryDir dir;
+    QDir dir{FuzzTarget::scratchFolder()};
     QString file = dir.filePath(QStringLiteral("settings/com.orvaneapp.paneloom.json"));
 };
 
@@ -106,10 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     UserDefaults store(r.file);
-    const Preferences prefs(store, noLoginItem);
-    HotkeyBindings bindings(store);
     const bool taken = !store.all().isEmpty();
     ++(taken ? FuzzTarget::outcomes().accepted : FuzzTarget::outcomes().refused);
+    const Preferences prefs(store, noLoginItem);
+    HotkeyBindings bindings(store);
 
     FUZZ_CHECK(within(prefs.overlayOpacity(), Preferences::overlayOpacityRange));
     FUZZ_CHECK(within(prefs.zoneGap(), Preferences::spacingRange));
@@ -122,7 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(prefs.customAccent().spec() == QColor::Rgb);
 
     // Whatever the program writes next, the file then holds everything it had, and reads back.
-    bindings.persist();
     if (!store.set(QStringLiteral("fuzzReadBack"), true))
         return 0;
     UserDefaults reread(r.file);

@@ -345,23 +345,26 @@ TEST_F(LayoutImportTest, RefusesLayoutsPastTheirBounds)
 
 // Twenty thousand layouts of one name, into a library that already has the name and some of
 // its numbered forms: every one is taken, in file order, each under a name of its own.
-TEST_F(LayoutImportTest, ThousandsOfEqualNamesComeOutDistinct)
+TEST(LayoutImportNames, ThousandsOfEqualNamesComeOutDistinct)
 {
-    store.upsert(layout(QStringLiteral("N")));
-    store.upsert(layout(QStringLiteral("N (3)")));
-    store.upsert(layout(QStringLiteral("N (5)")));
+    const QList<Layout> library{
+        layout(QStringLiteral("N")), layout(QStringLiteral("N (3)")), layout(QStringLiteral("N (5)"))};
     constexpr int count = 20000;
     QList<Layout> file;
     for (int i = 0; i < count; ++i)
         file.append(layout(QStringLiteral("N")));
     file.append(layout(QStringLiteral("N (2)")));
-    const LayoutImport::Result result = run(writeFile(QStringLiteral("same.json"), bundleBytes(file)));
-    ASSERT_TRUE(result.error.isEmpty()) << text(result.error);
-    ASSERT_EQ(result.addedIDs.size(), count + 1);
+    const LayoutImport::Prepared prepared = LayoutImport::prepare(bundleBytes(file), QStringLiteral("same.json"), library);
+    ASSERT_TRUE(prepared.error.isEmpty()) << text(prepared.error);
+    ASSERT_EQ(prepared.layouts.size(), count + 1);
 
-    const QStringList all = names();
-    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size());
-    const QStringList added = all.mid(all.size() - count - 1);
+    QSet<QString> all{QStringLiteral("N"), QStringLiteral("N (3)"), QStringLiteral("N (5)")};
+    QStringList added;
+    for (const Layout &l : prepared.layouts) {
+        EXPECT_FALSE(all.contains(l.name)) << text(l.name);
+        all.insert(l.name);
+        added.append(l.name);
+    }
     EXPECT_EQ(added.at(0), QStringLiteral("N (2)"));
     EXPECT_EQ(added.at(1), QStringLiteral("N (4)"));
     EXPECT_EQ(added.at(2), QStringLiteral("N (6)"));

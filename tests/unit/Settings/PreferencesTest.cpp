@@ -67,13 +67,14 @@ const std::vector<Default> &defaults()
     return table;
 }
 
-// A value of the property's type that differs from `current`.
+// A value of the property's type that differs from `current`, within what its control offers
+// (a value outside would read back as the nearest end).
 QVariant otherValue(const QVariant &current)
 {
     if (current.metaType() == QMetaType::fromType<bool>())
         return !current.toBool();
     if (current.metaType() == QMetaType::fromType<double>())
-        return current.toDouble() + 0.25;
+        return current.toDouble() >= 0.5 ? current.toDouble() - 0.25 : current.toDouble() + 0.25;
     if (current.metaType() == QMetaType::fromType<SnapModifier>())
         return QVariant::fromValue(
             current.value<SnapModifier>() == SnapModifier::option ? SnapModifier::none : SnapModifier::option);

@@ -116,8 +116,8 @@ QByteArray hostileFile(Hostile kind)
     case Hostile::distinctNames:
         for (int i = 0; i < 20000; ++i)
             bundle.layouts.append(Layout{QUuid::createUuid(),
-                kind == Hostile::sameName ? QStringLiteral("Layout") : QStringLiteral("Layout %1").arg(i),
-                {zone(0, 1)}, false});
+                kind == Hostile::sameName ? QStringLiteral("Layout") : QStringLiteral("Layout %1").arg(i), {zone(0, 1)},
+                false});
         break;
     case Hostile::manyZones: {
         QList<Zone> zones;
@@ -161,7 +161,8 @@ void BM_HostileImport(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library-%1/library.json").arg(round++)));
+        auto store
+            = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library-%1/library.json").arg(round++)));
         state.ResumeTiming();
 
         Clock::time_point t0 = Clock::now();
@@ -186,12 +187,7 @@ void BM_HostileImport(benchmark::State &state)
     state.counters["parse_s"] = median(parse);
     state.counters["ratio"] = median(import) / median(parse);
 }
-BENCHMARK(BM_HostileImport)
-    ->ArgName("kind")
-    ->DenseRange(0, 4)
-    ->Iterations(3)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_HostileImport)->ArgName("kind")->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

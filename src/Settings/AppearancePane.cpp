@@ -220,7 +220,8 @@ bool AppearancePane::commitSpacing(
 QWidget *AppearancePane::spacingRow(const QString &rowTitle, double (Preferences::*get)() const,
     void (Preferences::*set)(double), void (Preferences::*changed)(), const QString &objectName)
 {
-    DSSlider *slider = PaneBindings::slider(m_preferences, get, set, changed, spacing.lowest, spacing.highest, rowTitle);
+    DSSlider *slider
+        = PaneBindings::slider(m_preferences, get, set, changed, spacing.lowest, spacing.highest, rowTitle);
     auto *field = new QLineEdit;
     field->setObjectName(objectName);
     field->setAccessibleName(rowTitle);

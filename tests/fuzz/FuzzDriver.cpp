@@ -40,8 +40,8 @@ QString scratchFolder()
 void fail(const char *what, const std::uint8_t *data, std::size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    std::fprintf(stderr, "fuzz check failed: %s\ninput (%zu bytes, base64): %s\n", what, size,
-        input.toBase64().constData());
+    std::fprintf(
+        stderr, "fuzz check failed: %s\ninput (%zu bytes, base64): %s\n", what, size, input.toBase64().constData());
     std::fflush(stderr);
     std::abort();
 }
@@ -170,8 +170,8 @@ TEST(Fuzz, SeededMutantsKeepEveryPromise)
         if (outcomes.accepted > accepted)
             mutator.keep(input);
     }
-    std::printf("%d mutants: %d taken in, %d refused\n", total, outcomes.accepted - int(seeds.size()),
-        outcomes.refused);
+    std::printf(
+        "%d mutants: %d taken in, %d refused\n", total, outcomes.accepted - int(seeds.size()), outcomes.refused);
     EXPECT_GT(outcomes.accepted, int(seeds.size()));
     EXPECT_GT(outcomes.refused, 0);
 }

@@ -40,7 +40,8 @@ QList<QByteArray> FuzzTarget::seeds()
     const QList<Layout> layouts{
         Layout{QUuid::createUuid(), QString::fromUtf8("Wörk \"A\"/B"),
             {zone(0, 0, third, 1, QStringLiteral("Left")), zone(third, 0, third, 0.5),
-                zone(third, 0.5, third, 0.5, QString()), zone(2 * third, 0, third, 1, QString::fromUtf8("Right 🪟\n"))},
+                zone(third, 0.5, third, 0.5, QString()),
+                zone(2 * third, 0, third, 1, QString::fromUtf8("Right 🪟\n"))},
             true},
         Layout{QUuid::createUuid(), QStringLiteral("Three Columns"),
             {zone(0, 0, 0.5, 0.5, QStringLiteral("1,1")), zone(0.5, 0, 0.5, 0.5), zone(-0.001, 0.5, 1.001, 0.5)},

@@ -82,8 +82,8 @@ QList<QByteArray> FuzzTarget::seeds()
 QList<QByteArray> FuzzTarget::dictionary()
 {
     QList<QByteArray> words{"true", "false", "null", "0", "1", "-1", "0.5", "1e300", "-1e300", "1e999", "70000",
-        "-70000", "3e9", "1e7", "100000", "-400", "[]", "{}", "\"\"", "\"shift\"", "\"none\"", "\"dark\"",
-        "\"system\"", "\"keyCode\"", "\"modifiers\"", "\"hotkeyBindings.v1\"", "\"hotkeyBindings.knownActions\"",
+        "-70000", "3e9", "1e7", "100000", "-400", "[]", "{}", "\"\"", "\"shift\"", "\"none\"", "\"dark\"", "\"system\"",
+        "\"keyCode\"", "\"modifiers\"", "\"hotkeyBindings.v1\"", "\"hotkeyBindings.knownActions\"",
         "{\"keyCode\": 47, \"modifiers\": 786432}", "\"\\u0000\"", "\"" + QByteArray(5000, 'x') + "\""};
     const QMetaObject &meta = Preferences::staticMetaObject;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)

@@ -305,8 +305,8 @@ TEST_F(LayoutImportTest, RefusesLayoutsPastTheirBounds)
     const QString tooLong = longest + u'n';
     QList<Zone> most;
     for (qsizetype i = 0; i < LayoutImport::maxZonesPerLayout; ++i)
-        most.append(zone(double(i) / double(LayoutImport::maxZonesPerLayout), 0,
-            1.0 / double(LayoutImport::maxZonesPerLayout), 1));
+        most.append(zone(
+            double(i) / double(LayoutImport::maxZonesPerLayout), 0, 1.0 / double(LayoutImport::maxZonesPerLayout), 1));
     QList<Zone> tooMany = most;
     tooMany.append(zone(0, 0, 1, 1));
     const QString nameTooLong = QStringLiteral("longer than %1 characters").arg(LayoutImport::maxNameLength);
@@ -354,7 +354,8 @@ TEST(LayoutImportNames, ThousandsOfEqualNamesComeOutDistinct)
     for (int i = 0; i < count; ++i)
         file.append(layout(QStringLiteral("N")));
     file.append(layout(QStringLiteral("N (2)")));
-    const LayoutImport::Prepared prepared = LayoutImport::prepare(bundleBytes(file), QStringLiteral("same.json"), library);
+    const LayoutImport::Prepared prepared
+        = LayoutImport::prepare(bundleBytes(file), QStringLiteral("same.json"), library);
     ASSERT_TRUE(prepared.error.isEmpty()) << text(prepared.error);
     ASSERT_EQ(prepared.layouts.size(), count + 1);
 
@@ -390,10 +391,9 @@ TEST_F(LayoutImportTest, RefusesWhatTheLibraryFileCouldNotHold)
     const QList<Layout> before = store.layouts();
     const int savesBefore = saves;
 
-    const LayoutImport::Result refused = run(
-        writeFile(QStringLiteral("big.json"), bundleBytes({layout(QString(LayoutImport::maxNameLength, u'n')),
-                                                  layout(QString(LayoutImport::maxNameLength, u'm')),
-                                                  layout(QString(LayoutImport::maxNameLength, u'o'))})));
+    const LayoutImport::Result refused = run(writeFile(QStringLiteral("big.json"),
+        bundleBytes({layout(QString(LayoutImport::maxNameLength, u'n')),
+            layout(QString(LayoutImport::maxNameLength, u'm')), layout(QString(LayoutImport::maxNameLength, u'o'))})));
     EXPECT_EQ(text(refused.error),
         "Couldn't parse big.json: with these layouts the library would take more than 64 MiB, more than it can keep");
     EXPECT_EQ(store.layouts(), before);

@@ -507,8 +507,8 @@ TEST(LayoutStoreFile, WritesNothingItWouldNotReadBack)
     const LogCursor log;
     // Three bytes per character in UTF-8: past the bound with a third of its size in memory.
     const QString huge(StoreFile::maxBytes / 3 + 1, QChar(0x20AC));
-    store.upsert(Layout{QUuid::createUuid(), QStringLiteral("Huge"), {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), huge}},
-        false});
+    store.upsert(Layout{
+        QUuid::createUuid(), QStringLiteral("Huge"), {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), huge}}, false});
     EXPECT_EQ(store.layouts().size(), kDefaultNames.size() + 1) << "the library in memory stays whole";
     EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error,
         QStringLiteral("the %1 the file may hold").arg(StoreFile::maxBytes)));

@@ -62,8 +62,9 @@ std::optional<QString> write(const QString &path, const LayoutBundle &bundle)
     const std::optional<QByteArray> bytes = bundle.encoded(&error);
     if (!bytes)
         return failed(error);
-    // Replaced only once every byte reached the disk: a full disk keeps the old file whole.
-    if (const std::optional<QString> writeError = AtomicFile::write(path, *bytes, 0644))
+    // Replaced only once every byte reached the disk: a full disk keeps the old file whole. The
+    // user's umask and an existing file's mode say who may read it, not we.
+    if (const std::optional<QString> writeError = AtomicFile::writeKeepingMode(path, *bytes))
         return failed(*writeError);
     return std::nullopt;
 }

@@ -42,17 +42,36 @@ private:
     int m_fd;
 };
 
-// The first zone that is not a part of the display, as the path an error names.
-QString firstStrayZone(const QList<Layout> &layouts)
+// The first thing in the layouts that the library must not take in, as the path in the file
+// and what is wrong there; nothing when all is well.
+struct Fault
 {
+    QString path;
+    QString problem;
+};
+
+std::optional<Fault> firstFault(const QList<Layout> &layouts)
+{
+    const auto tooLong = [](const QString &name) { return name.size() > maxNameLength; };
+    const QString nameTooLong = QStringLiteral("longer than %1 characters").arg(maxNameLength);
     for (qsizetype l = 0; l < layouts.size(); ++l) {
-        const QList<Zone> &zones = layouts.at(l).zones;
-        for (qsizetype z = 0; z < zones.size(); ++z) {
-            if (!isDisplayFraction(zones.at(z).rect))
-                return QStringLiteral("[%1].zones[%2].rect").arg(l).arg(z);
+        const Layout &layout = layouts.at(l);
+        if (tooLong(layout.name))
+            return Fault{QStringLiteral("[%1].name").arg(l), nameTooLong};
+        if (layout.zones.size() > maxZonesPerLayout)
+            return Fault{QStringLiteral("[%1].zones").arg(l),
+                QStringLiteral("more than %1 zones in one layout").arg(maxZonesPerLayout)};
+        for (qsizetype z = 0; z < layout.zones.size(); ++z) {
+            const Zone &zone = layout.zones.at(z);
+            if (!isDisplayFraction(zone.rect))
+                return Fault{QStringLiteral("[%1].zones[%2].rect").arg(l).arg(z),
+                    QStringLiteral("not a part of the display (x and y at least 0, width and height above 0, right "
+                                   "and bottom edges at most 1)")};
+            if (zone.name && tooLong(*zone.name))
+                return Fault{QStringLiteral("[%1].zones[%2].name").arg(l).arg(z), nameTooLong};
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 QString parseFailure(const QString &fileName, const QString &error)
@@ -106,12 +125,22 @@ FileRead readFile(const QString &path)
     return {bytes, {}};
 }
 
-QString uniqueName(const QString &name, QSet<QString> &taken)
+UniqueNames::UniqueNames(QSet<QString> taken)
+    : m_taken(std::move(taken))
+{ }
+
+QString UniqueNames::take(const QString &name)
 {
     QString candidate = name;
-    for (qint64 n = 2; taken.contains(candidate); ++n)
-        candidate = name + QStringLiteral(" (%1)").arg(n);
-    taken.insert(candidate);
+    if (m_taken.contains(candidate)) {
+        // Names are only ever added, so a suffix found taken once stays taken.
+        qint64 &next = m_nextSuffix[name];
+        next = qMax<qint64>(next, 2);
+        do
+            candidate = name + QStringLiteral(" (%1)").arg(next++);
+        while (m_taken.contains(candidate));
+    }
+    m_taken.insert(candidate);
     return candidate;
 }
 
@@ -122,25 +151,25 @@ Prepared prepare(const QByteArray &bytes, const QString &fileName, const QList<L
     std::optional<LayoutBundle> bundle = LayoutBundle::decode(bytes, &error, &bareArray);
     if (!bundle)
         return {{}, parseFailure(fileName, error)};
-    const QString stray = firstStrayZone(bundle->layouts);
-    if (!stray.isEmpty()) {
+    if (const std::optional<Fault> fault = firstFault(bundle->layouts)) {
         // Paths in the form the file has: under "layouts" in a bundle, bare in an array.
         return {{},
             parseFailure(fileName,
-                (bareArray ? QString() : QStringLiteral("layouts")) + stray
-                    + QStringLiteral(": not a part of the display (x and y at least 0, width and height above 0, "
-                                     "right and bottom edges at most 1)"))};
+                (bareArray ? QString() : QStringLiteral("layouts")) + fault->path + QStringLiteral(": ")
+                    + fault->problem)};
     }
     if (bundle->layouts.isEmpty())
         return {{}, L10n::text("The file didn't contain any layouts.")};
 
     QSet<QString> taken;
+    taken.reserve(library.size());
     for (const Layout &layout : library)
         taken.insert(layout.name);
+    UniqueNames names(std::move(taken));
     QList<Layout> layouts = std::move(bundle->layouts);
     for (Layout &layout : layouts) {
         layout.id = QUuid::createUuid();
-        layout.name = uniqueName(layout.name, taken);
+        layout.name = names.take(layout.name);
         for (Zone &zone : layout.zones)
             zone.id = QUuid::createUuid();
         layout.autoFill = false;
@@ -157,6 +186,13 @@ Result importFile(const QString &path, LayoutStore &store, const std::function<v
     Prepared prepared = prepare(read.bytes, fileName, store.layouts());
     if (!prepared.error.isEmpty())
         return {{}, prepared.error};
+    // Indented as the library is written, a compact file can grow tenfold; a library that no
+    // longer fits its file would be saved nowhere and lost at the next start.
+    if (!store.fitsWithAppended(prepared.layouts))
+        return {{},
+            parseFailure(fileName,
+                QStringLiteral("with these layouts the library would take more than %1 MiB, more than it can keep")
+                    .arg(StoreFile::maxBytes / (1024 * 1024)))};
 
     QList<QUuid> ids;
     ids.reserve(prepared.layouts.size());

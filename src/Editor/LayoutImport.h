@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Models/Layout.h"
+#include "Persistence/StoreFile.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -13,13 +15,21 @@
 class LayoutStore;
 
 // Turns a layout exchange file into new layouts of the library. A file is taken whole or not at
-// all: every layout must read, and every zone must lie on the display (so that no canvas, frame
-// or percentage computed from it overflows), else nothing changes.
+// all: every layout must read, every zone must lie on the display (so that no canvas, frame or
+// percentage computed from it overflows), no layout may exceed the bounds below, and the library
+// must still fit in its file afterwards, else nothing changes.
 namespace LayoutImport {
 
-// Larger files are refused before they are read; an export of a thousand twelve-zone layouts
-// takes about 4 MB.
-inline constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+// Larger files are refused before they are read: the library file may hold no more, so such a
+// file could never be kept. An export of a thousand twelve-zone layouts takes about 4 MB.
+inline constexpr qint64 maxFileSize = StoreFile::maxBytes;
+
+// Bounds no layout made for real use comes near: a grid of zones a thirtieth of the display
+// wide and high is 900 zones (a few dozen pixels each), and a layout's or zone's name is one
+// line in a list. Past them a file is something else (generated, damaged or hostile), and every
+// view that draws or names each zone would stall on it.
+inline constexpr qsizetype maxZonesPerLayout = 1000;
+inline constexpr qsizetype maxNameLength = 1000;
 
 // Whether a zone rectangle is a part of the display, allowing for a little rounding in files
 // that other programs wrote: x, y >= -0.001, width and height > 0, right and bottom edges at
@@ -35,9 +45,20 @@ struct FileRead
 };
 FileRead readFile(const QString &path);
 
-// `name` when `taken` lacks it, else the first of "name (2)", "name (3)", ... that it lacks.
-// The name returned is added to `taken`, so one set names a whole batch apart.
-QString uniqueName(const QString &name, QSet<QString> &taken);
+// Names a batch apart from the names given and from each other. take() gives `name` when it
+// is not taken yet, else the first of "name (2)", "name (3)", ... that is not, and takes it.
+// Each name's search goes on from where the last one for it stopped, so a batch of thousands
+// of equal names costs no more than as many different ones.
+class UniqueNames
+{
+public:
+    explicit UniqueNames(QSet<QString> taken);
+    QString take(const QString &name);
+
+private:
+    QSet<QString> m_taken;
+    QHash<QString, qint64> m_nextSuffix;
+};
 
 // The layouts of a file, made ready to be appended to a library that holds `library`: new
 // identifiers for layouts and zones, names made unique against the library and each other in

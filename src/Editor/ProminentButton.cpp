@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 ProminentButton::ProminentButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent)
@@ -13,19 +14,25 @@ ProminentButton::ProminentButton(const QString &text, QWidget *parent)
 
 void ProminentButton::followAccent()
 {
+    // Setting the palette raises a palette change at once, which lands here again. It usually
+    // finds nothing to do, but an accent that never compares equal to itself (a colour whose
+    // components are not numbers) would recurse until the stack ran out; so the change this
+    // call makes itself is never followed.
+    if (m_followingAccent)
+        return;
     const QColor accent = DS::accent(palette());
     if (palette().color(QPalette::Button) == accent && palette().color(QPalette::ButtonText) == Qt::white)
         return;
     QPalette pal = palette();
     pal.setColor(QPalette::Button, accent);
     pal.setColor(QPalette::ButtonText, Qt::white);
+    const QScopedValueRollback following(m_followingAccent, true);
     setPalette(pal);
 }
 
 void ProminentButton::changeEvent(QEvent *event)
 {
     QPushButton::changeEvent(event);
-    // Setting the palette here raises one more change, which then finds nothing to do.
     if (event->type() == QEvent::PaletteChange)
         followAccent();
 }

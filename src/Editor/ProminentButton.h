@@ -16,4 +16,6 @@ protected:
 
 private:
     void followAccent();
+
+    bool m_followingAccent = false;
 };

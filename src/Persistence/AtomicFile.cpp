@@ -62,9 +62,18 @@ const Steps &Steps::system()
     return steps;
 }
 
-std::optional<QString> write(const QString &path, const QByteArray &bytes, mode_t mode, const Steps &steps)
+namespace {
+
+// Writes with exactly `mode`, or, without one, with the replaced file's mode or the umask's.
+std::optional<QString> replace(
+    const QString &path, const QByteArray &bytes, std::optional<mode_t> exactMode, const Steps &steps)
 {
     const QString target = finalPath(path);
+    std::optional<mode_t> mode = exactMode;
+    struct stat existing
+    { };
+    if (!mode && ::stat(QFile::encodeName(target).constData(), &existing) == 0)
+        mode = existing.st_mode & 0777;
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot create the folder %1").arg(folder);
@@ -73,7 +82,8 @@ std::optional<QString> write(const QString &path, const QByteArray &bytes, mode_
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = QFile::encodeName(target + temporaryInfix + randomSuffix());
-        fd = steps.create(temporary.constData(), mode);
+        // Without a mode to keep, open() narrows 0666 by the umask as for any new file.
+        fd = steps.create(temporary.constData(), mode.value_or(0666));
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -87,7 +97,8 @@ std::optional<QString> write(const QString &path, const QByteArray &bytes, mode_
         return QStringLiteral("%1 %2: %3").arg(step, QFile::decodeName(temporary), errorText(error));
     };
     // The mode given to open() is narrowed by the umask; the file must have exactly `mode`.
-    ::fchmod(fd, mode);
+    if (mode)
+        ::fchmod(fd, *mode);
     const char *data = bytes.constData();
     size_t left = size_t(bytes.size());
     while (left > 0) {
@@ -106,6 +117,18 @@ std::optional<QString> write(const QString &path, const QByteArray &bytes, mode_
     if (steps.rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
         return fail(QStringLiteral("cannot move into place"), errno, false);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> write(const QString &path, const QByteArray &bytes, mode_t mode, const Steps &steps)
+{
+    return replace(path, bytes, mode, steps);
+}
+
+std::optional<QString> writeKeepingMode(const QString &path, const QByteArray &bytes, const Steps &steps)
+{
+    return replace(path, bytes, std::nullopt, steps);
 }
 
 QStringList removeStaleTemporaries(const QString &path)

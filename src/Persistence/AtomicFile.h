@@ -32,6 +32,12 @@ struct Steps
 std::optional<QString> write(
     const QString &path, const QByteArray &bytes, mode_t mode = 0600, const Steps &steps = Steps::system());
 
+// As write(), for a file whose place the user chose (an export): it keeps the mode of the file
+// it replaces, and a new file gets the mode the user's umask gives new files, so a private
+// folder's file stays private.
+std::optional<QString> writeKeepingMode(
+    const QString &path, const QByteArray &bytes, const Steps &steps = Steps::system());
+
 // Removes the temporaries of `path` that an interrupted write left behind (killed between
 // writing and renaming). Only regular files of the current user named "<name>.tmp-XXXXXX" are
 // touched. Returns their paths.

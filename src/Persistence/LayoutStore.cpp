@@ -138,12 +138,12 @@ void LayoutStore::seedDefaultLayouts()
 
 // Saving
 
-std::optional<QByteArray> LayoutStore::encode(QString *error) const
+std::optional<QByteArray> LayoutStore::encode(const QList<Layout> &layouts, QString *error) const
 {
     JsonCodec::ObjectWriter out(error);
     out.optionalUuid("activeProfileID", m_activeProfileID);
     out.list("appRules", m_appRules);
-    out.list("layouts", m_layouts);
+    out.list("layouts", layouts);
     out.list("profiles", m_profiles);
     out.list("spaceBindings", m_spaceBindings);
     const std::optional<QJsonObject> object = out.result();
@@ -153,10 +153,17 @@ std::optional<QByteArray> LayoutStore::encode(QString *error) const
     return QJsonDocument(*object).toJson(QJsonDocument::Indented);
 }
 
+bool LayoutStore::fitsWithAppended(const QList<Layout> &layouts) const
+{
+    // Measured by writing it: nothing else knows the file's size to the byte.
+    const std::optional<QByteArray> bytes = encode(m_layouts + layouts, nullptr);
+    return bytes && StoreFile::fits(bytes->size());
+}
+
 void LayoutStore::save()
 {
     QString error;
-    m_file.save(encode(&error), error);
+    m_file.save(encode(m_layouts, &error), error);
     onSaved();
 }
 

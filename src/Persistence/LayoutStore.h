@@ -101,6 +101,9 @@ public:
     // Appends layouts with new identifiers at the end, in order: one change, one save, however
     // many there are (an import of a thousand layouts must not save a thousand times).
     void appendLayouts(QList<Layout> layouts);
+    // Whether the library with `layouts` appended still fits in its file (StoreFile::fits), so
+    // that it reads back at the next start. Nothing changes.
+    bool fitsWithAppended(const QList<Layout> &layouts) const;
     void upsert(AppRule rule);
     void deleteRule(QUuid id);
     void deleteLayout(QUuid layoutID);
@@ -131,7 +134,7 @@ private:
     void seedDefaults();
     void seedDefaultLayouts();
     static QList<Layout> defaultLayouts();
-    std::optional<QByteArray> encode(QString *error) const;
+    std::optional<QByteArray> encode(const QList<Layout> &layouts, QString *error) const;
 
     QList<Layout> m_layouts;
     QList<DisplayProfile> m_profiles;

@@ -56,7 +56,7 @@ QString StoreFile::asideName() const
 
 std::optional<QJsonDocument> StoreFile::read()
 {
-    const UserFile::ReadResult file = UserFile::read(m_path);
+    const UserFile::ReadResult file = UserFile::read(m_path, maxBytes);
     if (file.status == UserFile::ReadResult::Status::Missing)
         return std::nullopt;
     if (file.status == UserFile::ReadResult::Status::Unreadable) {
@@ -116,6 +116,12 @@ bool StoreFile::save(const std::optional<QByteArray> &bytes, const QString &enco
     }
     if (!m_writable) {
         saveFailed(QStringLiteral("the file could not be read at start-up nor kept aside, so it is not overwritten"));
+        return false;
+    }
+    if (!fits(bytes->size())) {
+        saveFailed(QStringLiteral("%1 bytes are more than the %2 the file may hold, so it keeps its last content")
+                       .arg(bytes->size())
+                       .arg(maxBytes));
         return false;
     }
     if (const std::optional<QString> error = AtomicFile::write(m_path, *bytes)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Logging/Log.h"
+#include "Persistence/UserFile.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -16,6 +17,12 @@
 class StoreFile
 {
 public:
+    // The most a store file may hold. One bound for reading and for writing, so a file the
+    // program writes is always one it reads back at the next start; whatever adds to a store in
+    // bulk (an import) checks its result against it too.
+    static constexpr qint64 maxBytes = UserFile::defaultMaxBytes;
+    static constexpr bool fits(qint64 size) { return size <= maxBytes; }
+
     struct Texts
     {
         QString what; // "Library file"
@@ -41,7 +48,8 @@ public:
     // original first, once.
     void keepOriginal(const QString &why);
 
-    // Writes `bytes`, or reports `encodeError` when encoding failed (no bytes). Returns whether the
+    // Writes `bytes`, or reports `encodeError` when encoding failed (no bytes). Bytes that do not
+    // fit are not written: the file keeps its last content, which still reads. Returns whether the
     // file now holds them.
     bool save(const std::optional<QByteArray> &bytes, const QString &encodeError = {});
 

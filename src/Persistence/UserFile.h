@@ -9,7 +9,8 @@
 // links are followed, but their target must be a regular file too.
 namespace UserFile {
 
-// Far more than any library, scenes, settings or layout file holds.
+// Far more than any library, scenes, settings or layout file holds; the stores' bound
+// (StoreFile::maxBytes).
 inline constexpr qint64 defaultMaxBytes = qint64(64) * 1024 * 1024;
 
 struct ReadResult

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr double spacingMaximum = 40;
+constexpr Preferences::Range spacing = Preferences::spacingRange;
 
 // The free colour choice: a dot in the current custom accent.
 class ColorButton : public QToolButton
@@ -121,7 +121,8 @@ AppearancePane::AppearancePane(Preferences &preferences, QWidget *parent)
     overlay->addRow(
         new DSFormRow(opacity, std::nullopt,
             PaneCard::controlBox({slider(preferences, &Preferences::overlayOpacity, &Preferences::setOverlayOpacity,
-                                      &Preferences::overlayOpacityChanged, 0.3, 1.0, opacity),
+                                      &Preferences::overlayOpacityChanged, Preferences::overlayOpacityRange.lowest,
+                                      Preferences::overlayOpacityRange.highest, opacity),
                 PaneCard::pillBox(pill(preferences, &Preferences::overlayOpacity, &Preferences::overlayOpacityChanged,
                     &PaneBindings::percent))})),
         QStringLiteral("overlayOpacity"));
@@ -146,7 +147,8 @@ AppearancePane::AppearancePane(Preferences &preferences, QWidget *parent)
     motion->addRow(
         new DSFormRow(dim, L10n::text("Toggle Focus Mode with its shortcut or from the tray menu."),
             PaneCard::controlBox({slider(preferences, &Preferences::focusDimOpacity, &Preferences::setFocusDimOpacity,
-                                      &Preferences::focusDimOpacityChanged, 0.15, 0.85, dim),
+                                      &Preferences::focusDimOpacityChanged, Preferences::focusDimOpacityRange.lowest,
+                                      Preferences::focusDimOpacityRange.highest, dim),
                 PaneCard::pillBox(pill(preferences, &Preferences::focusDimOpacity, &Preferences::focusDimOpacityChanged,
                     &PaneBindings::percent))})),
         QStringLiteral("focusDim"));
@@ -211,14 +213,15 @@ bool AppearancePane::commitSpacing(
     // The locale also reads "nan" and "inf"; a gap that is not a number would break every frame.
     if (!ok || !std::isfinite(value))
         return false;
-    (preferences.*set)(std::clamp(value, 0.0, spacingMaximum));
+    (preferences.*set)(std::clamp(value, spacing.lowest, spacing.highest));
     return true;
 }
 
 QWidget *AppearancePane::spacingRow(const QString &rowTitle, double (Preferences::*get)() const,
     void (Preferences::*set)(double), void (Preferences::*changed)(), const QString &objectName)
 {
-    DSSlider *slider = PaneBindings::slider(m_preferences, get, set, changed, 0, spacingMaximum, rowTitle);
+    DSSlider *slider
+        = PaneBindings::slider(m_preferences, get, set, changed, spacing.lowest, spacing.highest, rowTitle);
     auto *field = new QLineEdit;
     field->setObjectName(objectName);
     field->setAccessibleName(rowTitle);

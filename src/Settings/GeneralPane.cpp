@@ -78,7 +78,8 @@ GeneralPane::GeneralPane(Preferences &preferences, NativeTiling &tiling, QWidget
         QStringLiteral("holdToPreview"));
     const QString delayTitle = L10n::text("Preview delay");
     DSSlider *delay = slider(preferences, &Preferences::holdToPreviewDelay, &Preferences::setHoldToPreviewDelay,
-        &Preferences::holdToPreviewDelayChanged, 0.2, 1.5, delayTitle);
+        &Preferences::holdToPreviewDelayChanged, Preferences::holdToPreviewDelayRange.lowest,
+        Preferences::holdToPreviewDelayRange.highest, delayTitle);
     delay->setObjectName(QStringLiteral("holdDelaySlider"));
     DSPill *delayPill = pill(
         preferences, &Preferences::holdToPreviewDelay, &Preferences::holdToPreviewDelayChanged, &PaneBindings::seconds);

@@ -1,8 +1,13 @@
 #include "Settings/Preferences.h"
 
+#include "Logging/Log.h"
 #include "Settings/LoginItem.h"
 #include "Settings/UserDefaults.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,6 +26,21 @@ QString keyString(const char *key)
 {
     return QString::fromLatin1(key);
 }
+
+// A stored value as it stands in the file, cut short: the file may hold anything, of any length.
+QString shown(const QJsonValue &value)
+{
+    constexpr qsizetype longest = 60;
+    const QString array = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+    const QString text = array.mid(1, array.size() - 2);
+    return text.size() > longest ? text.left(longest) + QStringLiteral("...") : text;
+}
+
+void logRepair(const char *key, const QJsonValue &stored, const QString &used)
+{
+    Log::app().error(QStringLiteral("Setting %1 holds %2, which no control offers; using %3")
+                         .arg(keyString(key), shown(stored), used));
+}
 } // namespace
 
 Preferences::Preferences(UserDefaults &defaults, std::function<void(bool)> setLoginItem, QObject *parent)
@@ -28,42 +48,73 @@ Preferences::Preferences(UserDefaults &defaults, std::function<void(bool)> setLo
     , m_defaults(defaults)
     , m_setLoginItem(setLoginItem ? std::move(setLoginItem) : std::function<void(bool)>(LoginItem::setEnabled))
 {
-    m_overlayOpacity = readNumber("overlayOpacity", 0.85);
+    m_overlayOpacity = readNumber("overlayOpacity", 0.85, overlayOpacityRange);
     m_showZoneNumbers = readBoolean("showZoneNumbers", true);
     m_launchAtLogin = readBoolean("launchAtLogin", false);
     m_showInDock = readBoolean("showInDock", false);
     m_autoActivateDisplayProfile = readBoolean("autoActivateDisplayProfile", true);
     m_autoApplySpaceBinding = readBoolean("autoApplySpaceBinding", true);
     m_showSpaceLayoutHUD = readBoolean("showSpaceLayoutHUD", true);
-    m_zoneGap = readNumber("zoneGap", 0);
-    m_screenMargin = readNumber("screenMargin", 0);
-    m_snapModifier = snapModifierFromRawValue(m_defaults.stringValue(keyString("snapModifier")).value_or(QString()))
-                         .value_or(SnapModifier::shift);
-    m_spanModifier = snapModifierFromRawValue(m_defaults.stringValue(keyString("spanModifier")).value_or(QString()))
-                         .value_or(SnapModifier::control);
+    m_zoneGap = readNumber("zoneGap", 0, spacingRange);
+    m_screenMargin = readNumber("screenMargin", 0, spacingRange);
+    m_snapModifier = readChoice("snapModifier", SnapModifier::shift, &snapModifierFromRawValue);
+    m_spanModifier = readChoice("spanModifier", SnapModifier::control, &snapModifierFromRawValue);
     m_dragToEdgeEnabled = readBoolean("dragToEdgeEnabled", true);
     m_holdToPreviewEnabled = readBoolean("holdToPreviewEnabled", false);
-    m_holdToPreviewDelay = readNumber("holdToPreviewDelay", 0.5);
+    m_holdToPreviewDelay = readNumber("holdToPreviewDelay", 0.5, holdToPreviewDelayRange);
     m_liveResizeHandlesEnabled = readBoolean("liveResizeHandlesEnabled", true);
     m_hasSeenFirstRunTour = readBoolean("hasSeenFirstRunTour", false);
-    m_appearance = appearanceModeFromRawValue(m_defaults.stringValue(keyString("appearance")).value_or(QString()))
-                       .value_or(AppearanceMode::system);
+    m_appearance = readChoice("appearance", AppearanceMode::system, &appearanceModeFromRawValue);
     m_useCustomAccent = readBoolean("useCustomAccent", false);
-    m_customAccentRed = readNumber("customAccentRed", 0);
-    m_customAccentGreen = readNumber("customAccentGreen", 0.478);
-    m_customAccentBlue = readNumber("customAccentBlue", 1.0);
+    m_customAccentRed = readNumber("customAccentRed", 0, accentComponentRange);
+    m_customAccentGreen = readNumber("customAccentGreen", 0.478, accentComponentRange);
+    m_customAccentBlue = readNumber("customAccentBlue", 1.0, accentComponentRange);
     m_animateSnaps = readBoolean("animateSnaps", true);
-    m_focusDimOpacity = readNumber("focusDimOpacity", 0.45);
+    m_focusDimOpacity = readNumber("focusDimOpacity", 0.45, focusDimOpacityRange);
 }
 
-double Preferences::readNumber(const char *key, double fallback) const
+// The readers below are the one check every stored entry passes: a missing entry is the default
+// without a word; anything else that cannot be used as it is, is replaced and logged.
+
+double Preferences::readNumber(const char *key, double fallback, Range range) const
 {
-    return m_defaults.doubleValue(keyString(key)).value_or(fallback);
+    const QJsonValue stored = m_defaults.value(keyString(key));
+    if (stored.isUndefined())
+        return fallback;
+    // A non-finite number cannot come from a control; its nearest end would be a guess.
+    if (!stored.isDouble() || !std::isfinite(stored.toDouble())) {
+        logRepair(key, stored, QString::number(fallback));
+        return fallback;
+    }
+    const double value = std::clamp(stored.toDouble(), range.lowest, range.highest);
+    if (value != stored.toDouble())
+        logRepair(key, stored, QString::number(value));
+    return value;
 }
 
 bool Preferences::readBoolean(const char *key, bool fallback) const
 {
-    return m_defaults.boolValue(keyString(key)).value_or(fallback);
+    const QJsonValue stored = m_defaults.value(keyString(key));
+    if (stored.isUndefined())
+        return fallback;
+    if (!stored.isBool()) {
+        logRepair(key, stored, Log::boolean(fallback));
+        return fallback;
+    }
+    return stored.toBool();
+}
+
+template<typename Choice>
+Choice Preferences::readChoice(
+    const char *key, Choice fallback, std::optional<Choice> (*fromRawValue)(const QString &)) const
+{
+    const QJsonValue stored = m_defaults.value(keyString(key));
+    if (stored.isUndefined())
+        return fallback;
+    if (const std::optional<Choice> choice = stored.isString() ? fromRawValue(stored.toString()) : std::nullopt)
+        return *choice;
+    logRepair(key, stored, rawValue(fallback));
+    return fallback;
 }
 
 // A failed write is logged by the store; the in-memory value stays the truth for this run.

@@ -7,13 +7,21 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class UserDefaults;
 
 // The user's settings. One instance, created before every other store, read directly by
 // everything that needs a setting. Each setting is the user-defaults entry named like the
-// property; all are read once at construction and written back on every set. Values are never
-// clamped: the settings pages limit the ranges and readers take what is stored.
+// property; all are read once at construction and written back on every set.
+//
+// The settings file is the user's to edit, and a value no control could have stored (an opacity
+// of 70000, a margin of 1e300, a number where a switch belongs) must not reach the overlays,
+// the frame arithmetic or the palette. So every entry is read through one check: a number
+// outside its range reads as the nearest end of it (not a number at all: the default), a value
+// of the wrong type or an unknown choice reads as the default, and a log line names the key and
+// what was used instead. The file itself is left as it is until that setting is set. Setters
+// store what they are given: the settings pages keep their values in the ranges below.
 //
 // Every setter stores and writes the value; its change signal fires only when the value really
 // changed (for numbers: differs, or either is not a number).
@@ -57,6 +65,21 @@ public:
     // `setLoginItem` is what a set of launchAtLogin calls (the real login item by default).
     explicit Preferences(
         UserDefaults &defaults, std::function<void(bool)> setLoginItem = {}, QObject *parent = nullptr);
+
+    // The values a number setting may hold: what its control on the settings pages offers.
+    struct Range
+    {
+        double lowest;
+        double highest;
+    };
+    static constexpr Range overlayOpacityRange{0.3, 1.0};
+    // The zone gap and the screen margin, in pixels.
+    static constexpr Range spacingRange{0, 40};
+    // Seconds.
+    static constexpr Range holdToPreviewDelayRange{0.2, 1.5};
+    // Each of red, green and blue of the custom accent.
+    static constexpr Range accentComponentRange{0, 1};
+    static constexpr Range focusDimOpacityRange{0.15, 0.85};
 
     // The store every setting lives in.
     UserDefaults &defaults() const { return m_defaults; }
@@ -145,8 +168,10 @@ private:
     template<typename T>
     void assign(T &field, T value, const char *key, void (Preferences::*changed)());
 
-    double readNumber(const char *key, double fallback) const;
+    double readNumber(const char *key, double fallback, Range range) const;
     bool readBoolean(const char *key, bool fallback) const;
+    template<typename Choice>
+    Choice readChoice(const char *key, Choice fallback, std::optional<Choice> (*fromRawValue)(const QString &)) const;
     void write(const char *key, double value);
     void write(const char *key, bool value);
     void write(const char *key, SnapModifier value);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -164,5 +165,45 @@ TEST(LayoutExport, RoundTripThroughAFile)
             EXPECT_EQ(copy.zones.at(z).name, was.zones.at(z).name);
             EXPECT_NE(copy.zones.at(z).id, was.zones.at(z).id);
         }
+    }
+}
+
+// Who may read an exported file is the user's choice: a new file gets the mode their umask gives
+// new files, and a file written over keeps its own mode, wider or narrower.
+TEST(LayoutExport, KeepsTheUsersFileModes)
+{
+    struct Case
+    {
+        const char *what;
+        mode_t umask;
+        std::optional<mode_t> existing;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"a new file under umask 077", 077, std::nullopt, 0600},
+        {"a new file under umask 022", 022, std::nullopt, 0644},
+        {"a new file under umask 027", 027, std::nullopt, 0640},
+        {"a private file under umask 022", 022, 0600, 0600},
+        {"a private file under umask 077", 077, 0600, 0600},
+        {"a shared file under umask 077", 077, 0644, 0644},
+    };
+    const LayoutBundle bundle{1, {named(QStringLiteral("A"))}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Paneloom Layouts.json"));
+        if (c.existing) {
+            TestFiles::write(path, "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), *c.existing), 0);
+        }
+        const mode_t previous = ::umask(c.umask);
+        const std::optional<QString> error = LayoutExport::write(path, bundle);
+        ::umask(previous);
+        ASSERT_FALSE(error) << text(*error);
+        struct stat info
+        { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        EXPECT_EQ(TestFiles::read(path), bundle.encoded().value());
     }
 }

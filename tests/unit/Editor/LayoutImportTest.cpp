@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -294,4 +295,112 @@ TEST_F(LayoutImportTest, RefusesWhatIsNotASmallRegularFileAtOnce)
     const LayoutImport::Result result = run(writeFile(QStringLiteral("limit.json"), padded));
     EXPECT_TRUE(result.error.isEmpty()) << text(result.error);
     EXPECT_EQ(result.addedIDs.size(), 1);
+}
+
+// Layouts past the bounds no real layout comes near are refused whole, with the place in the
+// file; at the bounds they are taken.
+TEST_F(LayoutImportTest, RefusesLayoutsPastTheirBounds)
+{
+    const QString longest(LayoutImport::maxNameLength, u'n');
+    const QString tooLong = longest + u'n';
+    QList<Zone> most;
+    for (qsizetype i = 0; i < LayoutImport::maxZonesPerLayout; ++i)
+        most.append(zone(
+            double(i) / double(LayoutImport::maxZonesPerLayout), 0, 1.0 / double(LayoutImport::maxZonesPerLayout), 1));
+    QList<Zone> tooMany = most;
+    tooMany.append(zone(0, 0, 1, 1));
+    const QString nameTooLong = QStringLiteral("longer than %1 characters").arg(LayoutImport::maxNameLength);
+    struct Case
+    {
+        const char *what;
+        QList<Layout> file;
+        QString error; // empty: taken
+    };
+    const QList<Case> cases{
+        {"the longest layout name", {layout(longest)}, {}},
+        {"a layout name too long", {layout(QStringLiteral("ok")), layout(tooLong)},
+            QStringLiteral("layouts[1].name: ") + nameTooLong},
+        {"a name of megabytes", {layout(QString(8 * 1024 * 1024, u'n'))},
+            QStringLiteral("layouts[0].name: ") + nameTooLong},
+        {"the longest zone name", {layout(QStringLiteral("Z"), {zone(0, 0, 1, 1, longest)})}, {}},
+        {"a zone name too long", {layout(QStringLiteral("Z"), {zone(0, 0, 0.5, 1), zone(0.5, 0, 0.5, 1, tooLong)})},
+            QStringLiteral("layouts[0].zones[1].name: ") + nameTooLong},
+        {"the most zones", {layout(QStringLiteral("Most"), most)}, {}},
+        {"too many zones", {layout(QStringLiteral("Many"), tooMany)},
+            QStringLiteral("layouts[0].zones: more than %1 zones in one layout").arg(LayoutImport::maxZonesPerLayout)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<Layout> before = store.layouts();
+        const LayoutImport::Result result = run(writeFile(QStringLiteral("bounds.json"), bundleBytes(c.file)));
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(result.error.isEmpty()) << text(result.error);
+            EXPECT_EQ(store.layouts().size(), before.size() + c.file.size());
+        } else {
+            EXPECT_EQ(text(result.error), text(QStringLiteral("Couldn't parse bounds.json: ") + c.error));
+            EXPECT_EQ(store.layouts(), before);
+        }
+    }
+}
+
+// Twenty thousand layouts of one name, into a library that already has the name and some of
+// its numbered forms: every one is taken, in file order, each under a name of its own.
+TEST(LayoutImportNames, ThousandsOfEqualNamesComeOutDistinct)
+{
+    const QList<Layout> library{
+        layout(QStringLiteral("N")), layout(QStringLiteral("N (3)")), layout(QStringLiteral("N (5)"))};
+    constexpr int count = 20000;
+    QList<Layout> file;
+    for (int i = 0; i < count; ++i)
+        file.append(layout(QStringLiteral("N")));
+    file.append(layout(QStringLiteral("N (2)")));
+    const LayoutImport::Prepared prepared
+        = LayoutImport::prepare(bundleBytes(file), QStringLiteral("same.json"), library);
+    ASSERT_TRUE(prepared.error.isEmpty()) << text(prepared.error);
+    ASSERT_EQ(prepared.layouts.size(), count + 1);
+
+    QSet<QString> all{QStringLiteral("N"), QStringLiteral("N (3)"), QStringLiteral("N (5)")};
+    QStringList added;
+    for (const Layout &l : prepared.layouts) {
+        EXPECT_FALSE(all.contains(l.name)) << text(l.name);
+        all.insert(l.name);
+        added.append(l.name);
+    }
+    EXPECT_EQ(added.at(0), QStringLiteral("N (2)"));
+    EXPECT_EQ(added.at(1), QStringLiteral("N (4)"));
+    EXPECT_EQ(added.at(2), QStringLiteral("N (6)"));
+    EXPECT_EQ(added.at(count - 1), QStringLiteral("N (%1)").arg(count + 3));
+    EXPECT_EQ(added.at(count), QStringLiteral("N (2) (2)"));
+}
+
+// The library file may hold no more than the store reads back at the next start: an import that
+// would take it past that is refused with the import's message; a little less still fits.
+TEST_F(LayoutImportTest, RefusesWhatTheLibraryFileCouldNotHold)
+{
+    // A library a few kilobytes short of the bound: one layout with a very long name (three
+    // bytes per character in UTF-8).
+    Layout padding = layout(QString());
+    store.upsert(padding);
+    const qint64 base = QFileInfo(store.fileURL()).size();
+    constexpr qint64 room = 3000;
+    padding.name = QString((StoreFile::maxBytes - base - room) / 3, QChar(0x20AC));
+    store.upsert(padding);
+    ASSERT_GE(StoreFile::maxBytes - QFileInfo(store.fileURL()).size(), room);
+    ASSERT_LT(StoreFile::maxBytes - QFileInfo(store.fileURL()).size(), room + 3);
+    const QByteArray library = libraryBytes();
+    const QList<Layout> before = store.layouts();
+    const int savesBefore = saves;
+
+    const LayoutImport::Result refused = run(writeFile(QStringLiteral("big.json"),
+        bundleBytes({layout(QString(LayoutImport::maxNameLength, u'n')),
+            layout(QString(LayoutImport::maxNameLength, u'm')), layout(QString(LayoutImport::maxNameLength, u'o'))})));
+    EXPECT_EQ(text(refused.error),
+        "Couldn't parse big.json: with these layouts the library would take more than 64 MiB, more than it can keep");
+    EXPECT_EQ(store.layouts(), before);
+    EXPECT_EQ(snapshots, 0);
+    EXPECT_EQ(saves, savesBefore);
+    EXPECT_EQ(libraryBytes(), library);
+
+    // A layout of a few hundred bytes still fits.
+    EXPECT_TRUE(store.fitsWithAppended({layout(QStringLiteral("Small"))}));
 }

@@ -495,3 +495,36 @@ TEST(LayoutStoreFile, AFailingSaveIsLoggedOnceUntilASaveSucceeds)
     store.upsert(Layout::threeColumns());
     EXPECT_EQ(count(Log::Level::Error, QStringLiteral("LayoutStore save failed")), 2);
 }
+
+// A file the store writes is always one it reads back: a library that outgrew what its file may
+// hold is not written (the last file stays, and reads), while a file of exactly that size is
+// written and read again.
+TEST(LayoutStoreFile, WritesNothingItWouldNotReadBack)
+{
+    StoreFolder folder;
+    LayoutStore store(folder.file(kLibrary));
+    const QByteArray before = folder.read(kLibrary);
+    const LogCursor log;
+    // Three bytes per character in UTF-8: past the bound with a third of its size in memory.
+    const QString huge(StoreFile::maxBytes / 3 + 1, QChar(0x20AC));
+    store.upsert(Layout{
+        QUuid::createUuid(), QStringLiteral("Huge"), {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), huge}}, false});
+    EXPECT_EQ(store.layouts().size(), kDefaultNames.size() + 1) << "the library in memory stays whole";
+    EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error,
+        QStringLiteral("the %1 the file may hold").arg(StoreFile::maxBytes)));
+    EXPECT_EQ(folder.read(kLibrary), before);
+    EXPECT_EQ(layoutNames(LayoutStore(folder.file(kLibrary))), kDefaultNames);
+
+    // The bound itself is written and read.
+    QByteArray exact = "{\"layouts\": []}";
+    exact.append(QByteArray(StoreFile::maxBytes - exact.size(), ' '));
+    StoreFile file(folder.file(QStringLiteral("exact.json")), Log::store(),
+        {QStringLiteral("Test file"), QString(), QString(), QStringLiteral("save failed")});
+    ASSERT_TRUE(file.save(exact));
+    const std::optional<QJsonDocument> read = file.read();
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->isObject());
+    exact.append(' ');
+    EXPECT_FALSE(file.save(exact));
+    EXPECT_EQ(QFileInfo(file.path()).size(), StoreFile::maxBytes);
+}

@@ -43,6 +43,7 @@ class NullHotkeys final : public GlobalHotkeyBackend
 public:
     int registerHotkey(HotkeyId, std::uint32_t, std::uint32_t) override { return unavailable; }
     void unregisterHotkey(HotkeyId) override { }
+    bool isHeldElsewhere(std::uint32_t, std::uint32_t) override { return false; }
     void installPressHandler(PressHandler) override { }
     void removePressHandler() override { }
 };

@@ -70,6 +70,8 @@ public:
     void restack(QWindow &) override { }
     bool isCompositorRunning() const override { return false; }
     bool hasKeyboardFocus(const QWindow &) const override { return false; }
+    bool grabKeyboard(QWindow &) override { return false; }
+    void releaseKeyboard(QWindow &) override { }
 };
 
 class NullDragObserver final : public DragObserver

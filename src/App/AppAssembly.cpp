@@ -7,6 +7,7 @@
 #include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
 #include "Drag/DragMonitor.h"
+#include "Hotkeys/HotkeyRecorder.h"
 #include "Overlay/OverlayPreviewMonitor.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Overlay/ZoneOverlayPanel.h"
@@ -24,6 +25,7 @@
 #include "Platform/Platform.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -72,6 +74,10 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     m_wiring.set(m_commands.showSnapGridPopover, [this] { m_overlays.showSnapGrid(); });
     m_wiring.set(m_overlays.trayIconGeometry, [this] { return m_statusItem.iconGeometry(); });
     m_wiring.set(m_overlays.reducesMotion, [this] { return desktopReducesMotion(); });
+    m_wiring.set(m_overlays.snapPalette().closesOnKey, [this](const QKeyEvent &event) {
+        const std::optional<Hotkey> chord = HotkeyRecorder::chord(event);
+        return chord && m_hotkeyBindings.action(*chord) == HotkeyAction::showSnapPalette();
+    });
 
     m_delegate = std::make_unique<AppDelegate>(
         AppDelegate::Collaborators{m_env.application, m_shellPreferences, m_permission, m_windows, *this,

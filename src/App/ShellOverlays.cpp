@@ -6,6 +6,7 @@
 #include "Overlay/FocusDimPanel.h"
 #include "Overlay/SnapGridView.h"
 #include "Persistence/LayoutStore.h"
+#include "Platform/Platform.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
 #include "Window/SnapFeedback.h"
@@ -24,7 +25,7 @@ ShellOverlays::ShellOverlays(Preferences &preferences, DisplayManager &displays,
               panel->fadeIn(FocusModeController::fadeInDuration);
               return panel;
           })
-    , m_snapPalette(panels, scheduler)
+    , m_snapPalette(panels, scheduler, Platform::pointer(), Platform::windows())
 {
     m_focusMode.reducesMotion = [this] { return reducesMotion && reducesMotion(); };
 }

@@ -67,6 +67,7 @@ void DragMonitor::start()
             }),
         connect(&m_pointer, &PointerMonitor::pointerMoved, this, &DragMonitor::mouseDragged),
         connect(&m_pointer, &PointerMonitor::modifiersChanged, this, &DragMonitor::flagsChanged),
+        connect(&m_pointer, &PointerMonitor::escapePressed, this, &DragMonitor::escapePressed),
         connect(&m_observer, &DragObserver::frameReported, this, &DragMonitor::frameReported),
         connect(&m_observer, &DragObserver::moveRequested, this, &DragMonitor::moveRequested),
     };
@@ -141,6 +142,17 @@ void DragMonitor::flagsChanged(std::uint64_t flags)
     m_flags = flags;
     if (m_mouseIsDown && m_isDragging)
         updateDrag();
+}
+
+void DragMonitor::escapePressed()
+{
+    if (!m_mouseIsDown)
+        return;
+    // The window manager gives up the move and puts the window back; the release that follows
+    // must not snap it anywhere. The press is over for the monitor until the next one.
+    if (m_isSnapping || m_edgeTarget)
+        Log::drag().info(QStringLiteral("Window move cancelled by Escape; nothing is snapped"));
+    cancelSnap();
 }
 
 void DragMonitor::frameReported(WindowRef window, const QRectF &frame)

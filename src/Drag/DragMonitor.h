@@ -29,6 +29,7 @@ class Preferences;
 // chosen zone, or into the rectangle enclosing the collected ones. Without the snap modifier a
 // drag against a screen edge previews and applies a half, a quarter or the whole display.
 // Nothing is grabbed or altered: events only are observed, and the window is moved afterwards.
+// Escape during the drag cancels the window manager's move, and with it the snap.
 //
 // Which window moves: the managed window under the pointer at the press (never one of ours), or,
 // when none is found, the focused window. It is taken only once the window manager proves that
@@ -69,6 +70,7 @@ private:
     void mouseDragged(const QPointF &at);
     void flagsChanged(std::uint64_t flags);
     void mouseUp(const QPointF &at);
+    void escapePressed();
     void frameReported(WindowRef window, const QRectF &frame);
     void moveRequested(WindowRef window);
     // The proof that a window moves came after the motion that needed it.

@@ -254,5 +254,15 @@ std::optional<HotkeyConflict> HotkeyBindings::assignmentConflict(const Hotkey &h
         return HotkeyConflict::bindingCollision(*existing);
     if (std::optional<QString> name = SystemHotkeys::name(hotkey))
         return HotkeyConflict::systemReserved(*name);
+    if (isHeldElsewhere && isHeldElsewhere(hotkey))
+        return HotkeyConflict::heldElsewhere();
     return std::nullopt;
+}
+
+void HotkeyBindings::setHeldElsewhere(const std::set<HotkeyAction> &actions)
+{
+    if (actions == m_heldElsewhere)
+        return;
+    m_heldElsewhere = actions;
+    Q_EMIT heldElsewhereChanged();
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 class UserDefaults;
 
@@ -53,12 +54,21 @@ public:
     void clearBindingsForLayoutID(const QUuid &layoutID);
     void clearBindingsForSceneID(const QUuid &sceneID);
 
-    // Whether binding `hotkey` to `action` collides with another action (checked first) or with
-    // a shortcut of the desktop.
+    // Whether binding `hotkey` to `action` collides with another action (checked first), with
+    // a shortcut of the desktop, or with a hot key another program holds now.
     std::optional<HotkeyConflict> assignmentConflict(const Hotkey &hotkey, const HotkeyAction &action) const;
+
+    // Whether another program holds the chord as a global hot key now; set by whoever registers
+    // the chords (unset: nobody is asked).
+    std::function<bool(const Hotkey &)> isHeldElsewhere;
+    // The actions whose chord could not be registered because another program holds it. Kept
+    // for the session only, by whoever registers the chords.
+    const std::set<HotkeyAction> &heldElsewhere() const { return m_heldElsewhere; }
+    void setHeldElsewhere(const std::set<HotkeyAction> &actions);
 
 Q_SIGNALS:
     void assignmentsChanged();
+    void heldElsewhereChanged();
 
 private:
     std::optional<Assignments> load(const QString &key) const;
@@ -68,4 +78,5 @@ private:
 
     UserDefaults &m_defaults;
     Assignments m_assignments;
+    std::set<HotkeyAction> m_heldElsewhere;
 };

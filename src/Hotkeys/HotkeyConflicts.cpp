@@ -1,11 +1,19 @@
 #include "Hotkeys/HotkeyConflicts.h"
 
+QString HotkeyConflict::heldElsewhereText()
+{
+    return QStringLiteral("Another program holds this shortcut.");
+}
+
 QString HotkeyConflict::humanDescription() const
 {
     if (m_existing) {
         return QStringLiteral("Already used by \"") + m_existing->title()
             + QStringLiteral("\". Recording will move the shortcut to this action.");
     }
+    if (m_heldElsewhere)
+        return heldElsewhereText()
+            + QStringLiteral(" Recording it keeps it here, but it works only once that program lets it go.");
     return QStringLiteral("Conflicts with the desktop's \"") + m_name
         + QStringLiteral("\" shortcut. Recording it may shadow or be shadowed by the system.");
 }

@@ -8,17 +8,32 @@
 #include <optional>
 #include <vector>
 
-// Why a recorded chord may not be what the user wants: another action holds it, or the
-// desktop (or ordinary applications) use it.
+// Why a recorded chord may not be what the user wants: another action holds it, the desktop (or
+// ordinary applications) use it, or another program (the window manager, say) holds it as a
+// global hot key now, so that it would not reach this program.
 class HotkeyConflict
 {
 public:
-    enum class Kind { bindingCollision, systemReserved };
+    enum class Kind { bindingCollision, systemReserved, heldElsewhere };
 
     static HotkeyConflict bindingCollision(const HotkeyAction &existing) { return HotkeyConflict(existing); }
     static HotkeyConflict systemReserved(const QString &name) { return HotkeyConflict(name); }
+    static HotkeyConflict heldElsewhere()
+    {
+        HotkeyConflict conflict{QString()};
+        conflict.m_heldElsewhere = true;
+        return conflict;
+    }
 
-    Kind kind() const { return m_existing ? Kind::bindingCollision : Kind::systemReserved; }
+    Kind kind() const
+    {
+        if (m_existing)
+            return Kind::bindingCollision;
+        return m_heldElsewhere ? Kind::heldElsewhere : Kind::systemReserved;
+    }
+    // What is said of a chord another program holds, in the conflict alert and beside an action
+    // whose chord could not be registered.
+    static QString heldElsewhereText();
     // The action holding the chord (bindingCollision only).
     const std::optional<HotkeyAction> &existing() const { return m_existing; }
     // The desktop shortcut's name (systemReserved only).
@@ -39,6 +54,7 @@ private:
 
     std::optional<HotkeyAction> m_existing;
     QString m_name;
+    bool m_heldElsewhere = false;
 };
 
 // The well-known shortcuts of the desktop and of ordinary applications, checked before a

@@ -16,7 +16,10 @@ HotkeyManager::HotkeyManager(
 
 HotkeyManager::~HotkeyManager()
 {
-    stop();
+    // The store may be gone already; only the backend is let go of.
+    clearAll();
+    if (m_handlerInstalled)
+        m_backend.removePressHandler();
 }
 
 void HotkeyManager::start()
@@ -36,6 +39,8 @@ void HotkeyManager::start()
     }
     reload();
     QPointer<HotkeyManager> self(this);
+    m_bindings.isHeldElsewhere
+        = [self](const Hotkey &hotkey) { return self && self->m_handlerInstalled && self->isHeldElsewhere(hotkey); };
     m_bindings.onChange = [self] {
         // A save while stopped must not grab keys: nothing would act on their presses, and the
         // desktop would lose those chords until the next start.
@@ -47,6 +52,8 @@ void HotkeyManager::start()
 void HotkeyManager::stop()
 {
     clearAll();
+    // Nothing is registered now, so nothing is refused either; the next start asks again.
+    m_bindings.setHeldElsewhere({});
     if (m_handlerInstalled) {
         m_backend.removePressHandler();
         m_handlerInstalled = false;
@@ -56,11 +63,24 @@ void HotkeyManager::stop()
 void HotkeyManager::reload()
 {
     clearAll();
-    for (const auto &[action, hotkey] : m_bindings.assignments())
-        registerAction(action, hotkey);
+    std::set<HotkeyAction> heldElsewhere;
+    for (const auto &[action, hotkey] : m_bindings.assignments()) {
+        if (registerAction(action, hotkey))
+            heldElsewhere.insert(action);
+    }
+    m_bindings.setHeldElsewhere(heldElsewhere);
 }
 
-void HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hotkey)
+bool HotkeyManager::isHeldElsewhere(const Hotkey &hotkey) const
+{
+    for (const auto &[id, entry] : m_registered) {
+        if (entry.hotkey == hotkey)
+            return false;
+    }
+    return m_backend.isHeldElsewhere(hotkey.keyCode, hotkey.carbonModifiers);
+}
+
+bool HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hotkey)
 {
     const std::uint32_t id = m_nextID++;
     const auto fail = [&](const QString &why) {
@@ -72,7 +92,7 @@ void HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hot
     for (const auto &[otherID, entry] : m_registered) {
         if (entry.hotkey == hotkey) {
             fail(QStringLiteral("the chord is already bound to %1.").arg(entry.action.rawKey()));
-            return;
+            return false;
         }
     }
     const int status = m_backend.registerHotkey(id, hotkey.keyCode, hotkey.carbonModifiers);
@@ -86,6 +106,7 @@ void HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hot
         fail(QStringLiteral("another program holds this chord (X error %1).").arg(status));
     else
         fail(QStringLiteral("X error %1.").arg(status));
+    return status == GlobalHotkeyBackend::alreadyTaken;
 }
 
 void HotkeyManager::clearAll()

@@ -14,7 +14,11 @@ class Scheduler;
 
 // Turns the chords of the bindings store into system-wide hot keys and their presses back into
 // actions. The three application actions go to appActionHandler, every other action to
-// windowActionHandler. While started, every save of the store re-registers all hot keys.
+// windowActionHandler. While started, every save of the store re-registers all hot keys, and the
+// store learns which chords another program holds (the ones refused, and any chord it asks about
+// while recording).
+//
+// A start after the window manager changed (trust regained) registers, and so asks, anew.
 //
 // The backend and the scheduler must outlive the manager.
 class HotkeyManager : public QObject
@@ -51,7 +55,9 @@ public:
 
 private:
     void reload();
-    void registerAction(const HotkeyAction &action, const Hotkey &hotkey);
+    // Answers whether the chord was refused because another program holds it.
+    bool registerAction(const HotkeyAction &action, const Hotkey &hotkey);
+    bool isHeldElsewhere(const Hotkey &hotkey) const;
     void clearAll();
     void dispatch(std::uint32_t id);
 

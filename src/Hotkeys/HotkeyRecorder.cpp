@@ -3,6 +3,7 @@
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/KeyCodeMap.h"
 #include "Localization/L10n.h"
+#include "Logging/Log.h"
 #include "Platform/KeyboardLayout.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -178,6 +180,15 @@ void HotkeyRecorder::startMonitor()
         return;
     qApp->installEventFilter(this);
     m_monitorInstalled = true;
+    // Global hot keys, ours and other programs' alike, are passive grabs on the root window that
+    // would take their chords before this window sees them. An active grab of the keyboard wins
+    // over every passive one, so the chord typed comes here, whoever else wants it.
+    QWindow *window = this->window()->windowHandle();
+    if (window && window->setKeyboardGrabEnabled(true))
+        m_keyboardGrab = window;
+    else
+        Log::hotkeys().info(
+            QStringLiteral("The keyboard could not be taken for recording; chords held by hot keys are not recorded"));
 }
 
 void HotkeyRecorder::removeMonitor()
@@ -187,6 +198,9 @@ void HotkeyRecorder::removeMonitor()
     if (qApp)
         qApp->removeEventFilter(this);
     m_monitorInstalled = false;
+    if (m_keyboardGrab)
+        m_keyboardGrab->setKeyboardGrabEnabled(false);
+    m_keyboardGrab.clear();
 }
 
 void HotkeyRecorder::hideEvent(QHideEvent *event)
@@ -227,12 +241,7 @@ void HotkeyRecorder::handle(QKeyEvent *event)
         setRecording(false);
         return;
     }
-    if (!keyCode)
-        return; // a key that no chord can name
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const std::optional<Hotkey> chord
-        = Hotkey::fromEvent(*keyCode, modifiers.testFlag(Qt::MetaModifier), modifiers.testFlag(Qt::AltModifier),
-            modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
+    const std::optional<Hotkey> chord = HotkeyRecorder::chord(*event);
     if (!chord)
         return;
     setRecording(false);
@@ -242,6 +251,19 @@ void HotkeyRecorder::handle(QKeyEvent *event)
         return;
     }
     m_bindings.assign(*chord, m_action);
+}
+
+std::optional<Hotkey> HotkeyRecorder::chord(const QKeyEvent &event)
+{
+    if (isModifierKey(event.key()))
+        return std::nullopt;
+    const KeyboardLayout *layout = KeyCodeMap::keyboardLayout();
+    const std::optional<std::uint32_t> keyCode = layout ? layout->macKeyCode(event.nativeScanCode()) : std::nullopt;
+    if (!keyCode)
+        return std::nullopt; // a key that no chord can name
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return Hotkey::fromEvent(*keyCode, modifiers.testFlag(Qt::MetaModifier), modifiers.testFlag(Qt::AltModifier),
+        modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
 }
 
 void HotkeyRecorder::confirm(const PendingAssignment &pending)

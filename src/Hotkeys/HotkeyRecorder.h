@@ -4,7 +4,9 @@
 #include "Hotkeys/HotkeyAction.h"
 #include "Hotkeys/HotkeyConflicts.h"
 
+#include <QPointer>
 #include <QUuid>
+#include <QWindow>
 #include <QWidget>
 
 #include <functional>
@@ -21,7 +23,10 @@ class QToolButton;
 // the user confirms it.
 //
 // While recording, every key press of the application (and the shortcut check before it) goes
-// to the recorder and nowhere else; holding modifiers shows nothing. Escape cancels.
+// to the recorder and nowhere else; holding modifiers shows nothing. Escape cancels. The recorder
+// holds the keyboard while it records, so that a chord bound as a global hot key (ours or another
+// program's) reaches it instead of running; every way out of recording lets the keyboard go.
+// A chord another program holds counts as a desktop shortcut.
 class HotkeyRecorder : public QWidget
 {
     Q_OBJECT
@@ -48,6 +53,9 @@ public:
 
     // The field's text: "Type a shortcut…" while recording, else the chord, else "—".
     QString label() const;
+    // The chord a key press makes: none for a modifier alone, a key no chord can name, or a key
+    // without any of Super, Alt, Shift and Control.
+    static std::optional<Hotkey> chord(const QKeyEvent &event);
     // "Reassign" for a collision with another action, "Use Anyway" for a desktop shortcut.
     static QString useAnywayLabel(const HotkeyConflict &conflict);
 
@@ -74,6 +82,8 @@ private:
     const HotkeyAction m_action;
     bool m_isRecording = false;
     bool m_monitorInstalled = false;
+    // The window holding the keyboard while recording.
+    QPointer<QWindow> m_keyboardGrab;
     std::optional<PendingAssignment> m_pendingAssignment;
     AlertPresenter m_presentAlert;
     QAbstractButton *m_field = nullptr;

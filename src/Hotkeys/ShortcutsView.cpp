@@ -213,12 +213,27 @@ public:
             line->setContentsMargins(0, 5, 0, 5);
             line->setSpacing(16);
             auto *label = new DSLabel(row.label, DS::systemFont(13, QFont::Medium), DSLabel::Tone::Primary, m_body);
-            line->addWidget(label, 1);
+            if (bindings.heldElsewhere().contains(row.action)) {
+                // The chord is bound but never arrives: say so where the user looks for it.
+                auto *column = new QVBoxLayout;
+                column->setSpacing(2);
+                column->addWidget(label);
+                auto *note = new DSLabel(
+                    HotkeyConflict::heldElsewhereText(), DS::systemFont(11), DSLabel::Tone::Secondary, m_body);
+                note->setObjectName(QStringLiteral("heldElsewhere-") + row.id);
+                note->setWrapping(true);
+                column->addWidget(note);
+                line->addLayout(column, 1);
+            } else {
+                line->addWidget(label, 1);
+            }
             line->addSpacing(16);
             auto *recorder = new HotkeyRecorder(bindings, row.action, m_body);
             recorder->setObjectName(QStringLiteral("recorder-") + row.id);
             recorder->setFixedWidth(recorderWidth);
             recorder->setAccessibleName(row.label);
+            if (bindings.heldElsewhere().contains(row.action))
+                recorder->setAccessibleDescription(HotkeyConflict::heldElsewhereText());
             line->addWidget(recorder);
             body->addLayout(line);
         }
@@ -362,6 +377,7 @@ ShortcutsView::ShortcutsView(HotkeyBindings &bindings, LayoutStore &store, Sessi
         m_bindings.persist();
     });
     connect(&m_bindings, &HotkeyBindings::assignmentsChanged, this, &ShortcutsView::rebuild);
+    connect(&m_bindings, &HotkeyBindings::heldElsewhereChanged, this, &ShortcutsView::rebuild);
     connect(&m_store, &LayoutStore::layoutsChanged, this, &ShortcutsView::rebuild);
     connect(&m_sessions, &SessionStore::sessionsChanged, this, &ShortcutsView::rebuild);
     rebuild();

@@ -86,8 +86,10 @@ void FocusModeController::rebuildPanels()
         return;
     const double opacity = m_preferences.focusDimOpacity();
     for (const Screen &screen : m_displayManager.screens()) {
-        // The whole display, docks and panels included, in window space.
-        const QRectF frameAX = ScreenSpace::cocoaRect(screen.frame);
+        // The display's visible frame, in window space: the desktop's own docks and panels (the
+        // struts of dock windows, and what the window manager keeps for panels it draws) are
+        // part of the desktop around the work, not of it, and stay as bright as ever.
+        const QRectF frameAX = ScreenSpace::cocoaRect(screen.visibleFrame);
         std::unique_ptr<FocusDimSurface> surface = m_makeSurface(frameAX, opacity);
         if (!surface)
             continue;

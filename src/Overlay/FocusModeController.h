@@ -20,9 +20,9 @@ class DisplayManager;
 class FloatingPanels;
 class Preferences;
 
-// Focus mode: every display dimmed except a rounded cut-out over the focused window, which
-// follows that window as it moves, resizes or is minimised and glides to the next window when
-// the focus changes. The owner flips `isOn` and calls start() or stop().
+// Focus mode: every display dimmed (all but its docks and panels) except a rounded cut-out over
+// the focused window, which follows that window as it moves, resizes or is minimised and glides
+// to the next window when the focus changes. The owner flips `isOn` and calls start() or stop().
 //
 // While on, the cut-out is worked out again whenever the desktop reports something that may move
 // it (the active window, a window's frame or state, the stacking order, the desktop), and every

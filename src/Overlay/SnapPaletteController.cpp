@@ -7,7 +7,10 @@
 #include "Overlay/SnapGridView.h"
 #include "Overlay/SnapPalettePanel.h"
 #include "Platform/Platform.h"
+#include "Platform/PointerMonitor.h"
+#include "Platform/WindowSystem.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QWindow>
@@ -21,15 +24,27 @@ constexpr double screenInset = 8;
 
 } // namespace
 
-SnapPaletteController::SnapPaletteController(FloatingPanels &panels, Scheduler &scheduler, QObject *parent)
+SnapPaletteController::SnapPaletteController(FloatingPanels &panels, Scheduler &scheduler,
+    PointerMonitor &pointerMonitor, WindowSystem &windows, QObject *parent)
     : QObject(parent)
     , pointer([] { return QPointF(QCursor::pos()); })
     , m_panels(panels)
     , m_scheduler(scheduler)
-{ }
+    , m_pointer(pointerMonitor)
+    , m_windows(windows)
+{
+    connect(&m_pointer, &PointerMonitor::buttonPressed, this, [this](int, const QPointF &at) { pressedElsewhere(at); });
+    connect(&m_windows, &WindowSystem::activeWindowChanged, this, [this] {
+        if (!m_keyboardHolder || m_panel != m_keyboardHolder || m_windows.activeWindow() == m_activeAtOpen)
+            return;
+        Log::app().info(QStringLiteral("Snap palette closed: another window became active"));
+        close();
+    });
+}
 
 SnapPaletteController::~SnapPaletteController()
 {
+    letKeyboardGo();
     delete m_panel.data();
     for (const QPointer<SnapPalettePanel> &panel : std::as_const(m_closing))
         delete panel.data();
@@ -105,6 +120,12 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
             self->returnFocus(target);
             return true;
         }
+        if (self->closesOnKey && self->closesOnKey(event)) {
+            Log::app().info(QStringLiteral("Snap palette closed by its hot key"));
+            self->close();
+            self->returnFocus(target);
+            return true;
+        }
         const std::optional<int> n = zoneNumber(event.key(), zones.size());
         if (!n)
             return false;
@@ -132,8 +153,59 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
     const QRectF frameAX = ScreenSpace::cocoaRect(QRectF(at, size));
     panel->move(frameAX.topLeft().toPoint());
     panel->fadeIn(motion ? fadeInDuration : quickFadeDuration);
-    panel->activateWindow();
     m_panel = panel;
+    m_activeAtOpen = m_windows.activeWindow();
+    if (panel->windowHandle() && m_panels.grabKeyboard(*panel->windowHandle())) {
+        m_keyboardHolder = panel;
+        if (qApp)
+            qApp->installEventFilter(this);
+    } else {
+        Log::app().info(QStringLiteral("Snap palette cannot hold the keyboard; it takes the focus"));
+        panel->activateWindow();
+    }
+}
+
+void SnapPaletteController::letKeyboardGo()
+{
+    if (!m_keyboardHolder)
+        return;
+    if (qApp)
+        qApp->removeEventFilter(this);
+    if (QWindow *window = m_keyboardHolder->windowHandle())
+        m_panels.releaseKeyboard(*window);
+    m_keyboardHolder.clear();
+}
+
+void SnapPaletteController::pressedElsewhere(const QPointF &at)
+{
+    if (!m_panel || !m_panel->isVisible())
+        return;
+    // Presses on the palette are its own clicks; the pointer reports every press on the desktop.
+    if (m_panel->frameGeometry().contains(at.toPoint()))
+        return;
+    Log::app().info(QStringLiteral("Snap palette closed: a click outside it"));
+    close();
+}
+
+bool SnapPaletteController::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (!m_keyboardHolder || m_panel != m_keyboardHolder
+        || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
+        return QObject::eventFilter(watched, event);
+    QWidget *panel = m_keyboardHolder;
+    if (watched == panel->windowHandle())
+        return false;
+    if (auto *widget = qobject_cast<QWidget *>(watched); widget && (widget == panel || panel->isAncestorOf(widget)))
+        return false;
+    if (!qobject_cast<QWidget *>(watched) && !qobject_cast<QWindow *>(watched))
+        return false;
+    // Another of our windows had the focus when the palette opened: its shortcuts and fields get
+    // nothing while the palette is up.
+    if (type == QEvent::KeyPress)
+        QCoreApplication::sendEvent(panel, event);
+    event->accept();
+    return true;
 }
 
 void SnapPaletteController::close()
@@ -141,6 +213,7 @@ void SnapPaletteController::close()
     if (!m_panel)
         return;
     SnapPalettePanel *panel = m_panel;
+    letKeyboardGo();
     m_panel.clear();
     m_closing.removeAll(nullptr);
     m_closing << panel;

@@ -18,11 +18,16 @@
 #include <optional>
 
 class FloatingPanels;
+class PointerMonitor;
+class QKeyEvent;
+class WindowSystem;
 
 // The snap palette: at most one small panel at the pointer with the zones of a layout and the
 // quick actions, which takes the keyboard so that a digit picks a zone and Escape closes it. It
-// closes after a pick, on Escape, and when it loses the keyboard (a click elsewhere, another
-// window activated).
+// holds the keyboard without taking the focus, so the user's window stays the active one; where
+// the desktop refuses that, it takes the focus instead. It closes after a pick, on Escape, on its
+// own hot key, and when the user goes elsewhere (a click outside it, another window activated,
+// the keyboard gone); every way out lets the keyboard go.
 class SnapPaletteController : public QObject
 {
     Q_OBJECT
@@ -34,7 +39,8 @@ public:
     // to take it.
     static constexpr std::chrono::milliseconds focusReturnDelay{150};
 
-    SnapPaletteController(FloatingPanels &panels, Scheduler &scheduler, QObject *parent = nullptr);
+    SnapPaletteController(FloatingPanels &panels, Scheduler &scheduler, PointerMonitor &pointerMonitor,
+        WindowSystem &windows, QObject *parent = nullptr);
     ~SnapPaletteController() override;
 
     // Opens a new palette at the pointer, closing an open one first. `onSnap` hears the picked
@@ -50,6 +56,9 @@ public:
 
     // The pointer in window space. Default: the cursor's position.
     std::function<QPointF()> pointer;
+    // Keys that close the palette besides Escape: its own hot key, which does not reach the hot
+    // keys while the palette holds the keyboard.
+    std::function<bool(const QKeyEvent &)> closesOnKey;
 
     // The panel's origin (screen space, bottom-left) for a panel of `size` centred on `point`
     // (screen space), kept 8 points inside the visible frame of the screen holding the point,
@@ -60,11 +69,23 @@ public:
     // The zone, counted from 1, that a key picks among `zoneCount` zones: the digits 1 to 9.
     static std::optional<int> zoneNumber(int key, qsizetype zoneCount);
 
+protected:
+    // While the palette holds the keyboard, keys the toolkit hands to another of our windows are
+    // the palette's as well.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void returnFocus(std::optional<WindowRef> target);
+    void letKeyboardGo();
+    void pressedElsewhere(const QPointF &at);
 
     FloatingPanels &m_panels;
     Scheduler &m_scheduler;
+    PointerMonitor &m_pointer;
+    WindowSystem &m_windows;
+    // The panel holding the keyboard, and the window active when it took it.
+    QPointer<SnapPalettePanel> m_keyboardHolder;
+    std::optional<WindowRef> m_activeAtOpen;
     QPointer<SnapPalettePanel> m_panel;
     // Panels fading out after they closed; they go with the controller at the latest.
     QList<QPointer<SnapPalettePanel>> m_closing;

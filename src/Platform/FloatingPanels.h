@@ -40,6 +40,11 @@ public:
     // Whether the keyboard's input goes to `window` right now, as the desktop sees it (not as the
     // toolkit last heard it).
     virtual bool hasKeyboardFocus(const QWindow &window) const = 0;
+    // Sends every key to the shown panel `window` without giving it the focus, so the focused
+    // window stays active, until releaseKeyboard(). False when the desktop refuses (another
+    // program holds the keyboard).
+    virtual bool grabKeyboard(QWindow &window) = 0;
+    virtual void releaseKeyboard(QWindow &window) = 0;
 
 Q_SIGNALS:
     void compositorChanged(bool running);

@@ -29,6 +29,9 @@ public:
     virtual int registerHotkey(HotkeyId id, std::uint32_t keyCode, std::uint32_t carbonModifiers) = 0;
     // Releases the hot key `id`; an unknown id does nothing.
     virtual void unregisterHotkey(HotkeyId id) = 0;
+    // Whether another program holds the chord as a global hot key now (a chord registered here
+    // is not another program's). Nothing is left registered by asking.
+    virtual bool isHeldElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers) = 0;
 
     // Presses of registered hot keys are reported to the handler, once per press however long
     // the chord is held. Without a handler, presses are dropped.

@@ -43,6 +43,7 @@ class NullHotkeys final : public GlobalHotkeyBackend
 public:
     int registerHotkey(HotkeyId, std::uint32_t, std::uint32_t) override { return unavailable; }
     void unregisterHotkey(HotkeyId) override { }
+    bool isHeldElsewhere(std::uint32_t, std::uint32_t) override { return false; }
     void installPressHandler(PressHandler) override { }
     void removePressHandler() override { }
 };
@@ -69,6 +70,8 @@ public:
     void restack(QWindow &) override { }
     bool isCompositorRunning() const override { return false; }
     bool hasKeyboardFocus(const QWindow &) const override { return false; }
+    bool grabKeyboard(QWindow &) override { return false; }
+    void releaseKeyboard(QWindow &) override { }
 };
 
 class NullDragObserver final : public DragObserver

@@ -52,4 +52,7 @@ Q_SIGNALS:
     void buttonReleased(int button, const QPointF &position);
     void pointerMoved(const QPointF &position);
     void modifiersChanged(std::uint64_t modifierFlags);
+    // Escape went down while a button was held: window managers cancel the move or resize they
+    // run for that button, and put the window back. Reported only while a button is down.
+    void escapePressed();
 };

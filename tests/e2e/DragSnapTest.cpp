@@ -214,6 +214,50 @@ TEST_P(DragSnapZone, ShiftPressedMidMoveSnapsIntoTheZoneUnderTheRelease)
 INSTANTIATE_TEST_SUITE_P(, DragSnapZone, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
 
+// Escape in the middle of a snap-drag: the window manager gives up its move and puts the window
+// back, and the release that follows snaps nothing. On each window manager that cancels moves so.
+class DragSnapEscape : public DragSnap, public ::testing::WithParamInterface<XSession::WindowManager>
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startSession({.manager = GetParam()})); }
+};
+
+TEST_P(DragSnapEscape, EscapeCancelsTheMoveAndTheSnap)
+{
+    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
+    ASSERT_TRUE(logo);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    const QRect before = *x.outerFrame(logo->window);
+
+    const QPoint grip = titleBar(logo->window);
+    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    button(true);
+    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
+    key(true, "shift");
+    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 3s))
+        << RunningProgram::log(home).toStdString();
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return x.outerFrame(logo->window) == before; }, 3s))
+        << "the window manager puts the window back: " << describe(x.outerFrame(logo->window));
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !overlayShown(); }, 3s)) << "the overlay goes at once";
+    ASSERT_NO_FATAL_FAILURE(glideTo({920, 560}, 2));
+    button(false);
+    key(false, "shift");
+    // A fixed wait on purpose: it shows that no snap follows the release, which no condition can show.
+    QThread::msleep(400);
+    EXPECT_EQ(x.outerFrame(logo->window), before) << describe(x.outerFrame(logo->window)) << "\n"
+                                                  << RunningProgram::log(home).toStdString();
+    EXPECT_FALSE(overlayShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnapEscape,
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM, XSession::WindowManager::Xfwm4),
+    [](const ::testing::TestParamInfo<XSession::WindowManager> &info) {
+        return XSession::name(info.param).toStdString();
+    });
+
 TEST_F(DragSnap, SpanSweptAcrossThreeZonesCoversThemAll)
 {
     auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));

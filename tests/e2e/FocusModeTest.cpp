@@ -215,6 +215,31 @@ TEST_F(FocusMode, DimsAroundTheFocusedWindowFollowsItAndLetsClicksThrough)
     EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty(); }, 1s));
 }
 
+TEST_F(FocusMode, TheDesktopsPanelIsNotDimmed)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession(true));
+    // A white dock along the top that keeps its 30 pixels clear of windows.
+    auto dock
+        = x.startTypedWindows(QStringLiteral("pl-panel"), {QStringLiteral("dock"), QStringLiteral("1920x30+0+0")});
+    ASSERT_TRUE(dock) << x.errorString().toStdString();
+    const auto strut = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(dock->window),
+        QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
+        QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("0,0,30,0,0,0,0,0,0,1919,0,0")});
+    ASSERT_EQ(strut.exitCode, 0) << strut.err.toStdString();
+    auto logo = x.startXlogo(QStringLiteral("300x200+200+400"));
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    activate(logo->window);
+    ASSERT_TRUE(waitUntil([&] { return near(at(1500, 15), Qt::white); }, 3s)) << describe(at(1500, 15));
+
+    toggle();
+    ASSERT_TRUE(waitUntil([&] { return near(at(1500, 900), dimmedColor(backdrop, 0.45)); }, 3s))
+        << describe(at(1500, 900)) << log(home).toStdString();
+    EXPECT_TRUE(near(at(1500, 15), Qt::white)) << describe(at(1500, 15));
+    EXPECT_TRUE(near(at(10, 29), Qt::white)) << describe(at(10, 29));
+    EXPECT_TRUE(near(at(10, 31), dimmedColor(backdrop, 0.45))) << "just below it the desktop is dimmed";
+}
+
 TEST_F(FocusMode, AWindowAcrossTwoMonitorsIsCutOutOfBoth)
 {
     ASSERT_NO_FATAL_FAILURE(startSession(true, true));

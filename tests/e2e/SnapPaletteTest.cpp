@@ -146,10 +146,16 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     ASSERT_TRUE(palette) << log(home).toStdString();
     EXPECT_EQ(palette->width(), 300);
     EXPECT_NEAR(palette->x(), 810, 1);
+    // It takes the keys, not the focus: the user's window stays the active one.
+    EXPECT_EQ(activeWindow(), logo->window);
     key(QStringLiteral("2"));
     EXPECT_TRUE(landsAt(logo->window, QRect(640, 0, 640, 1080))) << describe(x.outerFrame(logo->window));
     EXPECT_TRUE(paletteGone());
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 3s));
+    // The keyboard is free again: a hot key (a passive grab, which an active one would shut out)
+    // works at once.
+    key(QStringLiteral("ctrl+alt+1"));
+    EXPECT_TRUE(landsAt(logo->window, QRect(0, 0, 640, 1080))) << "after a pick";
 
     // Near the right edge it keeps 8 points inside the display.
     pointAt(1915, 540);
@@ -161,9 +167,12 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     key(QStringLiteral("5"));
     QThread::msleep(300);
     EXPECT_EQ(visibleWindows(x, QStringLiteral("Paneloom Snap Palette")).size(), 1u) << log(home).toStdString();
+    EXPECT_EQ(activeWindow(), logo->window);
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(paletteGone());
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 3s));
+    key(QStringLiteral("ctrl+alt+2"));
+    EXPECT_TRUE(landsAt(logo->window, QRect(640, 0, 640, 1080))) << "after Escape";
 
     // The hot key a second time closes it too.
     pointAt(960, 540);
@@ -188,6 +197,8 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     clickAt(1650, 200);
     EXPECT_TRUE(paletteGone());
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == other->window; }, 3s));
+    key(QStringLiteral("ctrl+alt+1"));
+    EXPECT_TRUE(landsAt(other->window, QRect(0, 0, 640, 1080))) << "after a click outside";
 }
 
 TEST_F(SnapPalette, WithTwelveZonesTheNinthKeyPicksTheNinthZone)

@@ -21,6 +21,22 @@ public:
     void restack(QWindow &window) override;
     bool isCompositorRunning() const override { return m_compositor; }
     bool hasKeyboardFocus(const QWindow &window) const override { return m_keyboardFocus == &window; }
+    bool grabKeyboard(QWindow &window) override
+    {
+        if (m_refuseKeyboardGrab)
+            return false;
+        m_keyboardGrab = &window;
+        return true;
+    }
+    void releaseKeyboard(QWindow &window) override
+    {
+        if (m_keyboardGrab == &window)
+            m_keyboardGrab = nullptr;
+    }
+    // The panel holding the keyboard; none by default.
+    const QWindow *keyboardGrab() const { return m_keyboardGrab; }
+    // The desktop refuses grabs of the keyboard (another program holds it).
+    void setRefuseKeyboardGrab(bool refuse) { m_refuseKeyboardGrab = refuse; }
 
     void setCompositorRunning(bool running);
     // Where the desktop sends the keyboard's input; none by default.
@@ -43,4 +59,6 @@ private:
     int m_raises = 0;
     bool m_compositor = false;
     QPointer<const QWindow> m_keyboardFocus;
+    QPointer<QWindow> m_keyboardGrab;
+    bool m_refuseKeyboardGrab = false;
 };

@@ -15,6 +15,10 @@ class SimHotkeyBackend final : public GlobalHotkeyBackend
 public:
     int registerHotkey(HotkeyId id, std::uint32_t keyCode, std::uint32_t carbonModifiers) override;
     void unregisterHotkey(HotkeyId id) override;
+    bool isHeldElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers) override
+    {
+        return m_ownedElsewhere.contains(Hotkey(keyCode, carbonModifiers));
+    }
     void installPressHandler(PressHandler handler) override;
     void removePressHandler() override;
 

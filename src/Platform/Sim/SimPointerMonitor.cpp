@@ -50,3 +50,9 @@ void SimPointerMonitor::setModifiers(std::uint64_t modifierFlags)
     if (m_running)
         Q_EMIT modifiersChanged(modifierFlags);
 }
+
+void SimPointerMonitor::pressEscape()
+{
+    if (m_running && m_state.buttons != 0)
+        Q_EMIT escapePressed();
+}

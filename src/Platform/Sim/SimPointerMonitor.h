@@ -27,6 +27,8 @@ public:
     void release(int button);
     void moveTo(const QPointF &position);
     void setModifiers(std::uint64_t modifierFlags);
+    // Escape pressed; reported while a button is down.
+    void pressEscape();
 
 private:
     State m_state;

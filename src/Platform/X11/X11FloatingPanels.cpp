@@ -117,6 +117,21 @@ bool X11FloatingPanels::hasKeyboardFocus(const QWindow &window) const
     return focus && focus->focus == xcb_window_t(window.winId());
 }
 
+bool X11FloatingPanels::grabKeyboard(QWindow &window)
+{
+    // On the toolkit's own connection, so that the keys arrive as the panel's key events. An
+    // active grab also wins over every passive one: while it lasts no global hot key fires.
+    if (!qtDrawsOnX() || !window.isVisible())
+        return false;
+    return window.setKeyboardGrabEnabled(true);
+}
+
+void X11FloatingPanels::releaseKeyboard(QWindow &window)
+{
+    if (qtDrawsOnX())
+        window.setKeyboardGrabEnabled(false);
+}
+
 void X11FloatingPanels::restackSoon()
 {
     if (m_restackPending)

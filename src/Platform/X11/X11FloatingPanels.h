@@ -33,6 +33,8 @@ public:
     void restack(QWindow &window) override;
     bool isCompositorRunning() const override { return m_compositorRunning; }
     bool hasKeyboardFocus(const QWindow &window) const override;
+    bool grabKeyboard(QWindow &window) override;
+    void releaseKeyboard(QWindow &window) override;
 
 private:
     struct Panel

@@ -378,6 +378,26 @@ int X11HotkeyBackend::registerHotkey(HotkeyId id, std::uint32_t keyCode, std::ui
     return status;
 }
 
+bool X11HotkeyBackend::isHeldElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers)
+{
+    if (!isConnected())
+        return false;
+    const std::optional<std::uint32_t> keycode = m_layout.xKeycode(keyCode);
+    if (!keycode)
+        return false;
+    const std::uint16_t modifiers = xModifiers(carbonModifiers, m_masks);
+    // Asking for a grab this connection holds would succeed, and letting it go would drop ours.
+    for (const auto &[id, grab] : m_grabs) {
+        if (grab.grabbed && grab.xKeycode == *keycode && grab.xModifiers == modifiers)
+            return false;
+    }
+    Grab probe{keyCode, carbonModifiers};
+    const int status = grab(probe);
+    if (status == noError)
+        ungrab(probe);
+    return status == alreadyTaken;
+}
+
 void X11HotkeyBackend::unregisterHotkey(HotkeyId id)
 {
     const auto it = m_grabs.find(id);

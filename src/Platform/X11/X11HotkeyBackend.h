@@ -57,6 +57,9 @@ public:
 
     int registerHotkey(HotkeyId id, std::uint32_t keyCode, std::uint32_t carbonModifiers) override;
     void unregisterHotkey(HotkeyId id) override;
+    // Asks the server for the chord's grabs and lets them go at once: refused means another
+    // client holds one of them.
+    bool isHeldElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers) override;
     void installPressHandler(PressHandler handler) override;
     void removePressHandler() override;
 

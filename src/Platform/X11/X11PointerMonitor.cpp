@@ -24,6 +24,7 @@ constexpr std::uint16_t xinputMajor = 2;
 constexpr std::uint16_t xinputMinor = 2;
 
 constexpr std::uint16_t buttonMaskShift = 8; // Button1Mask is 1 << 8 in the core state
+constexpr xcb_keysym_t escapeKeysym = 0xff1b;
 
 struct RawMask
 {
@@ -142,7 +143,8 @@ bool X11PointerMonitor::connectToServer()
     m_modifiers = now.modifierFlags;
     m_buttons = now.buttons;
     m_motionSelected = false;
-    if (!selectRawEvents(m_motionWanted || m_buttons != 0)) {
+    m_keysSelected = false;
+    if (!selectRawEvents(m_motionWanted || m_buttons != 0, m_buttons != 0)) {
         disconnect(QStringLiteral("the pointer's raw events cannot be selected"));
         return false;
     }
@@ -167,10 +169,11 @@ void X11PointerMonitor::disconnect(const QString &why)
         xcb_disconnect(m_connection);
     m_connection = nullptr;
     m_motionSelected = false;
+    m_keysSelected = false;
     m_buttons = 0;
 }
 
-bool X11PointerMonitor::selectRawEvents(bool motion)
+bool X11PointerMonitor::selectRawEvents(bool motion, bool keys)
 {
     RawMask mask{};
     // Raw events only reach the root window, and only those of master devices are wanted: a
@@ -180,11 +183,16 @@ bool X11PointerMonitor::selectRawEvents(bool motion)
     mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
     if (motion)
         mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    // Keys only while a button is down, for the Escape that cancels a window move; no other
+    // key is looked at.
+    if (keys)
+        mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
     X11Reply<xcb_generic_error_t> error{
         xcb_request_check(m_connection, xcb_input_xi_select_events_checked(m_connection, m_root, 1, &mask.head))};
     if (error)
         return false;
     m_motionSelected = motion;
+    m_keysSelected = keys;
     return true;
 }
 
@@ -193,9 +201,10 @@ void X11PointerMonitor::updateMotionSelection()
     if (!m_connection)
         return;
     const bool wanted = m_motionWanted || m_buttons != 0;
-    if (wanted == m_motionSelected)
+    const bool keys = m_buttons != 0;
+    if (wanted == m_motionSelected && keys == m_keysSelected)
         return;
-    if (!selectRawEvents(wanted))
+    if (!selectRawEvents(wanted, keys))
         Log::drag().error(QStringLiteral("The pointer's motion cannot be selected"));
     // The check above waited for a reply, which may have queued events.
     drainLater();
@@ -248,6 +257,17 @@ void X11PointerMonitor::readModifierMap()
     });
     m_altMask = masks.alt;
     m_superMask = masks.super;
+    m_escapeKeycodes.clear();
+    if (keyboard) {
+        const int perKey = keyboard->keysyms_per_keycode;
+        const xcb_keysym_t *all = xcb_get_keyboard_mapping_keysyms(keyboard.get());
+        for (int i = 0; i < count; ++i) {
+            for (int level = 0; level < perKey; ++level) {
+                if (all[std::size_t(i) * perKey + level] == escapeKeysym)
+                    m_escapeKeycodes.insert(std::uint32_t(first + i));
+            }
+        }
+    }
 }
 
 PointerMonitor::State X11PointerMonitor::queryPointer() const
@@ -303,6 +323,11 @@ void X11PointerMonitor::processEvents()
                 continue;
             if (raw->event_type == XCB_INPUT_RAW_MOTION) {
                 moved = true;
+                continue;
+            }
+            if (raw->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+                if (m_buttons != 0 && m_escapeKeycodes.contains(raw->detail))
+                    Q_EMIT escapePressed();
                 continue;
             }
             if (raw->event_type != XCB_INPUT_RAW_BUTTON_PRESS && raw->event_type != XCB_INPUT_RAW_BUTTON_RELEASE)

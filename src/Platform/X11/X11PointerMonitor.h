@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class QSocketNotifier;
@@ -13,7 +14,8 @@ struct xcb_connection_t;
 // The pointer and the modifier keys on X11, on a connection of its own whose socket is watched
 // from the main loop. Buttons and motion come from XInput raw events on the root window, which
 // arrive whatever window holds the pointer or a grab (the window manager's move grab included);
-// modifiers from XKB state notifications. Raw events carry no position, so the position is read
+// modifiers from XKB state notifications; while a button is down, raw key presses as well, for
+// the Escape that cancels a window move. Raw events carry no position, so the position is read
 // with one QueryPointer per burst of events.
 class X11PointerMonitor final : public PointerMonitor
 {
@@ -42,7 +44,7 @@ public:
 private:
     bool connectToServer();
     void disconnect(const QString &why);
-    bool selectRawEvents(bool motion);
+    bool selectRawEvents(bool motion, bool keys);
     void updateMotionSelection();
     void readPointerMapping();
     void readModifierMap();
@@ -64,5 +66,8 @@ private:
     std::uint32_t m_buttons = 0;
     bool m_motionWanted = false;
     bool m_motionSelected = false;
+    bool m_keysSelected = false;
     bool m_drainPending = false;
+    // The keys that type Escape in the current keymap.
+    std::set<std::uint32_t> m_escapeKeycodes;
 };

@@ -106,6 +106,7 @@ bool XSession::start(const Options &options)
     stop();
     m_error.clear();
     m_manager = options.manager;
+    m_managerDefaults = options.managerDefaults;
     m_height = options.height;
     if (!m_logDir.isValid()) {
         m_error = QStringLiteral("cannot create a log folder");
@@ -233,8 +234,9 @@ bool XSession::startWindowManager()
             QStringLiteral(PANELOOM_E2E_DIR "/openbox-rc.xml")};
         break;
     case WindowManager::IceWM:
-        argv = {
-            QStringLiteral("icewm"), QStringLiteral("--config"), QStringLiteral(PANELOOM_E2E_DIR "/icewm-preferences")};
+        argv = {QStringLiteral("icewm")};
+        if (!m_managerDefaults)
+            argv << QStringLiteral("--config") << QStringLiteral(PANELOOM_E2E_DIR "/icewm-preferences");
         break;
     case WindowManager::Xfwm4:
         argv = {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};

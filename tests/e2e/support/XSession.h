@@ -42,6 +42,9 @@ public:
         int height = 1080;
         bool windowManager = true;
         WindowManager manager = WindowManager::Openbox;
+        // The window manager as it comes, without the test configuration (icewm then keeps its
+        // own key bindings, Ctrl+Alt with digits among them).
+        bool managerDefaults = false;
     };
 
     XSession();
@@ -135,6 +138,7 @@ private:
     QString m_error;
     QString m_display;
     WindowManager m_manager = WindowManager::Openbox;
+    bool m_managerDefaults = false;
     int m_height = 0;
     QTemporaryDir m_logDir;
     std::unique_ptr<ChildProcess> m_server;

@@ -238,6 +238,49 @@ TEST_F(DragMonitorTest, StatesFollowTheModifiersAndTheEdges)
     EXPECT_FALSE(monitor->isDragging());
 }
 
+// Escape makes the window manager give up its move and put the window back: whatever the drag
+// previewed, the release moves nothing, and the drag after it snaps as usual.
+TEST_F(DragMonitorTest, EscapeCancelsTheSnapOfTheMoveItCancels)
+{
+    const struct
+    {
+        const char *name;
+        std::uint64_t flags;
+        QPointF at;
+    } cases[] = {
+        {"zone snap", shift, {900, 540}},
+        {"edge hint", 0, {10, 540}},
+        {"span", shift | control, {1500, 540}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setUserFrame(window, startFrame);
+        sim.clearFrameRequests();
+        press();
+        drag({400, 300});
+        hold(c.flags);
+        drag(c.at);
+        ASSERT_FALSE(overlay->showing.isEmpty());
+        sim.pointer().pressEscape();
+        sim.setUserFrame(window, startFrame);
+        EXPECT_TRUE(overlay->showing.isEmpty()) << "the overlay goes with the move";
+        move(c.at + QPointF(5, 5));
+        EXPECT_TRUE(overlay->showing.isEmpty()) << "the rest of the press shows nothing";
+        release();
+        hold(0);
+        EXPECT_FALSE(requested()) << describe(*requested());
+        EXPECT_EQ(frame(), startFrame) << describe(frame());
+    }
+
+    press();
+    drag({400, 300});
+    hold(shift);
+    drag({900, 540});
+    release();
+    hold(0);
+    EXPECT_EQ(frame(), QRectF(640, 0, 640, 1080)) << describe(frame());
+}
+
 TEST_F(DragMonitorTest, DragStartsAtFourPointsOfTravel)
 {
     hold(shift);

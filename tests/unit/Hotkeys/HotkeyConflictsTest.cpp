@@ -41,6 +41,40 @@ TEST(HotkeyConflicts, AnotherActionIsCheckedBeforeTheDesktopTable)
         EXPECT_EQ(bindings.assignmentConflict(c.chord, c.receiver), c.expected) << c.name;
 }
 
+// A chord another program holds now is a conflict of its own, asked about last.
+TEST(HotkeyConflicts, AChordAnotherProgramHoldsIsAskedAboutLast)
+{
+    UserDefaults defaults{QString()};
+    HotkeyBindings bindings(defaults);
+    const auto zone1 = HotkeyAction::moveToZone(1);
+    std::set<Hotkey> asked;
+    bindings.isHeldElsewhere = [&asked](const Hotkey &chord) {
+        asked.insert(chord);
+        return true;
+    };
+    const struct
+    {
+        const char *name;
+        Hotkey chord;
+        HotkeyAction receiver;
+        std::optional<HotkeyConflict> expected;
+    } cases[] = {
+        {"held by another action", {19, 0x1800}, zone1, HotkeyConflict::bindingCollision(HotkeyAction::moveToZone(2))},
+        {"a desktop shortcut", {37, 0x0100}, zone1, HotkeyConflict::systemReserved(QStringLiteral("Lock Screen"))},
+        {"the receiver's own chord", {18, 0x1800}, zone1, HotkeyConflict::heldElsewhere()},
+        {"unbound", {0, 0x1a00}, zone1, HotkeyConflict::heldElsewhere()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(bindings.assignmentConflict(c.chord, c.receiver), c.expected) << c.name;
+    EXPECT_EQ(asked, (std::set<Hotkey>{{18, 0x1800}, {0, 0x1a00}})) << "only when nothing else conflicts";
+
+    bindings.isHeldElsewhere = [](const Hotkey &) { return false; };
+    EXPECT_FALSE(bindings.assignmentConflict({0, 0x1a00}, zone1));
+    const HotkeyConflict held = HotkeyConflict::heldElsewhere();
+    EXPECT_EQ(held.kind(), HotkeyConflict::Kind::heldElsewhere);
+    EXPECT_NE(held, HotkeyConflict::systemReserved(QString()));
+}
+
 TEST(HotkeyConflicts, EmptyStoreLeavesOnlyTheDesktopTable)
 {
     UserDefaults defaults{QString()};
@@ -58,6 +92,9 @@ TEST(HotkeyConflicts, Messages)
     EXPECT_EQ(HotkeyConflict::systemReserved(QStringLiteral("Lock Screen")).humanDescription(),
         "Conflicts with the desktop's \"Lock Screen\" shortcut. Recording it may shadow or be shadowed by the "
         "system.");
+    EXPECT_EQ(HotkeyConflict::heldElsewhere().humanDescription(),
+        "Another program holds this shortcut. Recording it keeps it here, but it works only once that program "
+        "lets it go.");
 }
 
 TEST(SystemHotkeys, NoTwoRowsShareAChordAndTheFirstMatchWins)

@@ -126,6 +126,38 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
     EXPECT_EQ(bindings.hotkey(HotkeyAction::moveToZone(1)), zone1Chord); // the binding stays
 }
 
+// The store learns which chords another program holds: the ones refused at registration (asked
+// anew at every start, as after the window manager changed) and any chord asked about; a chord
+// registered here is never another program's.
+TEST_F(HotkeyManagerTest, ChordsAnotherProgramHoldsAreToldToTheStore)
+{
+    EXPECT_FALSE(bindings.isHeldElsewhere) << "nobody to ask before the start";
+    backend.setOwnedElsewhere(zone1Chord);
+    backend.setMissingKey(19);
+    int changes = 0;
+    QObject::connect(&bindings, &HotkeyBindings::heldElsewhereChanged, [&] { ++changes; });
+    manager.start();
+    EXPECT_EQ(bindings.heldElsewhere(), std::set<HotkeyAction>{HotkeyAction::moveToZone(1)})
+        << "a missing key is not another program's";
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(bindings.isHeldElsewhere);
+    EXPECT_TRUE(bindings.isHeldElsewhere(zone1Chord));
+    EXPECT_FALSE(bindings.isHeldElsewhere({20, 0x1800})) << "our own";
+    EXPECT_FALSE(bindings.isHeldElsewhere({0, 0x1a00})) << "nobody's";
+    bindings.assign({0, 0x0300}, HotkeyAction::firstThird());
+    EXPECT_EQ(changes, 1) << "a save that changes nothing of it tells nothing";
+
+    manager.stop();
+    EXPECT_TRUE(bindings.heldElsewhere().empty());
+    EXPECT_FALSE(bindings.isHeldElsewhere(zone1Chord)) << "nothing is asked while stopped";
+
+    const Hotkey zone3Chord(20, 0x1800);
+    backend.setOwnedElsewhere(zone3Chord);
+    manager.start();
+    EXPECT_EQ(
+        bindings.heldElsewhere(), (std::set<HotkeyAction>{HotkeyAction::moveToZone(1), HotkeyAction::moveToZone(3)}));
+}
+
 TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
 {
     backend.setUnavailable(true);

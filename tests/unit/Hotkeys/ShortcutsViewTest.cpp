@@ -6,6 +6,7 @@
 #include "support/UiCheck.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QAbstractButton>
 #include <QDir>
@@ -204,6 +205,32 @@ TEST_F(ShortcutsViewTest, ResetPutsBackTheDefaultsAndDropsLayoutAndSceneChords)
     page()->resetButton()->click();
     EXPECT_EQ(bindings.assignments(), HotkeyAction::defaultBindings());
     EXPECT_EQ(persisted, 1);
+}
+
+TEST_F(ShortcutsViewTest, RowsWhoseChordAnotherProgramHoldsSaySo)
+{
+    bindings.setAssignments(HotkeyAction::defaultBindings());
+    bindings.setHeldElsewhere({HotkeyAction::moveToZone(1), HotkeyAction::fillDisplay()});
+    ShortcutsView *view = page();
+    const auto notes = [&] {
+        // Cards made while the page shows appear on the next turn of the event loop.
+        QApplication::processEvents();
+        QStringList shown;
+        for (QLabel *label : view->findChildren<QLabel *>()) {
+            if (label->objectName().startsWith(QLatin1String("heldElsewhere-")) && label->isVisibleTo(view)) {
+                EXPECT_EQ(label->text(), HotkeyConflict::heldElsewhereText());
+                shown << label->objectName();
+            }
+        }
+        shown.sort();
+        return shown;
+    };
+    EXPECT_EQ(notes(),
+        (QStringList{QStringLiteral("heldElsewhere-") + HotkeyAction::fillDisplay().rawKey(),
+            QStringLiteral("heldElsewhere-") + HotkeyAction::moveToZone(1).rawKey()}));
+    bindings.setHeldElsewhere({HotkeyAction::moveToZone(1)});
+    EXPECT_EQ(notes(), QStringList{QStringLiteral("heldElsewhere-") + HotkeyAction::moveToZone(1).rawKey()})
+        << "the page follows what the registration found";
 }
 
 TEST_F(ShortcutsViewTest, TheSeedReplacesTheSearchOnlyWhenItChanges)

@@ -214,6 +214,19 @@ TEST(FocusModeController, AWindowAcrossTwoDisplaysIsCutOutOfEach)
             {2, QRectF(1700, -980, 500, 400), false}}));
 }
 
+TEST(FocusModeController, TheDesktopsOwnPanelsAreNotDimmed)
+{
+    // A 30-point panel along the top of the display.
+    Focus f(QList<QRectF>{});
+    f.sim.addScreen(QRectF(0, 0, 1920, 1080), QRectF(0, 30, 1920, 1050));
+    f.displays->refresh();
+    f.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
+    f.turnOn();
+    EXPECT_EQ(f.recorder.made, QList<QRectF>{QRectF(0, 30, 1920, 1050)}) << "the display below its panel";
+    EXPECT_TRUE(sameHoles(f.recorder.takeHoles(), {{0, QRectF(100, 20, 800, 600), false}}))
+        << "the cut-out in the panel's own coordinates";
+}
+
 TEST(FocusModeController, DisplayChangesBuildFreshPanelsAndCutTheHoleAnew)
 {
     Focus f;

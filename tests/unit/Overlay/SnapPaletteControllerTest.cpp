@@ -3,11 +3,13 @@
 #include "Overlay/SnapPalettePanel.h"
 #include "Platform/Sim/FakeScheduler.h"
 #include "Platform/Sim/SimPlatform.h"
+#include "support/LogCursor.h"
 #include "support/UiCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -37,7 +39,7 @@ struct Palette
 {
     FakeScheduler scheduler;
     SimPlatform sim{scheduler};
-    SnapPaletteController controller{sim.panels(), scheduler};
+    SnapPaletteController controller{sim.panels(), scheduler, sim.pointer(), sim.windows()};
     QList<QRectF> picked;
 
     Palette()
@@ -194,6 +196,71 @@ TEST(SnapPaletteController, ADeactivationWhileTheDesktopStillSendsItTheKeyboardK
     p.sim.panels().setKeyboardFocus(nullptr);
     QCoreApplication::sendEvent(p.controller.panel(), &deactivate);
     EXPECT_FALSE(p.controller.isOpen());
+    p.settle();
+}
+
+// The palette takes the keys without the focus: the user's window stays active while it is
+// open, and every way out lets the keyboard go.
+TEST(SnapPaletteController, HoldsTheKeyboardWithoutTheFocusAndLetsItGoOnEveryWayOut)
+{
+    Palette p;
+    p.sim.pointer().start();
+    const WindowRef editor = p.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 100, 400, 300)});
+    const WindowRef other = p.sim.addWindow({.pid = 11, .appId = "other", .frame = QRectF(1400, 100, 400, 300)}, false);
+    p.sim.activate(editor);
+    p.controller.closesOnKey = [](const QKeyEvent &event) {
+        return event.key() == Qt::Key_G && event.modifiers() == (Qt::ControlModifier | Qt::AltModifier);
+    };
+    const auto ways = std::vector<std::pair<const char *, std::function<void()>>>{
+        {"a digit", [&] { QTest::keyClick(p.controller.panel(), Qt::Key_1); }},
+        {"Escape", [&] { QTest::keyClick(p.controller.panel(), Qt::Key_Escape); }},
+        {"its hot key",
+            [&] { QTest::keyClick(p.controller.panel(), Qt::Key_G, Qt::ControlModifier | Qt::AltModifier); }},
+        {"a click outside",
+            [&] {
+                p.sim.pointer().moveTo(QPointF(1500, 200));
+                p.sim.pointer().press(1);
+                p.sim.pointer().release(1);
+            }},
+        {"another window activated", [&] { p.sim.activate(other); }},
+        {"a new palette", [&] { p.show(); }},
+        {"closing", [&] { p.controller.close(); }},
+    };
+    for (const auto &[name, leave] : ways) {
+        SCOPED_TRACE(name);
+        p.sim.activate(editor);
+        p.show();
+        SnapPalettePanel *panel = p.controller.panel();
+        ASSERT_TRUE(panel && panel->windowHandle());
+        EXPECT_EQ(p.sim.panels().keyboardGrab(), panel->windowHandle());
+        EXPECT_EQ(p.sim.windows().activeWindow(), editor) << "the user's window stays active";
+        // A click on the palette is its own.
+        p.sim.pointer().moveTo(QPointF(panel->geometry().center()));
+        p.sim.pointer().press(1);
+        p.sim.pointer().release(1);
+        ASSERT_TRUE(p.controller.isOpen());
+
+        leave();
+        if (std::string(name) == "a new palette") {
+            EXPECT_EQ(p.sim.panels().keyboardGrab(), p.controller.panel()->windowHandle()) << "the new one has it";
+            p.controller.close();
+        }
+        EXPECT_FALSE(p.controller.isOpen());
+        EXPECT_EQ(p.sim.panels().keyboardGrab(), nullptr);
+        p.settle();
+    }
+}
+
+TEST(SnapPaletteController, WhereTheKeyboardCannotBeHeldThePaletteStillTakesTheKeys)
+{
+    Palette p;
+    p.sim.panels().setRefuseKeyboardGrab(true);
+    const LogCursor log;
+    p.show();
+    EXPECT_EQ(log.messages(QStringLiteral("app")),
+        QStringList{QStringLiteral("Snap palette cannot hold the keyboard; it takes the focus")});
+    QTest::keyClick(p.controller.panel(), Qt::Key_3);
+    EXPECT_EQ(p.picked, QList<QRectF>{QRectF(2.0 / 3.0, 0, 1.0 / 3.0, 1)});
     p.settle();
 }
 

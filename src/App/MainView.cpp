@@ -4,10 +4,13 @@
 #include "Editor/LayoutEditorView.h"
 #include "Localization/L10n.h"
 #include "Settings/DSAnimation.h"
+#include "Settings/SettingsSidebar.h"
+#include "Settings/SettingsSidebarRow.h"
 #include "Settings/SettingsView.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QListView>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -49,18 +52,54 @@ MainView::~MainView() = default;
 QWidget *MainView::makePage(MainSection section)
 {
     switch (section) {
-    case MainSection::layouts:
-        return makeLayoutEditor(m_inputs.store, m_inputs.displayManager, m_inputs.scheduler, m_inputs.onPreviewLayout);
-    case MainSection::settings:
-        return new SettingsView(SettingsView::Inputs{m_inputs.preferences, m_inputs.permission, m_inputs.hotkeys,
-            m_inputs.store, m_inputs.displayManager, m_inputs.sessions, m_inputs.spaceTracker, m_inputs.nav,
-            m_inputs.scheduler, m_inputs.onCaptureSession, m_inputs.onRestoreSession, {}, {}});
+    case MainSection::layouts: {
+        auto *editor = static_cast<LayoutEditorView *>(makeLayoutEditor(
+            m_inputs.store, m_inputs.displayManager, m_inputs.scheduler, m_inputs.onPreviewLayout));
+        m_startFocus = editor->layoutList();
+        return editor;
+    }
+    case MainSection::settings: {
+        auto *settings = new SettingsView(SettingsView::Inputs{m_inputs.preferences, m_inputs.permission,
+            m_inputs.hotkeys, m_inputs.store, m_inputs.displayManager, m_inputs.sessions, m_inputs.spaceTracker,
+            m_inputs.nav, m_inputs.scheduler, m_inputs.onCaptureSession, m_inputs.onRestoreSession, {}, {}});
+        m_startFocus = settings->sidebar()->sectionRow(m_inputs.nav.settingsSection());
+        return settings;
+    }
     }
     return nullptr;
 }
 
+void MainView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    const bool fresh = !m_shownBefore || m_pageClosed;
+    m_shownBefore = true;
+    if (m_pageClosed)
+        showSection();
+    // A window that opens starts the user on the page, not on the header's switcher (the first
+    // stop of the Tab chain). Taken before the window is active, it applies on activation.
+    if (fresh && m_startFocus)
+        m_startFocus->setFocus(Qt::OtherFocusReason);
+}
+
+bool MainView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page may be what asked the window to close ("Done"), so it is replaced on the next
+    // showing rather than now.
+    if (watched == m_watchedWindow && event->type() == QEvent::Close)
+        m_pageClosed = true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void MainView::showSection()
 {
+    m_pageClosed = false;
     const bool animated = m_page && m_header->isSwitchingByClick() && DSAnimation::enabled();
     if (m_transition)
         m_transition->stop();

@@ -26,6 +26,7 @@ struct WindowSession;
 
 // The main window's content: the header over the page the navigation names, the layout editor or
 // the settings. A page is built when its section is shown and deleted when the section is left.
+// Closing the window ends the page too: the next showing starts afresh.
 // A switch made with the header's segments cross-fades the pages, the new one rising 4 pt into
 // place; a switch made elsewhere is immediate.
 class MainView : public QWidget
@@ -57,6 +58,10 @@ public:
     QWidget *page() const { return m_page; }
     bool isTransitionRunning() const { return !m_transition.isNull(); }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showSection();
     QWidget *makePage(MainSection section);
@@ -68,6 +73,11 @@ private:
     QPointer<QWidget> m_page;
     QPointer<QLabel> m_outgoing;
     QPointer<QVariantAnimation> m_transition;
+    // Where a user starts work on the page: it takes the focus when the window opens.
+    QPointer<QWidget> m_startFocus;
+    QPointer<QWidget> m_watchedWindow;
+    bool m_pageClosed = false;
+    bool m_shownBefore = false;
 };
 
 // The Layouts page. It previews a layout on a display through `onPreviewLayout`.

@@ -15,6 +15,7 @@
 #include "Platform/X11/X11Platform.h"
 #include "Platform/X11/X11SelectionOwner.h"
 #include "Platform/X11/X11TrayColors.h"
+#include "Settings/DSButtonAccessible.h"
 #include "Settings/UserDefaults.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(bundle.path + QStringLiteral("/icons/com.orvaneapp.paneloom.svg")));
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    DSButtonAccessible::installFactory();
     QtScheduler scheduler;
     instance.listen(scheduler);
 

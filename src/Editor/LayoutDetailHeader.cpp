@@ -90,6 +90,11 @@ LayoutDetailHeader::LayoutDetailHeader(LayoutEditorState &state, QWidget *parent
             m_state.setLayoutName(*idx, text);
     });
     connect(m_name, &QLineEdit::editingFinished, &m_state, &LayoutEditorState::flushLayoutNameSave);
+    // Return ends the rename: the canvas takes the focus back, so the next Ctrl+Z undoes the
+    // zone edit rather than the typing. Queued, so the Return itself still counts as typed in the
+    // field and does not go on to press "Done".
+    connect(
+        m_name, &QLineEdit::returnPressed, this, [this] { m_state.setCanvasFocused(true); }, Qt::QueuedConnection);
 
     connect(&m_state.store(), &LayoutStore::layoutsChanged, this, &LayoutDetailHeader::refreshName);
     connect(&m_state, &LayoutEditorState::selectionChanged, this, &LayoutDetailHeader::refreshName);

@@ -91,11 +91,13 @@ LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayMa
 
     m_exportSelected = new QAction(L10n::text("Export Selected"), this);
     m_exportSelected->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
-    m_exportSelected->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The page's key equivalents act wherever the focus is in the window (the header's switcher
+    // keeps it after a page change); the page exists only while it is shown.
+    m_exportSelected->setShortcutContext(Qt::WindowShortcut);
     connect(m_exportSelected, &QAction::triggered, this, [this] { m_state->requestExportSelected(); });
     m_import = new QAction(L10n::text("Import Layout"), this);
     m_import->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
-    m_import->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_import->setShortcutContext(Qt::WindowShortcut);
     connect(m_import, &QAction::triggered, this, [this] { m_state->setImporting(true); });
     addAction(m_exportSelected);
     addAction(m_import);

@@ -12,6 +12,7 @@
 #include "Settings/DesignSystem.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -184,6 +185,12 @@ LayoutContextMenu *LayoutSidebarView::contextMenu(const Layout &layout)
 
 bool LayoutSidebarView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A right click only opens the card's menu; the menu acts on its card, so the selection and
+    // the zone selection stay as they are.
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+        || event->type() == QEvent::MouseButtonDblClick;
+    if (mouse && watched == m_list->viewport() && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+        return true;
     if (event->type() != QEvent::ContextMenu || (watched != m_list && watched != m_list->viewport()))
         return QWidget::eventFilter(watched, event);
     auto *request = static_cast<QContextMenuEvent *>(event);

@@ -115,7 +115,8 @@ SettingsView::SettingsView(Inputs inputs, QWidget *parent)
     row->addWidget(m_scroll, 1);
 
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
+    // Anywhere in the window while this page is shown, as after Ctrl+, the focus stays in the header.
+    find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this,
         [this] { m_sidebar->searchField()->lineEdit()->setFocus(Qt::ShortcutFocusReason); });
 
@@ -145,6 +146,8 @@ void SettingsView::showSection()
 {
     const SettingsSection section = m_inputs.nav.settingsSection();
     m_title->setText(SettingsSections::title(section));
+    // The page area is a Tab stop of its own (it scrolls by keys): it reads as the section shown.
+    m_scroll->setAccessibleName(SettingsSections::title(section));
     delete m_pageFrame;
     m_page = nullptr;
     const QList<SettingsPage> &pages = m_inputs.pages ? *m_inputs.pages : SettingsPages::table();

@@ -1,5 +1,6 @@
 #include "support/AccessibilityBus.h"
 #include "support/AccessibleTree.h"
+#include "support/DesktopInput.h"
 #include "support/RunningProgram.h"
 #include "support/ScopedEnv.h"
 
@@ -15,6 +16,7 @@
 
 using namespace std::chrono_literals;
 using namespace RunningProgram;
+using namespace DesktopInput;
 
 // The road from an edit in the layout editor to a moved window, through the real program: the
 // page is found the way a screen reader finds it (names and extents over AT-SPI), driven with
@@ -64,22 +66,6 @@ QJsonArray rect(double x, double y, double w, double h)
     return QJsonArray{QJsonArray{x, y}, QJsonArray{w, h}};
 }
 
-void run(const XSession &x, const QStringList &argv)
-{
-    const XSession::ToolResult r = x.run(argv);
-    ASSERT_EQ(r.exitCode, 0) << argv.join(u' ').toStdString() << ": " << r.err.toStdString();
-}
-
-void click(const XSession &x, const QPoint &p)
-{
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-    // The widget under the pointer sees it arrive before the button goes down.
-    QThread::msleep(150);
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("mousedown"), QStringLiteral("1")});
-    QThread::msleep(80);
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QStringLiteral("1")});
-}
-
 // Presses at `from`, moves there in small steps as a hand would, and releases at `to`.
 void drag(const XSession &x, const QPoint &from, const QPoint &to)
 {
@@ -94,20 +80,6 @@ void drag(const XSession &x, const QPoint &from, const QPoint &to)
         QThread::msleep(30);
     }
     run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QStringLiteral("1")});
-}
-
-void activate(const XSession &x, std::uint32_t window)
-{
-    run(x,
-        {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-            QString::number(window)});
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed().toUInt()
-                == window;
-        },
-        5s))
-        << "window never got the focus";
 }
 
 } // namespace
@@ -127,12 +99,7 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
 
     QTemporaryDir home;
     ASSERT_TRUE(makeHome(home));
-    // The tips of the first start would lie over the page.
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".config/Paneloom"))));
-    QFile defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
-    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-    defaults.write(R"({"hasSeenFirstRunTour": true})");
-    defaults.close();
+    ASSERT_TRUE(markTourSeen(home));
     ChildProcess::Options options;
     options.environment = environment(x, home) + buses.environment();
     options.logFile = home.filePath(QStringLiteral("paneloom.log"));

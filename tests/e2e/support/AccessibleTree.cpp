@@ -15,13 +15,18 @@ QString takeString(gchar *text)
     return result;
 }
 
-bool isShowing(AtspiAccessible *element)
+bool hasState(AtspiAccessible *element, AtspiStateType state)
 {
     AtspiStateSet *states = atspi_accessible_get_state_set(element);
-    const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    const bool has = states && atspi_state_set_contains(states, state);
     if (states)
         g_object_unref(states);
-    return showing;
+    return has;
+}
+
+bool isShowing(AtspiAccessible *element)
+{
+    return hasState(element, ATSPI_STATE_SHOWING);
 }
 
 std::optional<Element> describe(AtspiAccessible *element)
@@ -32,6 +37,8 @@ std::optional<Element> describe(AtspiAccessible *element)
     g_clear_error(&error);
     e.role = takeString(atspi_accessible_get_role_name(element, &error));
     g_clear_error(&error);
+    e.checked = hasState(element, ATSPI_STATE_CHECKED);
+    e.focused = hasState(element, ATSPI_STATE_FOCUSED);
     if (AtspiComponent *component = atspi_accessible_get_component_iface(element)) {
         if (AtspiRect *rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error)) {
             e.extents = QRect(rect->x, rect->y, rect->width, rect->height);
@@ -43,10 +50,12 @@ std::optional<Element> describe(AtspiAccessible *element)
     return e;
 }
 
-std::optional<Element> search(AtspiAccessible *element, const std::function<bool(const Element &)> &match, int depth)
+// The first showing element below `element` that `match` accepts, with a reference the caller
+// releases.
+AtspiAccessible *search(AtspiAccessible *element, const std::function<bool(const Element &)> &match, int depth)
 {
     if (depth > 40)
-        return std::nullopt;
+        return nullptr;
     GError *error = nullptr;
     const gint count = atspi_accessible_get_child_count(element, &error);
     g_clear_error(&error);
@@ -55,11 +64,11 @@ std::optional<Element> search(AtspiAccessible *element, const std::function<bool
         g_clear_error(&error);
         if (!child)
             continue;
-        std::optional<Element> found;
+        AtspiAccessible *found = nullptr;
         if (isShowing(child)) {
             const std::optional<Element> e = describe(child);
             if (e && match(*e))
-                found = e;
+                found = static_cast<AtspiAccessible *>(g_object_ref(child));
             else
                 found = search(child, match, depth + 1);
         }
@@ -67,18 +76,18 @@ std::optional<Element> search(AtspiAccessible *element, const std::function<bool
         if (found)
             return found;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-std::optional<Element> searchOnce(pid_t pid, const std::function<bool(const Element &)> &match)
+AtspiAccessible *searchOnce(pid_t pid, const std::function<bool(const Element &)> &match)
 {
     AtspiAccessible *desktop = atspi_get_desktop(0);
     if (!desktop)
-        return std::nullopt;
+        return nullptr;
     GError *error = nullptr;
     const gint apps = atspi_accessible_get_child_count(desktop, &error);
     g_clear_error(&error);
-    std::optional<Element> found;
+    AtspiAccessible *found = nullptr;
     for (gint i = 0; i < apps && !found; ++i) {
         AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, &error);
         g_clear_error(&error);
@@ -95,6 +104,25 @@ std::optional<Element> searchOnce(pid_t pid, const std::function<bool(const Elem
     }
     g_object_unref(desktop);
     return found;
+}
+
+// Polls for the element until `use` accepts it or the time is up.
+bool withElement(pid_t pid, const std::function<bool(const Element &)> &match,
+    const std::function<bool(AtspiAccessible *)> &use, std::chrono::milliseconds timeout)
+{
+    if (!connect())
+        return false;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (AtspiAccessible *found = searchOnce(pid, match)) {
+            const bool used = use(found);
+            g_object_unref(found);
+            if (used)
+                return true;
+        }
+        QThread::msleep(200);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
 }
 
 void dumpInto(AtspiAccessible *element, int depth, QString &out)
@@ -167,15 +195,37 @@ bool connect()
 std::optional<Element> find(
     pid_t pid, const std::function<bool(const Element &)> &match, std::chrono::milliseconds timeout)
 {
-    if (!connect())
-        return std::nullopt;
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    do {
-        if (std::optional<Element> found = searchOnce(pid, match))
-            return found;
-        QThread::msleep(200);
-    } while (std::chrono::steady_clock::now() < end);
-    return std::nullopt;
+    std::optional<Element> element;
+    withElement(
+        pid, match, [&](AtspiAccessible *found) { return bool(element = describe(found)); }, timeout);
+    return element;
+}
+
+bool doAction(
+    pid_t pid, const std::function<bool(const Element &)> &match, const QString &action, std::chrono::milliseconds timeout)
+{
+    return withElement(
+        pid, match,
+        [&](AtspiAccessible *found) {
+            AtspiAction *actions = atspi_accessible_get_action_iface(found);
+            if (!actions)
+                return false;
+            GError *error = nullptr;
+            const gint count = atspi_action_get_n_actions(actions, &error);
+            g_clear_error(&error);
+            bool done = false;
+            for (gint i = 0; i < count && !done; ++i) {
+                const QString name = takeString(atspi_action_get_action_name(actions, i, &error));
+                g_clear_error(&error);
+                if (action.isEmpty() || name == action) {
+                    done = atspi_action_do_action(actions, i, &error);
+                    g_clear_error(&error);
+                }
+            }
+            g_object_unref(actions);
+            return done;
+        },
+        timeout);
 }
 
 std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role, std::chrono::milliseconds timeout)

@@ -19,6 +19,8 @@ struct Element
     QString name;
     QString role; // AT-SPI's role name: "push button", "check box", "list item", ...
     QRect extents; // screen coordinates
+    bool checked = false;
+    bool focused = false;
 };
 
 // Connects once per process; false when there is no accessibility bus.
@@ -31,6 +33,12 @@ std::optional<Element> find(pid_t pid, const std::function<bool(const Element &)
 
 // The first showing element with exactly that name (and that role, when one is given).
 std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role = {},
+    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Runs the action named `action` ("Press", "Toggle", ...), or the first one when no name is given,
+// of the first showing element that `match` accepts, as a screen reader or voice control does;
+// false when no such element or action turns up within `timeout`.
+bool doAction(pid_t pid, const std::function<bool(const Element &)> &match, const QString &action = {},
     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // The applications on the bus and the showing tree of the one with that pid, one element a line,

@@ -23,6 +23,14 @@ bool makeHome(const QTemporaryDir &home)
     return QDir().mkpath(run) && QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+bool markTourSeen(const QTemporaryDir &home)
+{
+    if (!QDir().mkpath(home.filePath(QStringLiteral(".config/Paneloom"))))
+        return false;
+    QFile defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
+    return defaults.open(QIODevice::WriteOnly) && defaults.write(R"({"hasSeenFirstRunTour": true})") > 0;
+}
+
 QStringList environment(const XSession &x, const QTemporaryDir &home)
 {
     QStringList env;

@@ -27,6 +27,8 @@ QString bundledExecutable();
 // A private home with a user-only runtime folder; Qt draws on the session's X server; no
 // session bus.
 bool makeHome(const QTemporaryDir &home);
+// The first start's tips already seen, so they do not lie over the main window.
+bool markTourSeen(const QTemporaryDir &home);
 QStringList environment(const XSession &x, const QTemporaryDir &home);
 
 // Starts the program, logging to <home>/paneloom.log.

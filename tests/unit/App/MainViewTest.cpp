@@ -1,7 +1,13 @@
 #include "App/MainHeader.h"
+#include "App/MainMenu.h"
 #include "App/MainView.h"
 #include "App/WindowTint.h"
+#include "Editor/LayoutEditorState.h"
+#include "Editor/LayoutEditorView.h"
 #include "Settings/DSAnimation.h"
+#include "Settings/DSButtonAccessible.h"
+#include "Settings/DSSearchField.h"
+#include "Settings/SettingsSidebar.h"
 #include "Settings/SettingsView.h"
 #include "support/UiCheck.h"
 #include "support/ViewStores.h"
@@ -9,7 +15,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 
@@ -36,6 +44,29 @@ protected:
     }
 
     static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // The view in an active main window with the program's menu bar, as the program shows it.
+    MainView *inWindow(QMainWindow &window)
+    {
+        const MainMenu::Menus menus = MainMenu::makeActions({}, &window);
+        MainMenu::fill(*window.menuBar(), menus);
+        window.addActions(menus.application + menus.edit + menus.window + menus.help);
+        MainView *view = make().release();
+        window.setCentralWidget(view);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return view;
+    }
+
+    Layout storeOneLayout()
+    {
+        const Layout work{
+            QUuid::createUuid(), QStringLiteral("Work"), {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), {}}}, false};
+        s.store.setLayouts({work});
+        s.store.save();
+        return work;
+    }
 
     ViewStores s;
 };
@@ -200,5 +231,131 @@ TEST_F(MainViewTest, Screenshots)
         frame.resize(1000, 680);
         view->setGeometry(0, 0, 1000, 680);
         UiCheck::screenshot(&frame, QSize(1000, 680), QStringLiteral("main-accent-orange"));
+    }
+}
+
+TEST_F(MainViewTest, KeyEquivalentsOfTheShownPageActWhileTheFocusIsInTheHeader)
+{
+    const Layout work = storeOneLayout();
+    const Layout renamed{work.id, QStringLiteral("Renamed"), work.zones, false};
+    MainView *view = nullptr;
+    const auto editor = [&] { return qobject_cast<LayoutEditorView *>(view->page()); };
+    const auto settings = [&] { return qobject_cast<SettingsView *>(view->page()); };
+    const auto storedName = [&] { return s.store.layouts().value(0).name; };
+    struct Case
+    {
+        const char *name;
+        MainSection page;
+        QKeyCombination chord;
+        std::function<void()> prepare;
+        std::function<bool()> acted;
+    };
+    const QList<Case> cases = {
+        {"undo", MainSection::layouts, Qt::CTRL | Qt::Key_Z,
+            [&] {
+                editor()->state().snapshotBeforeChange();
+                s.store.upsert(renamed);
+            },
+            [&] { return storedName() == work.name; }},
+        {"redo", MainSection::layouts, Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
+            [&] {
+                editor()->state().snapshotBeforeChange();
+                s.store.upsert(renamed);
+                editor()->state().performUndo();
+            },
+            [&] { return storedName() == renamed.name; }},
+        {"export the selected layout", MainSection::layouts, Qt::CTRL | Qt::SHIFT | Qt::Key_E, {},
+            [&] { return editor()->state().exportTarget() == ExportTarget::selected; }},
+        {"import", MainSection::layouts, Qt::CTRL | Qt::SHIFT | Qt::Key_I, {},
+            [&] { return editor()->state().isImporting(); }},
+        {"search the settings", MainSection::settings, Qt::CTRL | Qt::Key_F, {},
+            [&] {
+                return settings() && QApplication::focusWidget() == settings()->sidebar()->searchField()->lineEdit();
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.store.setLayouts({work});
+        s.nav.setSection(c.page);
+        QMainWindow window;
+        view = inWindow(window);
+        if (c.prepare)
+            c.prepare();
+        ASSERT_FALSE(c.acted());
+        // Where the focus stays after the page was chosen in the header (Ctrl+, or a click).
+        QAbstractButton *segment = view->header()->segment(c.page);
+        segment->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(segment, c.chord.key(), c.chord.keyboardModifiers());
+        EXPECT_TRUE(c.acted());
+    }
+}
+
+TEST_F(MainViewTest, ClosingTheWindowEndsThePageAndTheNextShowingStartsAfresh)
+{
+    const Layout work = storeOneLayout();
+    const Layout other{QUuid::createUuid(), QStringLiteral("Other"), {}, false};
+    s.store.setLayouts({work, other});
+    QMainWindow window;
+    MainView *view = inWindow(window);
+    auto *editor = qobject_cast<LayoutEditorView *>(view->page());
+    ASSERT_TRUE(editor);
+    editor->state().setSelectedLayoutID(work.id);
+    editor->state().setSelectedZoneID(work.zones[0].id);
+    editor->state().snapshotBeforeChange();
+    s.store.upsert(Layout{work.id, QStringLiteral("Renamed"), work.zones, false});
+    editor->state().setSelectedLayoutID(other.id);
+    ASSERT_TRUE(editor->state().canUndo());
+    const QPointer<QWidget> closedPage = editor;
+
+    window.close();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_TRUE(closedPage.isNull());
+    editor = qobject_cast<LayoutEditorView *>(view->page());
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->state().canUndo());
+    EXPECT_EQ(editor->state().selectedLayoutID(), work.id);
+    EXPECT_EQ(editor->state().selectedZoneID(), std::nullopt);
+}
+
+namespace {
+
+QString describe(const QWidget *w)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+} // namespace
+
+TEST_F(MainViewTest, TheWindowOpensOnThePageAndEveryTabStopIsNamedAndReadsAsFocused)
+{
+    storeOneLayout();
+    DSButtonAccessible::installFactory();
+    for (MainSection section : MainSections::allCases()) {
+        SCOPED_TRACE(MainSections::rawValue(section).toStdString());
+        s.nav.setSection(section);
+        QMainWindow window;
+        MainView *view = inWindow(window);
+        QWidget *start = QApplication::focusWidget();
+        ASSERT_TRUE(start);
+        EXPECT_TRUE(view->page()->isAncestorOf(start)) << describe(start).toStdString();
+
+        // Once around the Tab chain.
+        QStringList faults;
+        QWidget *stop = start;
+        for (int steps = 0; steps < 200; ++steps) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(stop);
+            if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+                faults << describe(stop) + QStringLiteral(" has no name");
+            else if (!accessible->state().focused)
+                faults << describe(stop) + QStringLiteral(" does not read as focused");
+            QTest::keyClick(stop, Qt::Key_Tab);
+            stop = QApplication::focusWidget();
+            if (!stop || stop == start)
+                break;
+        }
+        EXPECT_EQ(stop, start) << "the Tab chain does not come round";
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
 }

@@ -3,6 +3,7 @@
 #include "App/MainMenu.h"
 #include "Editor/ApplyBar.h"
 #include "Editor/LayoutCanvas.h"
+#include "Editor/LayoutDetailHeader.h"
 #include "Editor/LayoutEditorView.h"
 #include "Editor/TemplatesBar.h"
 #include "support/UiCheck.h"
@@ -109,9 +110,11 @@ TEST_F(EditorPage, ExportNeedsACurrentLayoutAndImportOpensTheImporter)
     EXPECT_FALSE(s.exportTarget());
     chord(&p, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(s.isImporting());
-    s.setSelectedLayoutID(layouts()[0].id);
-    chord(p.layoutList(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(s.exportTarget(), ExportTarget::selected);
+    // The importer is window-modal and holds the page's chords: a fresh page goes on.
+    LayoutEditorView &q = page({layout(QStringLiteral("Work"))});
+    q.state().setSelectedLayoutID(layouts()[0].id);
+    chord(q.layoutList(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(q.state().exportTarget(), ExportTarget::selected);
     EXPECT_TRUE(ambiguities.isEmpty()) << ambiguities.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -211,4 +214,26 @@ TEST_F(EditorPage, DoneAndReturnCloseTheWindowAndTheDetailFollowsTheSelection)
     p.state().setSelectedLayoutID(std::nullopt);
     EXPECT_TRUE(p.emptyState()->isVisible());
     EXPECT_FALSE(p.applyBar()->isVisible());
+}
+
+TEST_F(EditorPage, ReturnInTheNameFieldGivesTheFocusBackToTheCanvasSoUndoTakesTheNextZoneEdit)
+{
+    Layout l = layout(QStringLiteral("Work"), {QRectF(0.2, 0.2, 0.3, 0.3)});
+    LayoutEditorView &p = page({l});
+    LayoutEditorState &s = p.state();
+    QLineEdit *name = p.header()->nameField();
+    name->setFocus(Qt::MouseFocusReason);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Focus"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == p.canvas(); }));
+    EXPECT_TRUE(window->isVisible()) << "the Return of the rename pressed Done";
+    ASSERT_EQ(layouts()[0].name, QStringLiteral("Focus"));
+
+    // A zone edit from the inspector or a drag leaves the focus where it is.
+    s.snapshotBeforeChange();
+    store->upsert(Layout{l.id, QStringLiteral("Focus"), {Zone{l.zones[0].id, QRectF(0, 0, 1, 1), {}}}, false});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(layouts()[0].zones[0].rect, QRectF(0.2, 0.2, 0.3, 0.3));
+    EXPECT_EQ(layouts()[0].name, QStringLiteral("Focus"));
 }

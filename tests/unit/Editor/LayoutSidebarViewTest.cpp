@@ -291,6 +291,33 @@ TEST_F(Sidebar, ContextMenuOpensOnTheCardUnderThePointerOrTheCurrentCard)
     EXPECT_FALSE(deleteThroughMenu(v.list()->viewport(), QContextMenuEvent::Mouse, QPoint(20, 650)));
 }
 
+TEST_F(Sidebar, ARightClickOnACardKeepsTheSelectionAndItsMenuActsOnThatCard)
+{
+    Layout a = layout(QStringLiteral("A"), {QRectF(0, 0, 0.5, 1)});
+    const Layout b = layout(QStringLiteral("B")), c = layout(QStringLiteral("C"));
+    LayoutSidebarView &v = sidebar({a, b, c});
+    state->setSelectedLayoutID(a.id);
+    state->setSelectedZoneID(a.zones[0].id);
+
+    QWidget *viewport = v.list()->viewport();
+    const QPoint onB = cardRect(1).center();
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, onB);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, onB, viewport->mapToGlobal(onB));
+    QApplication::sendEvent(viewport, &request);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, onB);
+    EXPECT_EQ(state->selectedLayoutID(), a.id);
+    EXPECT_EQ(state->selectedZoneID(), a.zones[0].id);
+    EXPECT_EQ(v.list()->currentIndex().row(), 0);
+
+    auto *menu = qobject_cast<LayoutContextMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    menu->deleteAction()->trigger();
+    menu->close();
+    EXPECT_EQ(layouts(), (QList<Layout>{a, c}));
+    EXPECT_EQ(state->selectedLayoutID(), a.id);
+    EXPECT_EQ(state->selectedZoneID(), a.zones[0].id);
+}
+
 TEST_F(Sidebar, LooksRightAndEveryControlIsNamedAndReachable)
 {
     setScreens({QStringLiteral("One"), QStringLiteral("Two")});

@@ -42,6 +42,12 @@ QByteArray exchangeFile(int layouts)
     return bundle.encoded().value();
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -58,12 +64,9 @@ void BM_ImportVersusJq(benchmark::State &state)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Paneloom Layouts.json"));
     const QByteArray bytes = exchangeFile(static_cast<int>(state.range(0)));
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-            state.SkipWithError("cannot write the exchange file");
-            return;
-        }
+    if (!writeFile(file, bytes)) {
+        state.SkipWithError("cannot write the exchange file");
+        return;
     }
 
     std::vector<double> import, jq;
@@ -150,12 +153,9 @@ void BM_HostileImport(benchmark::State &state)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("hostile.json"));
     const QByteArray bytes = hostileFile(kind);
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-            state.SkipWithError("cannot write the file");
-            return;
-        }
+    if (!writeFile(file, bytes)) {
+        state.SkipWithError("cannot write the file");
+        return;
     }
     std::vector<double> import, parse;
     int round = 0;

@@ -223,11 +223,24 @@ TEST(LayoutHUDView, Screenshot)
         h.controller.applyAppearance(scheme);
         h.controller.show(layout, h.left, QStringLiteral("LEFT"));
         LayoutHUDPanel &panel = *h.panel(h.left);
+        const QColor backdrop = scheme == Appearance::Scheme::Dark ? QColor(40, 42, 48) : QColor(150, 170, 190);
         QImage shot(panel.size(), QImage::Format_ARGB32_Premultiplied);
-        shot.fill(scheme == Appearance::Scheme::Dark ? QColor(40, 42, 48) : QColor(150, 170, 190));
+        shot.fill(backdrop);
         QPainter painter(&shot);
         painter.drawImage(0, 0, panel.grab().toImage());
         painter.end();
+        // The card stands out in the chosen look (dark on dark, light on light, but never the
+        // desktop itself), its shadow darkens the desktop just below it, and the panel's corner
+        // is left clear.
+        const QRect card = panel.card().geometry();
+        const QColor face = shot.pixelColor(card.left() + 6, card.center().y());
+        EXPECT_NE(face, backdrop);
+        if (scheme == Appearance::Scheme::Dark)
+            EXPECT_LT(face.lightnessF(), 0.4) << face.name().toStdString();
+        else
+            EXPECT_GT(face.lightnessF(), 0.8) << face.name().toStdString();
+        EXPECT_LT(shot.pixelColor(card.center().x(), card.bottom() + 4).lightness(), backdrop.lightness());
+        EXPECT_EQ(shot.pixelColor(0, 0), backdrop);
         EXPECT_TRUE(shot.save(UiCheck::shotsFolder()
             + (scheme == Appearance::Scheme::Dark ? QStringLiteral("/layout-hud-panel-dark.png")
                                                   : QStringLiteral("/layout-hud-panel-light.png"))));

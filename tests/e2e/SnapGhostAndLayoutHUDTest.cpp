@@ -554,17 +554,20 @@ TEST_F(SnapGhostAndLayoutHUD, CyclingAnnouncesTheNextLayoutOnOneCardThatGoesByIt
     EXPECT_EQ(boundLayout(displayUUIDs.first()), halves.id) << "the next layout in the library";
     EXPECT_TRUE(panelsUntil(hudTitle, none, patience));
 
-    // Two presses in a row: one card, two steps through the library, and it still goes.
+    // Two presses in a row, the second while the first one's card is up: one card, two steps
+    // through the library, and it still goes.
     int most = 0;
-    probe->chord('l');
-    probe->chord('l');
-    ASSERT_TRUE(panelsUntil(
-        hudTitle,
-        [&](const auto &panels) {
-            most = std::max(most, int(panels.size()));
-            return !panels.isEmpty() && boundLayout(displayUUIDs.first()) == halves.id;
-        },
-        patience));
+    for (const Layout &next : {columns, halves}) {
+        probe->chord('l');
+        ASSERT_TRUE(panelsUntil(
+            hudTitle,
+            [&](const auto &panels) {
+                most = std::max(most, int(panels.size()));
+                return boundLayout(displayUUIDs.first()) == next.id;
+            },
+            patience))
+            << next.name.toStdString();
+    }
     EXPECT_TRUE(panelsUntil(
         hudTitle,
         [&](const auto &panels) {

@@ -5,7 +5,7 @@
 // figure to watch and should stay at or below 1.5.
 #include "Editor/LayoutBundle.h"
 #include "Editor/LayoutImport.h"
-#include "Editor/LayoutTemplates.h"
+#include "Models/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,6 @@
 #include "App/Appearance.h"
 #include "App/CommandLine.h"
 #include "App/EntryCheck.h"
-#include "App/MainBundle.h"
 #include "App/QtApplicationHost.h"
 #include "App/SingleInstance.h"
 #include "App/StatusItem.h"
@@ -15,6 +14,7 @@
 #include "Platform/X11/X11Platform.h"
 #include "Platform/X11/X11SelectionOwner.h"
 #include "Platform/X11/X11TrayColors.h"
+#include "Settings/MainBundle.h"
 #include "Settings/UserDefaults.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+#include "App/Appearance.h"
 #include "Overlay/LayoutHUDController.h"
 #include "Overlay/LayoutHUDPanel.h"
 #include "Overlay/LayoutHUDView.h"
@@ -194,7 +195,7 @@ TEST(LayoutHUDView, PaintsZonesInTheAccentAndFollowsTheChosenAppearance)
     HUD h;
     h.preferences.setUseCustomAccent(true);
     h.preferences.setCustomAccent(QColor(255, 45, 85));
-    h.controller.applyAppearance(Appearance::Scheme::Dark);
+    h.controller.applyAppearance(Appearance::palette(Appearance::Scheme::Dark));
     // One zone filling the map: its middle is the accent at 55 % over the card.
     h.controller.show(layoutNamed(QStringLiteral("Full"), {QRectF(0, 0, 1, 1)}), h.left, QStringLiteral("LEFT"));
     LayoutHUDView &card = h.panel(h.left)->card();
@@ -204,7 +205,7 @@ TEST(LayoutHUDView, PaintsZonesInTheAccentAndFollowsTheChosenAppearance)
     EXPECT_GT(middle.red(), 150);
     EXPECT_LT(middle.green(), 80);
 
-    h.controller.applyAppearance(Appearance::Scheme::Light);
+    h.controller.applyAppearance(Appearance::palette(Appearance::Scheme::Light));
     EXPECT_FALSE(DS::isDark(card.palette())) << "a panel already made follows too";
     h.controller.applyAppearance(std::nullopt);
     EXPECT_EQ(card.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
@@ -220,7 +221,7 @@ TEST(LayoutHUDView, Screenshot)
     QDir().mkpath(UiCheck::shotsFolder());
     h.sim.panels().setCompositorRunning(true);
     for (const auto scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
-        h.controller.applyAppearance(scheme);
+        h.controller.applyAppearance(Appearance::palette(scheme));
         h.controller.show(layout, h.left, QStringLiteral("LEFT"));
         LayoutHUDPanel &panel = *h.panel(h.left);
         const QColor backdrop = scheme == Appearance::Scheme::Dark ? QColor(40, 42, 48) : QColor(150, 170, 190);

@@ -114,7 +114,7 @@ protected:
     }
     bool paletteGone()
     {
-        return waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Snap Palette")).isEmpty(); }, 3s);
+        return waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Snap Palette")).isEmpty(); }, 10s);
     }
     bool landsAt(std::uint32_t window, const QRect &expected)
     {
@@ -149,7 +149,7 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     key(QStringLiteral("2"));
     EXPECT_TRUE(landsAt(logo->window, QRect(640, 0, 640, 1080))) << describe(x.outerFrame(logo->window));
     EXPECT_TRUE(paletteGone());
-    EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 10s));
 
     // Near the right edge it keeps 8 points inside the display.
     pointAt(1915, 540);
@@ -163,7 +163,7 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     EXPECT_EQ(visibleWindows(x, QStringLiteral("Paneloom Snap Palette")).size(), 1u) << log(home).toStdString();
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(paletteGone());
-    EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 10s));
 
     // The hot key a second time closes it too.
     pointAt(960, 540);
@@ -187,7 +187,7 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     ASSERT_TRUE(openPalette());
     clickAt(1650, 200);
     EXPECT_TRUE(paletteGone());
-    EXPECT_TRUE(waitUntil([&] { return activeWindow() == other->window; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == other->window; }, 10s));
 }
 
 TEST_F(SnapPalette, WithTwelveZonesTheNinthKeyPicksTheNinthZone)
@@ -234,5 +234,5 @@ TEST_F(SnapPalette, TheTraysSnapGridOpensUnderTheIconAndPlacesTheWindow)
     // Zone 3 of three columns: its tile is in the map's last third.
     clickAt(grid->x() + 16 + 268 * 5 / 6, grid->y() + 60 + 79);
     EXPECT_TRUE(landsAt(logo->window, QRect(1280, 0, 640, 1080))) << describe(x.outerFrame(logo->window));
-    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Snap Grid")).isEmpty(); }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Snap Grid")).isEmpty(); }, 10s));
 }

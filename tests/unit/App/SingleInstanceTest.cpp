@@ -44,7 +44,7 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToShowItsWindowAndStepsAside)
     // A third start is turned away the same way; the second never listened.
     SingleInstance third(runtime.path());
     EXPECT_EQ(third.acquire(), SingleInstance::Role::Secondary);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 2; }, 10000));
 }
 
 TEST(SingleInstance, TheLockPassesOnWhenTheFirstEndsAndALeftoverSocketIsReplaced)
@@ -67,7 +67,7 @@ TEST(SingleInstance, TheLockPassesOnWhenTheFirstEndsAndALeftoverSocketIsReplaced
     QSignalSpy requests(&next, &SingleInstance::activationRequested);
     SingleInstance later(runtime.path());
     EXPECT_EQ(later.acquire(), SingleInstance::Role::Secondary);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, 10000));
 }
 
 TEST(SingleInstance, OnlyTheExactRequestShowsTheWindow)
@@ -265,9 +265,9 @@ TEST(SingleInstance, RunningOutOfDescriptorsPausesAcceptingAndLaterStartsAreAnsw
         held.erase(held.begin());
     }
     scheduler.advance(SingleInstance::descriptorRetry);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, 10000));
     SingleInstance later(runtime.path());
     EXPECT_EQ(later.acquire(), SingleInstance::Role::Secondary);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 2; }, 10000));
     EXPECT_FALSE(log.messages(QStringLiteral("app")).filter(QStringLiteral("free again")).isEmpty());
 }

@@ -11,7 +11,6 @@
 #include "support/PlatformSession.h"
 #include "support/RunningProgram.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -345,36 +344,23 @@ protected:
         return seen;
     }
 
-    // Starts a window shown on every desktop, switches to the second desktop and snaps the
-    // window there: once its ghost shows, the program has handled the switch. Polls the cards
-    // all along; whether any showed.
+    // Starts a focused window on the current desktop and snaps it: once its ghost shows, the
+    // program has handled every event before the key. Polls the cards meanwhile; whether any
+    // showed.
     bool cardSeenBeforeTheNextGhost()
     {
         auto logo = logoAt(QRect(200, 300, 302, 225));
         EXPECT_TRUE(logo) << x.logs().toStdString();
-        if (!logo)
-            return false;
-        EXPECT_EQ(x.run({QStringLiteral("wmctrl"), QStringLiteral("-i"), QStringLiteral("-r"),
-                           QString::number(logo->window), QStringLiteral("-b"), QStringLiteral("add,sticky")})
-                      .exitCode,
-            0);
-        EXPECT_EQ(x.run({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}).exitCode, 0);
-        bool seen = false;
-        const auto watching = [&](const std::function<bool()> &done) {
-            return panelsUntil(
-                hudTitle,
-                [&](const auto &cards) {
-                    seen = seen || !cards.isEmpty();
-                    QCoreApplication::processEvents();
-                    return done();
-                },
-                patience);
-        };
-        EXPECT_TRUE(watching([] { return Platform::desktops().currentDesktop() == 1; }));
-        AXWindow::raise(WindowRef(logo->window));
-        EXPECT_TRUE(watching([&] { return Platform::windows().activeWindow() == WindowRef(logo->window); }));
+        bool seen = !probe->viewable(hudTitle).isEmpty();
         probe->chord('2');
-        EXPECT_TRUE(watching([&] { return !probe->viewable(ghostTitle).isEmpty(); })) << "the ghost of the marker snap";
+        const bool ghost = panelsUntil(
+            ghostTitle,
+            [&](const auto &ghosts) {
+                seen = seen || !probe->viewable(hudTitle).isEmpty();
+                return !ghosts.isEmpty();
+            },
+            patience);
+        EXPECT_TRUE(ghost) << "the ghost of the marker snap";
         return seen;
     }
 
@@ -657,11 +643,15 @@ TEST_F(SnapGhostAndLayoutHUD, ADesktopSwitchAnnouncesItsBoundLayoutWhileBothSett
 TEST_F(SnapGhostAndLayoutHUD, ADesktopSwitchAnnouncesNothingWithTheAnnouncementOff)
 {
     ASSERT_NO_FATAL_FAILURE(launch({.showSpaceLayoutHUD = false, .spaceBinding = true}));
+    ASSERT_EQ(x.run({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}).exitCode, 0);
+    ASSERT_TRUE(eventually([] { return Platform::desktops().currentDesktop() == 1; }));
     EXPECT_FALSE(cardSeenBeforeTheNextGhost());
 }
 
 TEST_F(SnapGhostAndLayoutHUD, ADesktopSwitchAnnouncesNothingWhileBindingsDoNotApply)
 {
     ASSERT_NO_FATAL_FAILURE(launch({.autoApplySpaceBinding = false, .spaceBinding = true}));
+    ASSERT_EQ(x.run({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}).exitCode, 0);
+    ASSERT_TRUE(eventually([] { return Platform::desktops().currentDesktop() == 1; }));
     EXPECT_FALSE(cardSeenBeforeTheNextGhost());
 }

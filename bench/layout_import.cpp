@@ -11,7 +11,7 @@
 // (import_s); the bare baseline is Qt parsing the file and writing it indented (parse_s).
 #include "Editor/LayoutBundle.h"
 #include "Editor/LayoutImport.h"
-#include "Editor/LayoutTemplates.h"
+#include "Models/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "Editor/LayoutDetailHeader.h"
 #include "Editor/LayoutEditorState.h"
 #include "Editor/LayoutEditorView.h"
-#include "Editor/LayoutTemplates.h"
+#include "Models/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Sim/SimPlatform.h"
 

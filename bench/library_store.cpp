@@ -1,7 +1,7 @@
 // Load and save times of the library and scenes files as they grow: layouts of 12 zones
 // (up to 1,000 layouts) and scenes of 20 windows (up to 200 scenes). Every save rewrites and
 // replaces the whole file, so both should grow linearly with the file.
-#include "Editor/LayoutTemplates.h"
+#include "Models/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
 

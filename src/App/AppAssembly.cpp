@@ -285,5 +285,5 @@ void AppAssembly::makeSnapGhost()
 void AppAssembly::applyPanelAppearance(std::optional<Appearance::Scheme> chosen)
 {
     if (m_layoutHUD)
-        m_layoutHUD->applyAppearance(chosen);
+        m_layoutHUD->applyAppearance(chosen ? std::optional<QPalette>(Appearance::palette(*chosen)) : std::nullopt);
 }

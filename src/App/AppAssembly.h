@@ -2,7 +2,6 @@
 
 #include "App/AppDelegate.h"
 #include "App/MainMenu.h"
-#include "App/MainNavigation.h"
 #include "App/ScopedWiring.h"
 #include "App/ShellAdapters.h"
 #include "App/ShellCommands.h"
@@ -18,6 +17,7 @@
 #include "Persistence/LayoutStore.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Persistence/SessionStore.h"
+#include "Settings/MainNavigation.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/MainBundle.h"
 #include "App/ShellInterfaces.h"
 #include "Platform/Scheduler.h"
+#include "Settings/MainBundle.h"
 
 #include <QObject>
 #include <QString>

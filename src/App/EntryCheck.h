@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/MainBundle.h"
+#include "Settings/MainBundle.h"
 
 #include <QByteArray>
 

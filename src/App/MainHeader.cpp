@@ -1,12 +1,12 @@
 #include "App/MainHeader.h"
 
-#include "App/SectionSymbol.h"
 #include "Localization/L10n.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Settings/DSAnimation.h"
 #include "Settings/DSBrandMark.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/SectionSymbol.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

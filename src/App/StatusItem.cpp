@@ -1,6 +1,6 @@
 #include "App/StatusItem.h"
 
-#include "App/BrandMark.h"
+#include "Settings/BrandMark.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/MainNavigation.h"
 #include "App/ShellInterfaces.h"
+#include "Settings/MainNavigation.h"
 
 #include <QList>
 #include <QObject>

@@ -2,7 +2,6 @@
 #include "App/Appearance.h"
 #include "App/CommandLine.h"
 #include "App/EntryCheck.h"
-#include "App/MainBundle.h"
 #include "App/QtApplicationHost.h"
 #include "App/SingleInstance.h"
 #include "App/StatusItem.h"
@@ -16,6 +15,7 @@
 #include "Platform/X11/X11SelectionOwner.h"
 #include "Platform/X11/X11TrayColors.h"
 #include "Settings/DSButtonAccessible.h"
+#include "Settings/MainBundle.h"
 #include "Settings/UserDefaults.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "Display/DisplayManager.h"
 #include "Editor/LayoutExport.h"
 #include "Editor/LayoutImport.h"
-#include "Editor/LayoutTemplates.h"
+#include "Models/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Scheduler.h"
 

@@ -1,8 +1,8 @@
 #include "Editor/QuickStartGrid.h"
 
 #include "Editor/LayoutEditorState.h"
-#include "Editor/LayoutTemplates.h"
 #include "Editor/QuickStartTile.h"
+#include "Models/LayoutTemplates.h"
 
 #include <algorithm>
 

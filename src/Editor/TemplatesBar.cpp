@@ -1,9 +1,9 @@
 #include "Editor/TemplatesBar.h"
 
 #include "Editor/LayoutEditorState.h"
-#include "Editor/LayoutTemplates.h"
 #include "Editor/TemplateButton.h"
 #include "Localization/L10n.h"
+#include "Models/LayoutTemplates.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>

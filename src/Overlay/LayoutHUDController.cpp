@@ -83,7 +83,7 @@ void LayoutHUDController::fadeOut(const QString &displayUUID)
     hud->fadeOut(fadeOutDuration);
 }
 
-void LayoutHUDController::applyAppearance(std::optional<Appearance::Scheme> appearance)
+void LayoutHUDController::applyAppearance(const std::optional<QPalette> &appearance)
 {
     m_pendingAppearance = appearance;
     for (const auto &[uuid, hud] : m_panelsByDisplay)
@@ -93,5 +93,5 @@ void LayoutHUDController::applyAppearance(std::optional<Appearance::Scheme> appe
 void LayoutHUDController::applyAppearance(LayoutHUDPanel &hud) const
 {
     // An empty palette resolves every colour from the application's, which follows the desktop.
-    hud.setPalette(m_pendingAppearance ? Appearance::palette(*m_pendingAppearance) : QPalette());
+    hud.setPalette(m_pendingAppearance.value_or(QPalette()));
 }

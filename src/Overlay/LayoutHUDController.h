@@ -1,11 +1,11 @@
 #pragma once
 
-#include "App/Appearance.h"
 #include "Overlay/LayoutHUD.h"
 #include "Platform/Scheduler.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPalette>
 #include <QSet>
 
 #include <map>
@@ -32,8 +32,9 @@ public:
 
     void show(const Layout &layout, const Screen &screen, const QString &displayUUID) override;
 
-    // The look of every panel, also of those made later; none follows the application's.
-    void applyAppearance(std::optional<Appearance::Scheme> appearance);
+    // The look of every panel, also of those made later: the palette of the chosen scheme; none
+    // follows the application's.
+    void applyAppearance(const std::optional<QPalette> &appearance);
 
     // The display's panel; none before its first show.
     LayoutHUDPanel *panel(const QString &displayUUID) const;
@@ -51,5 +52,5 @@ private:
     QHash<QString, Scheduler::TimerId> m_dismissWork;
     // Displays whose card is fading out right now.
     QSet<QString> m_fadingOut;
-    std::optional<Appearance::Scheme> m_pendingAppearance;
+    std::optional<QPalette> m_pendingAppearance;
 };

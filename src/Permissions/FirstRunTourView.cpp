@@ -1,9 +1,9 @@
 #include "Permissions/FirstRunTourView.h"
 
-#include "App/BrandMark.h"
 #include "Hotkeys/HotkeyAction.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Localization/L10n.h"
+#include "Settings/BrandMark.h"
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Drag/SnapModifier.h"
 #include "Hotkeys/Hotkey.h"
+#include "Settings/SnapModifier.h"
 
 #include <QDialog>
 

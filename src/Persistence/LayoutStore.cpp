@@ -1,8 +1,8 @@
 #include "Persistence/LayoutStore.h"
 
-#include "Editor/LayoutTemplates.h"
 #include "Logging/Log.h"
 #include "Models/JsonCodec.h"
+#include "Models/LayoutTemplates.h"
 #include "Persistence/StoreFile.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,5 @@
 #include "Settings/DiagnosticsView.h"
 
-#include "App/MainBundle.h"
 #include "Localization/L10n.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Persistence/LayoutStore.h"
@@ -8,6 +7,7 @@
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/DiagnosticsActions.h"
+#include "Settings/MainBundle.h"
 #include "Settings/Symbols.h"
 
 #include <QEvent>

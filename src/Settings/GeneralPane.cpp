@@ -1,6 +1,5 @@
 #include "Settings/GeneralPane.h"
 
-#include "Drag/SnapModifier.h"
 #include "Localization/L10n.h"
 #include "Settings/DSFormRow.h"
 #include "Settings/DSHairline.h"
@@ -13,6 +12,7 @@
 #include "Settings/PaneBindings.h"
 #include "Settings/PaneCard.h"
 #include "Settings/Preferences.h"
+#include "Settings/SnapModifier.h"
 
 #include <QComboBox>
 #include <QEvent>

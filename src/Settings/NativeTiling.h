@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Drag/SnapModifier.h"
+#include "Settings/SnapModifier.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Drag/SnapModifier.h"
 #include "Settings/AppearanceMode.h"
+#include "Settings/SnapModifier.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,10 +1,10 @@
 #include "Settings/SettingsSidebar.h"
 
-#include "App/SectionSymbol.h"
 #include "Localization/L10n.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DSSearchField.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/SectionSymbol.h"
 #include "Settings/SettingsSidebarRow.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/MainNavigation.h"
+#include "Settings/MainNavigation.h"
 #include "Settings/SettingsSearch.h"
 
 #include <QMap>

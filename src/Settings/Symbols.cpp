@@ -1,7 +1,7 @@
 #include "Settings/Symbols.h"
 
-#include "App/BrandMark.h"
 #include "Logging/Log.h"
+#include "Settings/BrandMark.h"
 
 #include <QFile>
 #include <QHash>

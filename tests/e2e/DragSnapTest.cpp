@@ -178,7 +178,7 @@ protected:
 
     void expectFrame(std::uint32_t window, const QRect &expected)
     {
-        EXPECT_TRUE(RunningProgram::waitUntil([&] { return x.outerFrame(window) == expected; }, 3s))
+        EXPECT_TRUE(RunningProgram::waitUntil([&] { return x.outerFrame(window) == expected; }, 10s))
             << "frame " << describe(x.outerFrame(window)) << ", expected " << describe(expected) << "\n"
             << RunningProgram::log(home).toStdString();
     }
@@ -204,11 +204,11 @@ TEST_P(DragSnapZone, ShiftPressedMidMoveSnapsIntoTheZoneUnderTheRelease)
     ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
     key(true, "shift");
     ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
-    EXPECT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 2s)) << "the overlay shows the zones";
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s)) << "the overlay shows the zones";
     button(false);
     key(false, "shift");
     expectFrame(logo->window, {640, 0, 640, 1080});
-    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !overlayShown(); }, 2s)) << "the overlay goes";
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !overlayShown(); }, 10s)) << "the overlay goes";
 }
 
 INSTANTIATE_TEST_SUITE_P(, DragSnapZone, ::testing::Values(false, true),

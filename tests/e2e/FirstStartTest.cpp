@@ -293,22 +293,32 @@ TEST(FirstStart, TheTrayIconReadsOnLightAndDarkPanels)
         std::optional<QRect> iconRect;
         ASSERT_TRUE(waitUntil([&] { return (iconRect = absoluteGeometry(x, *icon)) && iconRect->width() > 1; }, 10s));
         ASSERT_TRUE(program.waitUntilLaunched()) << readFile(program.log).toStdString();
-        QThread::msleep(500);
 
-        // The panel beside the icon, and the icon's strongest contrast to it.
-        const std::vector<QColor> panel = screen.pixels(QRect(iconRect->left() - 60, iconRect->center().y(), 1, 1));
-        ASSERT_EQ(panel.size(), 1u);
+        // The panel beside the icon, and the icon's strongest contrast to it, once the icon is
+        // drawn.
+        QColor panel;
         double contrast = 0;
         bool askedColour = false;
-        for (const QColor &pixel : screen.pixels(*iconRect)) {
-            contrast = std::max(contrast, std::abs(luma(pixel) - luma(panel.front())));
-            if (c.trayForeground)
-                askedColour = askedColour
-                    || (std::abs(pixel.red() - c.trayForeground->red()) < 8
-                        && std::abs(pixel.green() - c.trayForeground->green()) < 8
-                        && std::abs(pixel.blue() - c.trayForeground->blue()) < 8);
-        }
-        EXPECT_GE(contrast, 0.6) << "panel " << panel.front().name().toStdString();
+        const auto drawn = [&] {
+            const std::vector<QColor> beside
+                = screen.pixels(QRect(iconRect->left() - 60, iconRect->center().y(), 1, 1));
+            if (beside.size() != 1)
+                return false;
+            panel = beside.front();
+            contrast = 0;
+            askedColour = false;
+            for (const QColor &pixel : screen.pixels(*iconRect)) {
+                contrast = std::max(contrast, std::abs(luma(pixel) - luma(panel)));
+                if (c.trayForeground)
+                    askedColour = askedColour
+                        || (std::abs(pixel.red() - c.trayForeground->red()) < 8
+                            && std::abs(pixel.green() - c.trayForeground->green()) < 8
+                            && std::abs(pixel.blue() - c.trayForeground->blue()) < 8);
+            }
+            return contrast >= 0.6 && (askedColour || !c.trayForeground);
+        };
+        waitUntil(drawn, 10s);
+        EXPECT_GE(contrast, 0.6) << "panel " << panel.name().toStdString();
         if (c.trayForeground) {
             EXPECT_TRUE(askedColour) << "the icon is not drawn in the tray's colour";
         }
@@ -468,8 +478,9 @@ TEST(FirstStart, WithoutTrustOrTrayOnlyTheOnboardingWindowOpensAndNoSessionBusIs
             return !names.isEmpty();
         },
         10s));
-    // A moment more, so a window that would follow has time to show.
-    QThread::msleep(1000);
+    // The start shows all its windows in one turn of the event loop, before its last step logs
+    // its line (above), and no window manager stands between: one that came with the onboarding
+    // window would be up by now.
     names.clear();
     for (const QString &id : visibleProgramWindows(x))
         names << x.run({QStringLiteral("xdotool"), QStringLiteral("getwindowname"), id}).out.trimmed();

@@ -411,7 +411,7 @@ TEST_F(GlobalHotkeys, NoChordIsLostWhileTheKeymapChanges)
         typist.stop();
         switcher.reset();
         // Every chord typed has been taken by the server; its press is on its way to us.
-        XSession::waitFor([&] { return int(dispatched.size()) >= typist.typed(); }, 2s);
+        XSession::waitFor([&] { return int(dispatched.size()) >= typist.typed(); }, 10s);
         QTest::qWait(100);
         EXPECT_GE(keymapChanges, 10) << "the keymap hardly changed: the test shows nothing";
         EXPECT_EQ(int(dispatched.size()), typist.typed())

@@ -142,7 +142,7 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
             zone = AccessibleTree::findNamed(pid, QStringLiteral("Zone 1, Left"));
             return before && zone && before->extents == zone->extents;
         },
-        3s));
+        10s));
     const QPoint corner(zone->extents.x() + zone->extents.width() - 2, zone->extents.y() + zone->extents.height() - 2);
     drag(x, corner, corner - QPoint(0, zone->extents.height() / 2));
 

@@ -1,4 +1,3 @@
-#include "App/MainNavigation.h"
 #include "Apps/AppIdentity.h"
 #include "Display/DisplayManager.h"
 #include "Display/SpaceTracker.h"
@@ -9,6 +8,7 @@
 #include "Settings/AppPickerSheet.h"
 #include "Settings/DSToggle.h"
 #include "Settings/GeneralPane.h"
+#include "Settings/MainNavigation.h"
 #include "Settings/NativeTiling.h"
 #include "Settings/Preferences.h"
 #include "Settings/SessionsView.h"

@@ -114,7 +114,7 @@ protected:
     }
     bool paletteGone()
     {
-        return waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Snap Palette")).isEmpty(); }, 3s);
+        return waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Snap Palette")).isEmpty(); }, 10s);
     }
     bool landsAt(std::uint32_t window, const QRect &expected)
     {
@@ -151,7 +151,7 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     key(QStringLiteral("2"));
     EXPECT_TRUE(landsAt(logo->window, QRect(640, 0, 640, 1080))) << describe(x.outerFrame(logo->window));
     EXPECT_TRUE(paletteGone());
-    EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 10s));
     // The keyboard is free again: a hot key (a passive grab, which an active one would shut out)
     // works at once.
     key(QStringLiteral("ctrl+alt+1"));
@@ -170,7 +170,7 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     EXPECT_EQ(activeWindow(), logo->window);
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(paletteGone());
-    EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == logo->window; }, 10s));
     key(QStringLiteral("ctrl+alt+2"));
     EXPECT_TRUE(landsAt(logo->window, QRect(640, 0, 640, 1080))) << "after Escape";
 
@@ -196,7 +196,7 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     ASSERT_TRUE(openPalette());
     clickAt(1650, 200);
     EXPECT_TRUE(paletteGone());
-    EXPECT_TRUE(waitUntil([&] { return activeWindow() == other->window; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == other->window; }, 10s));
     key(QStringLiteral("ctrl+alt+1"));
     EXPECT_TRUE(landsAt(other->window, QRect(0, 0, 640, 1080))) << "after a click outside";
 }
@@ -245,5 +245,5 @@ TEST_F(SnapPalette, TheTraysSnapGridOpensUnderTheIconAndPlacesTheWindow)
     // Zone 3 of three columns: its tile is in the map's last third.
     clickAt(grid->x() + 16 + 268 * 5 / 6, grid->y() + 60 + 79);
     EXPECT_TRUE(landsAt(logo->window, QRect(1280, 0, 640, 1080))) << describe(x.outerFrame(logo->window));
-    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Snap Grid")).isEmpty(); }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Snap Grid")).isEmpty(); }, 10s));
 }

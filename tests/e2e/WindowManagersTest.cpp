@@ -1,7 +1,7 @@
 // Placement on each window manager the program supports: the default chords place a focused xlogo
 // into the zones of "Three Columns" and fill the display, inside the work area the window manager
-// publishes (icewm's task bar and fluxbox's toolbar are panels they draw themselves), exactly and
-// without extra requests once the window manager's way of placing frames is known.
+// publishes (icewm's task bar and fluxbox's toolbar are panels they draw themselves), exactly,
+// learning the window manager's way of placing frames at most once.
 #include "Logging/Log.h"
 #include "Window/ZoneGeometry.h"
 #include "support/ChordSession.h"
@@ -19,9 +19,12 @@ std::string nameOf(const ::testing::TestParamInfo<XSession::WindowManager> &info
     return XSession::name(info.param).toStdString();
 }
 
-qsizetype reissuesSince(const LogCursor &log)
+// The corrections the window mover learns for a window manager that places frames its own way.
+// (A window manager busy elsewhere may not have placed the window yet when the mover looks again,
+// which then sends the same request once more: that costs a request, not a correction.)
+qsizetype correctionsSince(const LogCursor &log)
 {
-    return log.messages(Log::ax().category()).filter(QStringLiteral("re-issuing")).size();
+    return log.messages(Log::ax().category()).filter(QStringLiteral("ignores the gravity")).size();
 }
 
 } // namespace
@@ -67,8 +70,8 @@ TEST_P(ChordsUnder, ZoneAndFillChordsPlaceTheWindowExactlyInsideTheWorkArea)
             afterTheFirst.emplace();
     }
     ASSERT_TRUE(afterTheFirst);
-    EXPECT_EQ(reissuesSince(*afterTheFirst), 0) << "after the first move every request lands where it is sent";
-    EXPECT_LE(reissuesSince(sinceTheFirst), 1);
+    EXPECT_EQ(correctionsSince(*afterTheFirst), 0) << "after the first move every request goes out corrected";
+    EXPECT_LE(correctionsSince(sinceTheFirst), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ChordsUnder,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "App/MainNavigation.h"
 #include "Display/DisplayManager.h"
 #include "Display/SpaceTracker.h"
 #include "Hotkeys/HotkeyBindings.h"
@@ -9,6 +8,7 @@
 #include "Persistence/SessionStore.h"
 #include "Platform/Sim/FakeScheduler.h"
 #include "Platform/Sim/SimPlatform.h"
+#include "Settings/MainNavigation.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 

@@ -359,7 +359,7 @@ TEST(AppAssembly, TheStatusMenusHintedChordsWorkInTheOpenMenuAndInTheMainWindow)
     ASSERT_NE(menu, nullptr);
     for (const Case &c : {Case{Qt::Key_E, MainSection::layouts}, Case{Qt::Key_Comma, MainSection::settings}}) {
         menu->popup(QPoint(10, 10));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 10000));
         QTest::keyClick(menu, c.key, Qt::ControlModifier);
         p.scheduler.runPending();
         EXPECT_FALSE(menu->isVisible());

@@ -1,5 +1,5 @@
 #include "App/EntryCheck.h"
-#include "App/MainBundle.h"
+#include "Settings/MainBundle.h"
 #include "support/LogCursor.h"
 
 #include <QDir>

@@ -22,7 +22,7 @@ TEST(TerminationSignals, ASignalArrivesOnTheEventLoopAndTheOldHandlerComesBack)
         QSignalSpy received(&signals, &TerminationSignals::received);
         ::raise(SIGUSR1);
         ::raise(SIGUSR1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 10000));
         EXPECT_EQ(received.at(0).at(0).toInt(), SIGUSR1);
     }
     struct sigaction after

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -20,13 +22,28 @@ protected:
     QTemporaryDir home; // $XDG_DATA_HOME
     QTemporaryDir system; // the only entry of $XDG_DATA_DIRS
 
+    // The environment is the process's: every case of the folder runs in it, so each variable
+    // set here is put back as it was.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    const std::optional<QByteArray> language
+        = qEnvironmentVariableIsSet("LC_ALL") ? std::optional(qgetenv("LC_ALL")) : std::nullopt;
+
     void SetUp() override
     {
         qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
         qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
         qputenv("LC_ALL", "de_DE.UTF-8");
     }
-    void TearDown() override { qunsetenv("LC_ALL"); }
+    void TearDown() override
+    {
+        qputenv("XDG_DATA_HOME", dataHome);
+        qputenv("XDG_DATA_DIRS", dataDirs);
+        if (language)
+            qputenv("LC_ALL", *language);
+        else
+            qunsetenv("LC_ALL");
+    }
 
     static void write(const QTemporaryDir &root, const QString &relative, const QByteArray &contents)
     {
@@ -157,6 +174,10 @@ TEST_F(DesktopEntriesTest, TheIndexKeepsTheFirstDirectoryAndHonoursHidden)
     write(system, "viewer.desktop", app("Viewer"));
     write(system, "kde/konsole.desktop", app("Konsole"));
     write(system, "notes.txt", "not an entry");
+    // The folder's time stamp says when it last changed: an hour back, so that the entry added
+    // below changes it however fast the test runs.
+    const std::filesystem::path applications = home.filePath(QStringLiteral("applications")).toStdString();
+    std::filesystem::last_write_time(applications, std::filesystem::last_write_time(applications) - std::chrono::hours(1));
 
     const DesktopEntryIndex &index = DesktopEntryIndex::shared();
     EXPECT_EQ(index.entry(QStringLiteral("editor"))->name, QStringLiteral("My Editor"));
@@ -169,7 +190,6 @@ TEST_F(DesktopEntriesTest, TheIndexKeepsTheFirstDirectoryAndHonoursHidden)
     EXPECT_EQ(ids, (QStringList{"editor", "kde-konsole"}));
 
     // A new entry is seen on the next look.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     write(home, "late.desktop", app("Late"));
     EXPECT_TRUE(DesktopEntryIndex::shared().entry(QStringLiteral("late")).has_value());
 }

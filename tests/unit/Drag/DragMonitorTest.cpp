@@ -1,7 +1,7 @@
 #include "Drag/DragMonitor.h"
 
 #include "Apps/AppRuleEngine.h"
-#include "Drag/SnapModifier.h"
+#include "Settings/SnapModifier.h"
 #include "Window/SnapFeedback.h"
 #include "DragTestSupport.h"
 #include "support/SimDesktop.h"

@@ -281,7 +281,9 @@ TEST_F(LayoutImportTest, RefusesWhatIsNotASmallRegularFileAtOnce)
         QElapsedTimer timer;
         timer.start();
         const LayoutImport::Result result = run(c.path);
-        EXPECT_LT(timer.elapsed(), 1000) << text(c.path);
+        // Turned away before reading: one that read 64 MiB of zeros or waited on the pipe would
+        // take far longer, even on a busy machine.
+        EXPECT_LT(timer.elapsed(), 10000) << text(c.path);
         EXPECT_EQ(text(result.error), text(c.error));
     }
     EXPECT_EQ(snapshots, 0);

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "Editor/LayoutTemplates.h"
+#include "Models/LayoutTemplates.h"
 
 using LayoutListOps = EditorFixture;
 

@@ -1,11 +1,11 @@
 #include "EditorFixture.h"
 
 #include "Editor/LayoutEmptyStateView.h"
-#include "Editor/LayoutTemplates.h"
 #include "Editor/QuickStartGrid.h"
 #include "Editor/QuickStartTile.h"
 #include "Editor/TemplateButton.h"
 #include "Editor/TemplatesBar.h"
+#include "Models/LayoutTemplates.h"
 #include "support/UiCheck.h"
 
 #include <QPushButton>

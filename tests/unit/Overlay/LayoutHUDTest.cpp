@@ -1,3 +1,4 @@
+#include "App/Appearance.h"
 #include "Overlay/LayoutHUDController.h"
 #include "Overlay/LayoutHUDPanel.h"
 #include "Overlay/LayoutHUDView.h"
@@ -194,7 +195,7 @@ TEST(LayoutHUDView, PaintsZonesInTheAccentAndFollowsTheChosenAppearance)
     HUD h;
     h.preferences.setUseCustomAccent(true);
     h.preferences.setCustomAccent(QColor(255, 45, 85));
-    h.controller.applyAppearance(Appearance::Scheme::Dark);
+    h.controller.applyAppearance(Appearance::palette(Appearance::Scheme::Dark));
     // One zone filling the map: its middle is the accent at 55 % over the card.
     h.controller.show(layoutNamed(QStringLiteral("Full"), {QRectF(0, 0, 1, 1)}), h.left, QStringLiteral("LEFT"));
     LayoutHUDView &card = h.panel(h.left)->card();
@@ -204,7 +205,7 @@ TEST(LayoutHUDView, PaintsZonesInTheAccentAndFollowsTheChosenAppearance)
     EXPECT_GT(middle.red(), 150);
     EXPECT_LT(middle.green(), 80);
 
-    h.controller.applyAppearance(Appearance::Scheme::Light);
+    h.controller.applyAppearance(Appearance::palette(Appearance::Scheme::Light));
     EXPECT_FALSE(DS::isDark(card.palette())) << "a panel already made follows too";
     h.controller.applyAppearance(std::nullopt);
     EXPECT_EQ(card.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
@@ -220,14 +221,27 @@ TEST(LayoutHUDView, Screenshot)
     QDir().mkpath(UiCheck::shotsFolder());
     h.sim.panels().setCompositorRunning(true);
     for (const auto scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
-        h.controller.applyAppearance(scheme);
+        h.controller.applyAppearance(Appearance::palette(scheme));
         h.controller.show(layout, h.left, QStringLiteral("LEFT"));
         LayoutHUDPanel &panel = *h.panel(h.left);
+        const QColor backdrop = scheme == Appearance::Scheme::Dark ? QColor(40, 42, 48) : QColor(150, 170, 190);
         QImage shot(panel.size(), QImage::Format_ARGB32_Premultiplied);
-        shot.fill(scheme == Appearance::Scheme::Dark ? QColor(40, 42, 48) : QColor(150, 170, 190));
+        shot.fill(backdrop);
         QPainter painter(&shot);
         painter.drawImage(0, 0, panel.grab().toImage());
         painter.end();
+        // The card stands out in the chosen look (dark on dark, light on light, but never the
+        // desktop itself), its shadow darkens the desktop just below it, and the panel's corner
+        // is left clear.
+        const QRect card = panel.card().geometry();
+        const QColor face = shot.pixelColor(card.left() + 6, card.center().y());
+        EXPECT_NE(face, backdrop);
+        if (scheme == Appearance::Scheme::Dark)
+            EXPECT_LT(face.lightnessF(), 0.4) << face.name().toStdString();
+        else
+            EXPECT_GT(face.lightnessF(), 0.8) << face.name().toStdString();
+        EXPECT_LT(shot.pixelColor(card.center().x(), card.bottom() + 4).lightness(), backdrop.lightness());
+        EXPECT_EQ(shot.pixelColor(0, 0), backdrop);
         EXPECT_TRUE(shot.save(UiCheck::shotsFolder()
             + (scheme == Appearance::Scheme::Dark ? QStringLiteral("/layout-hud-panel-dark.png")
                                                   : QStringLiteral("/layout-hud-panel-light.png"))));

@@ -1,3 +1,4 @@
+#include "Overlay/OverlayAccent.h"
 #include "Overlay/SnapGhostController.h"
 #include "Overlay/SnapGhostGeometry.h"
 #include "Overlay/SnapGhostPanel.h"
@@ -225,11 +226,25 @@ TEST(SnapGhostController, Screenshot)
         g.scheduler.advance(96ms);
         SnapGhostPanel *ghost = g.controller.inFlight().front();
         // Over a desktop-like backdrop, as a compositor would blend it.
+        const QColor backdrop = scheme == Appearance::Scheme::Dark ? QColor(40, 42, 48) : QColor(228, 230, 235);
         QImage shot(ghost->size(), QImage::Format_ARGB32_Premultiplied);
-        shot.fill(scheme == Appearance::Scheme::Dark ? QColor(40, 42, 48) : QColor(228, 230, 235));
+        shot.fill(backdrop);
         QPainter painter(&shot);
         painter.drawImage(0, 0, ghost->grab().toImage());
         painter.end();
+        // The ghost tints the desktop towards the accent where it stands, and leaves the rest of
+        // its panel clear.
+        const QColor accent = OverlayAccent::color(g.preferences);
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        const QColor inside = shot.pixelColor(ghost->ghostRect().center().toPoint());
+        EXPECT_LT(distance(inside, accent) + 30, distance(backdrop, accent))
+            << inside.name().toStdString() << " is not the accent " << accent.name().toStdString() << " over "
+            << backdrop.name().toStdString();
+        const QRect clear = ghost->rect().adjusted(1, 1, -1, -1);
+        EXPECT_EQ(shot.pixelColor(clear.topRight()), backdrop) << "outside the ghost and its shadow";
+        EXPECT_EQ(shot.pixelColor(clear.bottomLeft()), backdrop) << "outside the ghost and its shadow";
         QDir().mkpath(UiCheck::shotsFolder());
         const QString name = scheme == Appearance::Scheme::Dark ? QStringLiteral("snap-ghost-dark.png")
                                                                 : QStringLiteral("snap-ghost-light.png");

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -142,10 +143,11 @@ QWidget *makeGallery()
 
 TEST(DesignGallery, EveryViewAndControlInBothLooks)
 {
+    // The switch is the process's: whatever ends this test, the next one finds it as it was.
+    const auto restore = qScopeGuard([was = DSAnimation::enabled()] { DSAnimation::setEnabled(was); });
     DSAnimation::setEnabled(false);
     std::unique_ptr<QWidget> gallery(makeGallery());
     UiCheck::screenshot(gallery.get(), QSize(720, 1000), QStringLiteral("design-gallery"));
     const QStringList faults = UiCheck::allFaults(gallery.get());
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
-    DSAnimation::setEnabled(true);
 }

@@ -1,6 +1,6 @@
-#include "Drag/SnapModifier.h"
 #include "Settings/AppearanceMode.h"
 #include "Settings/Preferences.h"
+#include "Settings/SnapModifier.h"
 #include "Settings/UserDefaults.h"
 #include "support/LogCursor.h"
 #include "support/TestFiles.h"

@@ -5,6 +5,8 @@
 #include "support/UiCheck.h"
 #include "support/ViewStores.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +17,8 @@ using namespace std::chrono_literals;
 // The settings window on the program's own pages, brought to a search hit on the Appearance pane.
 TEST(SettingsWindow, ZoneGapHitIsScrolledToAndHighlighted)
 {
+    // The switch is the process's: whatever ends this test, the next one finds it as it was.
+    const auto restore = qScopeGuard([was = DSAnimation::enabled()] { DSAnimation::setEnabled(was); });
     DSAnimation::setEnabled(false);
     ViewStores s;
     SettingsView view(SettingsView::Inputs{s.preferences, s.permission, s.hotkeys, s.store, s.displays, s.sessions,
@@ -28,5 +32,4 @@ TEST(SettingsWindow, ZoneGapHitIsScrolledToAndHighlighted)
     s.scheduler.advance(400ms);
     EXPECT_EQ(view.highlight(), std::optional<QString>(QStringLiteral("zoneGap")));
     UiCheck::screenshot(&view, QSize(1000, 680), QStringLiteral("settings-appearance-zonegap"));
-    DSAnimation::setEnabled(true);
 }

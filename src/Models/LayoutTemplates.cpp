@@ -1,4 +1,4 @@
-#include "Editor/LayoutTemplates.h"
+#include "Models/LayoutTemplates.h"
 
 #include "Localization/L10n.h"
 

@@ -1,4 +1,4 @@
-#include "App/MainBundle.h"
+#include "Settings/MainBundle.h"
 
 #include <QDir>
 #include <QFile>

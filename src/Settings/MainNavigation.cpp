@@ -1,4 +1,4 @@
-#include "App/MainNavigation.h"
+#include "Settings/MainNavigation.h"
 
 #include "Localization/L10n.h"
 

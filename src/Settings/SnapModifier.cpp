@@ -1,4 +1,4 @@
-#include "Drag/SnapModifier.h"
+#include "Settings/SnapModifier.h"
 
 #include "Localization/L10n.h"
 

@@ -1,4 +1,4 @@
-#include "App/BrandMark.h"
+#include "Settings/BrandMark.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,5 +1,5 @@
-#include "Editor/LayoutTemplates.h"
 #include "Models/Layout.h"
+#include "Models/LayoutTemplates.h"
 #include "support/StringTables.h"
 
 #include <QLocale>

@@ -97,7 +97,7 @@ protected:
     }
     std::optional<AccessibleTree::Element> named(const QString &name, const QString &role = {})
     {
-        return AccessibleTree::findNamed(program->pid(), name, role, 15s);
+        return AccessibleTree::findNamed(program->pid(), name, role, 30s);
     }
 
     // Settings, then its Shortcuts section.

@@ -100,8 +100,8 @@ TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
 
     o.overlays->showSnapPalette();
     ASSERT_TRUE(o.overlays->snapPalette().isOpen());
-    // While the palette has the keyboard no window is active; the pick is for the editor still.
-    o.s.sim.clearActiveWindow();
+    // The palette holds the keyboard without the focus: the editor stays the active window.
+    EXPECT_EQ(o.s.sim.windows().activeWindow(), editor);
     QTest::keyClick(o.overlays->snapPalette().panel(), Qt::Key_1);
     o.s.scheduler.advance(300ms);
     SnapFeedback::handler = nullptr;

@@ -1,5 +1,6 @@
 #include "support/AccessibilityBus.h"
 #include "support/AccessibleTree.h"
+#include "support/PointerInput.h"
 #include "support/RunningProgram.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 
 using namespace std::chrono_literals;
 using namespace RunningProgram;
+using namespace PointerInput;
 
 // The road from an edit in the layout editor to a moved window, through the real program: the
 // page is found the way a screen reader finds it (names and extents over AT-SPI), driven with
@@ -63,38 +65,6 @@ QJsonArray rect(double x, double y, double w, double h)
     return QJsonArray{QJsonArray{x, y}, QJsonArray{w, h}};
 }
 
-void run(const XSession &x, const QStringList &argv)
-{
-    const XSession::ToolResult r = x.run(argv);
-    ASSERT_EQ(r.exitCode, 0) << argv.join(u' ').toStdString() << ": " << r.err.toStdString();
-}
-
-void click(const XSession &x, const QPoint &p)
-{
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-    // The widget under the pointer sees it arrive before the button goes down.
-    QThread::msleep(150);
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("mousedown"), QStringLiteral("1")});
-    QThread::msleep(80);
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QStringLiteral("1")});
-}
-
-// Presses at `from`, moves there in small steps as a hand would, and releases at `to`.
-void drag(const XSession &x, const QPoint &from, const QPoint &to)
-{
-    run(x,
-        {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-            QStringLiteral("mousedown"), QStringLiteral("1")});
-    constexpr int steps = 12;
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint p = from + (to - from) * i / steps;
-        run(x,
-            {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-        QThread::msleep(30);
-    }
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QStringLiteral("1")});
-}
-
 void activate(const XSession &x, std::uint32_t window)
 {
     run(x,
@@ -108,25 +78,6 @@ void activate(const XSession &x, std::uint32_t window)
         5s))
         << "window never got the focus";
 }
-
-// Restores an environment variable of this process when the test ends.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QString &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace
 

@@ -27,7 +27,6 @@ constexpr int horizontalMargin = 16;
 constexpr int verticalMargin = 10;
 constexpr int singleRowSpacing = 16;
 constexpr int titleMaxWidth = 120;
-constexpr int twoRowSpacing = 8;
 
 constexpr std::array<RectField, 4> fieldOrder{RectField::x, RectField::y, RectField::width, RectField::height};
 constexpr std::array<const char *, 4> fieldLetters{"X", "Y", "W", "H"};
@@ -213,11 +212,7 @@ void ZoneInspector::refresh()
 
 int ZoneInspector::singleRowWidth() const
 {
-    return singleRowWidth(qMin(titleMaxWidth, m_title->fontMetrics().horizontalAdvance(m_fullTitle) + 2));
-}
-
-int ZoneInspector::singleRowWidth(int title) const
-{
+    const int title = qMin(titleMaxWidth, m_title->fontMetrics().horizontalAdvance(m_fullTitle) + 2);
     QList<QWidget *> items{m_add, m_divider, m_unitPicker};
     for (QWidget *box : m_fieldBoxes)
         items.append(box);
@@ -231,25 +226,6 @@ ZoneInspector::Arrangement ZoneInspector::wantedArrangement() const
     if (m_zoneID.isNull())
         return Arrangement::hint;
     return width() >= singleRowWidth() ? Arrangement::singleRow : Arrangement::twoRows;
-}
-
-QSize ZoneInspector::sizeHint() const
-{
-    // As tall without a selection as with one (whatever its title), so the canvas above keeps
-    // its size and place when a zone is selected.
-    int rowHeight = qMax(m_add->sizeHint().height(), m_delete->sizeHint().height());
-    rowHeight = qMax(rowHeight, m_unitPicker->sizeHint().height());
-    for (QWidget *box : m_fieldBoxes)
-        rowHeight = qMax(rowHeight, box->sizeHint().height());
-    const bool twoRows = width() < singleRowWidth(titleMaxWidth);
-    const int reserved = 2 * verticalMargin + (twoRows ? 2 * rowHeight + twoRowSpacing : rowHeight);
-    const QSize content = layout() ? layout()->sizeHint() : QSize();
-    return QSize(content.width(), qMax(content.height(), reserved));
-}
-
-QSize ZoneInspector::minimumSizeHint() const
-{
-    return QSize(0, sizeHint().height());
 }
 
 void ZoneInspector::resizeEvent(QResizeEvent *event)
@@ -313,7 +289,7 @@ void ZoneInspector::arrange()
         break;
     }
     case Arrangement::twoRows: {
-        outer->setSpacing(twoRowSpacing);
+        outer->setSpacing(8);
         auto *top = new QHBoxLayout;
         top->setSpacing(12);
         top->addWidget(m_add);

@@ -39,13 +39,9 @@ public:
     QLabel *titleLabel() const { return m_title; }
     // The width the single row needs.
     int singleRowWidth() const;
-    // The width of one row holding everything with a title `title` wide.
-    int singleRowWidth(int title) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -1,8 +1,8 @@
 #include "App/QtApplicationHost.h"
 
+#include "Settings/DesignStyle.h"
+
 #include <QApplication>
-#include <QStyle>
-#include <QStyleFactory>
 
 QtApplicationHost::QtApplicationHost(DesktopColorScheme *desktop, QObject *parent)
     : QObject(parent)
@@ -25,8 +25,8 @@ void QtApplicationHost::applyAppearance(std::optional<Appearance::Scheme> chosen
 void QtApplicationHost::apply()
 {
     m_scheme = Appearance::resolve(m_chosen, m_desktop ? m_desktop->current() : std::nullopt);
-    if (QApplication::style()->name() != QStringLiteral("fusion"))
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!qobject_cast<DesignStyle *>(QApplication::style()))
+        QApplication::setStyle(new DesignStyle);
     QApplication::setPalette(Appearance::palette(m_scheme));
 }
 

@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-// The application object as the delegate drives it: the Fusion style with the chosen palette
+// The application object as the delegate drives it: the design style with the chosen palette
 // on the whole application (every window and panel, also those made later), following the
 // desktop's colour scheme while no explicit one is chosen; and the recorded activation policy.
 class QtApplicationHost : public QObject, public ApplicationHost

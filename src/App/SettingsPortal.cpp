@@ -1,6 +1,9 @@
 #include "App/SettingsPortal.h"
 
+#include "Logging/Log.h"
+
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QFileInfo>
 
 namespace {
@@ -29,7 +32,11 @@ std::optional<QDBusConnection> sessionBus()
 
 void followChanges(QDBusConnection &bus, QObject *receiver, const char *slot)
 {
-    bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), receiver, slot);
+    // The bus matches a signal to a slot by the slot's argument types, and refuses one whose types
+    // it does not know yet; the variant type is known only once registered.
+    qRegisterMetaType<QDBusVariant>();
+    if (!bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), receiver, slot))
+        Log::app().error(QStringLiteral("Cannot follow the desktop's settings: %1").arg(bus.lastError().message()));
 }
 
 std::optional<QVariant> read(QDBusConnection &bus, const QString &group, const QString &key)

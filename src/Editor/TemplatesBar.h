@@ -20,7 +20,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The fades at either end that show more starters lie that way; hidden at an end reached.
+    QWidget *leadingFade() const { return m_leadingFade; }
+    QWidget *trailingFade() const { return m_trailingFade; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
 private:
+    void updateFades();
+
     LayoutEditorState &m_state;
     QList<TemplateButton *> m_buttons;
+    QWidget *m_leadingFade = nullptr;
+    QWidget *m_trailingFade = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QBitmap>
 #include <QEvent>
 #include <QPaintEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -43,12 +44,13 @@ struct Look
 Look lookOf(int state)
 {
     switch (state) {
+    // The zone under the pointer stands out from the rest at a glance, in either look.
     case 3:
-        return {0.45, 0.95, 3};
+        return {0.52, 1.0, 4};
     case 2:
         return {0.35, 0.95, 3};
     case 1:
-        return {0.30, 0.95, 3};
+        return {0.44, 1.0, 4};
     default:
         return {0.12, 0.55, 2};
     }
@@ -379,9 +381,15 @@ QImage ZoneOverlayView::drawTile(const QSize &size, int index, int state) const
             p.setPen(color);
             p.drawText(r, Qt::AlignCenter, number);
         } else {
-            p.setPen(QColor(0, 0, 0, 60));
+            // White on a dark plate reads on any fill, over any wallpaper.
+            const QRectF text = QFontMetricsF(f).tightBoundingRect(number);
+            const QSizeF plate(text.width() + 28, text.height() + 20);
+            const QRectF plateRect(r.center() - QPointF(plate.width() / 2, plate.height() / 2), plate);
+            if (plateRect.width() < r.width() && plateRect.height() < r.height())
+                p.fillPath(DS::Shape::rounded(14).path(plateRect), QColor(0, 0, 0, look.fill > 0.2 ? 110 : 80));
+            p.setPen(QColor(0, 0, 0, 90));
             p.drawText(r.translated(0, 2), Qt::AlignCenter, number);
-            p.setPen(QColor(255, 255, 255, look.fill > 0.2 ? 242 : 153));
+            p.setPen(QColor(255, 255, 255, look.fill > 0.2 ? 250 : 225));
             p.drawText(r, Qt::AlignCenter, number);
         }
     }

@@ -8,6 +8,7 @@
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DSToggle.h"
+#include "Settings/SwitchRow.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/Symbols.h"
 
@@ -23,27 +24,6 @@
 namespace {
 
 constexpr int appIconSize = 32;
-
-// A switch with its title and the line under it; the title names the switch for screen readers.
-QWidget *switchRow(DSToggle *toggle, const QString &title, const QString &detail, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    texts->addWidget(new DSLabel(title, DS::body(), DSLabel::Tone::Primary, row));
-    auto *detailLabel = new DSLabel(detail, DS::caption(), DSLabel::Tone::Secondary, row);
-    detailLabel->setWrapping(true);
-    texts->addWidget(detailLabel);
-    layout->addLayout(texts, 1);
-    toggle->setParent(row);
-    toggle->setAccessibleName(title);
-    toggle->setAccessibleDescription(detail);
-    layout->addWidget(toggle, 0, Qt::AlignVCenter);
-    return row;
-}
 
 std::optional<QString> uuidOfScreen(const std::optional<Screen> &screen)
 {

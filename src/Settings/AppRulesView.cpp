@@ -5,6 +5,7 @@
 #include "Persistence/LayoutStore.h"
 #include "Settings/AppPickerSheet.h"
 #include "Settings/AppRuleRow.h"
+#include "Settings/CardList.h"
 #include "Settings/DSLabel.h"
 #include "Settings/EmptyStateView.h"
 #include "Settings/RetireWidget.h"
@@ -12,19 +13,16 @@
 #include "Settings/SymbolView.h"
 
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 AppRulesView::AppRulesView(LayoutStore &store, DisplayManager &displayManager, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_displayManager(displayManager)
-    , m_content(new QStackedWidget(this))
-    , m_emptyState(EmptyStateView::make(Symbol::AppBadgeCheckmark, L10n::text("No app rules yet"),
-          L10n::text("Add a rule to ignore an app on drag, or place its new windows automatically."), m_content))
-    , m_scroll(new QScrollArea(m_content))
-    , m_cards(nullptr)
+    , m_cards(new CardList(EmptyStateView::make(Symbol::AppBadgeCheckmark, L10n::text("No app rules yet"),
+                                L10n::text("Add a rule to ignore an app on drag, or place its new windows automatically."),
+                                nullptr),
+          QMargins(), this))
     , m_add(new QPushButton(L10n::text("Add an App…"), this))
 {
     auto *column = new QVBoxLayout(this);
@@ -36,20 +34,7 @@ AppRulesView::AppRulesView(LayoutStore &store, DisplayManager &displayManager, Q
     header->setWrapping(true);
     column->addWidget(header);
 
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget;
-    list->setAutoFillBackground(false);
-    m_cards = new QVBoxLayout(list);
-    m_cards->setContentsMargins(0, 0, 0, 0);
-    m_cards->setSpacing(8);
-    m_cards->addStretch(1);
-    m_scroll->setWidget(list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->addWidget(m_emptyState);
-    m_content->addWidget(m_scroll);
-    column->addWidget(m_content, 1);
+    column->addWidget(m_cards, 1);
 
     m_add->setIcon(QIcon(Symbols::pixmap(Symbol::Plus, DS::primary(palette()), 14, devicePixelRatioF())));
     m_add->setAutoDefault(false);
@@ -71,7 +56,7 @@ AppRulesView::AppRulesView(LayoutStore &store, DisplayManager &displayManager, Q
 
 bool AppRulesView::showsEmptyState() const
 {
-    return m_content->currentWidget() == m_emptyState;
+    return m_cards->showsEmptyState();
 }
 
 void AppRulesView::refresh()
@@ -90,14 +75,13 @@ void AppRulesView::refresh()
             retireWidget(row);
         }
         m_rows.clear();
-        QWidget *list = m_scroll->widget();
         for (const AppRule &rule : rules) {
-            auto *row = new AppRuleRow(rule, m_store, m_displayManager, list);
-            m_cards->insertWidget(int(m_rows.size()), row);
+            auto *row = new AppRuleRow(rule, m_store, m_displayManager, m_cards->list());
+            m_cards->insertCard(int(m_rows.size()), row, rule.id);
             m_rows.append(row);
         }
     }
-    m_content->setCurrentWidget(rules.isEmpty() ? m_emptyState : static_cast<QWidget *>(m_scroll));
+    m_cards->showCards(!rules.isEmpty());
 }
 
 void AppRulesView::openPicker()

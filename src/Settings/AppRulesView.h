@@ -6,12 +6,10 @@
 #include <QWidget>
 
 class AppRuleRow;
+class CardList;
 class DisplayManager;
 class LayoutStore;
 class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
 
 // The Apps page of the settings: the app rules of the library as cards, or an empty state, and
 // "Add an App…", which opens the app picker and adds a rule for the chosen application with both
@@ -35,10 +33,7 @@ private:
 
     LayoutStore &m_store;
     DisplayManager &m_displayManager;
-    QStackedWidget *m_content;
-    QWidget *m_emptyState;
-    QScrollArea *m_scroll;
-    QVBoxLayout *m_cards;
+    CardList *m_cards;
     QList<AppRuleRow *> m_rows;
     QPushButton *m_add;
     QPointer<AppPickerSheet> m_picker;

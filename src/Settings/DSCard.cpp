@@ -3,8 +3,16 @@
 #include "Settings/DesignSystem.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int shadowReach = 24;
+
+} // namespace
 
 DSCard::DSCard(qreal padding, QWidget *parent)
     : QFrame(parent)
@@ -22,6 +30,36 @@ DSCard::DSCard(qreal padding, QWidget *parent)
     shadow->setBlurRadius(14);
     shadow->setOffset(0, 4);
     setGraphicsEffect(shadow);
+}
+
+namespace {
+
+// The shadow reaches beyond the card; the toolkit repaints only the card's own old bounds when
+// the card shrinks, moves or goes, and would leave the rest of its old outline and shadow behind.
+void repaintAround(QWidget &card, const QRect &bounds)
+{
+    if (QWidget *parent = card.parentWidget())
+        parent->update(bounds.adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach));
+}
+
+} // namespace
+
+void DSCard::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    repaintAround(*this, QRect(pos(), event->oldSize()));
+}
+
+void DSCard::moveEvent(QMoveEvent *event)
+{
+    QFrame::moveEvent(event);
+    repaintAround(*this, QRect(event->oldPos(), size()));
+}
+
+void DSCard::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    repaintAround(*this, geometry());
 }
 
 void DSCard::setHighlightedRow(QWidget *row, qreal strength)

@@ -20,14 +20,14 @@ QFont makeFont(int pixels, QFont::Weight weight)
     return font;
 }
 
+} // namespace
+
 QColor mix(const QColor &a, const QColor &b, qreal amountOfB)
 {
     const qreal k = 1.0 - amountOfB;
     return QColor::fromRgbF(float(a.redF() * k + b.redF() * amountOfB), float(a.greenF() * k + b.greenF() * amountOfB),
         float(a.blueF() * k + b.blueF() * amountOfB), 1.0f);
 }
-
-} // namespace
 
 QFont systemFont(int pixels, QFont::Weight weight)
 {

@@ -54,6 +54,8 @@ QColor regularMaterial(const QPalette &palette);
 bool isDark(const QPalette &palette);
 // `color` at `opacity` times its own alpha.
 QColor withOpacity(QColor color, qreal opacity);
+// The opaque colour `amountOfB` of the way from `a` to `b`.
+QColor mix(const QColor &a, const QColor &b, qreal amountOfB);
 
 // A rounded rectangle or, with a negative radius, a capsule.
 struct Shape

@@ -4,6 +4,7 @@
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
+#include "Settings/CardList.h"
 #include "Settings/DSLabel.h"
 #include "Settings/EmptyStateView.h"
 #include "Settings/RetireWidget.h"
@@ -11,6 +12,7 @@
 #include "Settings/DesignSystem.h"
 #include "Settings/Preferences.h"
 #include "Settings/ProfileRow.h"
+#include "Settings/SwitchRow.h"
 #include "Settings/SymbolView.h"
 
 #include <QDialog>
@@ -19,9 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSet>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, Preferences &preferences,
@@ -32,12 +32,10 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
     , m_preferences(preferences)
     , m_sessions(sessions)
     , m_autoActivate(new DSToggle)
-    , m_content(new QStackedWidget(this))
-    , m_emptyState(EmptyStateView::make(Symbol::RectangleOnRectangleAngled, L10n::text("No profiles yet"),
-          L10n::text("Add a profile from the current display setup to get started."), m_content,
-          QMargins(40, 40, 40, 40)))
-    , m_scroll(new QScrollArea(m_content))
-    , m_cards(nullptr)
+    , m_cards(new CardList(EmptyStateView::make(Symbol::RectangleOnRectangleAngled, L10n::text("No profiles yet"),
+                                L10n::text("Add a profile from the current display setup to get started."), nullptr,
+                                QMargins(40, 40, 40, 40)),
+          QMargins(0, 4, 0, 4), this))
     , m_fromCurrent(new QPushButton(L10n::text("Create Profile from Current Setup"), this))
     , m_addEmpty(new QPushButton(L10n::text("Add Empty Profile"), this))
 {
@@ -52,41 +50,16 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
     header->setWrapping(true);
     column->addWidget(header);
 
-    auto *autoRow = new QHBoxLayout;
-    autoRow->setSpacing(10);
-    auto *autoTexts = new QVBoxLayout;
-    autoTexts->setSpacing(1);
     const QString autoTitle = L10n::text("Auto-activate the matching profile when displays change");
     const QString autoDetail = L10n::text("Paneloom picks the most-specific profile whose displays are all connected. "
                                           "Tied matches keep the current active profile.");
-    autoTexts->addWidget(new DSLabel(autoTitle, DS::body(), DSLabel::Tone::Primary, this));
-    auto *detail = new DSLabel(autoDetail, DS::caption(), DSLabel::Tone::Secondary, this);
-    detail->setWrapping(true);
-    autoTexts->addWidget(detail);
-    autoRow->addLayout(autoTexts, 1);
-    m_autoActivate->setParent(this);
-    m_autoActivate->setAccessibleName(autoTitle);
-    m_autoActivate->setAccessibleDescription(autoDetail);
+    column->addWidget(switchRow(m_autoActivate, autoTitle, autoDetail, this));
     m_autoActivate->setChecked(m_preferences.autoActivateDisplayProfile());
     connect(m_autoActivate, &DSToggle::toggled, &m_preferences, &Preferences::setAutoActivateDisplayProfile);
     connect(&m_preferences, &Preferences::autoActivateDisplayProfileChanged, this,
         [this] { m_autoActivate->setChecked(m_preferences.autoActivateDisplayProfile()); });
-    autoRow->addWidget(m_autoActivate, 0, Qt::AlignVCenter);
-    column->addLayout(autoRow);
 
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget;
-    m_cards = new QVBoxLayout(list);
-    m_cards->setContentsMargins(0, 4, 0, 4);
-    m_cards->setSpacing(8);
-    m_cards->addStretch(1);
-    m_scroll->setWidget(list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->addWidget(m_emptyState);
-    m_content->addWidget(m_scroll);
-    column->addWidget(m_content, 1);
+    column->addWidget(m_cards, 1);
 
     m_fromCurrent->setIcon(QIcon(Symbols::pixmap(Symbol::Plus, DS::primary(palette()), 14, devicePixelRatioF())));
     m_fromCurrent->setAutoDefault(false);
@@ -115,7 +88,7 @@ QString ProfilesView::nextUntitledName(const QList<DisplayProfile> &profiles)
 
 bool ProfilesView::showsEmptyState() const
 {
-    return m_content->currentWidget() == m_emptyState;
+    return m_cards->showsEmptyState();
 }
 
 void ProfilesView::refresh()
@@ -134,7 +107,6 @@ void ProfilesView::refresh()
             retireWidget(row);
         }
         m_rows.clear();
-        QWidget *list = m_scroll->widget();
         for (const DisplayProfile &profile : profiles) {
             const QUuid id = profile.id;
             ProfileRow::Actions actions{
@@ -153,12 +125,12 @@ void ProfilesView::refresh()
                 },
             };
             auto *row = new ProfileRow(profile, active && active->id == id, only, m_store, m_displayManager, m_sessions,
-                std::move(actions), list);
-            m_cards->insertWidget(int(m_rows.size()), row);
+                std::move(actions), m_cards->list());
+            m_cards->insertCard(int(m_rows.size()), row, id);
             m_rows.append(row);
         }
     }
-    m_content->setCurrentWidget(profiles.isEmpty() ? m_emptyState : static_cast<QWidget *>(m_scroll));
+    m_cards->showCards(!profiles.isEmpty());
 }
 
 void ProfilesView::addProfileFromCurrent()

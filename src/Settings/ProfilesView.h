@@ -8,15 +8,13 @@
 #include <QMessageBox>
 #include <QDialog>
 
+class CardList;
 class DSToggle;
 class DisplayManager;
 class LayoutStore;
 class Preferences;
 class ProfileRow;
 class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
 class SessionStore;
 
 // The Profiles page of the settings: the display profiles as cards with the active one marked,
@@ -55,10 +53,7 @@ private:
     Preferences &m_preferences;
     SessionStore &m_sessions;
     DSToggle *m_autoActivate;
-    QStackedWidget *m_content;
-    QWidget *m_emptyState;
-    QScrollArea *m_scroll;
-    QVBoxLayout *m_cards;
+    CardList *m_cards;
     QList<ProfileRow *> m_rows;
     QPushButton *m_fromCurrent;
     QPushButton *m_addEmpty;

@@ -2,6 +2,7 @@
 
 #include "Localization/L10n.h"
 #include "Persistence/SessionStore.h"
+#include "Settings/CardList.h"
 #include "Settings/DSLabel.h"
 #include "Settings/EmptyStateView.h"
 #include "Settings/RetireWidget.h"
@@ -17,9 +18,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSet>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,11 +106,10 @@ SessionsView::SessionsView(SessionStore &store, std::function<void(const QString
     , m_store(store)
     , m_onCapture(std::move(onCapture))
     , m_onRestore(std::move(onRestore))
-    , m_content(new QStackedWidget(this))
-    , m_emptyState(EmptyStateView::make(Symbol::RectangleOnRectangleSlash, L10n::text("No scenes saved"),
-          L10n::text("Arrange your windows the way you like them, then click \"Save Scene…\"."), m_content))
-    , m_scroll(new QScrollArea(m_content))
-    , m_list(nullptr)
+    , m_cards(new CardList(EmptyStateView::make(Symbol::RectangleOnRectangleSlash, L10n::text("No scenes saved"),
+                                L10n::text("Arrange your windows the way you like them, then click \"Save Scene…\"."),
+                                nullptr),
+          QMargins(0, 4, 0, 4), this))
     , m_save(new QPushButton(L10n::text("scene.save.menuItem", "Save Scene…"), this))
 {
     auto *column = new QVBoxLayout(this);
@@ -123,19 +121,7 @@ SessionsView::SessionsView(SessionStore &store, std::function<void(const QString
     header->setWrapping(true);
     column->addWidget(header);
 
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget;
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(0, 4, 0, 4);
-    m_list->setSpacing(8);
-    m_list->addStretch(1);
-    m_scroll->setWidget(list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->addWidget(m_emptyState);
-    m_content->addWidget(m_scroll);
-    column->addWidget(m_content, 1);
+    column->addWidget(m_cards, 1);
 
     m_save->setIcon(QIcon(Symbols::pixmap(Symbol::CameraViewfinder, DS::primary(palette()), 14, devicePixelRatioF())));
     m_save->setAutoDefault(false);
@@ -167,7 +153,7 @@ QString SessionsView::subtitle(const WindowSession &scene)
 
 bool SessionsView::showsEmptyState() const
 {
-    return m_content->currentWidget() == m_emptyState;
+    return m_cards->showsEmptyState();
 }
 
 void SessionsView::refresh()
@@ -184,7 +170,6 @@ void SessionsView::refresh()
         retireWidget(row);
     }
     m_rows.clear();
-    QWidget *list = m_scroll->widget();
     for (const WindowSession &scene : m_store.sessions()) {
         const QUuid id = scene.id;
         SessionRow::Actions actions{
@@ -196,11 +181,11 @@ void SessionsView::refresh()
             [this, scene] { openRename(scene); },
             [this, scene] { openDelete(scene); },
         };
-        auto *row = new SessionRow(scene, std::move(actions), list);
-        m_list->insertWidget(int(m_rows.size()), row);
+        auto *row = new SessionRow(scene, std::move(actions), m_cards->list());
+        m_cards->insertCard(int(m_rows.size()), row, id);
         m_rows.append(row);
     }
-    m_content->setCurrentWidget(m_rows.isEmpty() ? m_emptyState : static_cast<QWidget *>(m_scroll));
+    m_cards->showCards(!m_rows.isEmpty());
     for (QWidget *row : std::as_const(m_rows)) {
         if (!focusedControl.isEmpty() && row->objectName() == focusedRow) {
             if (auto *control = row->findChild<QWidget *>(focusedControl))

@@ -11,10 +11,8 @@
 
 #include <functional>
 
+class CardList;
 class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
 class SessionStore;
 
 // The Scenes page of the settings: the saved scenes, newest first, each with its "Open missing
@@ -50,10 +48,7 @@ private:
     SessionStore &m_store;
     std::function<void(const QString &)> m_onCapture;
     std::function<void(const WindowSession &)> m_onRestore;
-    QStackedWidget *m_content;
-    QWidget *m_emptyState;
-    QScrollArea *m_scroll;
-    QVBoxLayout *m_list;
+    CardList *m_cards;
     QList<QWidget *> m_rows;
     QPushButton *m_save;
     QPointer<SceneNameSheet> m_sheet;

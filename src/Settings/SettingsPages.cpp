@@ -25,10 +25,10 @@ const QList<SettingsPage> &table()
         {S::general, F::none, [](SettingsView &v) { return new GeneralPane(v.inputs().preferences, v.nativeTiling()); }},
         {S::appearance, F::none, [](SettingsView &v) { return new AppearancePane(v.inputs().preferences); }},
         {S::shortcuts, F::none, [](SettingsView &v) { const auto &in = v.inputs(); auto *page = new ShortcutsView(in.hotkeys, in.store, in.sessions, in.preferences.defaults(), v.shortcutsSeed()); QObject::connect(&v, &SettingsView::shortcutsSeedChanged, page, &ShortcutsView::setSeedQuery); return page; }},
-        {S::apps, F::card16, [](SettingsView &v) { const auto &in = v.inputs(); return new AppRulesView(in.store, in.displayManager); }},
+        {S::apps, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new AppRulesView(in.store, in.displayManager); }},
         {S::profiles, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new ProfilesView(in.store, in.displayManager, in.preferences, in.sessions); }},
         {S::spaces, F::workspacesCard, [](SettingsView &v) { const auto &in = v.inputs(); return new SpacesView(in.store, in.displayManager, in.preferences, in.spaceTracker); }},
-        {S::sessions, F::card16, [](SettingsView &v) { const auto &in = v.inputs(); return new SessionsView(in.sessions, in.onCaptureSession, in.onRestoreSession); }},
+        {S::sessions, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new SessionsView(in.sessions, in.onCaptureSession, in.onRestoreSession); }},
         {S::permissions, F::none, [](SettingsView &v) { return new PermissionsPane(v.inputs().permission); }},
         {S::diagnostics, F::card16, [](SettingsView &v) { const auto &in = v.inputs(); return new DiagnosticsView(in.store, in.sessions, in.permission, in.preferences.defaults(), DiagnosticsActions::shared()); }},
     };

@@ -157,6 +157,9 @@ void SettingsSidebar::rebuildResults()
             list->addWidget(row);
             connect(row, &QAbstractButton::clicked, this, [this, hit] {
                 m_selectedResultID = hit.id;
+                // The click checked the row; its fill follows like a section row's.
+                for (SettingsSidebarRow *other : std::as_const(m_hitRows))
+                    other->setActive(other->objectName() == hit.id, true);
                 Q_EMIT openRequested(hit);
             });
         }

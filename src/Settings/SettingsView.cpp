@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -65,11 +66,27 @@ protected:
         QPainter painter(this);
         const QPalette &p = palette();
         painter.fillRect(rect(), DS::windowBackground(p));
-        const QRectF wash(0, 0, width(), qMin(320, height()));
-        QLinearGradient tint(wash.topRight(), wash.center());
-        tint.setColorAt(0, DS::accent(p, 0.05));
-        tint.setColorAt(1, DS::accent(p, 0));
-        painter.fillRect(wash, tint);
+        const QRect wash(0, 0, width(), qMin(320, height()));
+        if (wash.isEmpty())
+            return;
+        // The tint runs from the top-trailing corner towards the centre; towards the bottom of
+        // its band it also fades out, so it ends nowhere in an edge.
+        const qreal ratio = devicePixelRatioF();
+        QImage layer(wash.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        QPainter tint(&layer);
+        QLinearGradient towardsCentre(QPointF(wash.topRight()), QRectF(wash).center());
+        towardsCentre.setColorAt(0, DS::accent(p, 0.05));
+        towardsCentre.setColorAt(1, DS::accent(p, 0));
+        tint.fillRect(QRectF(wash), towardsCentre);
+        tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient fade(QPointF(0, 0), QPointF(0, wash.height()));
+        fade.setColorAt(0, Qt::black);
+        fade.setColorAt(1, Qt::transparent);
+        tint.fillRect(QRectF(wash), fade);
+        tint.end();
+        painter.drawImage(QPointF(0, 0), layer);
     }
 };
 
@@ -148,6 +165,9 @@ void SettingsView::showSection()
     m_title->setText(SettingsSections::title(section));
     // The page area is a Tab stop of its own (it scrolls by keys): it reads as the section shown.
     m_scroll->setAccessibleName(SettingsSections::title(section));
+    // Hidden first, so a card repaints what its shadow covered while it is still itself.
+    if (m_pageFrame)
+        m_pageFrame->hide();
     delete m_pageFrame;
     m_page = nullptr;
     const QList<SettingsPage> &pages = m_inputs.pages ? *m_inputs.pages : SettingsPages::table();
@@ -190,6 +210,13 @@ void SettingsView::showSection()
     // The scroll area sizes its content only when asked; a page built while the view is hidden
     // would otherwise be squeezed into the viewport's height.
     QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
+    // A section opens at its top; a search hit's anchor scrolls on from there.
+    if (m_scrollAnimation)
+        m_scrollAnimation->stop();
+    m_scroll->verticalScrollBar()->setValue(0);
+    // The old page's card casts a shadow outside its own bounds, which the toolkit does not
+    // repaint when the card goes; so the whole page is painted afresh.
+    m_scroll->viewport()->update();
     if (m_highlight)
         SettingAnchor::setHighlight(*frame, m_highlight);
 }

@@ -7,6 +7,7 @@
 #include "Settings/DSLabel.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DSToggle.h"
+#include "Settings/SwitchRow.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/Preferences.h"
 #include "Settings/SymbolView.h"
@@ -115,26 +116,6 @@ private:
     QString m_text;
     QFont m_font;
 };
-
-QWidget *switchRow(DSToggle *toggle, const QString &title, const QString &detail, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    texts->addWidget(new DSLabel(title, DS::body(), DSLabel::Tone::Primary, row));
-    auto *caption = new DSLabel(detail, DS::caption(), DSLabel::Tone::Secondary, row);
-    caption->setWrapping(true);
-    texts->addWidget(caption);
-    layout->addLayout(texts, 1);
-    toggle->setParent(row);
-    toggle->setAccessibleName(title);
-    toggle->setAccessibleDescription(detail);
-    layout->addWidget(toggle, 0, Qt::AlignVCenter);
-    return row;
-}
 
 QString pickerName(const QString &uuid, qint64 ordinal)
 {

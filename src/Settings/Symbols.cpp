@@ -33,7 +33,7 @@ constexpr std::array entries{
     Entry{Symbol::PaintpaletteFill, "paintpalette.fill", "applications-graphics"},
     Entry{Symbol::Command, "command", "input-keyboard"},
     Entry{Symbol::CommandSquareFill, "command.square.fill", "input-keyboard"},
-    Entry{Symbol::SquareGrid2x2Fill, "square.grid.2x2.fill", "view-app-grid"},
+    Entry{Symbol::SquareGrid2x2Fill, "square.grid.2x2.fill", nullptr},
     Entry{Symbol::SquareGrid3x3, "square.grid.3x3", "view-app-grid"},
     Entry{Symbol::RectangleOnRectangleAngled, "rectangle.on.rectangle.angled", "video-joined-displays"},
     Entry{Symbol::RectangleOnRectangleAngledFill, "rectangle.on.rectangle.angled.fill", "video-joined-displays"},
@@ -56,7 +56,7 @@ constexpr std::array entries{
     Entry{Symbol::WandAndStars, "wand.and.stars", "starred"},
     Entry{Symbol::Sparkles, "sparkles", "applications-utilities"},
     Entry{Symbol::ArrowClockwise, "arrow.clockwise", "view-refresh"},
-    Entry{Symbol::Hourglass, "hourglass", "content-loading"},
+    Entry{Symbol::Hourglass, "hourglass", nullptr},
     Entry{Symbol::AppBadgeCheckmark, "app.badge.checkmark", "application-x-executable"},
     Entry{Symbol::Plus, "plus", "list-add"},
     Entry{Symbol::Trash, "trash", "user-trash"},
@@ -229,6 +229,44 @@ void drawInCode(QPainter &painter, Symbol symbol, const QColor &color)
         arrow.lineTo(7.25, 8);
         arrow.closeSubpath();
         painter.fillPath(arrow, color);
+        break;
+    }
+    case Symbol::SquareGrid2x2Fill:
+        // Four tiles, as heavy as the other filled symbols beside it.
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column)
+                painter.fillPath(rounded(QRectF(1 + column * 7.5, 1 + row * 7.5, 6.5, 6.5), 1.75), color);
+        }
+        break;
+    case Symbol::Hourglass: {
+        // Two caps and the glass between them, sand in its lower half.
+        painter.fillPath(rounded(QRectF(2.5, 0.5, 11, 2), 1), color);
+        painter.fillPath(rounded(QRectF(2.5, 13.5, 11, 2), 1), color);
+        QPainterPath glass;
+        glass.moveTo(4, 2.5);
+        glass.lineTo(12, 2.5);
+        glass.cubicTo(12, 5.5, 9, 6.5, 9, 8);
+        glass.cubicTo(9, 9.5, 12, 10.5, 12, 13.5);
+        glass.lineTo(4, 13.5);
+        glass.cubicTo(4, 10.5, 7, 9.5, 7, 8);
+        glass.cubicTo(7, 6.5, 4, 5.5, 4, 2.5);
+        glass.closeSubpath();
+        QPainterPath hollow;
+        hollow.moveTo(5.5, 2.5);
+        hollow.lineTo(10.5, 2.5);
+        hollow.cubicTo(10.5, 5, 7.75, 6, 7.75, 8);
+        hollow.cubicTo(7.75, 10, 10.5, 11, 10.5, 13.5);
+        hollow.lineTo(5.5, 13.5);
+        hollow.cubicTo(5.5, 11, 8.25, 10, 8.25, 8);
+        hollow.cubicTo(8.25, 6, 5.5, 5, 5.5, 2.5);
+        hollow.closeSubpath();
+        painter.fillPath(glass.subtracted(hollow), color);
+        QPainterPath sand;
+        sand.moveTo(8, 10);
+        sand.lineTo(10.5, 13.5);
+        sand.lineTo(5.5, 13.5);
+        sand.closeSubpath();
+        painter.fillPath(sand, color);
         break;
     }
     case Symbol::PlusRectangle: {

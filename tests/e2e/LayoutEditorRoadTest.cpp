@@ -66,22 +66,6 @@ QJsonArray rect(double x, double y, double w, double h)
     return QJsonArray{QJsonArray{x, y}, QJsonArray{w, h}};
 }
 
-// Presses at `from`, moves there in small steps as a hand would, and releases at `to`.
-void drag(const XSession &x, const QPoint &from, const QPoint &to)
-{
-    run(x,
-        {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-            QStringLiteral("mousedown"), QStringLiteral("1")});
-    constexpr int steps = 12;
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint p = from + (to - from) * i / steps;
-        run(x,
-            {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-        QThread::msleep(30);
-    }
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QStringLiteral("1")});
-}
-
 } // namespace
 
 TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)

@@ -1,11 +1,19 @@
 #include "support/UiCheck.h"
 
+#include "Settings/DesignStyle.h"
+#include "Settings/DesignSystem.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QToolButton>
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
@@ -18,6 +26,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace UiCheck {
 
@@ -273,6 +283,100 @@ QStringList richTextLabels(QWidget *root)
     for (QLabel *label : root->findChildren<QLabel *>()) {
         if (label->isVisibleTo(root) && !label->text().isEmpty() && label->textFormat() != Qt::PlainText)
             faults << describe(label) + QStringLiteral(" may read its text as markup");
+    }
+    return faults;
+}
+
+namespace {
+
+// Close enough for antialiasing and rounding, far from any other look.
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 9;
+}
+
+QString hex(const QColor &color)
+{
+    return color.name(QColor::HexRgb);
+}
+
+} // namespace
+
+QStringList defaultDrawnControls(QWidget *root)
+{
+    QStringList faults;
+    const QImage shot = root->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    // The colour `widget` shows at `at`, when that place is on screen.
+    const auto read = [&](const QWidget *widget, const QPoint &at) -> std::optional<QColor> {
+        if (!widget->visibleRegion().contains(at))
+            return std::nullopt;
+        const QPoint place = widget->mapTo(root, at) * ratio;
+        if (!shot.rect().contains(place))
+            return std::nullopt;
+        return QColor(shot.pixel(place));
+    };
+    const auto expect = [&](const QWidget *widget, const QPoint &at, const QColor &wanted, const char *what) {
+        const std::optional<QColor> found = read(widget, at);
+        if (found && !near(*found, wanted)) {
+            faults << QStringLiteral("%1: %2 at (%3, %4) is %5, not %6")
+                          .arg(describe(widget), QString::fromLatin1(what))
+                          .arg(at.x())
+                          .arg(at.y())
+                          .arg(hex(*found), hex(wanted));
+        }
+    };
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : std::as_const(widgets)) {
+        if (!widget->isVisibleTo(root) && widget != root)
+            continue;
+        const QPalette &p = widget->palette();
+        const int middle = widget->height() / 2;
+        // Only widgets the style draws: a class of the program's own paints itself.
+        const QMetaObject *kind = widget->metaObject();
+        if (kind == &QPushButton::staticMetaObject) {
+            auto *button = static_cast<QPushButton *>(widget);
+            if (!button->isFlat() && !button->isDown() && !button->isChecked())
+                expect(widget, QPoint(3, middle), DesignStyle::buttonFill(p), "fill");
+        } else if (kind == &QComboBox::staticMetaObject) {
+            if (!static_cast<QComboBox *>(widget)->isEditable())
+                expect(widget, QPoint(3, middle), DesignStyle::buttonFill(p), "fill");
+        } else if (kind == &QCheckBox::staticMetaObject) {
+            auto *box = static_cast<QCheckBox *>(widget);
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            expect(widget, indicator.topLeft() + QPoint(4, 4),
+                box->isChecked() ? DS::accent(p) : DesignStyle::buttonFill(p), "box");
+        } else if (kind == &QLineEdit::staticMetaObject) {
+            auto *edit = static_cast<QLineEdit *>(widget);
+            if (edit->hasFrame() && !isPartOfAnotherControl(edit))
+                expect(widget, QPoint(3, middle), DesignStyle::fieldFill(p), "fill");
+        } else if (qobject_cast<QAbstractSpinBox *>(widget)) {
+            expect(widget, QPoint(3, middle), DesignStyle::fieldFill(p), "fill");
+        } else if (kind == &QToolButton::staticMetaObject) {
+            auto *button = static_cast<QToolButton *>(widget);
+            if (button->isChecked() && !button->isDown())
+                expect(widget, QPoint(3, middle), DesignStyle::selectedFill(p), "selected fill");
+        } else if (kind == &QGroupBox::staticMetaObject) {
+            // No box around the group: its left edge shows what is inside it.
+            if (const std::optional<QColor> inside = read(widget, QPoint(6, middle)))
+                expect(widget, QPoint(1, middle), *inside, "edge");
+        } else if (auto *bar = qobject_cast<QScrollBar *>(widget)) {
+            // No arrow buttons and no groove of its own: the end of the bar shows the same ground
+            // as the free part of the track, and in the dark look that ground is dark.
+            if (bar->orientation() != Qt::Vertical || bar->maximum() <= bar->minimum() || bar->value() != bar->minimum())
+                continue;
+            const QPoint end(bar->width() / 2, bar->height() - 3);
+            const QPoint track(bar->width() / 2, bar->height() - 24);
+            const std::optional<QColor> ground = read(widget, track);
+            if (!ground)
+                continue;
+            expect(widget, end, *ground, "end");
+            if (DS::isDark(p) && ground->lightnessF() > 0.4)
+                faults << QStringLiteral("%1: a light track (%2) in the dark look").arg(describe(widget), hex(*ground));
+        }
     }
     return faults;
 }

@@ -50,6 +50,12 @@ QStringList unreachableByTab(QWidget *root);
 // Visible labels that would read their text as markup.
 QStringList richTextLabels(QWidget *root);
 
+// Visible controls drawn in the toolkit's own look where the design style draws them (push
+// buttons, combo boxes, check boxes, text and number fields, selected tool buttons, group boxes,
+// scroll bars): each is read back from a fresh rendering of `root` at the places the design style
+// fills, and compared with the design system's colours for the control's palette.
+QStringList defaultDrawnControls(QWidget *root);
+
 // All four finders at once, for a test's single check.
 QStringList allFaults(QWidget *root);
 

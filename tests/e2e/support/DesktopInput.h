@@ -1,9 +1,9 @@
 #pragma once
 
 #include "support/RunningProgram.h"
+#include "support/ScopedEnv.h"
 #include "support/XSession.h"
 
-#include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -15,7 +15,7 @@
 #include <cstdint>
 
 // Real pointer and key input into an X session, for the tests that drive the program as a hand
-// does, and the environment a test process needs to read its accessibility tree.
+// does.
 namespace DesktopInput {
 
 inline void run(const XSession &x, const QStringList &argv)
@@ -39,6 +39,23 @@ inline void click(const XSession &x, const QPoint &p, int button = 1)
     run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QString::number(button)});
 }
 
+// Presses at `from` and moves to `to` in small steps, as a hand does; releases there unless `hold`.
+inline void drag(const XSession &x, const QPoint &from, const QPoint &to, bool hold = false)
+{
+    run(x,
+        {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+            QStringLiteral("mousedown"), QStringLiteral("1")});
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        run(x,
+            {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        QThread::msleep(30);
+    }
+    if (!hold)
+        run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 inline void activate(const XSession &x, std::uint32_t window)
 {
     using namespace std::chrono_literals;
@@ -53,26 +70,5 @@ inline void activate(const XSession &x, std::uint32_t window)
         5s))
         << "window never got the focus";
 }
-
-// Restores an environment variable of this process when the test ends.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QString &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace DesktopInput

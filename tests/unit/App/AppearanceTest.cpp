@@ -1,5 +1,6 @@
 #include "App/Appearance.h"
 #include "App/QtApplicationHost.h"
+#include "Settings/DesignStyle.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -87,7 +88,7 @@ TEST(Appearance, TheHostStylesTheWholeApplicationAndFollowsTheDesktopOnlyWhenNot
 
     host.applyAppearance(Scheme::Dark);
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+    EXPECT_NE(qobject_cast<DesignStyle *>(QApplication::style()), nullptr);
     EXPECT_EQ(
         QApplication::palette().color(QPalette::Window), Appearance::palette(Scheme::Dark).color(QPalette::Window));
     EXPECT_EQ(existing.palette().color(QPalette::Window), Appearance::palette(Scheme::Dark).color(QPalette::Window));

@@ -5,6 +5,7 @@
 #include "Editor/DisplayBindingChip.h"
 #include "Editor/LayoutCanvas.h"
 #include "Editor/LayoutEditorView.h"
+#include "Settings/DesignStyle.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -34,20 +35,21 @@ int distance(const QColor &a, const QColor &b)
 
 } // namespace
 
-// The whole page at 1280 × 800 in Fusion with DejaVu Sans 10 pt, in both looks, written to
-// test-artifacts/editor for people to look at, with a few pixels checked.
+// The whole page at 1280 × 800 in the program's style with DejaVu Sans 10 pt, in both looks,
+// written to test-artifacts/editor for people to look at, with a few pixels checked.
 class PageShots : public EditorFixture
 {
 protected:
     PageShots()
     {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new DesignStyle);
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
         QDir().mkpath(folder);
     }
     ~PageShots() override
     {
         page.reset();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         UiCheck::pinFont();
     }
 
@@ -88,6 +90,8 @@ TEST_F(PageShots, ThePageWithThreeColumnsAndTheEmptyStateInLightAndDark)
         ASSERT_EQ(full.size(), QSize(1280, 800) * page->devicePixelRatioF());
         EXPECT_TRUE(full.save(folder + QStringLiteral("/page-three-columns-%1.png").arg(look)));
         luminance[dark][0] = meanLuminance(full);
+        const QStringList faults = UiCheck::defaultDrawnControls(page.get());
+        EXPECT_TRUE(faults.isEmpty()) << look.toStdString() << ":\n" << faults.join(u'\n').toStdString();
 
         // The selected zone's border and the bound display's badge are in the accent.
         LayoutCanvas *canvas = page->canvas();

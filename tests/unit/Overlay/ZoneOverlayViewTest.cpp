@@ -105,7 +105,7 @@ TEST(ZoneOverlayView, TranslucentTilesBlendTheAccentOverTheDesktop)
     f.view.setContent(c);
     const QImage image = composed(f.view);
     // Measured on the desktop with the light accent at opacity 0.85.
-    EXPECT_PRED2(near, image.pixelColor(160, 100), QColor(0x18, 0x4F, 0x89)) << "hovered: fill 30 %";
+    EXPECT_PRED2(near, image.pixelColor(160, 100), QColor(0x14, 0x56, 0x9B)) << "hovered: fill 44 %";
     EXPECT_PRED2(near, image.pixelColor(480, 100), QColor(0x1D, 0x45, 0x70)) << "plain: fill 12 %";
     EXPECT_EQ(image.pixelColor(320, 270), backdrop) << "the gap between two tiles";
     EXPECT_EQ(image.pixelColor(2, 270), backdrop) << "the margin at the display's edge";

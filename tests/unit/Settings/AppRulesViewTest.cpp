@@ -39,8 +39,10 @@ int fullHeight(QWidget &page, QWidget *last, int width)
             w->layout()->activate();
     }
     const int bottom = last->mapTo(&page, QPoint(0, last->height())).y();
-    // What lies below the scrolling list (the footer) keeps its room.
-    return bottom + page.layout()->contentsMargins().bottom() + 120;
+    // What lies below the list (the footer) keeps its room; the list never scrolls on its own,
+    // so the page is never shorter than all of it.
+    return qMax(bottom + page.layout()->contentsMargins().bottom() + 120,
+        qMax(page.layout()->totalHeightForWidth(width), page.layout()->totalMinimumSize().height()));
 }
 
 void settle()
@@ -256,6 +258,7 @@ TEST_F(AppRulesViewTest, LooksRightAndShowsNamesAsWritten)
     rule(QStringLiteral("org.example.Zed"), AutoPlaceTarget{uuidOf(1), 0});
     rule(QStringLiteral("org.example.Editor"), AutoPlaceTarget{std::nullopt, 6});
     AppRulesView view(*store, *displays);
+    view.resize(700, fullHeight(view, view.rows().last(), 700));
     EXPECT_EQ(UiCheck::allFaults(&view).join(u'\n').toStdString(), "");
     bool literal = false;
     for (const QLabel *label : view.findChildren<QLabel *>())

@@ -315,6 +315,7 @@ TEST_F(ProfilesViewTest, LooksRight)
     page()->layout()->activate();
     ProfileRow *last = page()->rows().last();
     last->layout()->activate();
-    const int height = last->mapTo(page(), QPoint(0, last->sizeHint().height())).y() + 80;
+    const int height = qMax(last->mapTo(page(), QPoint(0, last->sizeHint().height())).y() + 80,
+        qMax(page()->layout()->totalHeightForWidth(700), page()->layout()->totalMinimumSize().height()));
     UiCheck::screenshot(page(), QSize(700, height), QStringLiteral("profiles"));
 }

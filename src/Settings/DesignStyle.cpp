@@ -1,0 +1,371 @@
+#include "Settings/DesignStyle.h"
+
+#include "Settings/DesignSystem.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+
+constexpr qreal controlRadius = 6;
+constexpr int scrollBarExtent = 10;
+constexpr int scrollBarMinimumHandle = 28;
+
+QColor controlFill(const QPalette &p)
+{
+    return DesignStyle::buttonFill(p);
+}
+
+QColor controlBorder(const QPalette &p)
+{
+    return DS::primary(p, DS::isDark(p) ? 0.16 : 0.18);
+}
+
+void fillShape(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color)
+{
+    painter.fillPath(DS::Shape::rounded(radius).path(rect), color);
+}
+
+// A button's body: its fill, a darker one while pressed, a wash while hovered, its border, and the
+// focus ring while it has the keyboard.
+void paintButtonPanel(QPainter &painter, const QStyleOption &option, bool sunken, bool checked)
+{
+    const QPalette &p = option.palette;
+    const QRectF bounds = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    fillShape(painter, bounds, controlRadius, checked ? DesignStyle::selectedFill(p) : controlFill(p));
+    if (sunken)
+        fillShape(painter, bounds, controlRadius, DS::primary(p, 0.10));
+    else if (option.state & QStyle::State_MouseOver && option.state & QStyle::State_Enabled)
+        fillShape(painter, bounds, controlRadius, DS::primary(p, 0.05));
+    DS::strokeBorder(
+        painter, bounds, DS::Shape::rounded(controlRadius), 1, checked ? DS::accent(p, 0.9) : controlBorder(p));
+    if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_KeyboardFocusChange)
+        DS::paintFocusRing(painter, bounds, DS::Shape::rounded(controlRadius), p);
+    painter.restore();
+}
+
+void paintFieldPanel(QPainter &painter, const QStyleOption &option)
+{
+    const QPalette &p = option.palette;
+    const QRectF bounds = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    fillShape(painter, bounds, controlRadius, DesignStyle::fieldFill(p));
+    const bool focused = option.state & QStyle::State_HasFocus;
+    DS::strokeBorder(
+        painter, bounds, DS::Shape::rounded(controlRadius), focused ? 2 : 1, focused ? DS::accent(p) : controlBorder(p));
+    painter.restore();
+}
+
+// A small chevron pointing down (or up), centred in `rect`.
+void paintChevron(QPainter &painter, const QRectF &rect, bool up, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    const QPointF c = rect.center();
+    const qreal w = 3.5;
+    const qreal h = up ? -2 : 2;
+    QPainterPath path;
+    path.moveTo(c.x() - w, c.y() - h / 2);
+    path.lineTo(c.x(), c.y() + h);
+    path.lineTo(c.x() + w, c.y() - h / 2);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+QRect scrollBarSlider(const QStyleOptionSlider &bar)
+{
+    const bool horizontal = bar.orientation == Qt::Horizontal;
+    const int length = horizontal ? bar.rect.width() : bar.rect.height();
+    const int range = bar.maximum - bar.minimum;
+    int handle = length;
+    if (range > 0)
+        handle = int(qint64(length) * bar.pageStep / (range + bar.pageStep));
+    handle = qBound(qMin(scrollBarMinimumHandle, length), handle, length);
+    const int start = QStyle::sliderPositionFromValue(
+        bar.minimum, bar.maximum, bar.sliderPosition, length - handle, bar.upsideDown);
+    return horizontal ? QRect(bar.rect.left() + start, bar.rect.top(), handle, bar.rect.height())
+                      : QRect(bar.rect.left(), bar.rect.top() + start, bar.rect.width(), handle);
+}
+
+} // namespace
+
+QColor DesignStyle::buttonFill(const QPalette &palette)
+{
+    // Raised off the window and the cards in dark; white on the grey window in light.
+    return DS::isDark(palette) ? DS::mix(DS::windowBackground(palette), DS::primary(palette), 0.16)
+                               : DS::controlBackground(palette);
+}
+
+QColor DesignStyle::fieldFill(const QPalette &palette)
+{
+    return DS::isDark(palette) ? DS::mix(DS::controlBackground(palette), DS::primary(palette), 0.07)
+                               : DS::controlBackground(palette);
+}
+
+QColor DesignStyle::selectedFill(const QPalette &palette)
+{
+    return DS::mix(buttonFill(palette), DS::accent(palette), DS::isDark(palette) ? 0.45 : 0.22);
+}
+
+DesignStyle::DesignStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+    setObjectName(QStringLiteral("design"));
+}
+
+void DesignStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    // Hover looks need hover events.
+    if (qobject_cast<QScrollBar *>(widget) || qobject_cast<QComboBox *>(widget))
+        widget->setAttribute(Qt::WA_Hover);
+}
+
+void DesignStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+{
+    const QPalette &p = option->palette;
+    switch (element) {
+    case PE_PanelButtonCommand:
+    case PE_PanelButtonBevel:
+        paintButtonPanel(*painter, *option, option->state & State_Sunken, option->state & State_On);
+        return;
+    case PE_PanelButtonTool:
+        // Tool buttons rest flat; a checked one is a selected segment.
+        if (option->state & (State_On | State_Sunken) || (option->state & State_MouseOver && option->state & State_Enabled)
+            || (widget && !widget->property("autoRaise").toBool()))
+            paintButtonPanel(*painter, *option, option->state & State_Sunken, option->state & State_On);
+        return;
+    case PE_FrameDefaultButton:
+    case PE_FrameButtonBevel:
+    case PE_FrameButtonTool:
+        return;
+    case PE_FrameFocusRect:
+        // The panels draw their own ring.
+        return;
+    case PE_PanelLineEdit:
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option)) {
+            if (frame->lineWidth > 0)
+                paintFieldPanel(*painter, *option);
+            else if (!widget || !qobject_cast<const QAbstractSpinBox *>(widget->parentWidget()))
+                painter->fillRect(option->rect, p.brush(QPalette::Base));
+            // The text part of a number field lies on the field's own fill.
+            return;
+        }
+        break;
+    case PE_FrameLineEdit:
+        return;
+    case PE_IndicatorCheckBox: {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        const bool on = option->state & (State_On | State_NoChange);
+        QColor fill = on ? DS::accent(p) : controlFill(p);
+        if (!(option->state & State_Enabled))
+            fill = DS::withOpacity(fill, 0.45);
+        fillShape(*painter, box, 4, fill);
+        if (!on)
+            DS::strokeBorder(*painter, box, DS::Shape::rounded(4), 1, DS::primary(p, 0.35));
+        if (option->state & State_On) {
+            QPen pen(Qt::white, 1.8);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter->setPen(pen);
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.25, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
+            tick.lineTo(box.left() + box.width() * 0.76, box.top() + box.height() * 0.32);
+            painter->drawPath(tick);
+        } else if (option->state & State_NoChange) {
+            painter->fillRect(QRectF(box.left() + 3, box.center().y() - 1, box.width() - 6, 2), Qt::white);
+        }
+        if (option->state & State_HasFocus && option->state & State_KeyboardFocusChange)
+            DS::paintFocusRing(*painter, box.adjusted(-1, -1, 1, 1), DS::Shape::rounded(5), p);
+        painter->restore();
+        return;
+    }
+    case PE_FrameGroupBox:
+        return;
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void DesignStyle::drawControl(
+    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+{
+    const QPalette &p = option->palette;
+    switch (element) {
+    case CE_PushButtonBevel:
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+            if (button->features & QStyleOptionButton::Flat && !(button->state & (State_Sunken | State_On)))
+                return;
+            paintButtonPanel(*painter, *option, button->state & State_Sunken, button->state & State_On);
+            if (button->features & QStyleOptionButton::HasMenu) {
+                const int indicator = proxy()->pixelMetric(PM_MenuButtonIndicator, button, widget);
+                const QRect arrow(button->rect.right() - indicator - 4, button->rect.top(), indicator, button->rect.height());
+                paintChevron(*painter, arrow, false, DS::secondary(p));
+            }
+            return;
+        }
+        break;
+    case CE_MenuItem:
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+            item && item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty()) {
+            const int y = item->rect.center().y();
+            painter->fillRect(QRect(item->rect.left() + 8, y, item->rect.width() - 16, 1), DS::primary(p, 0.18));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void DesignStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const
+{
+    const QPalette &p = option->palette;
+    switch (control) {
+    case CC_ScrollBar:
+        if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option)) {
+            // A thin capsule on the page's own ground, with no arrows: the wheel and a drag move it.
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            if (bar->maximum > bar->minimum) {
+                const bool active = bar->state.testFlag(State_Sunken)
+                    || (bar->state.testFlag(State_MouseOver) && bar->activeSubControls.testFlag(SC_ScrollBarSlider));
+                const QRectF handle = QRectF(scrollBarSlider(*bar)).adjusted(2.5, 2.5, -2.5, -2.5);
+                painter->fillPath(
+                    DS::Shape::capsule().path(handle), DS::primary(p, active ? 0.45 : (DS::isDark(p) ? 0.30 : 0.26)));
+            }
+            painter->restore();
+            return;
+        }
+        break;
+    case CC_ComboBox:
+        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option); combo && !combo->editable) {
+            paintButtonPanel(*painter, *option, combo->state & State_Sunken, false);
+            const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
+            paintChevron(*painter, arrow, false, DS::secondary(p));
+            return;
+        }
+        break;
+    case CC_SpinBox:
+        if (const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option)) {
+            paintFieldPanel(*painter, *spin);
+            const QColor arrows = DS::secondary(p);
+            if (spin->buttonSymbols != QAbstractSpinBox::NoButtons) {
+                const QRect up = proxy()->subControlRect(CC_SpinBox, spin, SC_SpinBoxUp, widget);
+                const QRect down = proxy()->subControlRect(CC_SpinBox, spin, SC_SpinBoxDown, widget);
+                paintChevron(*painter, up, true,
+                    spin->stepEnabled.testFlag(QAbstractSpinBox::StepUpEnabled) ? arrows : DS::tertiary(p));
+                paintChevron(*painter, down, false,
+                    spin->stepEnabled.testFlag(QAbstractSpinBox::StepDownEnabled) ? arrows : DS::tertiary(p));
+            }
+            return;
+        }
+        break;
+    case CC_GroupBox:
+        if (const auto *group = qstyleoption_cast<const QStyleOptionGroupBox *>(option)) {
+            // A titled section without a box: the title over a hairline.
+            const QRect title = proxy()->subControlRect(CC_GroupBox, group, SC_GroupBoxLabel, widget);
+            painter->save();
+            painter->setPen(DS::primary(p));
+            painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, group->text);
+            const QRect frame = proxy()->subControlRect(CC_GroupBox, group, SC_GroupBoxFrame, widget);
+            painter->fillRect(QRect(frame.left(), frame.top(), frame.width(), 1), DS::separator(p));
+            painter->restore();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QRect DesignStyle::subControlRect(
+    ComplexControl control, const QStyleOptionComplex *option, SubControl subControl, const QWidget *widget) const
+{
+    if (control == CC_ScrollBar) {
+        if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option)) {
+            switch (subControl) {
+            case SC_ScrollBarAddLine:
+            case SC_ScrollBarSubLine:
+                return {};
+            case SC_ScrollBarGroove:
+                return bar->rect;
+            case SC_ScrollBarSlider:
+                return scrollBarSlider(*bar);
+            case SC_ScrollBarSubPage: {
+                const QRect slider = scrollBarSlider(*bar);
+                return bar->orientation == Qt::Horizontal
+                    ? QRect(bar->rect.topLeft(), QPoint(slider.left() - 1, bar->rect.bottom()))
+                    : QRect(bar->rect.topLeft(), QPoint(bar->rect.right(), slider.top() - 1));
+            }
+            case SC_ScrollBarAddPage: {
+                const QRect slider = scrollBarSlider(*bar);
+                return bar->orientation == Qt::Horizontal
+                    ? QRect(QPoint(slider.right() + 1, bar->rect.top()), bar->rect.bottomRight())
+                    : QRect(QPoint(bar->rect.left(), slider.bottom() + 1), bar->rect.bottomRight());
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
+QSize DesignStyle::sizeFromContents(
+    ContentsType type, const QStyleOption *option, const QSize &contents, const QWidget *widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    // Room around a button's words, as the design system's buttons have.
+    if (type == CT_PushButton)
+        size = QSize(size.width() + 12, qMax(size.height(), 28));
+    return size;
+}
+
+int DesignStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    switch (metric) {
+    case PM_ScrollBarExtent:
+        return scrollBarExtent;
+    case PM_ScrollBarSliderMin:
+        return scrollBarMinimumHandle;
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+        return 16;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+int DesignStyle::styleHint(
+    StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const
+{
+    switch (hint) {
+    case SH_ScrollBar_Transient:
+        return 0;
+    case SH_ScrollBar_ContextMenu:
+        return 0;
+    default:
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/PointerMonitor.h"
+#include "Platform/X11/X11NextTurn.h"
 
 #include <QByteArray>
 
@@ -64,5 +65,5 @@ private:
     std::uint32_t m_buttons = 0;
     bool m_motionWanted = false;
     bool m_motionSelected = false;
-    bool m_drainPending = false;
+    X11NextTurn m_drainSoon{this, [this] { processEvents(); }};
 };

@@ -82,6 +82,8 @@ void X11WindowCache::observe(const xcb_generic_event_t *event)
                 m_root.stacking.reset();
             else if (p->atom == m_rootAtoms.active)
                 m_root.active.reset();
+            else if (p->atom == m_rootAtoms.supportingCheck || p->atom == m_rootAtoms.supported)
+                m_root.windowManager.reset();
             else if (p->atom == m_rootAtoms.currentDesktop) {
                 m_root.currentDesktop.reset();
                 if (m_changes)
@@ -97,6 +99,8 @@ void X11WindowCache::observe(const xcb_generic_event_t *event)
         const auto *d = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
         if (d->event != d->window)
             return;
+        if (d->window == m_root.windowManagerCheck && m_root.windowManagerCheck)
+            m_root.windowManager.reset();
         forget(WindowRef(d->window));
         for (WindowRef client : m_inside.values(d->window))
             untrack(client);

@@ -42,6 +42,8 @@ public:
     struct RootAtoms
     {
         xcb_atom_t clientList = 0, stacking = 0, active = 0, currentDesktop = 0;
+        // The window manager's check window and what it supports.
+        xcb_atom_t supportingCheck = 0, supported = 0;
     };
     // The root's values as last read; absent once their property changed.
     struct Root
@@ -49,6 +51,10 @@ public:
         std::optional<QList<WindowRef>> clientList, stacking;
         std::optional<std::optional<WindowRef>> active;
         std::optional<std::optional<std::uint32_t>> currentDesktop;
+        // Whether a window manager runs, found with its check window (whose destruction is
+        // followed): absent once either root property changes or that window goes.
+        std::optional<bool> windowManager;
+        xcb_window_t windowManagerCheck = 0;
     };
 
     X11WindowCache(xcb_window_t root, RootAtoms rootAtoms, std::function<unsigned(xcb_atom_t)> partsChangedBy);

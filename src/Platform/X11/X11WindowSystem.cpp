@@ -24,12 +24,12 @@ X11WindowSystem::X11WindowSystem(X11Connection &x)
     , m_properties(*x.ewmh(), x.atoms())
     , m_cache(x.root(),
           {x.ewmh()->_NET_CLIENT_LIST, x.ewmh()->_NET_CLIENT_LIST_STACKING, x.ewmh()->_NET_ACTIVE_WINDOW,
-              x.ewmh()->_NET_CURRENT_DESKTOP},
+              x.ewmh()->_NET_CURRENT_DESKTOP, x.ewmh()->_NET_SUPPORTING_WM_CHECK, x.ewmh()->_NET_SUPPORTED},
           [this](xcb_atom_t atom) { return m_properties.partsChangedBy(atom); })
     , m_frames(x, m_properties, m_clientPids, this)
 {
-    m_x.addObserver([this](const xcb_generic_event_t *e) { m_cache.observe(e); });
-    m_x.addListener([this](const xcb_generic_event_t *e) { handle(e); });
+    m_observer = m_x.observe([this](const xcb_generic_event_t *e) { m_cache.observe(e); });
+    m_listener = m_x.listen([this](const xcb_generic_event_t *e) { handle(e); });
     if (m_x.isConnected()) {
         m_known = readWindowList(m_x.ewmh()->_NET_CLIENT_LIST);
         m_knownSet = QSet<WindowRef>(m_known.cbegin(), m_known.cend());
@@ -46,6 +46,25 @@ bool X11WindowSystem::isWindowManagerRunning() const
 {
     if (!m_x.isConnected())
         return false;
+    // Asked every few seconds, and it changes only with events: the root's two properties or the
+    // end of the check window. While none of them has reached the program, the answer is kept
+    // and costs no wait on the server.
+    m_x.takeArrived();
+    X11WindowCache::Root &root = m_cache.root();
+    if (root.windowManager)
+        return *root.windowManager;
+    xcb_window_t check = 0;
+    const bool running = askWindowManagerRunning(check);
+    // Kept only for the check window whose destruction is followed.
+    if (check == m_wmCheck) {
+        root.windowManager = running;
+        root.windowManagerCheck = check;
+    }
+    return running;
+}
+
+bool X11WindowSystem::askWindowManagerRunning(xcb_window_t &checkWindow) const
+{
     xcb_ewmh_connection_t *e = m_x.ewmh();
     // Asked every few seconds: the window manager's own check window is asked in the same round
     // trip as the root, on the guess that it is the one seen last time.
@@ -60,6 +79,7 @@ bool X11WindowSystem::isWindowManagerRunning() const
     auto self = selfCookie ? m_x.property(*selfCookie) : std::nullopt;
     const auto wm = check ? check->first32() : std::nullopt;
     m_lastWindowManagerCheck = wm.value_or(0);
+    checkWindow = m_lastWindowManagerCheck;
     if (!wm || !*wm)
         return false;
     // A window manager that died leaves the property behind, but not its window.
@@ -86,17 +106,7 @@ bool X11WindowSystem::syncedRecently() const
 void X11WindowSystem::markSynced() const
 {
     m_syncedAt = std::chrono::steady_clock::now();
-    if (m_syncEndPosted)
-        return;
-    m_syncEndPosted = true;
-    // Ends when the event loop next runs: a read after that syncs again.
-    QMetaObject::invokeMethod(
-        const_cast<X11WindowSystem *>(this),
-        [this] {
-            m_syncEndPosted = false;
-            m_syncedAt.reset();
-        },
-        Qt::QueuedConnection);
+    m_syncEnd.request();
 }
 
 void X11WindowSystem::sync() const

@@ -4,6 +4,7 @@
 #include "Platform/X11/X11ClientPids.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11FrameRequests.h"
+#include "Platform/X11/X11NextTurn.h"
 #include "Platform/X11/X11WindowCache.h"
 #include "Platform/X11/X11WindowProperties.h"
 
@@ -59,6 +60,8 @@ private:
     void finishSync(xcb_get_input_focus_cookie_t cookie, X11WindowCache::Changes *changed) const;
     void select(const QList<WindowRef> &windows);
     void watchSupportingWindow();
+    // Asks the server whether a window manager runs; `checkWindow` is its check window (0: none).
+    bool askWindowManagerRunning(xcb_window_t &checkWindow) const;
 
     // All requests of all windows first, then all replies: one round trip for the lot.
     QList<WindowInfo> read(const QList<WindowRef> &windows, WindowInfo::Fields fields, bool withPending) const;
@@ -80,8 +83,10 @@ private:
     QList<WindowRef> m_known;
     QSet<WindowRef> m_knownSet;
     mutable std::optional<std::chrono::steady_clock::time_point> m_syncedAt;
-    mutable bool m_syncEndPosted = false;
+    // A sync lasts until the event loop next runs: a read after that syncs again.
+    mutable X11NextTurn m_syncEnd{this, [this] { m_syncedAt.reset(); }};
     // The window manager's check window as last read (0: none).
     mutable xcb_window_t m_lastWindowManagerCheck = 0;
     xcb_window_t m_wmCheck = 0;
+    X11Connection::Subscription m_observer, m_listener;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr xcb_window_t root = 1;
 // Client A sits in an inner window inside its frame; client B directly in its frame.
 constexpr xcb_window_t clientA = 0x100, innerA = 0x101, frameA = 0x102;
 constexpr xcb_window_t clientB = 0x200, frameB = 0x202;
+constexpr xcb_window_t windowManagerCheck = 0x300;
 
 // Atoms as a server might number them; only their being distinct matters.
 struct FakeAtoms
@@ -25,7 +27,8 @@ struct FakeAtoms
     {
         xcb_atom_t next = 300;
         for (xcb_atom_t *atom : {&ewmh._NET_CLIENT_LIST, &ewmh._NET_CLIENT_LIST_STACKING, &ewmh._NET_ACTIVE_WINDOW,
-                 &ewmh._NET_CURRENT_DESKTOP, &ewmh._NET_FRAME_EXTENTS, &ewmh._NET_WM_NAME, &ewmh._NET_WM_STATE,
+                 &ewmh._NET_CURRENT_DESKTOP, &ewmh._NET_SUPPORTING_WM_CHECK, &ewmh._NET_SUPPORTED,
+                 &ewmh._NET_FRAME_EXTENTS, &ewmh._NET_WM_NAME, &ewmh._NET_WM_STATE,
                  &ewmh._NET_WM_WINDOW_TYPE, &ewmh._NET_WM_PID, &ewmh._NET_WM_DESKTOP, &ewmh._NET_WM_ICON,
                  &ewmh.UTF8_STRING, &atoms.WM_STATE, &atoms.WM_CLIENT_MACHINE, &atoms.GTK_APPLICATION_ID,
                  &atoms.KDE_NET_WM_DESKTOP_FILE})
@@ -44,7 +47,7 @@ public:
     {
         return X11WindowCache(root,
             {fake.ewmh._NET_CLIENT_LIST, fake.ewmh._NET_CLIENT_LIST_STACKING, fake.ewmh._NET_ACTIVE_WINDOW,
-                fake.ewmh._NET_CURRENT_DESKTOP},
+                fake.ewmh._NET_CURRENT_DESKTOP, fake.ewmh._NET_SUPPORTING_WM_CHECK, fake.ewmh._NET_SUPPORTED},
             [this](xcb_atom_t atom) { return properties.partsChangedBy(atom); });
     }
 
@@ -65,6 +68,8 @@ public:
         r.stacking = QList<WindowRef>{WindowRef(clientA)};
         r.active = std::optional<WindowRef>(WindowRef(clientA));
         r.currentDesktop = std::optional<std::uint32_t>(0);
+        r.windowManager = true;
+        r.windowManagerCheck = windowManagerCheck;
     }
 
     template<typename Event>
@@ -153,6 +158,9 @@ TEST_F(X11WindowCacheTest, AChangeOfARootPropertyDropsItsValueAndADesktopSwitchI
         {"_NET_ACTIVE_WINDOW", fake.ewmh._NET_ACTIVE_WINDOW, [](const Root &r) { return r.active.has_value(); }},
         {"_NET_CURRENT_DESKTOP", fake.ewmh._NET_CURRENT_DESKTOP,
             [](const Root &r) { return r.currentDesktop.has_value(); }},
+        {"_NET_SUPPORTING_WM_CHECK", fake.ewmh._NET_SUPPORTING_WM_CHECK,
+            [](const Root &r) { return r.windowManager.has_value(); }},
+        {"_NET_SUPPORTED", fake.ewmh._NET_SUPPORTED, [](const Root &r) { return r.windowManager.has_value(); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,8 +172,13 @@ TEST_F(X11WindowCacheTest, AChangeOfARootPropertyDropsItsValueAndADesktopSwitchI
         cache.noteChanges(&changes);
         propertyChanged(root, c.atom);
         cache.noteChanges(nullptr);
-        for (const auto &other : cases)
-            EXPECT_EQ(other.kept(cache.root()), &other != &c) << other.name;
+        EXPECT_FALSE(c.kept(cache.root()));
+        for (const auto &other : cases) {
+            // Both of the window manager's properties stand for one kept answer.
+            const bool sameAnswer = std::string_view(c.name).starts_with("_NET_SUPPORT")
+                && std::string_view(other.name).starts_with("_NET_SUPPORT");
+            EXPECT_EQ(other.kept(cache.root()), &other != &c && !sameAnswer) << other.name;
+        }
         EXPECT_EQ(changes.currentDesktop, c.atom == fake.ewmh._NET_CURRENT_DESKTOP);
         EXPECT_EQ(parts(clientA), allParts);
     }
@@ -267,6 +280,11 @@ TEST_F(X11WindowCacheTest, ADestroyedClientIsForgottenAndAnUnwatchedOneNeverKept
     // A part stored later joins those kept.
     cache.store(WindowRef(clientA), *cache.find(WindowRef(clientA)), P::State);
     EXPECT_EQ(cache.find(WindowRef(clientA))->parts, unsigned(P::Title | P::State));
+
+    // The window manager's check window going takes the answer whether one runs with it.
+    ASSERT_TRUE(cache.root().windowManager.has_value());
+    feed(structure<xcb_destroy_notify_event_t>(XCB_DESTROY_NOTIFY, windowManagerCheck, windowManagerCheck));
+    EXPECT_FALSE(cache.root().windowManager.has_value());
 
     // A client no longer managed is forgotten at once.
     cache.forget(WindowRef(clientB));

@@ -339,8 +339,11 @@ TEST_P(SeamHandlesUnder, GoWithTheirWindowsToAnotherDesktopAndWhenTheyAreMinimis
         ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("xdotool"), QStringLiteral("key"), QString::fromLatin1(chord)}));
         ASSERT_TRUE(eventually([&] { return x.outerFrame(client.window) != before; })) << chord;
     }
-    ASSERT_TRUE(eventually([&] { return handles().size() == 1; })) << RunningProgram::log(home).toStdString();
-    const QList<QRect> shown = handles();
+    QList<QRect> shown;
+    ASSERT_TRUE(eventually([&] {
+        shown = handles();
+        return shown.size() == 1;
+    })) << RunningProgram::log(home).toStdString();
 
     struct Step
     {

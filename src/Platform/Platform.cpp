@@ -125,6 +125,18 @@ Registry &registry()
     return r;
 }
 
+// The installed service, else a stand-in that does nothing, made on first use (a QObject wants
+// the application made first) and never destroyed.
+template<typename Service, typename StandIn>
+Service &installedOr(Service *installed, StandIn *&standIn)
+{
+    if (installed)
+        return *installed;
+    if (!standIn)
+        standIn = new StandIn;
+    return *standIn;
+}
+
 } // namespace
 
 namespace Platform {
@@ -151,31 +163,19 @@ bool isInstalled()
 WindowSystem &windows()
 {
     Registry &r = registry();
-    if (r.current.windows)
-        return *r.current.windows;
-    if (!r.nullWindows)
-        r.nullWindows = new NullWindowSystem;
-    return *r.nullWindows;
+    return installedOr(r.current.windows, r.nullWindows);
 }
 
 DisplaySystem &displays()
 {
     Registry &r = registry();
-    if (r.current.displays)
-        return *r.current.displays;
-    if (!r.nullDisplays)
-        r.nullDisplays = new NullDisplaySystem;
-    return *r.nullDisplays;
+    return installedOr(r.current.displays, r.nullDisplays);
 }
 
 DesktopSystem &desktops()
 {
     Registry &r = registry();
-    if (r.current.desktops)
-        return *r.current.desktops;
-    if (!r.nullDesktops)
-        r.nullDesktops = new NullDesktopSystem;
-    return *r.nullDesktops;
+    return installedOr(r.current.desktops, r.nullDesktops);
 }
 
 Scheduler &scheduler()
@@ -198,31 +198,19 @@ const KeyboardLayout *keyboardLayout()
 PointerMonitor &pointer()
 {
     Registry &r = registry();
-    if (r.current.pointer)
-        return *r.current.pointer;
-    if (!r.nullPointer)
-        r.nullPointer = new NullPointerMonitor;
-    return *r.nullPointer;
+    return installedOr(r.current.pointer, r.nullPointer);
 }
 
 FloatingPanels &panels()
 {
     Registry &r = registry();
-    if (r.current.panels)
-        return *r.current.panels;
-    if (!r.nullPanels)
-        r.nullPanels = new NullFloatingPanels;
-    return *r.nullPanels;
+    return installedOr(r.current.panels, r.nullPanels);
 }
 
 DragObserver &dragObserver()
 {
     Registry &r = registry();
-    if (r.current.dragObserver)
-        return *r.current.dragObserver;
-    if (!r.nullDragObserver)
-        r.nullDragObserver = new NullDragObserver;
-    return *r.nullDragObserver;
+    return installedOr(r.current.dragObserver, r.nullDragObserver);
 }
 
 const Backend &current()

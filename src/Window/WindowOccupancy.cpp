@@ -23,7 +23,7 @@ bool centreLies(const QRectF &rect, const QRectF &zoneRect)
 
 namespace WindowOccupancy {
 
-QList<OccupantWindow> windows(const Screen &on, const QSet<std::uint32_t> &restrictedTo)
+QList<OccupantWindow> windows(const Screen &on, const std::optional<QSet<std::uint32_t>> &restrictedTo)
 {
     QList<OccupantWindow> result;
     const QRectF v = ZoneGeometry::visibleAXFrame(on);
@@ -59,7 +59,7 @@ QList<OccupantWindow> windows(const Screen &on, const QSet<std::uint32_t> &restr
         const QRectF frame = info.frame;
         if (!(frame.width() > 1) || !(frame.height() > 1))
             continue;
-        if (!restrictedTo.isEmpty() && !restrictedTo.contains(info.window.id))
+        if (restrictedTo && !restrictedTo->contains(info.window.id))
             continue;
         const QRectF normalized = *ZoneGeometry::fractionsOf(frame, v);
         const QPointF centre = normalized.center();
@@ -78,7 +78,8 @@ QList<OccupantWindow> windows(const Screen &on, const QSet<std::uint32_t> &restr
     return result;
 }
 
-QList<OccupantWindow> occupants(const QRectF &ofZoneRect, const Screen &on, const QSet<std::uint32_t> &restrictedTo)
+QList<OccupantWindow> occupants(
+    const QRectF &ofZoneRect, const Screen &on, const std::optional<QSet<std::uint32_t>> &restrictedTo)
 {
     QList<OccupantWindow> result;
     for (const OccupantWindow &window : windows(on, restrictedTo)) {

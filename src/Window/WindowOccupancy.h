@@ -22,7 +22,8 @@
 // and never minimised, full-screen or degenerate (1 point or less) windows.
 //
 // `restrictedTo` holds window numbers (XIDs); pass SpaceManager::windowIDsOnActiveSpace() to
-// leave out the windows of other desktops. An empty set restricts nothing.
+// leave out the windows of other desktops. Without a set nothing is left out; an empty set (a
+// desktop without windows) leaves out every window.
 //
 //     const auto onSpace = SpaceManager::windowIDsOnActiveSpace();
 //     for (const auto &w : WindowOccupancy::occupants(zone.rect, screen, onSpace)) ...
@@ -46,13 +47,13 @@ struct OccupantWindow
 
 // The windows on the screen, in the order of the running applications and, within one, in its
 // window order.
-QList<OccupantWindow> windows(const Screen &on, const QSet<std::uint32_t> &restrictedTo = {});
+QList<OccupantWindow> windows(const Screen &on, const std::optional<QSet<std::uint32_t>> &restrictedTo = {});
 
 // Those windows whose normalised centre lies in the fractional rectangle: minimum edges in,
 // maximum edges out, so a centre on an edge shared by two zones belongs to the right-hand or
 // lower one.
 QList<OccupantWindow> occupants(
-    const QRectF &ofZoneRect, const Screen &on, const QSet<std::uint32_t> &restrictedTo = {});
+    const QRectF &ofZoneRect, const Screen &on, const std::optional<QSet<std::uint32_t>> &restrictedTo = {});
 
 // The zone whose rectangle overlaps the rectangle with the largest area; ties keep the earlier
 // zone; none when no zone overlaps with a positive area (touching edges do not count).

@@ -135,11 +135,11 @@ protected:
         PlatformSession::TearDown();
     }
 
-    void launch()
+    void launch(const XSession::Options &options = {})
     {
         ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
         if (!platform) {
-            ASSERT_NO_FATAL_FAILURE(startSession());
+            ASSERT_NO_FATAL_FAILURE(startSession(options));
         }
         probe = std::make_unique<Probe>(x.display());
         ASSERT_TRUE(probe->ok());
@@ -317,6 +317,68 @@ TEST_F(SeamHandles, GiveWayToAWindowAcrossTheSeamStopAtTheNeighboursLimitAndGoWi
     x.killWindowManager();
     EXPECT_TRUE(handlesBecome({}, 12s)) << handles().size();
 }
+
+namespace {
+
+class SeamHandlesUnder : public SeamHandles, public ::testing::WithParamInterface<XSession::WindowManager>
+{ };
+
+} // namespace
+
+// The handles stand for the windows of the desktop shown: a desktop without windows has none, and
+// a window minimised or closed takes its handle with it.
+TEST_P(SeamHandlesUnder, GoWithTheirWindowsToAnotherDesktopAndWhenTheyAreMinimisedOrClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({.manager = GetParam()}));
+    const XSession::Client a = logo(), b = logo();
+    for (const auto &[client, chord] : {std::pair{a, "ctrl+alt+1"}, std::pair{b, "ctrl+alt+2"}}) {
+        const std::optional<QRect> before = x.outerFrame(client.window);
+        ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("xdotool"), QStringLiteral("windowactivate"),
+            QStringLiteral("--sync"), QString::number(client.window)}));
+        ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("xdotool"), QStringLiteral("key"), QString::fromLatin1(chord)}));
+        ASSERT_TRUE(eventually([&] { return x.outerFrame(client.window) != before; })) << chord;
+    }
+    QList<QRect> shown;
+    ASSERT_TRUE(eventually([&] {
+        shown = handles();
+        return shown.size() == 1;
+    })) << RunningProgram::log(home).toStdString();
+
+    struct Step
+    {
+        const char *name;
+        QStringList tool;
+        bool handle;
+    };
+    const QString idA = QString::number(a.window);
+    const QList<Step> steps = {
+        {"to an empty desktop", {QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}, false},
+        {"back", {QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("0")}, true},
+        {"minimised", {QStringLiteral("xdotool"), QStringLiteral("windowminimize"), idA}, false},
+        {"restored", {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), idA}, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_NO_FATAL_FAILURE(tool(step.tool));
+        EXPECT_TRUE(handlesBecome(step.handle ? shown : QList<QRect>{})) << handles().size();
+    }
+    // A press where the handle stood finds no seam to drag on a desktop without windows.
+    ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}));
+    ASSERT_TRUE(handlesBecome({}));
+    const std::optional<QRect> frameB = x.outerFrame(b.window);
+    drag(shown.first().center().x(), {shown.first().center().x() + 200}, 50ms);
+    ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("0")}));
+    ASSERT_TRUE(handlesBecome(shown));
+    EXPECT_EQ(x.outerFrame(b.window), frameB);
+    EXPECT_FALSE(RunningProgram::log(home).contains(QStringLiteral("Seam drag began")));
+
+    x.stopClient(b);
+    EXPECT_TRUE(handlesBecome({})) << handles().size();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, SeamHandlesUnder,
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM),
+    [](const auto &info) { return XSession::name(info.param).toStdString(); });
 
 TEST_F(SeamHandles, UnderACompositorAreSeeThroughYetTakeTheDrag)
 {

@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -126,3 +128,65 @@ TEST_F(SpacesAndTrust, TrustFollowsTheWindowManagerWithinThePollingIntervals)
         << "after " << sinceKill.elapsed() << " ms";
     EXPECT_EQ(changes, (QList<bool>{true, false}));
 }
+
+namespace {
+
+class SpacesUnder : public SpacesAndTrust, public ::testing::WithParamInterface<XSession::WindowManager>
+{ };
+
+} // namespace
+
+// Every reader of the windows on the desktop shown (occupancy, and through it tiling, auto-fill
+// and the seam handles; the focused window, and through it focus mode and the snap palette) sees
+// a desktop without windows as one: not as the desktop it came from, however often it was read
+// before the switch.
+TEST_P(SpacesUnder, ADesktopWithoutWindowsHasNoOccupantsAndNoFocusedWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession({.manager = GetParam()}));
+    auto left = startTerminal(QStringLiteral("pl-left"), QStringLiteral("60x20+40+40"));
+    ASSERT_TRUE(left) << x.errorString().toStdString();
+    auto right = startTerminal(QStringLiteral("pl-right"), QStringLiteral("60x20+900+40"));
+    ASSERT_TRUE(right) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+        QString::number(right->window)}));
+
+    DisplayManager displays;
+    ASSERT_FALSE(displays.screens().isEmpty());
+    const Screen screen = displays.screens()[0];
+    const auto occupants = [&] {
+        QList<std::uint32_t> ids;
+        for (const auto &w : WindowOccupancy::windows(screen, SpaceManager::windowIDsOnActiveSpace()))
+            ids.append(w.element.id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto focused = [] { return AXWindow::focusedWindow().value_or(WindowRef()).id; };
+    QList<std::uint32_t> both{left->window, right->window};
+    std::sort(both.begin(), both.end());
+
+    struct Step
+    {
+        const char *name;
+        QStringList wmctrl;
+        QList<std::uint32_t> occupants;
+        std::uint32_t focused;
+    };
+    const QList<Step> steps = {
+        {"to an empty desktop", {QStringLiteral("-s"), QStringLiteral("1")}, {}, 0},
+        {"back", {QStringLiteral("-s"), QStringLiteral("0")}, both, right->window},
+        {"to it again", {QStringLiteral("-s"), QStringLiteral("1")}, {}, 0},
+    };
+    ASSERT_TRUE(eventually([&] { return occupants() == both && focused() == right->window; }));
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto result = x.run(QStringList{QStringLiteral("wmctrl")} + step.wmctrl);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(eventually([&] { return occupants() == step.occupants; })) << occupants().size();
+        EXPECT_TRUE(eventually([&] { return focused() == step.focused; })) << focused();
+        EXPECT_TRUE(eventually([&] { return AXWindow::onScreenWindowList().isEmpty() == step.occupants.isEmpty(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, SpacesUnder,
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM),
+    [](const auto &info) { return XSession::name(info.param).toStdString(); });

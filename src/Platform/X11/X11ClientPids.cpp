@@ -1,6 +1,7 @@
 #include "Platform/X11/X11ClientPids.h"
 
-#include <cstdlib>
+#include "Platform/X11/X11Reply.h"
+
 #include <cstring>
 
 X11ClientPids::X11ClientPids(xcb_connection_t *connection)
@@ -11,13 +12,10 @@ X11ClientPids::X11ClientPids(xcb_connection_t *connection)
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_c, &xcb_res_id);
     if (!extension || !extension->present)
         return;
-    xcb_generic_error_t *error = nullptr;
-    xcb_res_query_version_reply_t *version = xcb_res_query_version_reply(m_c, xcb_res_query_version(m_c, 1, 2), &error);
-    std::free(error);
-    if (version) {
+    const auto version = takeReply<xcb_res_query_version_reply_t>(
+        m_c, xcb_res_query_version_reply, xcb_res_query_version(m_c, 1, 2));
+    if (version)
         m_available = version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2);
-        std::free(version);
-    }
 }
 
 X11ClientPids::Cookie X11ClientPids::request(xcb_window_t window) const
@@ -35,13 +33,12 @@ std::optional<std::int32_t> X11ClientPids::pid(const Cookie &cookie) const
 {
     if (!cookie.sent)
         return std::nullopt;
-    xcb_generic_error_t *error = nullptr;
-    xcb_res_query_client_ids_reply_t *reply = xcb_res_query_client_ids_reply(m_c, cookie.cookie, &error);
-    std::free(error);
+    const auto reply
+        = takeReply<xcb_res_query_client_ids_reply_t>(m_c, xcb_res_query_client_ids_reply, cookie.cookie);
     if (!reply)
         return std::nullopt;
     std::optional<std::int32_t> result;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
         const xcb_res_client_id_value_t *value = it.data;
         if (!(value->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) || value->length < 4)
             continue;
@@ -51,6 +48,5 @@ std::optional<std::int32_t> X11ClientPids::pid(const Cookie &cookie) const
             result = std::int32_t(pid);
         break;
     }
-    std::free(reply);
     return result;
 }

@@ -17,17 +17,6 @@
 #include <memory>
 #include <unistd.h>
 
-namespace {
-
-xcb_atom_t intern(xcb_connection_t *c, const char *name)
-{
-    X11Reply<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-} // namespace
-
 X11Connection::X11Connection(const QByteArray &display, QObject *parent)
     : QObject(parent)
 {
@@ -49,11 +38,11 @@ X11Connection::X11Connection(const QByteArray &display, QObject *parent)
 
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(m_c, &m_ewmh);
     m_ewmhReady = xcb_ewmh_init_atoms_replies(&m_ewmh, cookies, nullptr);
-    m_atoms.WM_STATE = intern(m_c, "WM_STATE");
-    m_atoms.WM_CLIENT_MACHINE = intern(m_c, "WM_CLIENT_MACHINE");
-    m_atoms.GTK_APPLICATION_ID = intern(m_c, "_GTK_APPLICATION_ID");
-    m_atoms.KDE_NET_WM_DESKTOP_FILE = intern(m_c, "_KDE_NET_WM_DESKTOP_FILE");
-    m_atoms.EDID = intern(m_c, "EDID");
+    m_atoms.WM_STATE = intern("WM_STATE");
+    m_atoms.WM_CLIENT_MACHINE = intern("WM_CLIENT_MACHINE");
+    m_atoms.GTK_APPLICATION_ID = intern("_GTK_APPLICATION_ID");
+    m_atoms.KDE_NET_WM_DESKTOP_FILE = intern("_KDE_NET_WM_DESKTOP_FILE");
+    m_atoms.EDID = intern("EDID");
 
     // RandR 1.5 gives monitors (several per screen, also virtual ones).
     const xcb_query_extension_reply_t *randr = xcb_get_extension_data(m_c, &xcb_randr_id);
@@ -91,6 +80,15 @@ X11Connection::~X11Connection()
         xcb_disconnect(m_c);
 }
 
+xcb_atom_t X11Connection::intern(const char *name) const
+{
+    if (!m_c)
+        return XCB_ATOM_NONE;
+    const auto r = takeReply<xcb_intern_atom_reply_t>(
+        m_c, xcb_intern_atom_reply, xcb_intern_atom(m_c, 0, std::uint16_t(std::strlen(name)), name));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 bool X11Connection::isConnected() const
 {
     return m_c && !xcb_connection_has_error(m_c);
@@ -104,9 +102,7 @@ xcb_get_property_cookie_t X11Connection::requestProperty(
 
 std::optional<X11Connection::Property> X11Connection::property(xcb_get_property_cookie_t cookie)
 {
-    xcb_generic_error_t *error = nullptr;
-    X11Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(m_c, cookie, &error));
-    std::free(error);
+    const auto r = takeReply<xcb_get_property_reply_t>(m_c, xcb_get_property_reply, cookie);
     dispatchSoon();
     if (!r)
         return std::nullopt;
@@ -154,16 +150,8 @@ void X11Connection::flush()
 
 void X11Connection::dispatchSoon()
 {
-    if (m_dispatchPosted || !m_c)
-        return;
-    m_dispatchPosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_dispatchPosted = false;
-            dispatch();
-        },
-        Qt::QueuedConnection);
+    if (m_c)
+        m_dispatchSoon.request();
 }
 
 void X11Connection::dispatch()
@@ -189,7 +177,7 @@ void X11Connection::dispatch()
             m_caughtUp.pop_front();
         } else if (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
             owned.reset(event);
-            observe(event);
+            showObservers(event);
         } else {
             break;
         }
@@ -223,11 +211,21 @@ void X11Connection::dispatch()
 
 void X11Connection::catchUp()
 {
+    take(xcb_poll_for_queued_event);
+}
+
+void X11Connection::takeArrived()
+{
+    take(xcb_poll_for_event);
+}
+
+void X11Connection::take(xcb_generic_event_t *(*next)(xcb_connection_t *))
+{
     if (!m_c)
         return;
     bool took = false;
-    while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_c)) {
-        observe(event);
+    while (xcb_generic_event_t *event = next(m_c)) {
+        showObservers(event);
         m_caughtUp.emplace_back(event);
         took = true;
     }
@@ -235,7 +233,7 @@ void X11Connection::catchUp()
         dispatchSoon();
 }
 
-void X11Connection::observe(const xcb_generic_event_t *event) const
+void X11Connection::showObservers(const xcb_generic_event_t *event) const
 {
     if ((event->response_type & 0x7F) == 0)
         return;
@@ -243,16 +241,16 @@ void X11Connection::observe(const xcb_generic_event_t *event) const
         entry.second(event);
 }
 
-X11Connection::ListenerId X11Connection::addObserver(Listener observer)
+X11Connection::Subscription X11Connection::observe(Listener observer)
 {
     const ListenerId id = ++m_nextListener;
     m_observers.emplace_back(id, std::move(observer));
-    return id;
+    return Subscription(this, id);
 }
 
-void X11Connection::removeObserver(ListenerId id)
+X11Connection::Subscription X11Connection::listen(Listener listener)
 {
-    std::erase_if(m_observers, [id](const auto &entry) { return entry.first == id; });
+    return Subscription(this, addListener(std::move(listener)));
 }
 
 X11Connection::ListenerId X11Connection::addListener(Listener listener)
@@ -262,9 +260,43 @@ X11Connection::ListenerId X11Connection::addListener(Listener listener)
     return id;
 }
 
-void X11Connection::removeListener(ListenerId id)
+void X11Connection::remove(ListenerId id)
 {
-    std::erase_if(m_listeners, [id](const auto &entry) { return entry.first == id; });
+    const auto matches = [id](const auto &entry) { return entry.first == id; };
+    std::erase_if(m_listeners, matches);
+    std::erase_if(m_observers, matches);
+}
+
+X11Connection::Subscription::Subscription(X11Connection *x, ListenerId id)
+    : m_x(x)
+    , m_id(id)
+{ }
+
+X11Connection::Subscription::Subscription(Subscription &&other) noexcept
+    : m_x(other.m_x)
+    , m_id(std::exchange(other.m_id, 0))
+{
+    other.m_x = nullptr;
+}
+
+X11Connection::Subscription &X11Connection::Subscription::operator=(Subscription &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_x = other.m_x;
+        m_id = std::exchange(other.m_id, 0);
+        other.m_x = nullptr;
+    }
+    return *this;
+}
+
+void X11Connection::Subscription::reset()
+{
+    // The connection may have gone first; its listeners went with it.
+    if (m_x && m_id)
+        m_x->remove(m_id);
+    m_x = nullptr;
+    m_id = 0;
 }
 
 std::vector<X11Connection::ListenerId> X11Connection::listenerIds() const

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include "Platform/X11/X11NextTurn.h"
 #include "Platform/X11/X11Reply.h"
 
 #include <xcb/xcb.h>
@@ -48,6 +50,8 @@ public:
         xcb_atom_t EDID = 0;
     };
     const Atoms &atoms() const { return m_atoms; }
+    // One round trip; XCB_ATOM_NONE when the connection failed.
+    xcb_atom_t intern(const char *name) const;
 
     // Property reads, in two halves so that many can be in flight at once.
     xcb_get_property_cookie_t requestProperty(xcb_window_t window, xcb_atom_t property,
@@ -77,22 +81,43 @@ public:
     // has arrived, it brings what they keep up to date with everything the server did before it
     // answered; the listeners get those events later, in order, as usual.
     void catchUp();
+    // Like catchUp(), and also reads what has reached the socket, without waiting.
+    void takeArrived();
 
-    // Listeners see every event, in the order they were added. A listener removed while events
-    // are dispatched sees none after its removal.
     using Listener = std::function<void(const xcb_generic_event_t *event)>;
     using ListenerId = std::uint64_t;
-    ListenerId addListener(Listener listener);
-    void removeListener(ListenerId id);
+    // A listener or observer, removed when this goes: held as a member of the class whose `this`
+    // it captures, it is removed before that class is gone, whatever else is destroyed when.
+    class Subscription
+    {
+    public:
+        Subscription() = default;
+        Subscription(Subscription &&other) noexcept;
+        Subscription &operator=(Subscription &&other) noexcept;
+        ~Subscription() { reset(); }
+        void reset();
+
+    private:
+        friend class X11Connection;
+        Subscription(X11Connection *x, ListenerId id);
+        QPointer<X11Connection> m_x;
+        ListenerId m_id = 0;
+    };
+    // Listeners see every event, in the order they were added. A listener removed while events
+    // are dispatched sees none after its removal.
+    [[nodiscard]] Subscription listen(Listener listener);
     // Observers see every event as soon as it is taken from xcb, which can be in the middle of a
     // read (catchUp()), before any listener has: they only bring what is kept about windows up to
     // date and must not call back into the program.
-    ListenerId addObserver(Listener observer);
-    void removeObserver(ListenerId id);
+    [[nodiscard]] Subscription observe(Listener observer);
+    // For a connection's owner, whose listeners go with it.
+    ListenerId addListener(Listener listener);
 
 private:
     std::vector<ListenerId> listenerIds() const;
-    void observe(const xcb_generic_event_t *event) const;
+    void showObservers(const xcb_generic_event_t *event) const;
+    void take(xcb_generic_event_t *(*next)(xcb_connection_t *));
+    void remove(ListenerId id);
 
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
@@ -109,6 +134,6 @@ private:
     std::deque<X11Reply<xcb_generic_event_t>> m_caughtUp;
     ListenerId m_nextListener = 0;
     bool m_dispatching = false;
-    bool m_dispatchPosted = false;
+    X11NextTurn m_dispatchSoon{this, [this] { dispatch(); }};
     bool m_loggedFailure = false;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Platform/DesktopSystem.h"
-
-class X11Connection;
+#include "Platform/X11/X11Connection.h"
 
 // Virtual desktops through _NET_NUMBER_OF_DESKTOPS and _NET_CURRENT_DESKTOP.
 class X11DesktopSystem final : public DesktopSystem
@@ -16,4 +15,5 @@ public:
 
 private:
     X11Connection &m_x;
+    X11Connection::Subscription m_listener;
 };

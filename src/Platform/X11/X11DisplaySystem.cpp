@@ -15,8 +15,8 @@ X11DisplaySystem::X11DisplaySystem(X11Connection &x, X11WindowSystem &windows)
     : m_x(x)
     , m_windows(windows)
 {
-    m_x.addObserver([this](const xcb_generic_event_t *e) { observe(e); });
-    m_x.addListener([this](const xcb_generic_event_t *e) { handle(e); });
+    m_observer = m_x.observe([this](const xcb_generic_event_t *e) { observe(e); });
+    m_listener = m_x.listen([this](const xcb_generic_event_t *e) { handle(e); });
     m_screens = read();
 }
 
@@ -31,13 +31,7 @@ void X11DisplaySystem::refresh()
 
 void X11DisplaySystem::scheduleRefresh()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    m_refreshSoon.request();
 }
 
 void X11DisplaySystem::handle(const xcb_generic_event_t *event)

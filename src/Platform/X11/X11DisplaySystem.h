@@ -2,6 +2,8 @@
 
 #include "Platform/DisplaySystem.h"
 #include "Platform/WindowRef.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11NextTurn.h"
 #include "Platform/X11/X11Struts.h"
 
 #include <QHash>
@@ -11,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class X11Connection;
 class X11WindowSystem;
 
 // Monitors through RandR 1.5 (one whole-root screen without it), their visible frames from the
@@ -39,7 +40,7 @@ private:
     X11Connection &m_x;
     X11WindowSystem &m_windows;
     QList<PlatformScreen> m_screens;
-    bool m_refreshPending = false;
+    X11NextTurn m_refreshSoon{this, [this] { refresh(); }};
     // The strut properties of each managed window as last read; they are read again only when
     // they change (the connection's observers see that as soon as the event is in), so a new
     // window does not cost a read of every other window's.
@@ -48,4 +49,5 @@ private:
         std::vector<std::uint32_t> partial, plain;
     };
     mutable QHash<WindowRef, StrutProperties> m_strutProperties;
+    X11Connection::Subscription m_observer, m_listener;
 };

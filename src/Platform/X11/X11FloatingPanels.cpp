@@ -44,14 +44,10 @@ X11FloatingPanels::X11FloatingPanels(X11Connection &connection, QObject *parent)
     m_compositorRunning = m_compositor->owner() != XCB_WINDOW_NONE;
     connect(m_compositor.get(), &X11SelectionOwner::ownerChanged, this, &X11FloatingPanels::compositorOwnerChanged);
     m_stackingAtom = m_x.ewmh()->_NET_CLIENT_LIST_STACKING;
-    m_listener = m_x.addListener([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    m_listener = m_x.listen([this](const xcb_generic_event_t *event) { handleEvent(event); });
 }
 
-X11FloatingPanels::~X11FloatingPanels()
-{
-    if (m_listener)
-        m_x.removeListener(m_listener);
-}
+X11FloatingPanels::~X11FloatingPanels() = default;
 
 void X11FloatingPanels::handleEvent(const void *raw)
 {
@@ -134,16 +130,7 @@ void X11FloatingPanels::releaseKeyboard(QWindow &window)
 
 void X11FloatingPanels::restackSoon()
 {
-    if (m_restackPending)
-        return;
-    m_restackPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_restackPending = false;
-            restackAll();
-        },
-        Qt::QueuedConnection);
+    m_restackSoon.request();
 }
 
 void X11FloatingPanels::restackAll()

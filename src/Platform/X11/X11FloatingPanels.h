@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Platform/FloatingPanels.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11NextTurn.h"
 
 #include <QList>
 #include <QPointer>
@@ -51,11 +53,11 @@ private:
     void makeClickThrough(std::uint32_t xid);
 
     X11Connection &m_x;
-    std::uint64_t m_listener = 0;
+    X11Connection::Subscription m_listener;
     std::unique_ptr<X11SelectionOwner> m_compositor;
     std::uint32_t m_stackingAtom = 0;
     bool m_compositorRunning = false;
-    bool m_restackPending = false;
+    X11NextTurn m_restackSoon{this, [this] { restackAll(); }};
     QList<Panel> m_panels;
     int m_raises = 0;
 };

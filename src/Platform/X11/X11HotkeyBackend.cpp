@@ -455,17 +455,7 @@ void X11HotkeyBackend::refreshKeymapSoon()
 {
     // One refresh for a burst of notifications (setxkbmap sends several), once the events in
     // front of it are handled.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshPending = false;
-            if (isConnected())
-                refreshKeymap();
-        },
-        Qt::QueuedConnection);
+    m_refreshKeymapSoon.request();
 }
 
 void X11HotkeyBackend::handleKey(bool press, std::uint32_t keycode, std::uint16_t state, std::uint32_t time)

@@ -2,6 +2,7 @@
 
 #include "Platform/GlobalHotkeyBackend.h"
 #include "Platform/X11/X11KeyboardLayout.h"
+#include "Platform/X11/X11NextTurn.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -102,7 +103,10 @@ private:
     xkb_state *m_state = nullptr;
     std::int32_t m_deviceId = -1;
     std::uint8_t m_xkbEventBase = 0;
-    bool m_refreshPending = false;
+    X11NextTurn m_refreshKeymapSoon{this, [this] {
+        if (isConnected())
+            refreshKeymap();
+    }};
 
     X11KeyboardLayout m_layout;
     ModifierMasks m_masks;

@@ -297,16 +297,7 @@ void X11PointerMonitor::drainLater()
 {
     // Waiting for a reply can pull events off the socket into xcb's queue, where the socket
     // notifier no longer sees them.
-    if (m_drainPending)
-        return;
-    m_drainPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_drainPending = false;
-            processEvents();
-        },
-        Qt::QueuedConnection);
+    m_drainSoon.request();
 }
 
 void X11PointerMonitor::processEvents()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/PointerMonitor.h"
+#include "Platform/X11/X11NextTurn.h"
 
 #include <QByteArray>
 
@@ -67,7 +68,7 @@ private:
     bool m_motionWanted = false;
     bool m_motionSelected = false;
     bool m_keysSelected = false;
-    bool m_drainPending = false;
     // The keys that type Escape in the current keymap.
     std::set<std::uint32_t> m_escapeKeycodes;
+    X11NextTurn m_drainSoon{this, [this] { processEvents(); }};
 };

@@ -39,7 +39,7 @@ X11SelectionOwner::X11SelectionOwner(X11Connection &connection, const QByteArray
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
                 | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                 | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        m_listener = m_x.addListener([this](const xcb_generic_event_t *event) { handleEvent(event); });
+        m_listener = m_x.listen([this](const xcb_generic_event_t *event) { handleEvent(event); });
     } else {
         Log::app().info(
             QStringLiteral("The X server cannot report who takes or leaves %1").arg(QString::fromLatin1(name)));
@@ -50,12 +50,6 @@ X11SelectionOwner::X11SelectionOwner(X11Connection &connection, const QByteArray
     m_x.flush();
     // The replies above may have queued events behind them.
     m_x.dispatchSoon();
-}
-
-X11SelectionOwner::~X11SelectionOwner()
-{
-    if (m_listener)
-        m_x.removeListener(m_listener);
 }
 
 void X11SelectionOwner::handleEvent(const void *raw)

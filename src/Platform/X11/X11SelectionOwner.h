@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/X11/X11Connection.h"
+
 #include <QByteArray>
 #include <QObject>
 
 #include <cstdint>
-
-class X11Connection;
 
 // Who owns one manager selection of the screen (a compositor's _NET_WM_CM_S<n>, a tray's
 // _NET_SYSTEM_TRAY_S<n>), followed through XFixes selection events, so a manager that starts,
@@ -18,7 +18,6 @@ class X11SelectionOwner final : public QObject
 public:
     // `selection` names the selection without the screen number ("_NET_WM_CM_S").
     X11SelectionOwner(X11Connection &connection, const QByteArray &selectionPrefix, QObject *parent = nullptr);
-    ~X11SelectionOwner() override;
 
     // The owner's window, 0 while nobody owns the selection.
     std::uint32_t owner() const { return m_owner; }
@@ -32,7 +31,7 @@ private:
     void handleEvent(const void *event);
 
     X11Connection &m_x;
-    std::uint64_t m_listener = 0;
+    X11Connection::Subscription m_listener;
     std::uint32_t m_selection = 0;
     std::uint32_t m_owner = 0;
     std::uint8_t m_xfixesEventBase = 0;

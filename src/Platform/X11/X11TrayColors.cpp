@@ -3,31 +3,14 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11SelectionOwner.h"
 
-#include <QByteArray>
-
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-
-namespace {
-
-xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
-{
-    xcb_intern_atom_reply_t *reply
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.constData()), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
-
-} // namespace
 
 X11TrayColors::X11TrayColors(X11Connection *connection, const X11SelectionOwner &trayManager)
     : m_connection(connection)
     , m_trayManager(trayManager)
 {
     if (m_connection && m_connection->isConnected())
-        m_colorsAtom = atom(m_connection->xcb(), "_NET_SYSTEM_TRAY_COLORS");
+        m_colorsAtom = m_connection->intern("_NET_SYSTEM_TRAY_COLORS");
 }
 
 std::optional<QColor> X11TrayColors::foreground() const

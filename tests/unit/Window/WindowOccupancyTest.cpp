@@ -133,15 +133,18 @@ TEST_F(OccupancyTest, ListsWindowsInApplicationOrderWithOrdinalsNamesAndFraction
     EXPECT_EQ(second[0].normalizedRect, QRectF(0.125, 0.2, 0.5, 0.6));
 }
 
-TEST_F(OccupancyTest, ARestrictionToWindowNumbersLeavesOutTheOthersAndAnEmptyOneNothing)
+TEST_F(OccupancyTest, ARestrictionToWindowNumbersLeavesOutTheOthersAndAnEmptyOneAll)
 {
     const WindowRef a = add(ordinary({0, 0, 300, 200}));
     const WindowRef b = add(ordinary({300, 0, 300, 200}));
-    EXPECT_EQ(WindowOccupancy::windows(screen(0), {}).size(), 2);
-    const auto restricted = WindowOccupancy::windows(screen(0), {b.id, 0xdead});
+    EXPECT_EQ(WindowOccupancy::windows(screen(0), std::nullopt).size(), 2);
+    const auto restricted = WindowOccupancy::windows(screen(0), QSet<std::uint32_t>{b.id, 0xdead});
     ASSERT_EQ(restricted.size(), 1);
     EXPECT_EQ(restricted[0].element, b);
     EXPECT_NE(restricted[0].element, a);
+    // The windows of a desktop that has none: the other desktops' windows are not occupants.
+    EXPECT_TRUE(WindowOccupancy::windows(screen(0), QSet<std::uint32_t>{}).isEmpty());
+    EXPECT_TRUE(WindowOccupancy::occupants(QRectF(0, 0, 1, 1), screen(0), QSet<std::uint32_t>{}).isEmpty());
 }
 
 TEST_F(OccupancyTest, AScreenWithoutVisibleAreaHasNoWindows)

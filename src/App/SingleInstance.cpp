@@ -189,6 +189,8 @@ void SingleInstance::acceptConnections()
 {
     // A bounded batch per turn of the event loop; the notifier fires again for the rest.
     for (int batch = 0; batch < acceptBatch; ++batch) {
+        if (!makeRoom())
+            return;
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             const int error = errno;
@@ -215,8 +217,16 @@ void SingleInstance::acceptConnections()
             delete socket;
             continue;
         }
+        const Scheduler::TimerId idle
+            = m_scheduler->after(idleTimeout, [guard = QPointer<SingleInstance>(this), socket = QPointer(socket)] {
+                  if (!guard || !socket)
+                      return;
+                  guard->refuse(QStringLiteral("a connection that stayed silent"));
+                  guard->drop(socket);
+              });
+        m_connections.append({socket, idle, m_scheduler->monotonicNow()});
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
         readRequest(socket);
     }
 }
@@ -259,9 +269,48 @@ void SingleInstance::readRequest(QLocalSocket *socket)
 
 void SingleInstance::drop(QLocalSocket *socket)
 {
+    forget(socket);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+}
+
+void SingleInstance::forget(QLocalSocket *socket)
+{
+    for (qsizetype i = 0; i < m_connections.size(); ++i) {
+        if (m_connections.at(i).socket != socket)
+            continue;
+        m_scheduler->cancel(m_connections.at(i).idle);
+        m_connections.removeAt(i);
+        if (m_full && !m_outOfDescriptors && m_acceptNotifier) {
+            m_full = false;
+            m_acceptNotifier->setEnabled(true);
+        }
+        return;
+    }
+}
+
+bool SingleInstance::makeRoom()
+{
+    if (m_connections.size() < maxConnections)
+        return true;
+    const Connection &oldest = m_connections.first();
+    const Scheduler::Duration age = m_scheduler->monotonicNow() - oldest.openedAt;
+    if (age >= evictAfter) {
+        refuse(QStringLiteral("a connection that stayed silent while others waited"));
+        drop(oldest.socket);
+        return true;
+    }
+    // Left enabled, the notifier would fire without end while the connections wait.
+    m_full = true;
+    m_acceptNotifier->setEnabled(false);
+    m_scheduler->after(evictAfter - age, [guard = QPointer<SingleInstance>(this)] {
+        if (guard && guard->m_full && !guard->m_outOfDescriptors && guard->m_acceptNotifier) {
+            guard->m_full = false;
+            guard->m_acceptNotifier->setEnabled(true);
+        }
+    });
+    return false;
 }
 
 void SingleInstance::refuse(const QString &what)

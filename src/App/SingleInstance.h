@@ -2,6 +2,7 @@
 
 #include "Platform/Scheduler.h"
 
+#include <QList>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -23,8 +24,11 @@ class QSocketNotifier;
 //
 // Whatever arrives on the socket is untrusted: a request is one short line, a connection is
 // closed after its first line or as soon as it sends something else, and refusals are logged at
-// a bounded rate, so a flood costs neither the main loop nor the log. When the process runs out
-// of file descriptors the socket stays open; accepting pauses and resumes once some are free.
+// a bounded rate, so a flood costs neither the main loop nor the log. Connections that say
+// nothing cost descriptors the program needs for its files and the X server: at most
+// `maxConnections` are open at once (a new one closes the oldest once that had `evictAfter` to
+// speak; until then accepting waits) and each is closed after `idleTimeout`. When the process runs out of file descriptors anyway the socket stays open;
+// accepting pauses and resumes once some are free.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -40,6 +44,12 @@ public:
 
     // The longest request line, newline included; a longer one is refused unread.
     static constexpr qint64 maxRequestBytes = 64;
+    // Connections open at once; a later start sends its request as it connects, so a few suffice.
+    static constexpr int maxConnections = 16;
+    // How long a connection may stay open without a whole request.
+    static constexpr Scheduler::Duration idleTimeout{2000};
+    // How long a connection is safe from being closed for a newer one.
+    static constexpr Scheduler::Duration evictAfter{250};
     // How long accepting pauses when the process is out of descriptors, before it tries again.
     static constexpr Scheduler::Duration descriptorRetry{500};
     // At most one line about refused requests per this interval; the rest are counted into it.
@@ -77,6 +87,7 @@ private:
     void pauseAccepting(int error);
     void readRequest(QLocalSocket *socket);
     void drop(QLocalSocket *socket);
+    void forget(QLocalSocket *socket);
     void refuse(const QString &what);
     void startRefusalInterval();
     void closeListener();
@@ -91,6 +102,17 @@ private:
     QSocketNotifier *m_acceptNotifier = nullptr;
     Scheduler::TimerId m_retryTimer = 0;
     bool m_outOfDescriptors = false;
+    // The open connections, oldest first, each with the timer that closes it when idle.
+    struct Connection
+    {
+        QLocalSocket *socket = nullptr;
+        Scheduler::TimerId idle = 0;
+        Scheduler::Duration openedAt{};
+    };
+    QList<Connection> m_connections;
+    // Accepting waits for a connection to close or to grow old enough to be closed.
+    bool m_full = false;
+    bool makeRoom();
     // Refusals since the last line about them, and the timer that writes the summary line.
     int m_unloggedRefusals = 0;
     Scheduler::TimerId m_refusalTimer = 0;

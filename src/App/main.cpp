@@ -11,6 +11,7 @@
 #include "Persistence/DataFolder.h"
 #include "Platform/Platform.h"
 #include "Platform/Scheduler.h"
+#include "Platform/X11/X11DisplayCheck.h"
 #include "Platform/X11/X11Platform.h"
 #include "Platform/X11/X11SelectionOwner.h"
 #include "Platform/X11/X11TrayColors.h"
@@ -64,6 +65,16 @@ void neverAutolaunchASessionBus()
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
+// The toolkit aborts on a display it cannot open; say why in one line instead, before anything
+// (the single-instance lock among it) is made. Only the X platform needs a display.
+std::optional<QString> displayProblem()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return std::nullopt;
+    return X11DisplayCheck::problem();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -79,6 +90,11 @@ int main(int argc, char **argv)
     if (const std::optional<int> status
         = EntryCheck::run(bundle, ::getpid(), EntryCheck::isDebuggerAttached, writeStandardError))
         return *status;
+
+    if (const std::optional<QString> problem = displayProblem()) {
+        writeStandardError(QStringLiteral("Paneloom cannot start: %1.\n").arg(*problem).toLocal8Bit());
+        return 1;
+    }
 
     SingleInstance instance;
     if (instance.acquire() == SingleInstance::Role::Secondary) {

@@ -267,21 +267,28 @@ std::optional<QStringList> parseExec(const QString &exec, QString *error)
 DesktopEntryIndex::DesktopEntryIndex(const QStringList &directories, const QString &locale)
     : m_locale(locale)
 {
+    QSet<QString> visited;
     for (const QString &directory : directories)
-        scan(directory, QString(), directory, 0);
+        scan(directory, QString(), 0, visited);
 }
 
-void DesktopEntryIndex::scan(const QString &directory, const QString &prefix, const QString &root, int depth)
+void DesktopEntryIndex::scan(const QString &directory, const QString &prefix, int depth, QSet<QString> &visited)
 {
-    // Deep enough for any real tree, and a guard against symbolic-link loops.
+    // Deep enough for any real tree.
     if (depth > 4)
         return;
+    // Each real folder is read once, however many links lead to it: links to a folder above
+    // (or to itself) would otherwise multiply the work with every level.
+    const QString real = QFileInfo(directory).canonicalFilePath();
+    if (real.isEmpty() || visited.contains(real))
+        return;
+    visited.insert(real);
     const QDir dir(directory);
     const QFileInfoList infos
         = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
     for (const QFileInfo &info : infos) {
         if (info.isDir()) {
-            scan(info.filePath(), prefix + info.fileName() + u'-', root, depth + 1);
+            scan(info.filePath(), prefix + info.fileName() + u'-', depth + 1, visited);
             continue;
         }
         if (!info.fileName().endsWith(QLatin1String(".desktop")))

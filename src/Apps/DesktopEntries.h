@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -77,7 +78,7 @@ public:
     std::optional<DesktopEntry> entryWithIdIgnoringCase(const QString &name) const;
 
 private:
-    void scan(const QString &directory, const QString &prefix, const QString &root, int depth);
+    void scan(const QString &directory, const QString &prefix, int depth, QSet<QString> &visited);
 
     QHash<QString, DesktopEntry> m_entries; // by id, hidden ones included
     QString m_locale;

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +61,8 @@ WindowActions::~WindowActions()
 {
     for (Scheduler::TimerId id : std::as_const(m_pending))
         m_scheduler.cancel(id);
+    for (const PendingAction &pending : std::as_const(m_pendingActions))
+        m_scheduler.cancel(pending.timer);
 }
 
 void WindowActions::forget(WindowRef window)
@@ -88,6 +91,54 @@ Scheduler::TimerId WindowActions::schedule(WindowRef window, Scheduler::Duration
 }
 
 void WindowActions::perform(const HotkeyAction &action)
+{
+    const quint64 press = ++m_presses;
+    for (PendingAction &pending : m_pendingActions) {
+        if (pending.action == action) {
+            pending.pressedAgain = true;
+            pending.lastPress = press;
+            Log::hotkey().debug([&] { return QStringLiteral("Hotkey %1 joins its pending run").arg(action.rawKey()); });
+            return;
+        }
+    }
+    startPending(action, press);
+    performNow(action);
+}
+
+void WindowActions::startPending(const HotkeyAction &action, quint64 press)
+{
+    QPointer<WindowActions> self(this);
+    const Scheduler::TimerId timer = m_scheduler.after(settleDelay, [self, action] {
+        if (self)
+            self->endPending(action);
+    });
+    m_pendingActions.append(PendingAction{action, timer, press, false});
+}
+
+void WindowActions::endPending(const HotkeyAction &action)
+{
+    m_pendingActions.removeIf(
+        [&](const PendingAction &pending) { return pending.action == action && !pending.pressedAgain; });
+    // Every run held back so far goes now, in the order of the last presses: one that waited for
+    // its own window to end would otherwise land after a later press of another action.
+    QList<PendingAction> due;
+    for (const PendingAction &pending : std::as_const(m_pendingActions)) {
+        if (pending.pressedAgain)
+            due.append(pending);
+    }
+    std::sort(due.begin(), due.end(),
+        [](const PendingAction &a, const PendingAction &b) { return a.lastPress < b.lastPress; });
+    for (const PendingAction &held : std::as_const(due)) {
+        m_scheduler.cancel(held.timer);
+        m_pendingActions.removeIf([&](const PendingAction &pending) { return pending.action == held.action; });
+    }
+    for (const PendingAction &held : std::as_const(due)) {
+        startPending(held.action, held.lastPress);
+        performNow(held.action);
+    }
+}
+
+void WindowActions::performNow(const HotkeyAction &action)
 {
     const std::optional<WindowRef> window = AXWindow::focusedWindow();
     if (!window) {

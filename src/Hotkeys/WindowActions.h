@@ -62,6 +62,11 @@ public:
     // The hot-key road: runs `action` on the focused window. A window in full screen is first
     // asked to leave it, and the action runs 0.6 s later on that same window, unless the action
     // is one that runs in full screen. The application actions do nothing here.
+    //
+    // An action stays pending for `settleDelay` after it ran; presses of that same action meanwhile
+    // become one run when it ends, so a held or hammered key never queues more work than the
+    // window can show and a burst ends soon after its last press. Runs that were held back go
+    // in the order of their last presses, so the window ends as the last key left it.
     void perform(const HotkeyAction &action);
 
     // Restore points. The shell calls these around its own placements (the snap grid).
@@ -93,6 +98,9 @@ public:
     const QHash<WindowRef, QRectF> &lastManagedRects() const { return m_lastManagedRects; }
 
 private:
+    void startPending(const HotkeyAction &action, quint64 press);
+    void endPending(const HotkeyAction &action);
+    void performNow(const HotkeyAction &action);
     void run(const HotkeyAction &action, WindowRef window);
     void executeUnscoped(const HotkeyAction &action, WindowRef window);
     void restoreLastPosition(WindowRef window);
@@ -155,4 +163,14 @@ private:
     QHash<WindowRef, QRectF> m_lastManagedRects;
     // Delayed work per window, cancelled when the window goes.
     QMultiHash<WindowRef, Scheduler::TimerId> m_pending;
+    // The hot-key actions that ran within the last settleDelay, and whether they were pressed again.
+    struct PendingAction
+    {
+        HotkeyAction action;
+        Scheduler::TimerId timer = 0;
+        quint64 lastPress = 0;
+        bool pressedAgain = false;
+    };
+    QList<PendingAction> m_pendingActions;
+    quint64 m_presses = 0;
 };

@@ -11,7 +11,13 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString stateHome()
@@ -22,9 +28,56 @@ QString stateHome()
     return QDir::homePath() + QStringLiteral("/.local/state");
 }
 
+bool isRegularOrMissing(const QString &path)
+{
+    struct stat info
+    { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
+// Opens the log for appending like the stores open their files: only a regular file (created when
+// missing), never blocking, so a pipe or a device at its path cannot stop the program in open().
+// Returns the descriptor, or -1 with the reason in `error`.
+int openForAppend(const QString &path, QString *error)
+{
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    struct stat info
+    { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *error = QStringLiteral("not a regular file");
+        return -1;
+    }
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    return fd;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 // Cuts the file back to its newest half once it passes `maxFileBytes`; answers its size after.
 qint64 trimFile(const QString &path, qint64 maxFileBytes)
 {
+    if (!isRegularOrMissing(path))
+        return 0;
     QFile file(path);
     if (file.size() <= maxFileBytes || !file.open(QIODevice::ReadOnly))
         return file.size();
@@ -86,17 +139,16 @@ void LogStore::appendToFile(const LogEntry &entry)
 {
     if (m_filePath.isEmpty() || m_fileFailed)
         return;
-    QFile file(m_filePath);
-    if (!file.exists())
-        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QString error;
+    const int fd = openForAppend(m_filePath, &error);
+    if (fd < 0) {
         // Logging this through Log would recurse; say it once on stderr and keep logging in memory.
         m_fileFailed = true;
-        std::fprintf(stderr, "paneloom: cannot write the log store %s: %s\n", qPrintable(m_filePath),
-            qPrintable(file.errorString()));
+        std::fprintf(
+            stderr, "paneloom: cannot write the log store %s: %s\n", qPrintable(m_filePath), qPrintable(error));
         return;
     }
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QJsonObject object{
         {QStringLiteral("date"), entry.date.toString(Qt::ISODateWithMs)},
         {QStringLiteral("subsystem"), entry.subsystem},
@@ -105,9 +157,10 @@ void LogStore::appendToFile(const LogEntry &entry)
         {QStringLiteral("message"), entry.message},
         {QStringLiteral("pid"), entry.pid},
     };
-    const qint64 written = file.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
-    file.close();
-    m_fileBytes += std::max<qint64>(written, 0);
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    if (writeAll(fd, line))
+        m_fileBytes += line.size();
+    ::close(fd);
     if (m_fileBytes > m_maxFileBytes)
         m_fileBytes = trimFile(m_filePath, m_maxFileBytes);
 }

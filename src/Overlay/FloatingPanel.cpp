@@ -58,6 +58,9 @@ void FloatingPanel::applyForm()
 
 void FloatingPanel::rebuildNativeWindow()
 {
+    // A panel on its way out ends its fade here: shown again in the new form, it would stay over
+    // everything with nobody left to hide it.
+    const bool fadingOut = m_fade && m_fade->to == 0.0;
     const bool wasVisible = isVisible();
     stopFade();
     if (m_adopted && windowHandle())
@@ -68,8 +71,12 @@ void FloatingPanel::rebuildNativeWindow()
     // The depth of a native window is fixed when it is made.
     destroy();
     applyForm();
-    if (wasVisible)
+    if (fadingOut) {
+        setWindowOpacity(1.0);
+        Q_EMIT fadedOut();
+    } else if (wasVisible) {
         present();
+    }
 }
 
 void FloatingPanel::prepare()

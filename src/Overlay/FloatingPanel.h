@@ -14,7 +14,8 @@
 //
 // Without a compositor a translucent window paints black, so a panel is then drawn opaque and
 // cut to shape by `opaqueShape()`; with one it is translucent and unmasked. When the compositor
-// comes or goes the native window is re-created in the other form (shown again if it was shown).
+// comes or goes the native window is re-created in the other form (shown again if it was shown,
+// unless it was fading out: that fade ends there, hidden).
 // Fades animate the window opacity on the scheduler and are instant without a compositor.
 class FloatingPanel : public QWidget
 {

@@ -9,7 +9,8 @@ ZoneOverlayPanel::ZoneOverlayPanel(FloatingPanels &panels, Scheduler &scheduler,
 {
     m_view->setOpaqueForm(!isTranslucent());
     connect(this, &FloatingPanel::translucencyChanged, this, [this](bool translucent) {
-        // The native window was made again and shown, if it was, at full opacity.
+        // The native window was made again: shown at full opacity if it was shown, hidden if it
+        // was fading out.
         m_fadingOut = false;
         m_view->setOpaqueForm(!translucent);
         updateShape();

@@ -2,12 +2,15 @@
 
 #include "Persistence/AtomicFile.h"
 #include "Persistence/JsonDuplicateKeys.h"
+#include "Persistence/JsonMerge.h"
 #include "Persistence/UserFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <cerrno>
 
@@ -71,6 +74,57 @@ std::optional<QJsonDocument> StoreFile::read()
     }
     if (const std::optional<QString> duplicate = JsonDuplicateKeys::find(file.bytes))
         keepOriginal(QStringLiteral("it names %1 more than once and only the last one is used").arg(*duplicate));
+    remember(document, document);
+    return document;
+}
+
+std::optional<StoreFile::Stamp> StoreFile::stamp() const
+{
+    struct stat info
+    { };
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return Stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+        qint64(info.st_mtim.tv_nsec)};
+}
+
+void StoreFile::remember(const QJsonDocument &ours, const QJsonDocument &inFile)
+{
+    m_ours = ours;
+    m_inFile = inFile;
+    m_stamp = stamp();
+}
+
+std::optional<QJsonDocument> StoreFile::withOthersChanges(const QJsonDocument &ours)
+{
+    const std::optional<Stamp> now = stamp();
+    const bool writtenElsewhere = now && now != m_stamp;
+    if (writtenElsewhere) {
+        const UserFile::ReadResult file = UserFile::read(m_path);
+        QJsonParseError parseError{};
+        const QJsonDocument theirs = file.status == UserFile::ReadResult::Status::Read
+            ? QJsonDocument::fromJson(file.bytes, &parseError)
+            : QJsonDocument();
+        m_stamp = now;
+        m_inFile.reset();
+        if (file.status == UserFile::ReadResult::Status::Unreadable)
+            reject(file.error);
+        else if (file.status == UserFile::ReadResult::Status::Read && theirs.isNull())
+            reject(QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
+        else
+            m_inFile = theirs;
+    }
+    if (!m_ours || !m_inFile || *m_inFile == *m_ours)
+        return std::nullopt;
+    const auto value = [](const QJsonDocument &document) {
+        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    };
+    const QJsonValue merged = JsonMerge::threeWay(value(*m_ours), value(ours), value(*m_inFile));
+    const QJsonDocument document
+        = merged.isArray() ? QJsonDocument(merged.toArray()) : QJsonDocument(merged.toObject());
+    if (writtenElsewhere && document != ours)
+        m_log.notice(QStringLiteral("%1 %2 was changed by another copy of the program; its changes are kept")
+                         .arg(m_texts.what, m_path));
     return document;
 }
 
@@ -114,20 +168,26 @@ bool StoreFile::save(const std::optional<QByteArray> &bytes, const QString &enco
         saveFailed(encodeError);
         return false;
     }
+    const QJsonDocument ours = QJsonDocument::fromJson(*bytes);
+    const std::optional<QJsonDocument> joined = ours.isNull() ? std::nullopt : withOthersChanges(ours);
     if (!m_writable) {
         saveFailed(QStringLiteral("the file could not be read at start-up nor kept aside, so it is not overwritten"));
         return false;
     }
-    if (!fits(bytes->size())) {
+    // The stores write indented JSON.
+    const QByteArray written = joined ? joined->toJson(QJsonDocument::Indented) : *bytes;
+    if (!fits(written.size())) {
         saveFailed(QStringLiteral("%1 bytes are more than the %2 the file may hold, so it keeps its last content")
-                       .arg(bytes->size())
+                       .arg(written.size())
                        .arg(maxBytes));
         return false;
     }
-    if (const std::optional<QString> error = AtomicFile::write(m_path, *bytes)) {
+    if (const std::optional<QString> error = AtomicFile::write(m_path, written)) {
         saveFailed(*error);
         return false;
     }
+    if (!ours.isNull())
+        remember(ours, joined.value_or(ours));
     if (m_failing) {
         m_failing = false;
         m_log.notice(QStringLiteral("%1: saved again after earlier failures").arg(m_texts.what));

@@ -14,6 +14,10 @@
 // cannot be read or decoded is set aside ("<file>.unreadable-<yyyyMMdd-HHmmss>") before the store
 // writes its own, a file the store used only in part is copied there first, and if neither is
 // possible the store stops saving. A failing save is logged once until a save succeeds again.
+//
+// Another copy of the program (on another display, with the same home folder) may write the file
+// too. A save that finds the file changed since this store last read or wrote it joins both
+// sets of changes (JsonMerge) instead of writing over the other's.
 class StoreFile
 {
 public:
@@ -48,12 +52,28 @@ public:
     // original first, once.
     void keepOriginal(const QString &why);
 
-    // Writes `bytes`, or reports `encodeError` when encoding failed (no bytes). Bytes that do not
-    // fit are not written: the file keeps its last content, which still reads. Returns whether the
-    // file now holds them.
+    // Writes `bytes` (a JSON document, joined with what another writer saved meanwhile), or
+    // reports `encodeError` when encoding failed (no bytes). Bytes that do not fit are not written:
+    // the file keeps its last content, which still reads. Returns whether the file now holds them.
     bool save(const std::optional<QByteArray> &bytes, const QString &encodeError = {});
 
 private:
+    // Which file is at the path, and whether it was written since.
+    struct Stamp
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
+        friend bool operator==(const Stamp &, const Stamp &) = default;
+    };
+    std::optional<Stamp> stamp() const;
+    // `ours` joined with the changes another writer made to the file since this store last saw
+    // it; nothing when there are none. A file the other writer left unreadable is set aside.
+    std::optional<QJsonDocument> withOthersChanges(const QJsonDocument &ours);
+    void remember(const QJsonDocument &ours, const QJsonDocument &inFile);
+
     QString asideName() const;
     void saveFailed(const QString &error);
 
@@ -63,4 +83,8 @@ private:
     bool m_writable = true;
     bool m_originalKept = false;
     bool m_failing = false;
+    // What this store's own data was at the last read or save, and the file as it was then.
+    std::optional<QJsonDocument> m_ours;
+    std::optional<QJsonDocument> m_inFile;
+    std::optional<Stamp> m_stamp;
 };

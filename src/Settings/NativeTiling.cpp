@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <utility>
+
 QString NativeTiling::rawValue(Setting setting)
 {
     switch (setting) {
@@ -60,21 +62,37 @@ NativeTiling::~NativeTiling() = default;
 
 bool NativeTiling::hasCounterpart(Setting setting) const
 {
-    return m_backend->isAvailable() && !m_backend->key(setting).isEmpty();
+    return m_available.value_or(false) && !m_backend->key(setting).isEmpty();
 }
 
 void NativeTiling::refresh()
 {
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    m_backend->read([this](bool available, const QMap<Setting, std::optional<bool>> &stored) {
+        m_reading = false;
+        apply(available, stored);
+        if (std::exchange(m_readAgain, false))
+            refresh();
+    });
+}
+
+void NativeTiling::apply(bool available, const QMap<Setting, std::optional<bool>> &stored)
+{
     QMap<Setting, bool> next;
-    if (m_backend->isAvailable()) {
+    if (available) {
         for (Setting setting : allSettings) {
             // Only a stored false turns a feature off; one the desktop lacks is off anyway.
-            next.insert(setting, m_backend->key(setting).isEmpty() ? false : m_backend->read(setting).value_or(true));
+            next.insert(setting, m_backend->key(setting).isEmpty() ? false : stored.value(setting).value_or(true));
         }
     }
-    if (next == m_values)
+    if (next == m_values && m_available == available)
         return;
     m_values = next;
+    m_available = available;
     Q_EMIT valuesChanged();
 }
 
@@ -82,23 +100,23 @@ void NativeTiling::set(Setting setting, bool enabled)
 {
     if (!hasCounterpart(setting))
         return;
-    const QString key = m_backend->key(setting);
-    if (m_backend->write(setting, enabled)) {
-        Log::app().info(QStringLiteral("Set %1 %2 = %3").arg(m_backend->domain(), key, Log::boolean(enabled)));
-    } else {
-        Log::app().error(QStringLiteral("Failed to write %1 %2").arg(m_backend->domain(), key));
-    }
-    refresh();
+    m_backend->write(setting, enabled, [this, setting, enabled](bool ok) {
+        const QString key = m_backend->key(setting);
+        if (ok)
+            Log::app().info(QStringLiteral("Set %1 %2 = %3").arg(m_backend->domain(), key, Log::boolean(enabled)));
+        else
+            Log::app().error(QStringLiteral("Failed to write %1 %2").arg(m_backend->domain(), key));
+        refresh();
+    });
 }
 
 QList<NativeTiling::Setting> NativeTiling::conflicts(SnapModifier snap, SnapModifier span) const
 {
     QList<Setting> result;
-    if (!m_backend->isAvailable())
+    if (!m_available.value_or(false))
         return result;
     for (Setting setting : allSettings) {
-        // Before the first refresh every setting counts as on.
-        if (!m_values.isEmpty() && !m_values.value(setting, true))
+        if (!m_values.value(setting, true))
             continue;
         if (setting == Setting::optionAccelerator && snap != SnapModifier::option && span != SnapModifier::option)
             continue;
@@ -121,34 +139,6 @@ namespace {
 
 const QString mutterSchema = QStringLiteral("org.gnome.mutter");
 
-struct ProcessResult
-{
-    bool ok = false;
-    QString output;
-};
-
-// Runs a program with an argument list (never through a shell) and waits briefly for it.
-ProcessResult run(const QString &program, const QStringList &arguments)
-{
-    ProcessResult result;
-    const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        return result;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(path, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(2000))
-        return result;
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return result;
-    }
-    result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    result.output = QString::fromUtf8(process.readAllStandardOutput());
-    return result;
-}
-
 QString controlCenter()
 {
     return QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
@@ -156,13 +146,72 @@ QString controlCenter()
 
 } // namespace
 
-bool MutterTilingBackend::isAvailable()
+MutterTilingBackend::MutterTilingBackend()
+    : m_processes(std::make_unique<QObject>())
+{ }
+
+MutterTilingBackend::~MutterTilingBackend()
 {
-    if (!m_available) {
-        const ProcessResult schemas = run(QStringLiteral("gsettings"), {QStringLiteral("list-schemas")});
-        m_available = schemas.ok && schemas.output.split(QLatin1Char('\n')).contains(mutterSchema);
+    // Nothing answers once the backend is gone: a process still running is stopped unheard.
+    for (QProcess *process : m_processes->findChildren<QProcess *>()) {
+        process->disconnect();
+        process->kill();
+        process->waitForFinished(1000);
     }
-    return *m_available;
+}
+
+void MutterTilingBackend::run(const QStringList &arguments, std::function<void(bool ok, const QString &output)> done)
+{
+    const QString path = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (path.isEmpty()) {
+        done(false, {});
+        return;
+    }
+    auto *process = new QProcess(m_processes.get());
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    QObject::connect(process, &QProcess::finished, process, [process, done](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        done(status == QProcess::NormalExit && code == 0, QString::fromUtf8(process->readAllStandardOutput()));
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, done](QProcess::ProcessError error) {
+        // A process that ran ends with finished(); one that never started only says this.
+        if (error != QProcess::FailedToStart)
+            return;
+        process->disconnect();
+        process->deleteLater();
+        done(false, {});
+    });
+    process->start(path, arguments, QIODevice::ReadOnly);
+}
+
+void MutterTilingBackend::read(ReadDone done)
+{
+    if (m_available) {
+        readValues(std::move(done));
+        return;
+    }
+    run({QStringLiteral("list-schemas")}, [this, done = std::move(done)](bool ok, const QString &output) {
+        m_available = ok && output.split(QLatin1Char('\n')).contains(mutterSchema);
+        readValues(done);
+    });
+}
+
+void MutterTilingBackend::readValues(ReadDone done)
+{
+    if (!*m_available) {
+        done(false, {});
+        return;
+    }
+    // mutter keeps the one switch only.
+    const NativeTiling::Setting setting = NativeTiling::Setting::edgeDrag;
+    run({QStringLiteral("get"), mutterSchema, key(setting)},
+        [setting, done = std::move(done)](bool ok, const QString &output) {
+            const QString text = output.trimmed();
+            QMap<NativeTiling::Setting, std::optional<bool>> stored;
+            if (ok && (text == QLatin1String("true") || text == QLatin1String("false")))
+                stored.insert(setting, text == QLatin1String("true"));
+            done(true, stored);
+        });
 }
 
 QString MutterTilingBackend::domain() const
@@ -177,26 +226,15 @@ QString MutterTilingBackend::key(NativeTiling::Setting setting) const
     return setting == NativeTiling::Setting::edgeDrag ? QStringLiteral("edge-tiling") : QString();
 }
 
-std::optional<bool> MutterTilingBackend::read(NativeTiling::Setting setting)
+void MutterTilingBackend::write(NativeTiling::Setting setting, bool enabled, WriteDone done)
 {
     const QString name = key(setting);
-    if (name.isEmpty())
-        return std::nullopt;
-    const ProcessResult value = run(QStringLiteral("gsettings"), {QStringLiteral("get"), mutterSchema, name});
-    const QString text = value.output.trimmed();
-    if (!value.ok || (text != QLatin1String("true") && text != QLatin1String("false")))
-        return std::nullopt;
-    return text == QLatin1String("true");
-}
-
-bool MutterTilingBackend::write(NativeTiling::Setting setting, bool enabled)
-{
-    const QString name = key(setting);
-    if (name.isEmpty())
-        return false;
-    return run(QStringLiteral("gsettings"),
-        {QStringLiteral("set"), mutterSchema, name, enabled ? QStringLiteral("true") : QStringLiteral("false")})
-        .ok;
+    if (name.isEmpty()) {
+        done(false);
+        return;
+    }
+    run({QStringLiteral("set"), mutterSchema, name, enabled ? QStringLiteral("true") : QStringLiteral("false")},
+        [done = std::move(done)](bool ok, const QString &) { done(ok); });
 }
 
 bool MutterTilingBackend::hasSettingsProgram() const

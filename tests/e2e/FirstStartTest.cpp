@@ -555,3 +555,54 @@ TEST(FirstStart, TheTrayMenuOpensBesideTheIconBelowATopPanelAndAboveABottomOne)
         trayer->stop();
     }
 }
+
+// The program started directly (as the login item starts it) on a display it cannot use: one
+// line says why, it ends with status 1 and leaves no lock behind for the next start.
+TEST(FirstStart, ADisplayThatCannotBeUsedEndsTheStartWithOneLineAndNoLockLeftBehind)
+{
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    int unused = 305;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+        ++unused;
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> display; // nothing: unset
+        QString said;
+    };
+    const QList<Case> cases{
+        {"unset", std::nullopt, QStringLiteral("no X display is set")},
+        {"empty", QString(), QStringLiteral("no X display is set")},
+        {"malformed", QStringLiteral("not a display"), QStringLiteral("\"not a display\" is not valid")},
+        {"unreachable", QStringLiteral(":%1").arg(unused),
+            QStringLiteral("cannot connect to the X display \":%1\"").arg(unused)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QString run = home.filePath(QStringLiteral("run"));
+        ASSERT_TRUE(QDir().mkpath(run));
+        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        if (c.display)
+            env.insert(QStringLiteral("DISPLAY"), *c.display);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(bundledExecutable(), {});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        // One line says why (beside the program's own log lines), and the toolkit never got to say more.
+        EXPECT_EQ(said.count(QStringLiteral("Paneloom cannot start")), 1) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("xcb"))) << said.toStdString();
+        EXPECT_EQ(
+            QDir(run).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList())
+            << "left in the runtime folder";
+    }
+}

@@ -358,3 +358,33 @@ TEST_F(ZoneOverlayTest, OnTwoMonitorsOnlyThePanelOfTheMonitorUnderThePointerShow
     EXPECT_TRUE(waitUntil([&] { return probe.isViewable(left) && !probe.isViewable(right); }, 10s));
     releaseShift();
 }
+
+// The compositor going while the overlay fades out after a hold, again and again: each time the
+// overlay ends hidden, not shown over everything until the next hold.
+TEST_F(ZoneOverlayTest, ACompositorThatGoesWhileTheOverlayFadesOutNeverLeavesItShown)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    Probe probe(x.display());
+    const auto overlayShown = [&] {
+        for (xcb_window_t w : probe.windowsTitled("Paneloom Zone Overlay")) {
+            if (probe.isViewable(w))
+                return true;
+        }
+        return false;
+    };
+    const auto logged = [&](const char *line) { return int(log(home).count(QLatin1String(line))); };
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(startCompositor());
+        ASSERT_TRUE(waitUntil([&] { return logged("A compositor runs") == round; }, 5s)) << log(home).toStdString();
+        const xcb_window_t panel = overlayPanel(probe, QRect(0, 0, 1920, 1080));
+        ASSERT_NE(panel, 0u) << log(home).toStdString();
+        ASSERT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+        // Let go and take the compositor away at once, while the overlay fades.
+        releaseShift();
+        compositor->kill();
+        ASSERT_TRUE(waitUntil([&] { return logged("No compositor runs") == round; }, 5s)) << log(home).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !overlayShown(); }, 3s)) << "the overlay stays over everything";
+        compositor.reset();
+    }
+}

@@ -19,7 +19,6 @@ struct SimulatedTiling : NativeTilingBackend
     int writes = 0;
     int opened = 0;
 
-    bool isAvailable() override { return available; }
     QString domain() const override { return QStringLiteral("sim.tiling"); }
     QString key(Setting setting) const override
     {
@@ -28,18 +27,24 @@ struct SimulatedTiling : NativeTilingBackend
                 return {};
         return NativeTiling::rawValue(setting);
     }
-    std::optional<bool> read(Setting setting) override
+    // Answers at once.
+    void read(ReadDone done) override
     {
-        const auto it = stored.find(setting);
-        return it == stored.end() ? std::nullopt : std::optional<bool>(it->second);
+        QMap<Setting, std::optional<bool>> states;
+        if (available) {
+            for (const auto &[setting, enabled] : stored) {
+                if (!key(setting).isEmpty())
+                    states.insert(setting, enabled);
+            }
+        }
+        done(available, states);
     }
-    bool write(Setting setting, bool enabled) override
+    void write(Setting setting, bool enabled, WriteDone done) override
     {
         ++writes;
-        if (writesFail)
-            return false;
-        stored[setting] = enabled;
-        return true;
+        if (!writesFail)
+            stored[setting] = enabled;
+        done(!writesFail);
     }
     bool hasSettingsProgram() const override { return settingsProgram; }
     void openSettings() override { ++opened; }

@@ -3,6 +3,8 @@
 #include "support/LogCursor.h"
 #include "Platform/Sim/FakeScheduler.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -13,7 +15,9 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -270,4 +274,80 @@ TEST(SingleInstance, RunningOutOfDescriptorsPausesAcceptingAndLaterStartsAreAnsw
     EXPECT_EQ(later.acquire(), SingleInstance::Role::Secondary);
     EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 2; }, 10000));
     EXPECT_FALSE(log.messages(QStringLiteral("app")).filter(QStringLiteral("free again")).isEmpty());
+}
+
+namespace {
+
+// Whether the other end closed the connection.
+bool closedByPeer(int fd)
+{
+    char byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+// Hundreds of connections that say nothing, under a descriptor limit they would exhaust: only a
+// few are held at once, so files still open and a later start is still answered; the rest are
+// closed once they were silent too long.
+TEST(SingleInstance, SilentConnectionsAreCappedAndClosedSoDescriptorsStayFree)
+{
+    QTemporaryDir runtime;
+    FakeScheduler scheduler;
+    SingleInstance first(runtime.path());
+    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
+    ASSERT_TRUE(first.listen(scheduler));
+    QSignalSpy requests(&first, &SingleInstance::activationRequested);
+
+    constexpr int silent = 300;
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    std::vector<int> clients;
+    const auto restore = qScopeGuard([&] {
+        for (int fd : clients)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &original);
+    });
+    // Room for the test's own ends and a few dozen more: not for the server's ends of them all.
+    rlimit tight = original;
+    tight.rlim_cur = rlim_t(openDescriptors() + silent + 64);
+    ASSERT_LE(tight.rlim_cur, original.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+
+    for (int i = 0; i < silent; ++i) {
+        const int fd = connectTo(first.socketPath());
+        ASSERT_GE(fd, 0) << i;
+        clients.push_back(fd);
+        if (i % 32 == 0)
+            QCoreApplication::processEvents();
+    }
+    const auto closedCount = [&] { return int(std::count_if(clients.begin(), clients.end(), closedByPeer)); };
+    // Each gets a moment to speak before a newer one takes its place.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            scheduler.advance(SingleInstance::evictAfter);
+            return closedCount() >= silent - SingleInstance::maxConnections;
+        },
+        10000))
+        << closedCount();
+    QTest::qWait(100);
+    EXPECT_GE(closedCount(), silent - SingleInstance::maxConnections);
+
+    // A save still finds a descriptor, and a later start is still answered.
+    QFile save(runtime.filePath(QStringLiteral("save.json")));
+    EXPECT_TRUE(save.open(QIODevice::WriteOnly)) << save.errorString().toStdString();
+    save.close();
+    SingleInstance later(runtime.path());
+    EXPECT_EQ(later.acquire(), SingleInstance::Role::Secondary);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, 5000));
+
+    // The ones still open are closed once they stayed silent too long.
+    scheduler.advance(SingleInstance::idleTimeout);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedCount() == silent; }, 5000)) << closedCount();
 }

@@ -194,6 +194,32 @@ TEST_F(DesktopEntriesTest, TheIndexKeepsTheFirstDirectoryAndHonoursHidden)
     EXPECT_TRUE(DesktopEntryIndex::shared().entry(QStringLiteral("late")).has_value());
 }
 
+// Links that lead back up the tree (or to the folder itself) are followed to no folder already
+// read: a dozen of them must not multiply the scan into thousands of folders read at start. A
+// link to a folder read nowhere else still counts.
+TEST_F(DesktopEntriesTest, EachRealFolderIsReadOnceHoweverManyLinksLeadToIt)
+{
+    write(home, "editor.desktop", app("Editor"));
+    write(home, "kde/konsole.desktop", app("Konsole"));
+    QTemporaryDir elsewhere;
+    QDir().mkpath(elsewhere.filePath(QStringLiteral("tools")));
+    {
+        QFile tool(elsewhere.filePath(QStringLiteral("tools/tool.desktop")));
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write(app("Tool"));
+    }
+    const QString applications = home.filePath(QStringLiteral("applications"));
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(QFile::link(applications, applications + QStringLiteral("/loop%1").arg(i)));
+    ASSERT_TRUE(QFile::link(applications, applications + QStringLiteral("/kde/up")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("tools")), applications + QStringLiteral("/more")));
+
+    QStringList ids;
+    for (const DesktopEntry &e : DesktopEntryIndex::shared().entries())
+        ids << e.id;
+    EXPECT_EQ(ids, (QStringList{"editor", "kde-konsole", "more-tool"}));
+}
+
 TEST_F(DesktopEntriesTest, ResolvesApplicationIdsInOrder)
 {
     write(system, "org.example.Term.desktop", app("Terminal", "StartupWMClass=XTerm\n"));

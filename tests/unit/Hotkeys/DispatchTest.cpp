@@ -302,3 +302,44 @@ TEST_F(ActionFixture, TheContextNamesLayoutNormalisedFrameAndBestZone)
     displays->refresh();
     EXPECT_FALSE(actions->context(w)) << "an empty visible frame";
 }
+
+// A key hammered or held: presses of an action while it is still pending join one later run, so
+// the work stays bounded however many presses come, stops soon after the last one, and the
+// window ends where the last press puts it, also when two keys take turns.
+TEST_F(Dispatch, ABurstOfPressesRunsEachActionABoundedNumberOfTimesAndEndsAsTheLastPressLeftIt)
+{
+    struct Case
+    {
+        const char *name;
+        QList<HotkeyAction> keys; // pressed in turn
+        std::chrono::milliseconds between;
+        QRectF last;
+        // Frame requests at most: one per run, two where a run finds the window moved by the
+        // other key's run and asks again.
+        int mostRequests;
+    };
+    const HotkeyAction left = HotkeyAction::moveToZone(1);
+    const HotkeyAction right = HotkeyAction::moveToZone(2);
+    constexpr int presses = 2000;
+    const Case cases[] = {
+        {"all at once", {right}, 0ms, zone2, 2},
+        {"one a millisecond", {right}, 1ms, zone2, presses / 200 + 2},
+        {"two keys in turn, at once", {left, right}, 0ms, zone2, 2 * 4},
+        {"two keys in turn, one a millisecond", {right, left}, 1ms, zone1, 2 * 2 * (presses / 200 + 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowRef w = addWindow(home);
+        for (int i = 0; i < presses; ++i) {
+            actions->perform(c.keys.at(i % c.keys.size()));
+            scheduler.advance(c.between);
+        }
+        scheduler.advance(1s);
+        const int requests = sim.frameRequestCount(w);
+        EXPECT_LE(requests, c.mostRequests);
+        EXPECT_EQ(frame(w), c.last);
+        scheduler.advance(10s);
+        EXPECT_EQ(sim.frameRequestCount(w), requests) << "still working after the burst";
+        sim.closeWindow(w);
+    }
+}

@@ -6,6 +6,8 @@
 
 #include <QWindow>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -133,4 +135,43 @@ TEST(FloatingPanel, ACompositorChangeRemakesTheWindowInTheOtherFormAndKeepsItSho
     EXPECT_FALSE(panel->isTranslucent());
     EXPECT_FALSE(panel->mask().isEmpty());
     EXPECT_EQ(p.panels.stack(), QList<QWindow *>{panel->windowHandle()});
+}
+
+// The compositor going while a panel fades out: the panel is hidden, as the fade would have left
+// it, and stays hidden; one still shown or fading in is shown again in the new form.
+TEST(FloatingPanel, ACompositorChangeEndsAFadeOutHiddenAndKeepsOtherPanelsAsTheyWere)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FloatingPanel &)> before;
+        bool shown;
+        int fadedOut; // how often the panel says a fade-out hid it
+    };
+    const Case cases[] = {
+        {"fading out", [](FloatingPanel &panel) { panel.fadeOut(100ms); }, false, 1},
+        {"fading in", [](FloatingPanel &panel) { panel.fadeIn(100ms); }, true, 0},
+        {"shown", [](FloatingPanel &) {}, true, 0},
+        {"hidden", [](FloatingPanel &panel) { panel.dismiss(); }, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Panels p;
+        p.panels.setCompositorRunning(true);
+        auto panel = p.make(FloatingPanels::Level::Overlay);
+        panel->present();
+        int fadedOut = 0;
+        QObject::connect(panel.get(), &FloatingPanel::fadedOut, [&] { ++fadedOut; });
+        c.before(*panel);
+        p.scheduler.advance(48ms);
+
+        p.panels.setCompositorRunning(false);
+        EXPECT_EQ(panel->isVisible(), c.shown);
+        EXPECT_FALSE(panel->isFading());
+        EXPECT_DOUBLE_EQ(panel->windowOpacity(), 1.0);
+        EXPECT_EQ(fadedOut, c.fadedOut);
+        p.scheduler.advance(500ms);
+        EXPECT_EQ(panel->isVisible(), c.shown);
+        EXPECT_EQ(p.scheduler.pendingCount(), 0u);
+    }
 }

@@ -528,3 +528,83 @@ TEST(LayoutStoreFile, WritesNothingItWouldNotReadBack)
     EXPECT_FALSE(file.save(exact));
     EXPECT_EQ(QFileInfo(file.path()).size(), StoreFile::maxBytes);
 }
+
+// Two copies of the program on two displays share one home folder, each with its own store on
+// the same file: neither save may drop what the other saved in between. What both changed ends
+// as the later save left it.
+TEST(LayoutStoreFile, TwoStoresOnOneFileKeepEachOthersChanges)
+{
+    struct Step
+    {
+        int store; // 0 or 1
+        std::function<void(LayoutStore &)> change;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Step> steps;
+        std::function<void(const LayoutStore &)> check;
+    };
+    const auto layoutBoundTo = [](const LayoutStore &store, const QString &display) {
+        const std::optional<Layout> bound = store.layoutForDisplayUUID(display);
+        return bound ? bound->name : QString();
+    };
+    const auto named = [](const char *name) {
+        Layout layout;
+        layout.id = QUuid::createUuid();
+        layout.name = QString::fromUtf8(name);
+        layout.zones = {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}};
+        return layout;
+    };
+    const Layout left = named("Left display's"), right = named("Right display's");
+    const Case cases[] = {
+        {"each binds its own display",
+            {{0, [&](LayoutStore &s) { s.bind(QStringLiteral("DISP-A"), s.layouts()[1].id); }},
+                {1, [&](LayoutStore &s) { s.bind(QStringLiteral("DISP-B"), s.layouts()[2].id); }},
+                {0, [&](LayoutStore &s) { s.bind(QStringLiteral("DISP-C"), s.layouts()[3].id); }}},
+            [&](const LayoutStore &s) {
+                EXPECT_EQ(layoutBoundTo(s, QStringLiteral("DISP-A")), s.layouts()[1].name);
+                EXPECT_EQ(layoutBoundTo(s, QStringLiteral("DISP-B")), s.layouts()[2].name);
+                EXPECT_EQ(layoutBoundTo(s, QStringLiteral("DISP-C")), s.layouts()[3].name);
+                EXPECT_EQ(s.bindings().size(), 3);
+            }},
+        {"each adds a layout, one removes another",
+            {{0, [&](LayoutStore &s) { s.upsert(left); }}, {1, [&](LayoutStore &s) { s.upsert(right); }},
+                {1, [&](LayoutStore &s) { s.deleteLayout(s.layouts()[0].id); }}},
+            // The later writer's order, then what only the other has.
+            [&](const LayoutStore &s) {
+                EXPECT_EQ(layoutNames(s),
+                    (QStringList{kDefaultNames[1], kDefaultNames[2], kDefaultNames[3], right.name, left.name}));
+            }},
+        {"both bind the same display: the later save holds",
+            {{0, [&](LayoutStore &s) { s.bind(QStringLiteral("DISP-A"), s.layouts()[1].id); }},
+                {1, [&](LayoutStore &s) { s.bind(QStringLiteral("DISP-A"), s.layouts()[2].id); }}},
+            [&](const LayoutStore &s) {
+                EXPECT_EQ(layoutBoundTo(s, QStringLiteral("DISP-A")), s.layouts()[2].name);
+                EXPECT_EQ(s.bindings().size(), 1);
+            }},
+        {"one renames a layout the other binds",
+            {{0,
+                 [&](LayoutStore &s) {
+                     Layout renamed = s.layouts()[1];
+                     renamed.name = QStringLiteral("Renamed");
+                     s.upsert(renamed);
+                 }},
+                {1, [&](LayoutStore &s) { s.bind(QStringLiteral("DISP-B"), s.layouts()[1].id); }}},
+            [&](const LayoutStore &s) {
+                EXPECT_EQ(layoutBoundTo(s, QStringLiteral("DISP-B")), QStringLiteral("Renamed"));
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFolder folder;
+        LayoutStore first(folder.file(kLibrary));
+        LayoutStore second(folder.file(kLibrary));
+        LayoutStore *stores[] = {&first, &second};
+        for (const Step &step : c.steps)
+            step.change(*stores[step.store]);
+        EXPECT_TRUE(folder.setAside(kLibrary).isEmpty());
+        const LayoutStore reread(folder.file(kLibrary));
+        c.check(reread);
+    }
+}

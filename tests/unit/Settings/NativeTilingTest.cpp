@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -94,8 +95,10 @@ TEST(NativeTiling, WithoutTilingSettingsNothingIsReadWrittenOrLogged)
     EXPECT_TRUE(log.entries().isEmpty());
     EXPECT_FALSE(tiling.hasCounterpart(Setting::edgeDrag));
 
-    // Settings that appear later, before any refresh: every setting counts as on.
+    // Settings that appear later show with the next refresh; never set, every one counts as on.
     backend.available = true;
+    EXPECT_TRUE(tiling.conflicts(SnapModifier::shift, SnapModifier::option).isEmpty());
+    tiling.refresh();
     EXPECT_EQ(tiling.conflicts(SnapModifier::shift, SnapModifier::option).size(), 3);
 }
 
@@ -153,6 +156,8 @@ public:
         file.write("#!/bin/sh\n"
                    "here=$(dirname \"$0\")\n"
                    "for a in \"$@\"; do printf '<%s>' \"$a\" >> \"$here/calls\"; done; echo >> \"$here/calls\"\n"
+                   // A desktop slow to answer: held until the test lets it go.
+                   "while [ -f \"$here/hold\" ]; do sleep 0.05; done\n"
                    "case \"$1\" in\n"
                    "  list-schemas) cat \"$here/schemas\" ;;\n"
                    "  get) [ -f \"$here/value\" ] && cat \"$here/value\" || echo true ;;\n"
@@ -166,6 +171,9 @@ public:
         qputenv("PATH", m_dir.path().toLocal8Bit() + ':' + m_oldPath);
     }
     ~FakeGsettings() { qputenv("PATH", m_oldPath); }
+
+    void hold() { writeFile(QStringLiteral("hold"), {}); }
+    void release() { QFile::remove(m_dir.filePath(QStringLiteral("hold"))); }
 
     void writeFile(const QString &name, const QByteArray &content)
     {
@@ -204,6 +212,8 @@ TEST(MutterTilingBackend, AvailableOnlyWithTheMutterSchema)
         SCOPED_TRACE(c.schemas.toStdString());
         FakeGsettings gsettings(c.schemas);
         NativeTiling tiling(std::make_unique<MutterTilingBackend>());
+        QSignalSpy answered(&tiling, &NativeTiling::valuesChanged);
+        ASSERT_TRUE(answered.wait(10000));
         EXPECT_EQ(tiling.values().isEmpty(), !c.available);
         EXPECT_EQ(tiling.hasCounterpart(Setting::edgeDrag), c.available);
         EXPECT_FALSE(tiling.hasCounterpart(Setting::topEdgeDrag));
@@ -215,6 +225,7 @@ TEST(MutterTilingBackend, EdgeTilingIsReadAndWrittenThroughGsettings)
 {
     FakeGsettings gsettings("org.gnome.mutter\n");
     NativeTiling tiling(std::make_unique<MutterTilingBackend>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tiling.values().isEmpty(); }, 10000));
     EXPECT_EQ(tiling.values().value(Setting::edgeDrag), true);
     EXPECT_EQ(tiling.values().value(Setting::topEdgeDrag, true), false);
     EXPECT_EQ(tiling.values().value(Setting::optionAccelerator, true), false);
@@ -222,7 +233,7 @@ TEST(MutterTilingBackend, EdgeTilingIsReadAndWrittenThroughGsettings)
         QStringList{QStringLiteral("EnableTilingByEdgeDrag")});
 
     tiling.set(Setting::edgeDrag, false);
-    EXPECT_EQ(tiling.values().value(Setting::edgeDrag, true), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tiling.values().value(Setting::edgeDrag, true); }, 10000));
     EXPECT_TRUE(tiling.conflicts(SnapModifier::option, SnapModifier::control).isEmpty());
     EXPECT_TRUE(gsettings.calls().contains(QStringLiteral("<set><org.gnome.mutter><edge-tiling><false>")));
     EXPECT_TRUE(gsettings.calls().contains(QStringLiteral("<get><org.gnome.mutter><edge-tiling>")));
@@ -234,5 +245,33 @@ TEST(MutterTilingBackend, EdgeTilingIsReadAndWrittenThroughGsettings)
     // Anything but true or false reads as on.
     gsettings.writeFile(QStringLiteral("value"), "'maybe'\n");
     tiling.refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tiling.values().value(Setting::edgeDrag); }, 10000));
+}
+
+// A desktop that takes long to answer never holds the program: construction, refresh and set
+// return at once, the last values read show meanwhile, and the answer shows when it comes.
+TEST(MutterTilingBackend, ASlowDesktopIsNeverWaitedFor)
+{
+    FakeGsettings gsettings("org.gnome.mutter\n");
+    gsettings.hold();
+    NativeTiling tiling(std::make_unique<MutterTilingBackend>());
+    EXPECT_TRUE(tiling.values().isEmpty());
+    EXPECT_FALSE(tiling.hasCounterpart(Setting::edgeDrag));
+    gsettings.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tiling.values().value(Setting::edgeDrag) == true; }, 10000));
+
+    gsettings.hold();
+    tiling.set(Setting::edgeDrag, false);
+    tiling.refresh();
     EXPECT_EQ(tiling.values().value(Setting::edgeDrag), true);
+    gsettings.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tiling.values().value(Setting::edgeDrag) == false; }, 10000));
+    EXPECT_TRUE(gsettings.calls().contains(QStringLiteral("<set><org.gnome.mutter><edge-tiling><false>")));
+
+    // Gone while the desktop still works on an answer: nothing answers into it.
+    gsettings.hold();
+    {
+        NativeTiling leaving(std::make_unique<MutterTilingBackend>());
+    }
+    gsettings.release();
 }

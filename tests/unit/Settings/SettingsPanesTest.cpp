@@ -47,19 +47,20 @@ struct FakeTiling : NativeTilingBackend
     bool settingsProgram = true;
     int opened = 0;
 
-    bool isAvailable() override { return available; }
     QString domain() const override { return QStringLiteral("fake.tiling"); }
     QString key(Setting setting) const override { return NativeTiling::rawValue(setting); }
-    std::optional<bool> read(Setting setting) override
+    void read(ReadDone done) override
     {
-        const auto it = stored.find(setting);
-        return it == stored.end() ? std::nullopt : std::optional<bool>(it->second);
+        QMap<Setting, std::optional<bool>> states;
+        for (const auto &[setting, enabled] : stored)
+            states.insert(setting, enabled);
+        done(available, available ? states : QMap<Setting, std::optional<bool>>{});
     }
-    bool write(Setting setting, bool enabled) override
+    void write(Setting setting, bool enabled, WriteDone done) override
     {
         writes.append({setting, enabled});
         stored[setting] = enabled;
-        return true;
+        done(true);
     }
     bool hasSettingsProgram() const override { return settingsProgram; }
     void openSettings() override { ++opened; }

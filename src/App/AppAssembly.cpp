@@ -260,12 +260,16 @@ void AppAssembly::makeZoneOverlay()
 std::unique_ptr<InputService> AppAssembly::makeHotkeys(std::function<void(const HotkeyAction &)> appAction)
 {
     auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, Platform::hotkeys(), Platform::scheduler());
-    m_wiring.set(manager->appActionHandler, std::move(appAction));
-    m_wiring.set(manager->windowActionHandler,
-        [actions = QPointer<WindowActions>(m_windowActions.get())](const HotkeyAction &action) {
-            if (actions)
-                actions->perform(action);
-        });
+    const QPointer<WindowActions> actions(m_windowActions.get());
+    m_wiring.set(manager->appActionHandler, [actions, appAction = std::move(appAction)](const HotkeyAction &action) {
+        if (actions)
+            actions->runHeldBack();
+        appAction(action);
+    });
+    m_wiring.set(manager->windowActionHandler, [actions](const HotkeyAction &action) {
+        if (actions)
+            actions->perform(action);
+    });
     m_hotkeyManager = manager.get();
     return std::make_unique<ControllerService<HotkeyManager>>(std::move(manager));
 }

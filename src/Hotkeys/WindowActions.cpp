@@ -101,6 +101,9 @@ void WindowActions::perform(const HotkeyAction &action)
             return;
         }
     }
+    // Runs held back for earlier keys land before this one, so the window ends as the last key
+    // left it.
+    runHeldBack();
     startPending(action, press);
     performNow(action);
 }
@@ -119,6 +122,11 @@ void WindowActions::endPending(const HotkeyAction &action)
 {
     m_pendingActions.removeIf(
         [&](const PendingAction &pending) { return pending.action == action && !pending.pressedAgain; });
+    runHeldBack();
+}
+
+void WindowActions::runHeldBack()
+{
     // Every run held back so far goes now, in the order of the last presses: one that waited for
     // its own window to end would otherwise land after a later press of another action.
     QList<PendingAction> due;

@@ -68,6 +68,10 @@ public:
     // window can show and a burst ends soon after its last press. Runs that were held back go
     // in the order of their last presses, so the window ends as the last key left it.
     void perform(const HotkeyAction &action);
+    // Runs now what presses of pending actions held back, in the order of their last presses: a
+    // key handled elsewhere (the application actions) calls this first, so that it acts after
+    // every earlier key.
+    void runHeldBack();
 
     // Restore points. The shell calls these around its own placements (the snap grid).
     void recordRestorePoint(WindowRef window);

@@ -155,14 +155,31 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
     panel->fadeIn(motion ? fadeInDuration : quickFadeDuration);
     m_panel = panel;
     m_activeAtOpen = m_windows.activeWindow();
+    holdKeyboard(keyboardHoldPatience);
+}
+
+void SnapPaletteController::holdKeyboard(std::chrono::milliseconds patience)
+{
+    SnapPalettePanel *panel = m_panel;
+    if (!panel || m_keyboardHolder)
+        return;
     if (panel->windowHandle() && m_panels.grabKeyboard(*panel->windowHandle())) {
         m_keyboardHolder = panel;
         if (qApp)
             qApp->installEventFilter(this);
-    } else {
-        Log::app().info(QStringLiteral("Snap palette cannot hold the keyboard; it takes the focus"));
-        panel->activateWindow();
+        return;
     }
+    if (patience > std::chrono::milliseconds::zero()) {
+        QPointer<SnapPaletteController> self(this);
+        QPointer<SnapPalettePanel> tried(panel);
+        m_scheduler.after(keyboardRetryDelay, [self, tried, patience] {
+            if (self && tried && self->m_panel == tried)
+                self->holdKeyboard(patience - keyboardRetryDelay);
+        });
+        return;
+    }
+    Log::app().info(QStringLiteral("Snap palette cannot hold the keyboard; it takes the focus"));
+    panel->activateWindow();
 }
 
 void SnapPaletteController::letKeyboardGo()

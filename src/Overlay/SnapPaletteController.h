@@ -38,6 +38,10 @@ public:
     // How long the desktop may take to give the focus back before the target window is asked
     // to take it.
     static constexpr std::chrono::milliseconds focusReturnDelay{150};
+    // A panel the window manager maps cannot hold the keyboard until it is mapped: the grab is
+    // tried again this often, for this long, before the palette takes the focus instead.
+    static constexpr std::chrono::milliseconds keyboardRetryDelay{25};
+    static constexpr std::chrono::milliseconds keyboardHoldPatience{500};
 
     SnapPaletteController(FloatingPanels &panels, Scheduler &scheduler, PointerMonitor &pointerMonitor,
         WindowSystem &windows, QObject *parent = nullptr);
@@ -76,6 +80,7 @@ protected:
 
 private:
     void returnFocus(std::optional<WindowRef> target);
+    void holdKeyboard(std::chrono::milliseconds patience);
     void letKeyboardGo();
     void pressedElsewhere(const QPointF &at);
 

@@ -290,14 +290,14 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
     RecordProperty("overlay_shown_ms", int(shownAfter * 1000));
     EXPECT_GT(shownAfter, 0);
     // Drawn and faded in; a loaded machine may take a moment.
-    EXPECT_TRUE(waitUntil([&] { return near(probe.pixel(320, 300), qRgb(0x18, 0x4F, 0x89)); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return near(probe.pixel(320, 300), qRgb(0x14, 0x56, 0x9B)); }, 10s));
     EXPECT_EQ(hex(probe.pixel(640, 540)), hex(backdrop)) << "between two tiles";
-    EXPECT_PRED2(near, probe.pixel(320, 300), qRgb(0x18, 0x4F, 0x89)) << hex(probe.pixel(320, 300)) << " hovered";
+    EXPECT_PRED2(near, probe.pixel(320, 300), qRgb(0x14, 0x56, 0x9B)) << hex(probe.pixel(320, 300)) << " hovered";
     EXPECT_PRED2(near, probe.pixel(960, 300), qRgb(0x1D, 0x45, 0x70)) << hex(probe.pixel(960, 300)) << " plain";
 
     // The overlay follows the pointer to the third zone.
     probe.moveTo(1600, 540);
-    EXPECT_TRUE(waitUntil([&] { return near(probe.pixel(1600, 300), qRgb(0x18, 0x4F, 0x89)); }, 10s))
+    EXPECT_TRUE(waitUntil([&] { return near(probe.pixel(1600, 300), qRgb(0x14, 0x56, 0x9B)); }, 10s))
         << hex(probe.pixel(1600, 300));
     EXPECT_PRED2(near, probe.pixel(320, 300), qRgb(0x1D, 0x45, 0x70)) << hex(probe.pixel(320, 300));
 

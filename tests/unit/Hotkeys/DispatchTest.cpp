@@ -343,3 +343,26 @@ TEST_F(Dispatch, ABurstOfPressesRunsEachActionABoundedNumberOfTimesAndEndsAsTheL
         sim.closeWindow(w);
     }
 }
+
+// A press held back for a pending action belongs to an earlier key than one that runs at once:
+// it lands first, and the window ends where the last key put it.
+TEST_F(Dispatch, APressHeldBackLandsBeforeALaterKeyOfAnotherAction)
+{
+    const WindowRef w = addWindow(home);
+    actions->perform(HotkeyAction::moveToZone(1));
+    actions->perform(HotkeyAction::moveToZone(1));
+    actions->perform(HotkeyAction::moveToZone(2));
+    scheduler.advance(1s);
+    EXPECT_EQ(frame(w), zone2);
+
+    // A key handled outside the window actions first lets the held-back runs land, long before
+    // their pending time is over.
+    actions->perform(HotkeyAction::moveToZone(1));
+    actions->perform(HotkeyAction::moveToZone(2));
+    actions->perform(HotkeyAction::moveToZone(1));
+    actions->runHeldBack();
+    scheduler.advance(WindowActions::settleDelay / 4);
+    EXPECT_EQ(frame(w), zone1);
+    scheduler.advance(1s);
+    EXPECT_EQ(frame(w), zone1);
+}

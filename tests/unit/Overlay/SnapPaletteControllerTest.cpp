@@ -257,6 +257,10 @@ TEST(SnapPaletteController, WhereTheKeyboardCannotBeHeldThePaletteStillTakesTheK
     p.sim.panels().setRefuseKeyboardGrab(true);
     const LogCursor log;
     p.show();
+    // A window the window manager has yet to map refuses a grab at first: the palette tries again
+    // before it falls back.
+    EXPECT_TRUE(log.messages(QStringLiteral("app")).isEmpty());
+    p.scheduler.advance(SnapPaletteController::keyboardHoldPatience + 50ms);
     EXPECT_EQ(log.messages(QStringLiteral("app")),
         QStringList{QStringLiteral("Snap palette cannot hold the keyboard; it takes the focus")});
     QTest::keyClick(p.controller.panel(), Qt::Key_3);

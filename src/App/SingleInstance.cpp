@@ -10,10 +10,12 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -354,6 +356,11 @@ bool SingleInstance::askPrimaryToShow() const
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return false;
+        // A first instance that has stopped accepting (hung, stopped, or swamped so that its queue is
+        // full) would otherwise hold this start in connect() or send() for ever.
+        const qint64 leftMs = std::max<qint64>(100, connectPatienceMs - patience.elapsed());
+        const timeval wait{time_t(leftMs / 1000), suseconds_t((leftMs % 1000) * 1000)};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
             qsizetype sent = 0;
             while (sent < showRequest.size()) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,13 +202,18 @@ TEST(SingleInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherStartIsS
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return floods > 200; }, 5000));
 
+    // A second start is another process: it asks from its own thread while this one keeps accepting.
     SingleInstance second(runtime.path());
-    EXPECT_EQ(second.acquire(), SingleInstance::Role::Secondary);
+    std::atomic<SingleInstance::Role> secondRole = SingleInstance::Role::Unguarded;
+    std::thread starter([&] { secondRole = second.acquire(); });
+    const auto joinStarter = qScopeGuard([&] { starter.join(); });
     // Under the sanitizers on a busy machine the answer may take a while; it has to come.
     const bool shown = QTest::qWaitFor([&] { return requests.count() == 1; }, 20000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return floods > 1000; }, 20000));
     stop = true;
     flooder.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondRole != SingleInstance::Role::Unguarded; }, 60000));
+    EXPECT_EQ(secondRole, SingleInstance::Role::Secondary);
 
     EXPECT_TRUE(shown);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !socketLines(log).isEmpty(); }, 10000));
@@ -219,6 +225,50 @@ TEST(SingleInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherStartIsS
     EXPECT_TRUE(lines.at(1).contains(QStringLiteral("more requests"))) << lines.at(1).toStdString();
     scheduler.advance(SingleInstance::refusalLogInterval * 3);
     EXPECT_EQ(socketLines(log).size(), 2);
+}
+
+TEST(SingleInstance, AFirstInstanceThatNoLongerAcceptsCannotHoldASecondStart)
+{
+    QTemporaryDir runtime;
+    SingleInstance second(runtime.path());
+    // The first instance holds the lock, but its socket's queue is full and nobody accepts.
+    QLockFile lock(second.lockFilePath());
+    ASSERT_TRUE(lock.tryLock(0));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(second.socketPath());
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            queued.push_back(fd);
+        else
+            ::close(fd);
+    }
+    ASSERT_FALSE(queued.empty());
+    const LogCursor log;
+
+    std::atomic<bool> returned = false;
+    std::atomic<SingleInstance::Role> role = SingleInstance::Role::Primary;
+    std::thread starter([&] {
+        role = second.acquire();
+        returned = true;
+    });
+    const bool gaveUp = QTest::qWaitFor([&] { return returned.load(); }, 60000);
+    // Closing the socket wakes a start that is still waiting, so the thread can always be joined.
+    ::close(listener);
+    starter.join();
+    for (int fd : queued)
+        ::close(fd);
+
+    EXPECT_TRUE(gaveUp) << "the second start waited on the full queue until the socket closed";
+    EXPECT_EQ(role, SingleInstance::Role::Secondary);
+    EXPECT_TRUE(log.messages(QStringLiteral("app")).contains(QStringLiteral("Another Paneloom is running but did not answer")));
 }
 
 TEST(SingleInstance, RunningOutOfDescriptorsPausesAcceptingAndLaterStartsAreAnsweredOnceSomeAreFree)

@@ -153,8 +153,51 @@ std::optional<QByteArray> LayoutStore::encode(const QList<Layout> &layouts, QStr
     return QJsonDocument(*object).toJson(QJsonDocument::Indented);
 }
 
+qint64 LayoutStore::leastSizeWithAppended(const QList<Layout> &layouts) const
+{
+    const auto size = [this](const QList<Layout> &library) -> qint64 {
+        const std::optional<QByteArray> bytes = encode(library, nullptr);
+        return bytes ? bytes->size() : 0;
+    };
+    // The record that takes the fewest bytes: no names, the one-character numbers, and the
+    // shorter of the two booleans.
+    const auto shortest = [](qsizetype zones) {
+        return Layout{QUuid::createUuid(), QString(),
+            QList<Zone>(zones, Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}), true};
+    };
+    // A record's text does not depend on its neighbours but for the comma before it, so the
+    // first one of a list and each further one add what they add to the shortest records.
+    const qint64 none = size({});
+    const qint64 one = size({shortest(0)});
+    const qint64 firstLayout = one - none;
+    const qint64 nextLayout = size({shortest(0), shortest(0)}) - one;
+    const qint64 oneZone = size({shortest(1)});
+    const qint64 firstZone = oneZone - one;
+    const qint64 nextZone = size({shortest(2)}) - oneZone;
+    const auto list
+        = [](qsizetype count, qint64 first, qint64 next) { return count > 0 ? first + (count - 1) * next : 0; };
+
+    // Names add their characters at least: each takes one byte or more in UTF-8, a surrogate
+    // pair four.
+    qint64 total = none + list(m_layouts.size() + layouts.size(), firstLayout, nextLayout);
+    const auto add = [&](const Layout &layout) {
+        total += layout.name.size() + list(layout.zones.size(), firstZone, nextZone);
+        for (const Zone &zone : layout.zones)
+            total += zone.name ? zone.name->size() : 0;
+    };
+    for (const Layout &layout : m_layouts)
+        add(layout);
+    for (const Layout &layout : layouts)
+        add(layout);
+    return total;
+}
+
 bool LayoutStore::fitsWithAppended(const QList<Layout> &layouts) const
 {
+    // Writing out a library of a few hundred thousand zones only to measure it takes seconds:
+    // one that is too large even with the shortest names and numbers is refused at once.
+    if (!StoreFile::fits(leastSizeWithAppended(layouts)))
+        return false;
     // Measured by writing it: nothing else knows the file's size to the byte.
     const std::optional<QByteArray> bytes = encode(m_layouts + layouts, nullptr);
     return bytes && StoreFile::fits(bytes->size());

@@ -104,6 +104,9 @@ public:
     // Whether the library with `layouts` appended still fits in its file (StoreFile::fits), so
     // that it reads back at the next start. Nothing changes.
     bool fitsWithAppended(const QList<Layout> &layouts) const;
+    // The fewest bytes the file with `layouts` appended can take, found without writing it out:
+    // never more than the file would take.
+    qint64 leastSizeWithAppended(const QList<Layout> &layouts) const;
     void upsert(AppRule rule);
     void deleteRule(QUuid id);
     void deleteLayout(QUuid layoutID);

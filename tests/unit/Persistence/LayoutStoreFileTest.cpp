@@ -529,6 +529,102 @@ TEST(LayoutStoreFile, WritesNothingItWouldNotReadBack)
     EXPECT_EQ(QFileInfo(file.path()).size(), StoreFile::maxBytes);
 }
 
+// What a library with appended layouts takes at least, found without writing it, is never more
+// than the file then takes, whatever the names and numbers; for the shortest records it is the
+// file's size to the byte.
+TEST(LayoutStoreFile, TheLeastSizeWithAppendedLayoutsNeverExceedsTheFile)
+{
+    const auto layout = [](const QString &name, QList<Zone> zones, bool autoFill = false) {
+        return Layout{QUuid::createUuid(), name, std::move(zones), autoFill};
+    };
+    const auto zone = [](const QRectF &rect, std::optional<QString> name = std::nullopt) {
+        return Zone{QUuid::createUuid(), rect, std::move(name)};
+    };
+    const Zone shortest = zone(QRectF(0, 0, 1, 1));
+    QList<Zone> thirds;
+    for (int i = 0; i < 3; ++i)
+        thirds.append(zone(QRectF(i / 3.0, 0, 1 / 3.0, 1)));
+    struct Case
+    {
+        const char *name;
+        QList<Layout> appended;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false},
+        {"the shortest records",
+            {layout({}, {shortest}, true), layout({}, {}, true), layout({}, {shortest, shortest}, true)}, true},
+        {"long numbers and the longer boolean", {layout({}, thirds)}, false},
+        {"ASCII names", {layout(QStringLiteral("Columns"), {zone(QRectF(0, 0, 0.5, 1), QStringLiteral("Left"))})},
+            false},
+        {"characters of three and four bytes",
+            {layout(QString::fromUtf8("€€ 2×2"), {zone(QRectF(0, 0, 1, 1), QString::fromUtf8("\U0001F600"))})}, false},
+        {"characters written escaped",
+            {layout(QStringLiteral("\"\\\n\t") + QChar(1), {zone(QRectF(0, 0, 1, 1), QStringLiteral("a\"b"))})}, false},
+        {"an empty zone name", {layout({}, {zone(QRectF(0, 0, 1, 1), QString())}, true)}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFolder folder;
+        LayoutStore store(folder.file(kLibrary));
+        // The library's own layouts count too.
+        store.upsert(layout(QString::fromUtf8("Mine ✓"), thirds, true));
+        const qint64 least = store.leastSizeWithAppended(c.appended);
+        store.appendLayouts(c.appended);
+        const qint64 written = QFileInfo(folder.file(kLibrary)).size();
+        EXPECT_LE(least, written);
+        if (c.exact) {
+            const qint64 base = store.leastSizeWithAppended({});
+            store.appendLayouts(c.appended);
+            EXPECT_EQ(store.leastSizeWithAppended({}) - base, QFileInfo(folder.file(kLibrary)).size() - written)
+                << "each shortest record counts all its bytes";
+        }
+    }
+}
+
+// Layouts may be appended only while the library still fits in its file: at the bound and a byte
+// under it they may, a byte over it not. Records of the shortest kind take their least size to
+// the byte, so a least size that counted one byte too many, or too few, shows here; records of
+// any other kind take more (shown above). That a file of exactly the bound is written and read
+// back is shown above too.
+TEST(LayoutStoreFile, AppendedLayoutsFitUpToTheByteTheFileMayHold)
+{
+    const QList<Layout> shortest{
+        Layout{QUuid::createUuid(), QString(), {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}}, true},
+        Layout{QUuid::createUuid(), QString(), {}, true}};
+    struct Case
+    {
+        const char *name;
+        QList<Layout> appended;
+        qint64 past; // bytes the file would take past the bound
+    };
+    const Case cases[] = {
+        {"a byte under", shortest, -1},
+        {"at the bound", shortest, 0},
+        {"a byte over", shortest, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFolder folder;
+        LayoutStore store(folder.file(kLibrary));
+        // A library of one layout of the shortest kind but for its name, whose characters take
+        // a byte each: its least size is its size.
+        Layout padding{QUuid::createUuid(), QString(), {}, true};
+        store.setLayouts({padding});
+        store.save();
+        const qint64 bare = QFileInfo(folder.file(kLibrary)).size();
+        store.appendLayouts(c.appended);
+        const qint64 added = QFileInfo(folder.file(kLibrary)).size() - bare;
+
+        // The padding name, held in memory only, brings the library to where the layouts end
+        // exactly `past` bytes beyond the bound.
+        padding.name = QString(StoreFile::maxBytes + c.past - bare - added, u'p');
+        store.setLayouts({padding});
+        EXPECT_EQ(store.fitsWithAppended(c.appended), c.past <= 0);
+        EXPECT_EQ(store.leastSizeWithAppended(c.appended), StoreFile::maxBytes + c.past);
+    }
+}
+
 // Two copies of the program on two displays share one home folder, each with its own store on
 // the same file: neither save may drop what the other saved in between. What both changed ends
 // as the later save left it.

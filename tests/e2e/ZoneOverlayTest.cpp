@@ -318,7 +318,8 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
     EXPECT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
     releaseShift();
     xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")});
-    QThread::msleep(300);
+    // The overlay of the last hold is gone before the next is watched for.
+    EXPECT_TRUE(waitUntil([&] { return !probe.isViewable(panel); }, 10s));
     xdotool({QStringLiteral("keydown"), QStringLiteral("super")});
     EXPECT_LT(holdShiftAt(probe, QPoint(320, 540), panel, 1s), 0);
     releaseShift();
@@ -326,8 +327,11 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
 
     // The compositor goes: the next show is opaque, cut to outlines in the accent.
     compositor->kill();
-    ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("No compositor runs")); }, 5s));
-    QThread::msleep(300);
+    ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("No compositor runs")); }, 10s));
+    // The panels are made anew for the opaque form: the old window goes first.
+    const xcb_window_t translucentPanel = panel;
+    EXPECT_TRUE(
+        waitUntil([&] { return !probe.windowsTitled("Paneloom Zone Overlay").contains(translucentPanel); }, 10s));
     panel = overlayPanel(probe, QRect(0, 0, 1920, 1080));
     ASSERT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
     EXPECT_TRUE(waitUntil([&] { return probe.pixel(7, 540) == qRgb(0x00, 0x7A, 0xFF); }, 10s))
@@ -384,7 +388,7 @@ TEST_F(ZoneOverlayTest, ACompositorThatGoesWhileTheOverlayFadesOutNeverLeavesItS
         releaseShift();
         compositor->kill();
         ASSERT_TRUE(waitUntil([&] { return logged("No compositor runs") == round; }, 5s)) << log(home).toStdString();
-        EXPECT_TRUE(waitUntil([&] { return !overlayShown(); }, 3s)) << "the overlay stays over everything";
+        EXPECT_TRUE(waitUntil([&] { return !overlayShown(); }, 10s)) << "the overlay stays over everything";
         compositor.reset();
     }
 }

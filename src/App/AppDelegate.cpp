@@ -293,6 +293,7 @@ void AppDelegate::handleDisplayChange()
     autoActivateProfile(true);
     m_world.clearAllLiveOverrides();
     m_seamHandles->refresh();
+    Log::app().debug(QStringLiteral("Displays changed; zone sizes from seam drags dropped"));
 }
 
 void AppDelegate::refreshSeamHandles()

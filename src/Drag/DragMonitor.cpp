@@ -298,6 +298,7 @@ std::optional<Screen> DragMonitor::screenContaining(const QPointF &cursor) const
 
 void DragMonitor::mouseUp(const QPointF &at)
 {
+    bool placed = false;
     if (m_mouseIsDown) {
         const QPointF m = screenPoint(at);
         if (m_isSnapping && m_capturedWindow) {
@@ -308,16 +309,23 @@ void DragMonitor::mouseUp(const QPointF &at)
             if (span) {
                 Log::drag().debug(QStringLiteral("Snap to multi-zone selection (%1 zones)").arg(selection.size()));
                 place(span->first, span->second);
+                placed = true;
             } else if (const auto zone = m_overlay.zoneAtCursor(m)) {
                 Log::drag().debug(
                     QStringLiteral("Snap to zone '%1'").arg(zone->first.name.value_or(QStringLiteral("unnamed"))));
                 place(zone->first.rect, zone->second);
+                placed = true;
             }
         } else if (m_edgeTarget && m_edgeScreen && m_capturedWindow) {
             Log::drag().debug(QStringLiteral("Edge-snap to %1").arg(EdgeSnap::name(*m_edgeTarget)));
             place(EdgeSnap::fractionRect(*m_edgeTarget), *m_edgeScreen);
+            placed = true;
         }
     }
+    // Says that the release was heard even when it snaps nothing, so a reader of the log can tell
+    // "not snapped" from "not yet handled".
+    if (!placed)
+        Log::drag().debug(QStringLiteral("Button released; nothing snapped"));
     cancelSnap();
 }
 

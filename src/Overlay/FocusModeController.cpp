@@ -147,6 +147,8 @@ void FocusModeController::cutOut(const std::optional<WindowRef> &window)
     const bool motion = m_preferences.animateSnaps() && !(reducesMotion && reducesMotion());
     const bool animated = motion && otherWindow && m_lastHoleAX && hole;
     m_lastHoleAX = hole;
+    if (animated)
+        Log::app().debug(QStringLiteral("Focus cut-out glides to the newly focused window"));
 
     for (std::size_t i = 0; i < m_surfaces.size(); ++i) {
         std::optional<QRectF> local;

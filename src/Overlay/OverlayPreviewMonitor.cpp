@@ -152,13 +152,17 @@ void OverlayPreviewMonitor::showNow()
     m_pendingShow = 0;
     if (!isFeatureOn())
         return;
+    // The overlay follows the pointer, so motion is wanted while it shows; it is asked for before
+    // the pointer is read and the overlay shown, or a move made as soon as the overlay appears
+    // (on a busy machine, before motion was followed) would leave it on the wrong display.
+    m_pointer.setMotionWanted(true);
     const PointerMonitor::State state = m_pointer.state();
-    if (!isSnapModifierHeldAlone(state.modifierFlags) || state.buttons != 0)
+    if (!isSnapModifierHeldAlone(state.modifierFlags) || state.buttons != 0) {
+        m_pointer.setMotionWanted(false);
         return;
+    }
     m_overlay.show(screenPoint(state.position));
     m_isShowing = true;
-    // The overlay follows the pointer, so motion is wanted while it shows.
-    m_pointer.setMotionWanted(true);
 }
 
 void OverlayPreviewMonitor::teardown()

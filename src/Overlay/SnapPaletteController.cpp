@@ -127,8 +127,10 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
             return true;
         }
         const std::optional<int> n = zoneNumber(event.key(), zones.size());
-        if (!n)
+        if (!n) {
+            Log::app().debug([&] { return QStringLiteral("Snap palette: no zone for key %1").arg(event.key()); });
             return false;
+        }
         pick(zones.at(*n - 1).rect);
         return true;
     };

@@ -1,11 +1,28 @@
 // The desktop a file manager draws (a full-screen window of type DESKTOP) is never the target of a
 // chord, even while it has the focus.
 #include "support/ChordSession.h"
+#include "support/LogCursor.h"
+
+#include <QLoggingCategory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
 class DesktopElements : public ChordSession
-{ };
+{
+protected:
+    void SetUp() override
+    {
+        // Each key's handling is a debug entry: the mark that a chord has been acted on.
+        QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkey.debug=true"));
+    }
+    void TearDown() override
+    {
+        ChordSession::TearDown();
+        QLoggingCategory::setFilterRules(QString());
+    }
+};
 
 } // namespace
 
@@ -20,9 +37,12 @@ TEST_F(DesktopElements, AFocusedDesktopWindowIsNotMovedByTheChords)
     ASSERT_NO_FATAL_FAILURE(focus(desktop->window));
     for (const char *keys : {"ctrl+alt+1", "ctrl+alt+m", "ctrl+alt+f"}) {
         SCOPED_TRACE(keys);
+        const LogCursor log;
         chord(keys);
-        // A fixed wait on purpose: it shows that the desktop is left where it is.
-        XSession::waitFor([] { return false; }, std::chrono::milliseconds(400));
+        // Acted on, and whatever the action set off for later has run too.
+        ASSERT_TRUE(
+            eventually([&] { return !log.messages(QStringLiteral("hotkey"), Log::Level::Debug).isEmpty(); }, 10s));
+        ASSERT_TRUE(delayedTasksRan(10s));
         EXPECT_EQ(x.outerFrame(desktop->window), before) << describe(x.outerFrame(desktop->window));
     }
 

@@ -183,6 +183,20 @@ protected:
             << RunningProgram::log(home).toStdString();
     }
 
+    // The releases the program has handled without snapping anything.
+    qsizetype releasesWithoutSnap() const
+    {
+        return RunningProgram::log(home).count(QStringLiteral("Button released; nothing snapped"));
+    }
+    // Waits until the program has handled a release after `before` of them and snapped nothing:
+    // from then on no snap can follow it.
+    void expectReleasedWithoutSnap(qsizetype before)
+    {
+        EXPECT_TRUE(RunningProgram::waitUntil([&] { return releasesWithoutSnap() > before; }, 10s))
+            << "the release snapped something or never arrived\n"
+            << RunningProgram::log(home).toStdString();
+    }
+
     bool overlaySeen = false;
 };
 
@@ -236,17 +250,18 @@ TEST_P(DragSnapEscape, EscapeCancelsTheMoveAndTheSnap)
     ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
     key(true, "shift");
     ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
-    ASSERT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 3s))
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s))
         << RunningProgram::log(home).toStdString();
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    EXPECT_TRUE(RunningProgram::waitUntil([&] { return x.outerFrame(logo->window) == before; }, 3s))
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return x.outerFrame(logo->window) == before; }, 10s))
         << "the window manager puts the window back: " << describe(x.outerFrame(logo->window));
-    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !overlayShown(); }, 3s)) << "the overlay goes at once";
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !overlayShown(); }, 10s))
+        << "the overlay goes before the release";
     ASSERT_NO_FATAL_FAILURE(glideTo({920, 560}, 2));
+    const qsizetype released = releasesWithoutSnap();
     button(false);
     key(false, "shift");
-    // A fixed wait on purpose: it shows that no snap follows the release, which no condition can show.
-    QThread::msleep(400);
+    expectReleasedWithoutSnap(released);
     EXPECT_EQ(x.outerFrame(logo->window), before) << describe(x.outerFrame(logo->window)) << "\n"
                                                   << RunningProgram::log(home).toStdString();
     EXPECT_FALSE(overlayShown());
@@ -313,11 +328,10 @@ TEST_F(DragSnap, EdgeSnappingTurnedOffLeavesTheWindowWhereItWasDropped)
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
     const QRect before = *x.outerFrame(logo->window);
     const QPoint grip = titleBar(logo->window);
+    const qsizetype released = releasesWithoutSnap();
     ASSERT_NO_FATAL_FAILURE(dragTitleBar(logo->window, {10, 540}));
-    // A fixed wait on purpose: it shows that no snap follows the drop, which no condition can show.
-    QThread::msleep(400);
-    EXPECT_EQ(x.outerFrame(logo->window), before.translated(QPoint(10, 540) - grip))
-        << describe(x.outerFrame(logo->window));
+    expectReleasedWithoutSnap(released);
+    expectFrame(logo->window, before.translated(QPoint(10, 540) - grip));
     EXPECT_FALSE(overlaySeen);
 }
 
@@ -338,10 +352,10 @@ TEST_F(DragSnap, TextSelectionInAnXtermMovesNoWindow)
     button(true);
     ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
     ASSERT_NO_FATAL_FAILURE(glideTo({10, 540}));
+    const qsizetype released = releasesWithoutSnap();
     button(false);
     key(false, "shift");
-    // A fixed wait on purpose: it shows that the window is not moved, which no condition can show.
-    QThread::msleep(400);
+    expectReleasedWithoutSnap(released);
     EXPECT_EQ(x.outerFrame(term->window), before) << describe(x.outerFrame(term->window));
     EXPECT_FALSE(overlaySeen);
 }
@@ -381,10 +395,10 @@ TEST_F(DragSnap, IgnoredApplicationNeverGetsTheOverlay)
     ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
     key(true, "shift");
     ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    const qsizetype released = releasesWithoutSnap();
     button(false);
     key(false, "shift");
-    // A fixed wait on purpose: it shows that no overlay and no snap come, which no condition can show.
-    QThread::msleep(400);
+    expectReleasedWithoutSnap(released);
     EXPECT_FALSE(overlaySeen);
     EXPECT_NE(x.outerFrame(logo->window), QRect(640, 0, 640, 1080));
 }

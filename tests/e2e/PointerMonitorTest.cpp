@@ -50,12 +50,6 @@ protected:
         const auto result = x.run(QStringList{QStringLiteral("xdotool")} + args);
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     }
-    // Lets the server's events reach the monitor.
-    static void settle()
-    {
-        XSession::waitFor([] { return false; }, std::chrono::milliseconds(150));
-    }
-
     XSession x;
     std::unique_ptr<X11PointerMonitor> monitor;
     xcb_connection_t *device = nullptr;
@@ -108,8 +102,9 @@ TEST_F(PointerMonitorTest, ButtonsAreReportedAfterThePointerMapping)
     EXPECT_EQ(pressed[0][1].toPointF(), QPointF(300, 400));
 
     // A left-handed mapping: the physical left button is the logical right one.
+    // The server tells every client of the new mapping before the click that follows, and the
+    // monitor reads its events in order.
     ASSERT_EQ(x.run({QStringLiteral("xmodmap"), QStringLiteral("-e"), QStringLiteral("pointer = 3 2 1")}).exitCode, 0);
-    settle();
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(XSession::waitFor([&] { return released.size() == 2; }));
     EXPECT_EQ(pressed[1][0].toInt(), 3);
@@ -122,7 +117,13 @@ TEST_F(PointerMonitorTest, MotionIsFollowedOnlyWhileAButtonIsDownOrMotionIsWante
     EXPECT_FALSE(monitor->isFollowingMotion());
     moveTo(100, 100);
     moveTo(200, 150);
-    settle();
+    // A modifier change after the moves: once the monitor has reported it, it has read the moves
+    // too, and any motion it would report for them has been reported.
+    QSignalSpy modifiers(monitor.get(), &PointerMonitor::modifiersChanged);
+    xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
+    ASSERT_TRUE(XSession::waitFor([&] { return !modifiers.isEmpty(); }));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("shift")});
+    ASSERT_TRUE(XSession::waitFor([&] { return modifiers.last()[0].toULongLong() == 0; }));
     EXPECT_TRUE(moved.isEmpty());
     EXPECT_EQ(monitor->state().position, QPointF(200, 150));
 
@@ -159,12 +160,14 @@ TEST_F(PointerMonitorTest, ModifiersFollowTheKeyboardAndIgnoreCapsLock)
     ASSERT_TRUE(XSession::waitFor([&] { return changed.last()[0].toULongLong() == 0; }));
 
     // Caps Lock alone changes no flag, and Shift with it held still reads as Shift alone.
+    // The Shift press after Caps Lock marks it handled: the monitor reads its events in order,
+    // so the one change seen once Shift is reported must be Shift's.
     const auto before = changed.size();
     xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")});
-    settle();
-    EXPECT_EQ(changed.size(), before);
     xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
-    ASSERT_TRUE(XSession::waitFor([&] { return changed.size() > before; }));
+    ASSERT_TRUE(XSession::waitFor(
+        [&] { return changed.size() > before && changed.last()[0].toULongLong() == PointerMonitor::shiftFlag; }));
+    EXPECT_EQ(changed.size(), before + 1) << "Caps Lock alone changed a flag";
     EXPECT_EQ(changed.last()[0].toULongLong(), PointerMonitor::shiftFlag);
     xdotool({QStringLiteral("keyup"), QStringLiteral("shift")});
     xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")});

@@ -275,13 +275,18 @@ TEST_F(SeamHandles, AppearOverOccupiedSeamsFollowADragAndLeaveTheResizedLayoutIn
     const XSession::Client c = logo();
     ASSERT_NO_FATAL_FAILURE(place(c, "ctrl+alt+2", QRect(960, 0, 320, 1080)));
 
-    // A change of the displays drops it: a monitor comes and goes again.
+    // A change of the displays drops it: a monitor comes and goes again, each change handled
+    // before the next.
+    const auto displayChanges
+        = [&] { return RunningProgram::log(home).count(QStringLiteral("Displays changed; zone sizes")); };
+    qsizetype changes = displayChanges();
     ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("xrandr"), QStringLiteral("--setmonitor"), QStringLiteral("PL-EXTRA"),
         QStringLiteral("200/50x200/50+1700+860"), QStringLiteral("none")}));
-    eventually([] { return false; }, 1s);
+    ASSERT_TRUE(eventually([&] { return displayChanges() > changes; }, 10s)) << RunningProgram::log(home).toStdString();
+    changes = displayChanges();
     ASSERT_NO_FATAL_FAILURE(
         tool({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("PL-EXTRA")}));
-    eventually([] { return false; }, 1s);
+    ASSERT_TRUE(eventually([&] { return displayChanges() > changes; }, 10s)) << RunningProgram::log(home).toStdString();
     ASSERT_NO_FATAL_FAILURE(place(c, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
 }
 

@@ -5,7 +5,6 @@
 #include "support/RunningProgram.h"
 
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -164,8 +163,11 @@ TEST_F(SnapPalette, OpensAtThePointerPlacesByKeyOrClickAndHandsTheFocusBack)
     EXPECT_EQ(palette->x() + palette->width(), 1912);
 
     // Digits beyond the zones do nothing; Escape closes.
+    const auto ignoredKeys = [&] { return log(home).count(QStringLiteral("Snap palette: no zone for key")); };
+    const qsizetype ignoredBefore = ignoredKeys();
     key(QStringLiteral("5"));
-    QThread::msleep(300);
+    // Once the palette has heard the key, anything it did with it is done.
+    EXPECT_TRUE(waitUntil([&] { return ignoredKeys() > ignoredBefore; }, 10s)) << log(home).toStdString();
     EXPECT_EQ(visibleWindows(x, QStringLiteral("Paneloom Snap Palette")).size(), 1u) << log(home).toStdString();
     EXPECT_EQ(activeWindow(), logo->window);
     key(QStringLiteral("Escape"));

@@ -32,12 +32,6 @@ protected:
         const auto result = x.run(QStringList{QStringLiteral("xdotool")} + arguments);
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     }
-
-    // Lets the session's events arrive for a while.
-    static void settle(std::chrono::milliseconds time)
-    {
-        XSession::waitFor([] { return false; }, time);
-    }
 };
 
 // How long a poll may take beyond its interval on a loaded machine.
@@ -55,15 +49,16 @@ TEST_F(SpacesAndTrust, ADesktopSwitchCallsBackOnceWithTheNewOrdinalAndMoreDeskto
     EXPECT_EQ(tracker.spaceCount(QStringLiteral("Main")), 2);
 
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_num_desktops"), QStringLiteral("4")}));
+    // The tracker calls back, if at all, in the same turn that takes in the new count.
     EXPECT_TRUE(eventually([&] { return tracker.spaceCount(QStringLiteral("Main")) == 4; }));
-    // A fixed wait on purpose: it shows that no call comes, which no condition can show.
-    settle(300ms);
     EXPECT_TRUE(calls.isEmpty()) << "a new number of desktops alone is silent";
 
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_desktop"), QStringLiteral("2")}));
     EXPECT_TRUE(eventually([&] { return !calls.isEmpty(); }));
-    // A fixed wait on purpose: it shows that no second call follows.
-    settle(500ms);
+    // Another desktop after the switch: once the tracker has counted it, every notice of the
+    // switch before it has been handled, and any second call for the switch would have come.
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_num_desktops"), QStringLiteral("5")}));
+    EXPECT_TRUE(eventually([&] { return tracker.spaceCount(QStringLiteral("Main")) == 5; }));
     EXPECT_EQ(calls, QList<std::optional<int>>{3});
     EXPECT_EQ(tracker.activeOrdinals(), (QMap<QString, int>{{QStringLiteral("Main"), 3}}));
 }

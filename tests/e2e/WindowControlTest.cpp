@@ -136,6 +136,14 @@ protected:
         return x.run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(window)})
             .out.contains(QStringLiteral("IsViewable"));
     }
+    // Whether the window manager has marked the window minimised (Iconic, or hidden), by xprop.
+    bool markedMinimised(std::uint32_t window) const
+    {
+        const QString out = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(window),
+                                      QStringLiteral("WM_STATE"), QStringLiteral("_NET_WM_STATE")})
+                                .out;
+        return out.contains(QStringLiteral("Iconic")) || out.contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+    }
 };
 
 } // namespace
@@ -189,7 +197,8 @@ TEST_P(KeptPlaceUnder, AWindowIsWhereItStandsRightAfterAnotherClientMovesOrHides
             ASSERT_TRUE(settle([&] { return x.outerFrame(logo->window) != before; }));
         }
         shown = step.shown;
-        std::this_thread::sleep_for(100ms); // the window manager's last word on it
+        // The window manager marks a window minimised, or no longer so, after it maps or unmaps it.
+        ASSERT_TRUE(settle([&] { return markedMinimised(logo->window) != step.shown; }));
         const QList<WindowInfo> infos = read();
         ASSERT_EQ(infos.size(), 2);
         EXPECT_EQ(infos[1].viewable, step.shown);

@@ -242,10 +242,12 @@ protected:
     }
 
     // Holds Shift at `at` and answers when the panel covering that point became viewable, in
-    // seconds after the key went down (negative: never within `timeout`).
+    // seconds after the key went down (0 when it shows before the first look, as on a busy
+    // machine; negative: never within `timeout`). A panel already shown before the key is a fault.
     double holdShiftAt(Probe &probe, const QPoint &at, xcb_window_t panel, std::chrono::milliseconds timeout = 10s)
     {
         probe.moveTo(at.x(), at.y());
+        EXPECT_FALSE(probe.isViewable(panel)) << "the overlay shows before the key goes down";
         QElapsedTimer timer;
         xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
         timer.start();
@@ -288,7 +290,7 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
     // After the hold delay (the unit tests time it on their clock; here it only has to come).
     const double shownAfter = holdShiftAt(probe, QPoint(320, 540), panel);
     RecordProperty("overlay_shown_ms", int(shownAfter * 1000));
-    EXPECT_GT(shownAfter, 0);
+    EXPECT_GE(shownAfter, 0);
     // Drawn and faded in; a loaded machine may take a moment.
     EXPECT_TRUE(waitUntil([&] { return near(probe.pixel(320, 300), qRgb(0x14, 0x56, 0x9B)); }, 10s));
     EXPECT_EQ(hex(probe.pixel(640, 540)), hex(backdrop)) << "between two tiles";
@@ -309,16 +311,17 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
     releaseShift();
 
     // Shift up: gone.
-    ASSERT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+    ASSERT_GE(holdShiftAt(probe, QPoint(320, 540), panel), 0);
     releaseShift();
     EXPECT_TRUE(waitUntil([&] { return !probe.isViewable(panel); }, 10s));
 
     // Caps Lock does not get in the way; Shift with Super never arms.
     xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")});
-    EXPECT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+    EXPECT_GE(holdShiftAt(probe, QPoint(320, 540), panel), 0);
     releaseShift();
     xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")});
-    QThread::msleep(300);
+    // The overlay of the last hold is gone before the next is watched for.
+    EXPECT_TRUE(waitUntil([&] { return !probe.isViewable(panel); }, 10s));
     xdotool({QStringLiteral("keydown"), QStringLiteral("super")});
     EXPECT_LT(holdShiftAt(probe, QPoint(320, 540), panel, 1s), 0);
     releaseShift();
@@ -326,10 +329,13 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
 
     // The compositor goes: the next show is opaque, cut to outlines in the accent.
     compositor->kill();
-    ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("No compositor runs")); }, 5s));
-    QThread::msleep(300);
+    ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("No compositor runs")); }, 10s));
+    // The panels are made anew for the opaque form: the old window goes first.
+    const xcb_window_t translucentPanel = panel;
+    EXPECT_TRUE(
+        waitUntil([&] { return !probe.windowsTitled("Paneloom Zone Overlay").contains(translucentPanel); }, 10s));
     panel = overlayPanel(probe, QRect(0, 0, 1920, 1080));
-    ASSERT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+    ASSERT_GE(holdShiftAt(probe, QPoint(320, 540), panel), 0);
     EXPECT_TRUE(waitUntil([&] { return probe.pixel(7, 540) == qRgb(0x00, 0x7A, 0xFF); }, 10s))
         << hex(probe.pixel(7, 540)) << " the left outline of zone 1";
     EXPECT_EQ(hex(probe.pixel(960, 300)), hex(backdrop)) << "the inside of a tile shows the desktop";
@@ -351,7 +357,7 @@ TEST_F(ZoneOverlayTest, OnTwoMonitorsOnlyThePanelOfTheMonitorUnderThePointerShow
     const xcb_window_t left = overlayPanel(probe, QRect(0, 0, 960, 1080));
     const xcb_window_t right = overlayPanel(probe, QRect(960, 0, 960, 1080));
     ASSERT_TRUE(left && right) << log(home).toStdString();
-    EXPECT_GT(holdShiftAt(probe, QPoint(1400, 540), right), 0);
+    EXPECT_GE(holdShiftAt(probe, QPoint(1400, 540), right), 0);
     EXPECT_FALSE(probe.isViewable(left));
     // Across to the left monitor while it shows.
     probe.moveTo(400, 540);
@@ -379,12 +385,12 @@ TEST_F(ZoneOverlayTest, ACompositorThatGoesWhileTheOverlayFadesOutNeverLeavesItS
         ASSERT_TRUE(waitUntil([&] { return logged("A compositor runs") == round; }, 5s)) << log(home).toStdString();
         const xcb_window_t panel = overlayPanel(probe, QRect(0, 0, 1920, 1080));
         ASSERT_NE(panel, 0u) << log(home).toStdString();
-        ASSERT_GT(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+        ASSERT_GE(holdShiftAt(probe, QPoint(320, 540), panel), 0);
         // Let go and take the compositor away at once, while the overlay fades.
         releaseShift();
         compositor->kill();
         ASSERT_TRUE(waitUntil([&] { return logged("No compositor runs") == round; }, 5s)) << log(home).toStdString();
-        EXPECT_TRUE(waitUntil([&] { return !overlayShown(); }, 3s)) << "the overlay stays over everything";
+        EXPECT_TRUE(waitUntil([&] { return !overlayShown(); }, 10s)) << "the overlay stays over everything";
         compositor.reset();
     }
 }

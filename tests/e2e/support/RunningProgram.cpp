@@ -37,12 +37,17 @@ QStringList environment(const XSession &x, const QTemporaryDir &home)
     for (const QString &entry : x.environment()) {
         const QString key = entry.section(QLatin1Char('='), 0, 0);
         if (key == QLatin1String("HOME") || key.startsWith(QLatin1String("XDG_"))
-            || key == QLatin1String("QT_QPA_PLATFORM") || key == QLatin1String("DBUS_SESSION_BUS_ADDRESS"))
+            || key == QLatin1String("QT_QPA_PLATFORM") || key == QLatin1String("DBUS_SESSION_BUS_ADDRESS")
+            || key == QLatin1String("QT_LOGGING_RULES"))
             continue;
         env << entry;
     }
+    // The debug entries that mark an event as handled when it changed nothing a test could see
+    // (a release that snaps nothing, a key the palette ignores, a change of the displays).
     env << QStringLiteral("HOME=") + home.path() << QStringLiteral("XDG_RUNTIME_DIR=") + home.filePath("run")
-        << QStringLiteral("QT_QPA_PLATFORM=xcb");
+        << QStringLiteral("QT_QPA_PLATFORM=xcb")
+        << QStringLiteral("QT_LOGGING_RULES=com.orvaneapp.paneloom.app.debug=true;"
+                          "com.orvaneapp.paneloom.drag.debug=true;com.orvaneapp.paneloom.resize.debug=true");
     return env;
 }
 

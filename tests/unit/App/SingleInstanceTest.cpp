@@ -308,7 +308,7 @@ TEST(SingleInstance, RunningOutOfDescriptorsPausesAcceptingAndLaterStartsAreAnsw
     ASSERT_EQ(::send(waiting, "show-main-window\n", 17, MSG_NOSIGNAL), 17);
 
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !log.messages(QStringLiteral("app")).filter(QStringLiteral("descriptors")).isEmpty(); }, 2000));
+        [&] { return !log.messages(QStringLiteral("app")).filter(QStringLiteral("descriptors")).isEmpty(); }, 10000));
     EXPECT_EQ(requests.count(), 0);
     // The socket stays in place, so later starts queue up instead of finding nobody.
     EXPECT_TRUE(QFile::exists(first.socketPath()));
@@ -386,7 +386,6 @@ TEST(SingleInstance, SilentConnectionsAreCappedAndClosedSoDescriptorsStayFree)
         },
         10000))
         << closedCount();
-    QTest::qWait(100);
     EXPECT_GE(closedCount(), silent - SingleInstance::maxConnections);
 
     // A save still finds a descriptor, and a later start is still answered.

@@ -284,7 +284,8 @@ TEST_F(DesktopEntriesTest, LaunchesOnlyThroughDesktopEntriesWithoutAShell)
     const AppLauncher::Result result = AppLauncher::launch(QStringLiteral("toucher"));
     ASSERT_EQ(result.outcome, AppLauncher::Outcome::Launched) << result.error.toStdString();
     const QString created = out + QStringLiteral("/a; touch b");
-    for (int i = 0; i < 200 && !QFileInfo::exists(created); ++i)
+    // The launched shell may take a while on a busy machine.
+    for (int i = 0; i < 3000 && !QFileInfo::exists(created); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(QFileInfo::exists(created));
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("a; touch b")});

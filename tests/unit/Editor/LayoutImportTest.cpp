@@ -2,7 +2,6 @@
 #include "Editor/LayoutImport.h"
 #include "Persistence/LayoutStore.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -13,7 +12,48 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
 namespace {
+
+// Ends the test run if the guarded call has not returned within `limit`: a call that reads
+// /dev/zero or opens a pipe nobody writes to never returns, and the run must say so rather
+// than stall. Whether it returns at all is what is checked, not how soon.
+class HangGuard
+{
+public:
+    HangGuard(std::string what, std::chrono::seconds limit)
+        : m_thread([this, what = std::move(what), limit] {
+            std::unique_lock lock(m_mutex);
+            if (!m_finished.wait_for(lock, limit, [this] { return m_done; })) {
+                std::cerr << "FAILED: " << what << " did not return within " << limit.count() << " s" << std::endl;
+                std::_Exit(EXIT_FAILURE);
+            }
+        })
+    { }
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_finished.notify_all();
+        m_thread.join();
+    }
+    HangGuard(const HangGuard &) = delete;
+    HangGuard &operator=(const HangGuard &) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 std::string text(const QString &value)
 {
@@ -250,7 +290,7 @@ TEST_F(LayoutImportTest, EveryFailureChangesNothing)
 
 // Things that are not regular files, or too large ones, are refused before they are read, so
 // none of them can hold the window up.
-TEST_F(LayoutImportTest, RefusesWhatIsNotASmallRegularFileAtOnce)
+TEST_F(LayoutImportTest, RefusesWhatIsNotASmallRegularFileWithoutReadingIt)
 {
     const QString fifo = dir.filePath(QStringLiteral("pipe.json"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -278,12 +318,12 @@ TEST_F(LayoutImportTest, RefusesWhatIsNotASmallRegularFileAtOnce)
     };
     const QByteArray library = libraryBytes();
     for (const Case &c : cases) {
-        QElapsedTimer timer;
-        timer.start();
-        const LayoutImport::Result result = run(c.path);
-        // Turned away before reading: one that read 64 MiB of zeros or waited on the pipe would
-        // take far longer, even on a busy machine.
-        EXPECT_LT(timer.elapsed(), 10000) << text(c.path);
+        // Turned away before reading: one that read /dev/zero or waited on the pipe would never
+        // come back; the sizes are refused before reading, as the reason given shows.
+        const LayoutImport::Result result = [&] {
+            const HangGuard guard("importing " + text(c.path), std::chrono::seconds(120));
+            return run(c.path);
+        }();
         EXPECT_EQ(text(result.error), text(c.error));
     }
     EXPECT_EQ(snapshots, 0);

@@ -58,15 +58,18 @@ TEST(QtScheduler, ZeroDelayRunsOnALaterTurnAndCancelStopsATask)
     QtScheduler scheduler;
     bool ran = false;
     bool cancelledRan = false;
+    bool laterRan = false;
     scheduler.after(0ms, [&] { ran = true; });
     const auto id = scheduler.after(1ms, [&] { cancelledRan = true; });
     scheduler.cancel(id);
+    // Due after the cancelled task: once it has run, the cancelled one would have run too.
+    scheduler.after(20ms, [&] { laterRan = true; });
     EXPECT_FALSE(ran);
     QElapsedTimer wait;
     wait.start();
-    while (!ran && wait.elapsed() < 2000)
+    while (!(ran && laterRan) && wait.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(ran);
+    EXPECT_TRUE(laterRan);
     EXPECT_FALSE(cancelledRan);
 }

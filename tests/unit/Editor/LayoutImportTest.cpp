@@ -1,6 +1,7 @@
 #include "Editor/LayoutBundle.h"
 #include "Editor/LayoutImport.h"
 #include "Persistence/LayoutStore.h"
+#include "support/TestText.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,11 +15,6 @@
 #include <sys/types.h>
 
 namespace {
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
 
 Zone zone(double x, double y, double w, double h, std::optional<QString> name = std::nullopt)
 {

@@ -26,15 +26,29 @@
 #include <unistd.h>
 #include <vector>
 
-TEST(SingleInstance, ASecondStartAsksTheFirstToShowItsWindowAndStepsAside)
+namespace {
+
+// The first instance of a private runtime folder: it holds the lock and listens, and the
+// requests to show its window are counted.
+class ListeningInstance : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
+        ASSERT_TRUE(first.listen(scheduler));
+    }
+
     QTemporaryDir runtime;
     FakeScheduler scheduler;
-    SingleInstance first(runtime.path());
-    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen(scheduler));
-    QSignalSpy requests(&first, &SingleInstance::activationRequested);
+    SingleInstance first{runtime.path()};
+    QSignalSpy requests{&first, &SingleInstance::activationRequested};
+};
 
+} // namespace
+
+TEST_F(ListeningInstance, ASecondStartAsksTheFirstToShowItsWindowAndStepsAside)
+{
     SingleInstance second(runtime.path());
     EXPECT_EQ(second.acquire(), SingleInstance::Role::Secondary);
     EXPECT_TRUE(requests.wait(2000) || requests.count() == 1);
@@ -74,15 +88,8 @@ TEST(SingleInstance, TheLockPassesOnWhenTheFirstEndsAndALeftoverSocketIsReplaced
     EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, 10000));
 }
 
-TEST(SingleInstance, OnlyTheExactRequestShowsTheWindow)
+TEST_F(ListeningInstance, OnlyTheExactRequestShowsTheWindow)
 {
-    QTemporaryDir runtime;
-    FakeScheduler scheduler;
-    SingleInstance first(runtime.path());
-    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen(scheduler));
-    QSignalSpy requests(&first, &SingleInstance::activationRequested);
-
     // A request after a bad line on the same connection is not read either.
     for (const QByteArray &junk : {QByteArray("show\n"), QByteArray("show-main-window"), QByteArray(4096, 'x'),
              QByteArray("junk\nshow-main-window\n"), QByteArray(100, 'x') + "\nshow-main-window\n"}) {
@@ -167,14 +174,8 @@ QStringList socketLines(const LogCursor &log)
 
 } // namespace
 
-TEST(SingleInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherStartIsStillAnswered)
+TEST_F(ListeningInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherStartIsStillAnswered)
 {
-    QTemporaryDir runtime;
-    FakeScheduler scheduler;
-    SingleInstance first(runtime.path());
-    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen(scheduler));
-    QSignalSpy requests(&first, &SingleInstance::activationRequested);
     const LogCursor log;
 
     // Many connections, each with kilobytes of short garbage lines, for as long as the test runs.
@@ -221,14 +222,8 @@ TEST(SingleInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherStartIsS
     EXPECT_EQ(socketLines(log).size(), 2);
 }
 
-TEST(SingleInstance, RunningOutOfDescriptorsPausesAcceptingAndLaterStartsAreAnsweredOnceSomeAreFree)
+TEST_F(ListeningInstance, RunningOutOfDescriptorsPausesAcceptingAndLaterStartsAreAnsweredOnceSomeAreFree)
 {
-    QTemporaryDir runtime;
-    FakeScheduler scheduler;
-    SingleInstance first(runtime.path());
-    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen(scheduler));
-    QSignalSpy requests(&first, &SingleInstance::activationRequested);
     const LogCursor log;
 
     rlimit original{};
@@ -296,15 +291,8 @@ int openDescriptors()
 // Hundreds of connections that say nothing, under a descriptor limit they would exhaust: only a
 // few are held at once, so files still open and a later start is still answered; the rest are
 // closed once they were silent too long.
-TEST(SingleInstance, SilentConnectionsAreCappedAndClosedSoDescriptorsStayFree)
+TEST_F(ListeningInstance, SilentConnectionsAreCappedAndClosedSoDescriptorsStayFree)
 {
-    QTemporaryDir runtime;
-    FakeScheduler scheduler;
-    SingleInstance first(runtime.path());
-    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen(scheduler));
-    QSignalSpy requests(&first, &SingleInstance::activationRequested);
-
     constexpr int silent = 300;
     rlimit original{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);

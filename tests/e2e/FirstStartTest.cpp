@@ -42,9 +42,7 @@ QString sourceFile(const char *relative)
 // The number of a display no server on this machine listens on.
 int displayWithoutServer()
 {
-    int unused = 305;
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
-        ++unused;
+    const int unused = displayWithoutServer();
     return unused;
 }
 

@@ -46,7 +46,9 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
 {
     ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
     XSession x;
-    ASSERT_TRUE(x.start({.windowManager = false})) << x.errorString().toStdString();
+    XSession::Options options;
+    options.windowManager = false;
+    ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(RunningProgram::makeHome(home));
     const QString log = home.filePath(QStringLiteral("paneloom.log"));

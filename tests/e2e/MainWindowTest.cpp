@@ -58,7 +58,9 @@ TEST(MainWindow, OnboardingGivesWayToTheMainWindowOnceAWindowManagerRuns)
 {
     ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
     XSession x;
-    ASSERT_TRUE(x.start({.windowManager = false})) << x.errorString().toStdString();
+    XSession::Options options;
+    options.windowManager = false;
+    ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(makeHome(home));
     QString error;

@@ -1,5 +1,4 @@
 #include "support/AccessibilityBus.h"
-#include "support/AccessibleSession.h"
 #include "support/AccessibleTree.h"
 #include "support/DesktopInput.h"
 #include "support/RunningProgram.h"
@@ -71,16 +70,24 @@ QJsonArray rect(double x, double y, double w, double h)
 
 TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
 {
-    XSession x; // 1920 × 1080 with openbox
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    XSession x;
+    ASSERT_TRUE(x.start()) << x.errorString().toStdString(); // 1920 × 1080 with openbox
     AccessibilityBus buses;
-    std::unique_ptr<ScopedEnv> reader;
-    ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &reader));
+    QString error;
+    ASSERT_TRUE(buses.start(x, &error)) << error.toStdString();
+    // This process reads the tree through the session bus's accessibility bus, as a screen
+    // reader does. (A program given AT_SPI_BUS_ADDRESS would not publish its tree.)
+    const ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", buses.sessionAddress());
+    ASSERT_TRUE(AccessibleTree::connect());
 
     QTemporaryDir home;
     ASSERT_TRUE(makeHome(home));
     ASSERT_TRUE(markTourSeen(home));
-    QString error;
-    auto program = RunningProgram::start(x, home, &error, buses.environment());
+    ChildProcess::Options options;
+    options.environment = environment(x, home) + buses.environment();
+    options.logFile = home.filePath(QStringLiteral("paneloom.log"));
+    auto program = ChildProcess::start({bundledExecutable()}, options, &error);
     ASSERT_TRUE(program) << error.toStdString();
     const pid_t pid = program->pid();
     const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));

@@ -46,11 +46,10 @@ QStringList environment(const XSession &x, const QTemporaryDir &home)
     return env;
 }
 
-std::unique_ptr<ChildProcess> start(
-    const XSession &x, const QTemporaryDir &home, QString *error, const QStringList &more)
+std::unique_ptr<ChildProcess> start(const XSession &x, const QTemporaryDir &home, QString *error)
 {
     ChildProcess::Options options;
-    options.environment = environment(x, home) + more;
+    options.environment = environment(x, home);
     options.logFile = home.filePath(QStringLiteral("paneloom.log"));
     return ChildProcess::start({bundledExecutable()}, options, error);
 }

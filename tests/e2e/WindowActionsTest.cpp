@@ -11,7 +11,6 @@
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
-#include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 
 #include <QTemporaryDir>
@@ -21,6 +20,13 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+std::string describe(const std::optional<QRect> &r)
+{
+    if (!r)
+        return "none";
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
+}
 
 Layout columnsLayout(const QString &name, int n)
 {

@@ -23,6 +23,8 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
+#include "support/PlainClient.h"
+#include "support/Samples.h"
 #include "support/XSession.h"
 
 #include <QCoreApplication>
@@ -47,22 +49,6 @@ constexpr xcb_keysym_t keysymShiftL = 0xffe1;
 double micros(Clock::duration d)
 {
     return std::chrono::duration<double, std::micro>(d).count();
-}
-
-double percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const auto index = static_cast<std::size_t>(p * (samples.size() - 1) + 0.5);
-    return samples[std::min(index, samples.size() - 1)];
-}
-
-void idle(std::chrono::milliseconds time)
-{
-    const auto until = Clock::now() + time;
-    while (Clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 bool spinUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
@@ -95,102 +81,29 @@ private:
 };
 
 // A plain client: plays the hand with XTest, sends the bare requests and watches the window.
-class Hand
+class Hand : public WatchedWindow
 {
 public:
     Hand(const QString &display, xcb_window_t window)
-        : m_window(window)
-    {
-        m_c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &mask);
-        const char *name = "_NET_MOVERESIZE_WINDOW";
-        auto *reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
-        m_moveResize = reply ? reply->atom : 0;
-        free(reply);
-        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_c);
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysymShiftL);
-        m_shift = codes ? codes[0] : 0;
-        free(codes);
-        xcb_key_symbols_free(symbols);
-        xcb_flush(m_c);
-    }
-    ~Hand() { xcb_disconnect(m_c); }
-    bool ok() const { return !xcb_connection_has_error(m_c) && m_moveResize && m_shift; }
+        : WatchedWindow(display, window)
+        , m_shift(keycode(keysymShiftL))
+    { }
+    bool ok() const { return WatchedWindow::ok() && m_shift; }
 
     void warp(int x, int y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }
     void move(int dx, int dy) { fake(XCB_MOTION_NOTIFY, 1, dx, dy); }
     void button(bool down) { fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, 0, 0); }
     void shift(bool down) { fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, m_shift, 0, 0); }
 
-    void bareMove(const QRect &client, const QMargins &extents)
-    {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = m_window;
-        event.type = m_moveResize;
-        event.data.data32[0] = 1u | (0xfu << 8) | (2u << 12);
-        event.data.data32[1] = static_cast<uint32_t>(client.x() - extents.left());
-        event.data.data32[2] = static_cast<uint32_t>(client.y() - extents.top());
-        event.data.data32[3] = static_cast<uint32_t>(client.width());
-        event.data.data32[4] = static_cast<uint32_t>(client.height());
-        xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char *>(&event));
-        xcb_flush(m_c);
-    }
-
-    QRect clientArea()
-    {
-        auto geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_window), nullptr);
-        auto translated
-            = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, m_window, m_root, 0, 0), nullptr);
-        QRect r;
-        if (geometry && translated)
-            r = QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height);
-        free(geometry);
-        free(translated);
-        return r;
-    }
-
-    // Turns the program's event loop until a ConfigureNotify after which the client area is
-    // `client`.
-    bool waitForClientArea(const QRect &client)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(3);
-        while (Clock::now() < deadline) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            bool configured = false;
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
-                if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
-                    configured = true;
-                free(event);
-            }
-            if (configured && clientArea() == client)
-                return true;
-        }
-        return false;
-    }
-    void drain()
-    {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_c))
-            free(event);
-    }
-
 private:
     void fake(uint8_t type, uint8_t detail, int x, int y)
     {
-        xcb_test_fake_input(m_c, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? m_root : XCB_NONE,
+        xcb_test_fake_input(connection(), type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? root() : XCB_NONE,
             int16_t(x), int16_t(y), 0);
-        xcb_flush(m_c);
+        xcb_flush(connection());
     }
 
-    xcb_connection_t *m_c = nullptr;
-    xcb_window_t m_root = 0;
-    xcb_window_t m_window = 0;
-    xcb_atom_t m_moveResize = 0;
-    xcb_keycode_t m_shift = 0;
+    xcb_keycode_t m_shift;
 };
 
 // Everything a drag needs: the session, the platform, the stores and the monitor.

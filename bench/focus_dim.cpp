@@ -31,6 +31,7 @@
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
 #include "support/ChildProcess.h"
+#include "support/Samples.h"
 #include "support/ScreenTiming.h"
 #include "support/XSession.h"
 #include "support/XSessionMain.h"
@@ -521,7 +522,6 @@ void BM_MoveToHole(benchmark::State &state)
     }
     compositor->stop();
 
-    using ScreenTiming::percentile;
     const double m50 = percentile(moves, 0.5), b50 = percentile(bare, 0.5);
     state.counters["move_p50_us"] = m50;
     state.counters["move_p95_us"] = percentile(moves, 0.95);

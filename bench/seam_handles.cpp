@@ -21,6 +21,8 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/WindowMover.h"
+#include "support/PlainClient.h"
+#include "support/Samples.h"
 #include "support/XSession.h"
 
 #include <QCursor>
@@ -76,80 +78,24 @@ Layout columns(int n)
     return Layout{QUuid::createUuid(), QStringLiteral("Columns"), zones, false};
 }
 
-double percentile(std::vector<double> samples, double p)
-{
-    std::sort(samples.begin(), samples.end());
-    const auto index = static_cast<std::size_t>(p * double(samples.size() - 1) + 0.5);
-    return samples[std::min(index, samples.size() - 1)];
-}
-
-void idle(std::chrono::milliseconds time)
-{
-    const auto until = Clock::now() + time;
-    while (Clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 double micros(Clock::time_point from)
 {
     return std::chrono::duration<double, std::micro>(Clock::now() - from).count();
 }
 
 // A plain client: the bare reads and requests, and the windows' configures.
-class Plain
+class Plain : public PlainClient
 {
 public:
     explicit Plain(const QString &display)
-    {
-        m_c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        m_stacking = atom("_NET_CLIENT_LIST_STACKING");
-        m_moveResize = atom("_NET_MOVERESIZE_WINDOW");
-    }
-    ~Plain() { xcb_disconnect(m_c); }
+        : PlainClient(display)
+        , m_stacking(atom("_NET_CLIENT_LIST_STACKING"))
+    { }
 
     void readStacking()
     {
         free(xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 0, m_root, m_stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr));
-    }
-
-    void watch(xcb_window_t window)
-    {
-        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(m_c);
-    }
-
-    // Outer origin, client size, as the platform asks.
-    void bareMove(xcb_window_t window, const QRect &client, const QMargins &extents)
-    {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = m_moveResize;
-        event.data.data32[0] = 1u | (0xfu << 8) | (2u << 12);
-        event.data.data32[1] = std::uint32_t(client.x() - extents.left());
-        event.data.data32[2] = std::uint32_t(client.y() - extents.top());
-        event.data.data32[3] = std::uint32_t(client.width());
-        event.data.data32[4] = std::uint32_t(client.height());
-        xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char *>(&event));
-        xcb_flush(m_c);
-    }
-
-    QRect clientArea(xcb_window_t window)
-    {
-        auto *geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
-        auto *translated
-            = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr);
-        QRect r;
-        if (geometry && translated)
-            r = QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height);
-        free(geometry);
-        free(translated);
-        return r;
+            connection(), xcb_get_property(connection(), 0, root(), m_stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr));
     }
 
     // Runs the program's event loop until a configure has put both windows at their client areas.
@@ -159,13 +105,7 @@ public:
         bool doneA = false, doneB = false;
         while (Clock::now() < deadline) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            bool configured = false;
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
-                if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
-                    configured = true;
-                free(event);
-            }
-            if (configured) {
+            if (configured()) {
                 doneA = doneA || clientArea(a) == clientA;
                 doneB = doneB || clientArea(b) == clientB;
             }
@@ -175,26 +115,8 @@ public:
         return false;
     }
 
-    void drain()
-    {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_c))
-            free(event);
-    }
-
 private:
-    xcb_atom_t atom(const char *name)
-    {
-        auto *reply = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return result;
-    }
-
-    xcb_connection_t *m_c = nullptr;
-    xcb_window_t m_root = 0;
     xcb_atom_t m_stacking = 0;
-    xcb_atom_t m_moveResize = 0;
 };
 
 // The session, the program's platform and stores, and the windows snapped into `layout`.

@@ -59,20 +59,16 @@ class FrameWatcher
 {
 public:
     FrameWatcher(const QString &display, xcb_window_t window)
-        : m_window(window)
+        : m_plain(display)
+        , m_window(window)
     {
-        m_c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(m_c);
+        m_plain.watch(window);
         m_thread = std::thread([this] { run(); });
     }
     ~FrameWatcher()
     {
         m_stop = true;
         m_thread.join();
-        xcb_disconnect(m_c);
     }
 
     // From now on, the first time the client area is `client` counts.
@@ -91,40 +87,20 @@ public:
 private:
     void run()
     {
-        pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+        pollfd fd{xcb_get_file_descriptor(m_plain.connection()), POLLIN, 0};
         while (!m_stop) {
             ::poll(&fd, 1, 10);
-            bool configured = false;
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
-                if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
-                    configured = true;
-                free(event);
-            }
-            if (!configured)
+            if (!m_plain.configured())
                 continue;
             const auto when = Clock::now();
-            const QRect area = clientArea();
+            const QRect area = m_plain.clientArea(m_window);
             std::lock_guard lock(m_mutex);
             if (m_target && !m_reached && area == *m_target)
                 m_reached = when;
         }
     }
 
-    QRect clientArea()
-    {
-        auto geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_window), nullptr);
-        auto translated
-            = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, m_window, m_root, 0, 0), nullptr);
-        QRect r;
-        if (geometry && translated)
-            r = QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height);
-        free(geometry);
-        free(translated);
-        return r;
-    }
-
-    xcb_connection_t *m_c = nullptr;
-    xcb_window_t m_root = 0;
+    PlainClient m_plain;
     xcb_window_t m_window = 0;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;

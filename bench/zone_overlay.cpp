@@ -26,6 +26,7 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "support/ChildProcess.h"
+#include "support/Samples.h"
 #include "support/ScreenTiming.h"
 #include "support/XSession.h"
 #include "support/XSessionMain.h"
@@ -54,8 +55,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 XSession *session = nullptr;
-
-using ScreenTiming::percentile;
 
 // A second client: reads pixels off the screen, and draws the baseline's frames.
 class Observer

@@ -5,7 +5,6 @@
 // that both are read the same way.
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -44,16 +43,6 @@ inline std::vector<std::uint32_t> rootPixels(xcb_connection_t *c, xcb_window_t r
 inline std::uint32_t rootPixel(xcb_connection_t *c, xcb_window_t root, int x, int y)
 {
     return rootPixels(c, root, {Point{x, y}}).front();
-}
-
-// The nearest-rank percentile `p` (0..1) of `samples`; 0 for none.
-inline double percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const auto index = static_cast<std::size_t>(p * double(samples.size() - 1) + 0.5);
-    return samples[std::min(index, samples.size() - 1)];
 }
 
 } // namespace ScreenTiming

@@ -12,6 +12,7 @@
 #include "Settings/PaneBindings.h"
 #include "Settings/PaneCard.h"
 #include "Settings/Preferences.h"
+#include "Settings/RetireWidget.h"
 #include "Settings/SnapModifier.h"
 
 #include <QComboBox>
@@ -169,11 +170,8 @@ void GeneralPane::rebuildTilingCard()
     const bool hadFocus = m_tilingCard && m_tilingCard->isAncestorOf(QApplication::focusWidget());
     if (m_tilingCard) {
         // Its own buttons may be what changed the values: delete it once their click is over.
-        PaneCard *old = m_tilingCard;
-        layout()->removeWidget(old);
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
+        layout()->removeWidget(m_tilingCard);
+        retireWidget(m_tilingCard);
         m_tilingCard = nullptr;
     }
     if (m_tiling.values().isEmpty())

@@ -27,15 +27,29 @@
 #include <unistd.h>
 #include <vector>
 
-TEST(SingleInstance, ASecondStartAsksTheFirstToShowItsWindowAndStepsAside)
+namespace {
+
+// The first instance of a private runtime folder: it holds the lock and listens, and the
+// requests to show its window are counted.
+class ListeningInstance : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
+        ASSERT_TRUE(first.listen(scheduler));
+    }
+
     QTemporaryDir runtime;
     FakeScheduler scheduler;
-    SingleInstance first(runtime.path());
-    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen(scheduler));
-    QSignalSpy requests(&first, &SingleInstance::activationRequested);
+    SingleInstance first{runtime.path()};
+    QSignalSpy requests{&first, &SingleInstance::activationRequested};
+};
 
+} // namespace
+
+TEST_F(ListeningInstance, ASecondStartAsksTheFirstToShowItsWindowAndStepsAside)
+{
     SingleInstance second(runtime.path());
     EXPECT_EQ(second.acquire(), SingleInstance::Role::Secondary);
     EXPECT_TRUE(requests.wait(2000) || requests.count() == 1);
@@ -75,15 +89,8 @@ TEST(SingleInstance, TheLockPassesOnWhenTheFirstEndsAndALeftoverSocketIsReplaced
     EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, 10000));
 }
 
-TEST(SingleInstance, OnlyTheExactRequestShowsTheWindow)
+TEST_F(ListeningInstance, OnlyTheExactRequestShowsTheWindow)
 {
-    QTemporaryDir runtime;
-    FakeScheduler scheduler;
-    SingleInstance first(runtime.path());
-    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen(scheduler));
-    QSignalSpy requests(&first, &SingleInstance::activationRequested);
-
     // A request after a bad line on the same connection is not read either.
     for (const QByteArray &junk : {QByteArray("show\n"), QByteArray("show-main-window"), QByteArray(4096, 'x'),
              QByteArray("junk\nshow-main-window\n"), QByteArray(100, 'x') + "\nshow-main-window\n"}) {
@@ -168,14 +175,8 @@ QStringList socketLines(const LogCursor &log)
 
 } // namespace
 
-TEST(SingleInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherStartIsStillAnswered)
+TEST_F(ListeningInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherStartIsStillAnswered)
 {
-    QTemporaryDir runtime;
-    FakeScheduler scheduler;
-    SingleInstance first(runtime.path());
-    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen(scheduler));
-    QSignalSpy requests(&first, &SingleInstance::activationRequested);
     const LogCursor log;
 
     // Many connections, each with kilobytes of short garbage lines, for as long as the test runs.
@@ -271,14 +272,8 @@ TEST(SingleInstance, AFirstInstanceThatNoLongerAcceptsCannotHoldASecondStart)
     EXPECT_TRUE(log.messages(QStringLiteral("app")).contains(QStringLiteral("Another Paneloom is running but did not answer")));
 }
 
-TEST(SingleInstance, RunningOutOfDescriptorsPausesAcceptingAndLaterStartsAreAnsweredOnceSomeAreFree)
+TEST_F(ListeningInstance, RunningOutOfDescriptorsPausesAcceptingAndLaterStartsAreAnsweredOnceSomeAreFree)
 {
-    QTemporaryDir runtime;
-    FakeScheduler scheduler;
-    SingleInstance first(runtime.path());
-    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen(scheduler));
-    QSignalSpy requests(&first, &SingleInstance::activationRequested);
     const LogCursor log;
 
     rlimit original{};
@@ -346,15 +341,8 @@ int openDescriptors()
 // Hundreds of connections that say nothing, under a descriptor limit they would exhaust: only a
 // few are held at once, so files still open and a later start is still answered; the rest are
 // closed once they were silent too long.
-TEST(SingleInstance, SilentConnectionsAreCappedAndClosedSoDescriptorsStayFree)
+TEST_F(ListeningInstance, SilentConnectionsAreCappedAndClosedSoDescriptorsStayFree)
 {
-    QTemporaryDir runtime;
-    FakeScheduler scheduler;
-    SingleInstance first(runtime.path());
-    ASSERT_EQ(first.acquire(), SingleInstance::Role::Primary);
-    ASSERT_TRUE(first.listen(scheduler));
-    QSignalSpy requests(&first, &SingleInstance::activationRequested);
-
     constexpr int silent = 300;
     rlimit original{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);

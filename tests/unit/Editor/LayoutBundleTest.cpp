@@ -1,4 +1,5 @@
 #include "Editor/LayoutBundle.h"
+#include "support/TestText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,11 +17,6 @@ const QUuid kZoneID = QUuid::fromString(QStringLiteral("a1b2c3d4-e5f6-4a7b-8c9d-
 QStringList keys(const QJsonObject &object)
 {
     return object.keys();
-}
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
 }
 
 bool bitEqual(double a, double b)

@@ -2,6 +2,7 @@
 #include "Editor/LayoutImport.h"
 #include "Persistence/LayoutStore.h"
 #include "support/TestFiles.h"
+#include "support/TestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
 
 Layout named(const QString &name)
 {

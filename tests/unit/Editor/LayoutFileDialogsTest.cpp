@@ -1,4 +1,6 @@
 #include "Editor/LayoutFileDialogs.h"
+#include "support/Settle.h"
+#include "support/TestText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -8,22 +10,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
-
-// Deferred deletes run when control returns to the event loop.
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-} // namespace
 
 TEST(LayoutFileDialogs, ImportPanelAcceptsOneJsonFileAndReportsOnce)
 {

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "Editor/LayoutBundle.h"
 #include "Editor/LayoutEditorView.h"
+#include "support/Settle.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -8,12 +9,6 @@
 #include <QTest>
 
 namespace {
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 class LayoutFileExchange : public EditorFixture
 {

@@ -1,6 +1,7 @@
 #include "Editor/LayoutBundle.h"
 #include "Editor/LayoutImport.h"
 #include "Persistence/LayoutStore.h"
+#include "support/TestText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,11 +55,6 @@ private:
     bool m_done = false;
     std::thread m_thread;
 };
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
 
 Zone zone(double x, double y, double w, double h, std::optional<QString> name = std::nullopt)
 {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 using namespace std::chrono_literals;
@@ -144,4 +145,17 @@ protected:
     }
 
     QRectF frame(WindowRef w) const { return sim.window(w).frame; }
+
+    // One row of an action table: a window at `start`, the keys pressed in turn, and where it
+    // ends. Where `expected` is none the window stays put and is not even asked to move.
+    void expectKeysPlace(const QRectF &start, const QList<HotkeyAction> &keys, const std::optional<QRectF> &expected)
+    {
+        const WindowRef w = addWindow(start);
+        for (const HotkeyAction &key : keys)
+            press(key);
+        EXPECT_EQ(frame(w), expected.value_or(start));
+        if (!expected) {
+            EXPECT_EQ(sim.frameRequestCount(w), 0);
+        }
+    }
 };

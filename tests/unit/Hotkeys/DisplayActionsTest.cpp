@@ -80,13 +80,7 @@ TEST_P(SizeActions, SizeTheWindowOnItsDisplay)
     bindLayouts({twoColumns()});
     preferences.setScreenMargin(c.margin);
     preferences.setZoneGap(c.gap);
-    const WindowRef w = addWindow(c.start);
-    for (const HotkeyAction &key : c.keys)
-        press(key);
-    EXPECT_EQ(frame(w), c.expected.value_or(c.start));
-    if (!c.expected) {
-        EXPECT_EQ(sim.frameRequestCount(w), 0);
-    }
+    expectKeysPlace(c.start, c.keys, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SizeActions, ::testing::ValuesIn(sizeCases));
@@ -151,12 +145,7 @@ TEST_P(DisplayActions, MoveBetweenDisplays)
     sim.setScreens(screens);
     startWith();
     bindLayouts(c.layouts);
-    const WindowRef w = addWindow(c.start);
-    press(c.key);
-    EXPECT_EQ(frame(w), c.expected.value_or(c.start));
-    if (!c.expected) {
-        EXPECT_EQ(sim.frameRequestCount(w), 0);
-    }
+    expectKeysPlace(c.start, {c.key}, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DisplayActions, ::testing::ValuesIn(displayCases));

@@ -72,13 +72,7 @@ TEST_P(ExpandShrink, GrowAndShrinkAcrossZones)
     const SpanCase &c = GetParam();
     start();
     bindLayouts({c.layout});
-    const WindowRef w = addWindow(c.start);
-    for (const HotkeyAction &key : c.keys)
-        press(key);
-    EXPECT_EQ(frame(w), c.expected.value_or(c.start));
-    if (!c.expected) {
-        EXPECT_EQ(sim.frameRequestCount(w), 0);
-    }
+    expectKeysPlace(c.start, c.keys, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExpandShrink, ::testing::ValuesIn(spanCases));

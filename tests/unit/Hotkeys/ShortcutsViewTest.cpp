@@ -3,6 +3,7 @@
 #include "Settings/DSToggle.h"
 #include "support/SettingsPageFixture.h"
 #include "support/StringTables.h"
+#include "support/TestText.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -17,11 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
 
 class ShortcutsViewTest : public SettingsPageFixture
 {

@@ -109,13 +109,7 @@ TEST_P(ZoneActions, PlaceTheWindow)
     preferences.setScreenMargin(c.margin);
     if (c.liveOnFirst)
         store->setLiveLayout(*c.liveOnFirst, uuid(0));
-    const WindowRef w = addWindow(c.start);
-    for (const HotkeyAction &key : c.keys)
-        press(key);
-    EXPECT_EQ(frame(w), c.expected.value_or(c.start));
-    if (!c.expected) {
-        EXPECT_EQ(sim.frameRequestCount(w), 0);
-    }
+    expectKeysPlace(c.start, c.keys, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ZoneActions, ::testing::ValuesIn(zoneCases));

@@ -1,5 +1,6 @@
 #include "Settings/AppPickerSheet.h"
 #include "support/SettingsPageFixture.h"
+#include "support/Settle.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -43,12 +44,6 @@ QList<QAbstractButton *> rowsOf(AppPickerSheet &sheet)
         return a->mapTo(&sheet, QPoint()).y() < b->mapTo(&sheet, QPoint()).y();
     });
     return rows;
-}
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 } // namespace

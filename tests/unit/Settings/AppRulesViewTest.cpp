@@ -3,6 +3,8 @@
 #include "Settings/AppRulesView.h"
 #include "Settings/DSToggle.h"
 #include "support/SettingsPageFixture.h"
+#include "support/Settle.h"
+#include "support/TestText.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -15,11 +17,6 @@
 #include <QToolButton>
 
 namespace {
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
 
 QStringList items(const QComboBox *combo)
 {
@@ -43,12 +40,6 @@ int fullHeight(QWidget &page, QWidget *last, int width)
     // so the page is never shorter than all of it.
     return qMax(bottom + page.layout()->contentsMargins().bottom() + 120,
         qMax(page.layout()->totalHeightForWidth(width), page.layout()->totalMinimumSize().height()));
-}
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 class AppRulesViewTest : public SettingsPageFixture

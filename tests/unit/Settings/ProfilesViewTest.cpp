@@ -2,6 +2,8 @@
 #include "Settings/ProfileRow.h"
 #include "Settings/ProfilesView.h"
 #include "support/SettingsPageFixture.h"
+#include "support/Settle.h"
+#include "support/TestText.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -17,17 +19,6 @@
 #include <QToolButton>
 
 namespace {
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 DisplayProfile profileNamed(const QString &name)
 {

@@ -1,6 +1,8 @@
 #include "Settings/SceneSheets.h"
 #include "Settings/SessionsView.h"
 #include "support/SettingsPageFixture.h"
+#include "support/Settle.h"
+#include "support/TestText.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -16,17 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 CapturedWindow window(const char *app)
 {

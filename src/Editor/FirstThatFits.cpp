@@ -4,13 +4,13 @@
 
 namespace FirstThatFits {
 
-int rowWidth(const QList<QWidget *> &items, int spacing, int flexibleGaps, int gapWidth)
+int rowWidth(const QList<QWidget *> &items, int spacing, int flexibleGaps, int gapWidth, Hidden hidden)
 {
     int width = 0;
     int count = 0;
     for (QWidget *item : items) {
         // Hidden on purpose (not merely not shown yet): takes no room.
-        if (item->testAttribute(Qt::WA_WState_ExplicitShowHide) && item->isHidden())
+        if (hidden == Hidden::skipped && item->testAttribute(Qt::WA_WState_ExplicitShowHide) && item->isHidden())
             continue;
         width += qMax(item->sizeHint().width(), item->minimumWidth());
         ++count;

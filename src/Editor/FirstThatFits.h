@@ -9,6 +9,11 @@ class QWidget;
 // flexible gaps at their least.
 namespace FirstThatFits {
 
-int rowWidth(const QList<QWidget *> &items, int spacing, int flexibleGaps = 0, int gapWidth = 8);
+// Items hidden on purpose take no room, unless they are `counted`: a row measured for a state it
+// is not in yet shows them then.
+enum class Hidden { skipped, counted };
+
+int rowWidth(const QList<QWidget *> &items, int spacing, int flexibleGaps = 0, int gapWidth = 8,
+    Hidden hidden = Hidden::skipped);
 
 } // namespace FirstThatFits

@@ -3,66 +3,20 @@
 #include "Display/DisplayManager.h"
 #include "Editor/EditorGeometry.h"
 #include "Editor/LayoutCanvasAccessible.h"
+#include "Editor/LayoutCanvasPictures.h"
 #include "Editor/LayoutEditorState.h"
 #include "Editor/ZoneContextMenu.h"
 #include "Persistence/LayoutStore.h"
-#include "Settings/DSBlueprintGrid.h"
-#include "Settings/DesignSystem.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolTip>
 
-#include <cmath>
-
 namespace {
-
-// Room around a tile's picture for its shadow and, on the selected tile, the handles.
-constexpr int tileMargin = 10;
-constexpr double tileRadius = 11;
-constexpr double cardRadius = 14;
-constexpr double badgeSize = 20;
-constexpr double badgeInset = 8;
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
-QColor blend(const QColor &a, const QColor &b, double t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t));
-}
-
-// A soft shadow without a blur filter: stacked outlines that fade outwards.
-void paintSoftShadow(QPainter &p, const QRectF &shape, double radius, double blur, const QPointF &offset, QColor colour)
-{
-    const int steps = std::max(4, int(blur / 2));
-    const double alpha = colour.alphaF();
-    p.setPen(Qt::NoPen);
-    for (int i = steps; i >= 1; --i) {
-        const double spread = blur * i / steps;
-        colour.setAlphaF(float(alpha * 2.0 / steps * (1.0 - double(i - 1) / steps)));
-        p.setBrush(colour);
-        p.drawRoundedRect(shape.translated(offset).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
-            radius + spread / 2, radius + spread / 2);
-    }
-}
-
-// Where a tile is painted: whole device-independent pixels, so a cached tile lands sharply.
-QRectF snapped(const QRectF &frame)
-{
-    return QRectF(std::round(frame.x()), std::round(frame.y()), std::max(1.0, std::round(frame.width())),
-        std::max(1.0, std::round(frame.height())));
-}
 
 bool isArrow(int key)
 {
@@ -71,18 +25,9 @@ bool isArrow(int key)
 
 } // namespace
 
-void LayoutCanvas::paintBackdrop(QPainter &p, const QSizeF &size, const QPalette &pal)
+void LayoutCanvas::paintBackdrop(QPainter &painter, const QSizeF &size, const QPalette &palette)
 {
-    // The surface below pages (the window colour a shade darker), blueprint dots and a faint
-    // accent wash.
-    const QRectF area(QPointF(0, 0), size);
-    p.fillRect(area, blend(DS::windowBackground(pal), QColor(Qt::black), 0.08));
-    DSBlueprintGrid::paint(p, size, 28, 0.8, DS::primary(pal, 0.1));
-    QLinearGradient wash(QPointF(0, 0), QPointF(size.width(), size.height()));
-    wash.setColorAt(0, withAlpha(DS::accent(pal), 0.06));
-    wash.setColorAt(0.5, Qt::transparent);
-    wash.setColorAt(1, withAlpha(DS::accent(pal), 0.04));
-    p.fillRect(area, wash);
+    LayoutCanvasPictures::paintBackdrop(painter, size, palette);
 }
 
 LayoutCanvas::LayoutCanvas(LayoutEditorState &state, QWidget *parent)
@@ -177,8 +122,7 @@ void LayoutCanvas::updateAccessibleText()
 
 void LayoutCanvas::invalidateAll()
 {
-    m_staticLayer = QPixmap();
-    m_tiles.clear();
+    m_pictures.clear();
     rememberFrames();
     updateAccessibleText();
     update();
@@ -200,13 +144,14 @@ void LayoutCanvas::rememberFrames()
         return;
     for (const Zone &z : shown->zones) {
         m_drawnZoneIDs.append(z.id);
-        m_drawnFrames.insert(z.id, snapped(EditorGeometry::zoneFrame(m_drawnCanvasRect, z.rect)));
+        m_drawnFrames.insert(z.id, LayoutCanvasPictures::snapped(EditorGeometry::zoneFrame(m_drawnCanvasRect, z.rect)));
     }
 }
 
 QRect LayoutCanvas::dirtyRect(const QRectF &frame) const
 {
-    return frame.toAlignedRect().adjusted(-tileMargin, -tileMargin, tileMargin, tileMargin);
+    constexpr int margin = LayoutCanvasPictures::tileMargin;
+    return frame.toAlignedRect().adjusted(-margin, -margin, margin, margin);
 }
 
 void LayoutCanvas::onLayoutsChanged()
@@ -226,7 +171,7 @@ void LayoutCanvas::onLayoutsChanged()
     }
     QRegion dirty;
     for (const Zone &z : shown->zones) {
-        const QRectF frame = snapped(EditorGeometry::zoneFrame(card, z.rect));
+        const QRectF frame = LayoutCanvasPictures::snapped(EditorGeometry::zoneFrame(card, z.rect));
         const QRectF before = m_drawnFrames.value(z.id);
         if (frame != before) {
             dirty += dirtyRect(before);
@@ -236,8 +181,7 @@ void LayoutCanvas::onLayoutsChanged()
     }
     // Names and other texts change the tile pictures; they are keyed on their texts.
     for (const Zone &z : shown->zones) {
-        const auto cached = m_tiles.constFind(z.id);
-        if (cached != m_tiles.constEnd() && cached->key.title != EditorGeometry::zoneTitle(z))
+        if (m_pictures.showsOtherTitle(z))
             dirty += dirtyRect(m_drawnFrames.value(z.id));
     }
     updateAccessibleText();
@@ -274,152 +218,31 @@ void LayoutCanvas::onSelectionChanged()
     }
 }
 
-const QPixmap &LayoutCanvas::staticLayer()
-{
-    const qreal dpr = devicePixelRatioF();
-    if (!m_staticLayer.isNull() && m_staticLayer.size() == size() * dpr)
-        return m_staticLayer;
-    m_staticLayer = QPixmap(size() * dpr);
-    m_staticLayer.setDevicePixelRatio(dpr);
-    const QPalette &pal = palette();
-    const QColor accent = DS::accent(pal);
-    const QColor primary = DS::primary(pal);
-    const QColor window = DS::windowBackground(pal);
-
-    QPainter p(&m_staticLayer);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBackdrop(p, size(), pal);
-
-    if (layout()) {
-        const QRectF card = canvasRect();
-        paintSoftShadow(p, card, cardRadius, 16, QPointF(0, 6), withAlpha(Qt::black, 0.1));
-        p.setBrush(window);
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(card, cardRadius, cardRadius);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(withAlpha(primary, 0.1), 1));
-        p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius - 0.5, cardRadius - 0.5);
-        if (m_state.snapToGrid()) {
-            QPainterPath path;
-            for (const QLineF &line : EditorGeometry::gridLines(card, m_state.gridDivisions())) {
-                path.moveTo(line.p1());
-                path.lineTo(line.p2());
-            }
-            QPen pen(withAlpha(accent, 0.15), 0.5);
-            pen.setDashPattern({6, 6}); // 3-point dashes: the pattern counts in pen widths
-            p.setPen(pen);
-            p.drawPath(path);
-        }
-    }
-    return m_staticLayer;
-}
-
-const QPixmap &LayoutCanvas::tile(const Zone &zone, qsizetype position, const QRectF &frame, bool selected)
-{
-    const TileKey key{frame.size().toSize(), selected, position, EditorGeometry::zoneTitle(zone),
-        EditorGeometry::zoneSizeText(zone.rect)};
-    Tile &cached = m_tiles[zone.id];
-    const qreal dpr = devicePixelRatioF();
-    if (cached.key == key && !cached.pixmap.isNull() && qFuzzyCompare(cached.pixmap.devicePixelRatio(), dpr))
-        return cached.pixmap;
-    cached.key = key;
-    const QSizeF full = frame.size() + QSizeF(2 * tileMargin, 2 * tileMargin);
-    cached.pixmap = QPixmap((full * dpr).toSize());
-    cached.pixmap.setDevicePixelRatio(dpr);
-    cached.pixmap.fill(Qt::transparent);
-
-    const QPalette &pal = palette();
-    const QColor accent = DS::accent(pal);
-    QPainter p(&cached.pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF body(tileMargin, tileMargin, frame.width(), frame.height());
-    if (selected)
-        paintSoftShadow(p, body, tileRadius, 8, QPointF(0, 2), withAlpha(accent, 0.3));
-    QLinearGradient fill(body.topLeft(), body.bottomLeft());
-    fill.setColorAt(0, withAlpha(accent, selected ? 0.32 : 0.16));
-    fill.setColorAt(1, withAlpha(accent, selected ? 0.18 : 0.08));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(body, tileRadius, tileRadius);
-    const double border = selected ? 2 : 1.2;
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(accent, selected ? 1.0 : 0.55), border));
-    p.drawRoundedRect(body.adjusted(border / 2, border / 2, -border / 2, -border / 2), tileRadius - border / 2,
-        tileRadius - border / 2);
-
-    QPainterPath clip;
-    clip.addRoundedRect(body, tileRadius, tileRadius);
-    p.setClipPath(clip);
-
-    // The centred caption: name over size, on a translucent plate.
-    QFont titleFont = DS::caption();
-    titleFont.setWeight(QFont::DemiBold);
-    const QFont sizeFont = DS::caption2();
-    const QFontMetricsF titleMetrics(titleFont);
-    const QFontMetricsF sizeMetrics(sizeFont);
-    const double textWidth
-        = std::max(titleMetrics.horizontalAdvance(key.title), sizeMetrics.horizontalAdvance(key.sizeText));
-    const double textHeight = titleMetrics.height() + 2 + sizeMetrics.height();
-    QRectF plate(0, 0, std::min(textWidth, body.width() - 12) + 12, textHeight + 12);
-    plate.moveCenter(body.center());
-    p.setPen(Qt::NoPen);
-    p.setBrush(DS::ultraThinMaterial(pal));
-    p.drawRoundedRect(plate, 6, 6);
-    const QRectF inner = plate.adjusted(6, 6, -6, -6);
-    p.setFont(titleFont);
-    p.setPen(DS::primary(pal));
-    p.drawText(QRectF(inner.x(), inner.y(), inner.width(), titleMetrics.height()), Qt::AlignCenter,
-        titleMetrics.elidedText(key.title, Qt::ElideRight, inner.width()));
-    p.setFont(sizeFont);
-    p.setPen(DS::secondary(pal));
-    p.drawText(QRectF(inner.x(), inner.y() + titleMetrics.height() + 2, inner.width(), sizeMetrics.height()),
-        Qt::AlignCenter, key.sizeText);
-
-    // The position badge.
-    const QRectF badge(body.x() + badgeInset, body.y() + badgeInset, badgeSize, badgeSize);
-    p.setBrush(accent);
-    p.setPen(QPen(withAlpha(Qt::white, 0.5), 1));
-    p.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
-    const QFont badgeFont = DS::systemFont(12, QFont::Bold);
-    p.setFont(badgeFont);
-    p.setPen(Qt::white);
-    p.drawText(badge, Qt::AlignCenter, QString::number(position + 1));
-    return cached.pixmap;
-}
-
-void LayoutCanvas::paintHandles(QPainter &p, const QRectF &frame) const
-{
-    p.setBrush(DS::accent(palette()));
-    p.setPen(QPen(Qt::white, 2));
-    for (Corner::Value c : Corner::all) {
-        const QPointF centre = Corner(c).of(frame);
-        p.drawEllipse(centre, handleSize / 2 - 1, handleSize / 2 - 1);
-    }
-}
-
 void LayoutCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const QRect dirty = event->rect();
-    p.drawPixmap(dirty, staticLayer(),
-        QRectF(QPointF(dirty.topLeft()) * devicePixelRatioF(), QSizeF(dirty.size()) * devicePixelRatioF()));
     const Layout *shown = layout();
+    const std::optional<QRectF> card = shown ? std::optional<QRectF>(canvasRect()) : std::nullopt;
+    const std::optional<int> grid = m_state.snapToGrid() ? std::optional<int>(m_state.gridDivisions()) : std::nullopt;
+    p.drawPixmap(dirty, m_pictures.staticLayer(size(), devicePixelRatioF(), palette(), card, grid),
+        QRectF(QPointF(dirty.topLeft()) * devicePixelRatioF(), QSizeF(dirty.size()) * devicePixelRatioF()));
     if (!shown)
         return;
-    const QRectF card = canvasRect();
     const auto &selected = m_state.selectedZoneID();
     p.setRenderHint(QPainter::Antialiasing);
     for (qsizetype i = 0; i < shown->zones.size(); ++i) {
         const Zone &z = shown->zones[i];
-        const QRectF frame = snapped(EditorGeometry::zoneFrame(card, z.rect));
+        const QRectF frame = LayoutCanvasPictures::snapped(EditorGeometry::zoneFrame(*card, z.rect));
         const QRect area = dirtyRect(frame);
         if (!event->region().intersects(area))
             continue;
         const bool isSelected = selected == z.id;
-        p.drawPixmap(QPointF(frame.x() - tileMargin, frame.y() - tileMargin), tile(z, i, frame, isSelected));
+        constexpr int margin = LayoutCanvasPictures::tileMargin;
+        p.drawPixmap(QPointF(frame.x() - margin, frame.y() - margin),
+            m_pictures.tile(z, i, frame, isSelected, devicePixelRatioF(), palette()));
         if (isSelected)
-            paintHandles(p, frame);
+            LayoutCanvasPictures::paintHandles(p, frame, handleSize, palette());
     }
 }
 
@@ -445,9 +268,9 @@ bool LayoutCanvas::event(QEvent *event)
         if (const Layout *shown = layout()) {
             const QRectF card = canvasRect();
             for (qsizetype i = shown->zones.size() - 1; i >= 0; --i) {
-                const QRectF frame = snapped(EditorGeometry::zoneFrame(card, shown->zones[i].rect));
-                const QRectF badge(frame.x() + badgeInset, frame.y() + badgeInset, badgeSize, badgeSize);
-                if (badge.contains(help->pos())) {
+                const QRectF frame
+                    = LayoutCanvasPictures::snapped(EditorGeometry::zoneFrame(card, shown->zones[i].rect));
+                if (LayoutCanvasPictures::badgeRect(frame).contains(help->pos())) {
                     QToolTip::showText(help->globalPos(), EditorGeometry::badgeToolTip(i), this); // plain text
                     return true;
                 }

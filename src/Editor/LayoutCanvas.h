@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Editor/Corner.h"
+#include "Editor/LayoutCanvasPictures.h"
 
 #include <QHash>
 #include <QPointer>
-#include <QPixmap>
 #include <QRectF>
 #include <QUuid>
 #include <QWidget>
@@ -19,8 +19,8 @@ struct Zone;
 // The editor's miniature display: the backdrop, the card with the display's shape, the grid
 // guide and one tile per zone of the selected layout, with corner handles on the selected zone.
 // It keeps no data of its own: every pass derives the picture from the store and the editor
-// state. A zone drag repaints only what changed: the backdrop, card and grid are one cached
-// picture, each tile another, so a moved tile is two blits and a resized one is one new tile.
+// state. A zone drag repaints only what changed, from the pictures it keeps of the backdrop and
+// of each tile.
 //
 // Pointer and keys go to the editor state; the canvas never takes focus from a click (only a
 // tap gives it focus, through the state).
@@ -80,34 +80,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct TileKey
-    {
-        QSize size;
-        bool selected = false;
-        qsizetype position = 0;
-        QString title;
-        QString sizeText;
-        friend bool operator==(const TileKey &, const TileKey &) = default;
-    };
-    struct Tile
-    {
-        TileKey key;
-        QPixmap pixmap;
-    };
-
     void updateAccessibleText();
     void onLayoutsChanged();
     void onSelectionChanged();
     void invalidateAll();
     void rememberFrames();
     QRect dirtyRect(const QRectF &frame) const;
-    const QPixmap &staticLayer();
-    const QPixmap &tile(const Zone &zone, qsizetype position, const QRectF &frame, bool selected);
-    void paintHandles(QPainter &painter, const QRectF &frame) const;
 
     LayoutEditorState &m_state;
-    QPixmap m_staticLayer;
-    QHash<QUuid, Tile> m_tiles;
+    LayoutCanvasPictures m_pictures;
     // What the last pass drew, to repaint only what a change moves.
     std::optional<QUuid> m_drawnLayoutID;
     QList<QUuid> m_drawnZoneIDs;

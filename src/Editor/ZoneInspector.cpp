@@ -21,12 +21,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int horizontalMargin = 16;
 constexpr int verticalMargin = 10;
 constexpr int singleRowSpacing = 16;
 constexpr int titleMaxWidth = 120;
+constexpr int twoRowSpacing = 8;
 
 constexpr std::array<RectField, 4> fieldOrder{RectField::x, RectField::y, RectField::width, RectField::height};
 constexpr std::array<const char *, 4> fieldLetters{"X", "Y", "W", "H"};
@@ -208,24 +211,81 @@ void ZoneInspector::refresh()
     }
     m_arranged = m_arranged && m_arrangement == wantedArrangement();
     arrange();
+    reserveHeight();
 }
 
 int ZoneInspector::singleRowWidth() const
 {
-    const int title = qMin(titleMaxWidth, m_title->fontMetrics().horizontalAdvance(m_fullTitle) + 2);
     QList<QWidget *> items{m_add, m_divider, m_unitPicker};
     for (QWidget *box : m_fieldBoxes)
         items.append(box);
     items.append(m_delete);
-    // The title is measured apart: this row cuts it to its most.
-    return FirstThatFits::rowWidth(items, singleRowSpacing, 1) + singleRowSpacing + title + 2 * horizontalMargin;
+    // Measured as a selection shows it, also while the hint shows, and with the title at its
+    // most, which this row cuts it to: the arrangement, and with it the height, must not change
+    // with the selection or the selected zone's name.
+    return FirstThatFits::rowWidth(items, singleRowSpacing, 1, 8, FirstThatFits::Hidden::counted) + singleRowSpacing
+        + titleMaxWidth + 2 * horizontalMargin;
+}
+
+ZoneInspector::Arrangement ZoneInspector::zoneArrangement() const
+{
+    return width() >= singleRowWidth() ? Arrangement::singleRow : Arrangement::twoRows;
 }
 
 ZoneInspector::Arrangement ZoneInspector::wantedArrangement() const
 {
-    if (m_zoneID.isNull())
-        return Arrangement::hint;
-    return width() >= singleRowWidth() ? Arrangement::singleRow : Arrangement::twoRows;
+    return m_zoneID.isNull() ? Arrangement::hint : zoneArrangement();
+}
+
+int ZoneInspector::arrangementHeight(Arrangement arrangement) const
+{
+    // A row is as tall as its tallest item, as the row layouts place them.
+    const auto rowHeight = [](const QList<QWidget *> &items) {
+        int height = 0;
+        for (const QWidget *w : items)
+            height = qMax(height, qBound(w->minimumHeight(), w->sizeHint().height(), w->maximumHeight()));
+        return height;
+    };
+    QList<QWidget *> fields{m_unitPicker};
+    for (QWidget *box : m_fieldBoxes)
+        fields.append(box);
+    const QList<QWidget *> heading{m_add, m_divider, m_title, m_delete};
+    switch (arrangement) {
+    case Arrangement::hint:
+        // The hint wraps to two lines at most.
+        return qMax(rowHeight({m_add}), m_hint->maximumHeight());
+    case Arrangement::singleRow:
+        return qMax(rowHeight(heading), rowHeight(fields));
+    case Arrangement::twoRows:
+        return rowHeight(heading) + twoRowSpacing + rowHeight(fields);
+    }
+    return 0;
+}
+
+int ZoneInspector::reservedHeight() const
+{
+    const int content = layout() ? layout()->sizeHint().height() - 2 * verticalMargin : 0;
+    return 2 * verticalMargin
+        + std::max({content, arrangementHeight(Arrangement::hint), arrangementHeight(zoneArrangement())});
+}
+
+void ZoneInspector::reserveHeight()
+{
+    const int height = reservedHeight();
+    if (height == m_reservedHeight)
+        return;
+    m_reservedHeight = height;
+    updateGeometry();
+}
+
+QSize ZoneInspector::sizeHint() const
+{
+    return QSize(layout() ? layout()->sizeHint().width() : 0, reservedHeight());
+}
+
+QSize ZoneInspector::minimumSizeHint() const
+{
+    return QSize(layout() ? layout()->minimumSize().width() : 0, reservedHeight());
 }
 
 void ZoneInspector::resizeEvent(QResizeEvent *event)
@@ -235,6 +295,8 @@ void ZoneInspector::resizeEvent(QResizeEvent *event)
         arrange();
     else
         updateTitleText();
+    // The arrangement a selection would take follows the width, and the height with it.
+    reserveHeight();
 }
 
 void ZoneInspector::updateTitleText()
@@ -289,7 +351,7 @@ void ZoneInspector::arrange()
         break;
     }
     case Arrangement::twoRows: {
-        outer->setSpacing(8);
+        outer->setSpacing(twoRowSpacing);
         auto *top = new QHBoxLayout;
         top->setSpacing(12);
         top->addWidget(m_add);

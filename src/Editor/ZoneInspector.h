@@ -20,6 +20,10 @@ class QPushButton;
 // X, Y, W and H in percent or in points of the reference display, with Add Zone and Delete.
 // Without a selected zone it shows a usage hint beside Add Zone. It shows the first arrangement
 // that fits its width: one row, else two rows. Commits go to the editor state.
+//
+// Its height follows its width only, never the selection: it is as tall as the tallest of the
+// hint and the arrangement a selected zone takes at that width, so the canvas above keeps its
+// size and place while zones are selected and deselected.
 class ZoneInspector : public QWidget
 {
     Q_OBJECT
@@ -37,8 +41,11 @@ public:
     QPushButton *deleteButton() const { return m_delete; }
     QLabel *hintLabel() const { return m_hint; }
     QLabel *titleLabel() const { return m_title; }
-    // The width the single row needs.
+    // The width the single row needs, with room for a title at its longest.
     int singleRowWidth() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -49,6 +56,10 @@ private:
     void refresh();
     void arrange();
     Arrangement wantedArrangement() const;
+    Arrangement zoneArrangement() const;
+    int arrangementHeight(Arrangement arrangement) const;
+    int reservedHeight() const;
+    void reserveHeight();
     void commit(RectField field);
     void updateTitleText();
 
@@ -65,6 +76,7 @@ private:
     QLabel *m_hint = nullptr;
     Arrangement m_arrangement = Arrangement::hint;
     bool m_arranged = false;
+    int m_reservedHeight = -1;
     QString m_fullTitle;
     // What the fields showed when last drawn; a commit is read against these.
     qsizetype m_layoutIdx = -1;

@@ -6,6 +6,7 @@
 #include "Editor/LayoutDetailHeader.h"
 #include "Editor/LayoutEditorView.h"
 #include "Editor/TemplatesBar.h"
+#include "Editor/ZoneInspector.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -236,4 +237,55 @@ TEST_F(EditorPage, ReturnInTheNameFieldGivesTheFocusBackToTheCanvasSoUndoTakesTh
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(layouts()[0].zones[0].rect, QRectF(0.2, 0.2, 0.3, 0.3));
     EXPECT_EQ(layouts()[0].name, QStringLiteral("Focus"));
+}
+
+TEST_F(EditorPage, SelectingAndDeselectingZonesMovesNeitherTheCanvasNorAnyZone)
+{
+    // Wide enough for the inspector's single row, and so narrow that a selection takes two rows
+    // (the hint takes one either way); zone names short, absent and longer than the row shows.
+    struct Case
+    {
+        const char *name;
+        QSize window;
+        ZoneInspector::Arrangement arrangement;
+    };
+    const Case cases[] = {
+        {"wide window", QSize(1700, 900), ZoneInspector::Arrangement::singleRow},
+        {"narrow window", QSize(1000, 760), ZoneInspector::Arrangement::twoRows},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l = layout(
+            QStringLiteral("Work"), {QRectF(0, 0, 0.5, 1), QRectF(0.5, 0, 0.5, 0.5), QRectF(0.5, 0.5, 0.5, 0.5)});
+        l.zones[1].name = QStringLiteral("Web");
+        l.zones[2].name = QStringLiteral("A zone whose name is longer than any inspector row shows");
+        LayoutEditorView &p = page({l});
+        window->resize(c.window);
+        LayoutEditorState &s = p.state();
+        LayoutCanvas *canvas = p.canvas();
+        // Where the canvas and each zone are on the window once every layout has been placed.
+        const auto placed = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            const auto text = [](const QRectF &r) {
+                return QStringLiteral("(%1, %2, %3 × %4) ").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            };
+            QString rects
+                = QStringLiteral("canvas ") + text(QRect(canvas->mapTo(window.get(), QPoint()), canvas->size()));
+            for (const Zone &z : layouts()[0].zones)
+                rects += text(canvas->zoneFrame(z).translated(canvas->mapTo(window.get(), QPoint())));
+            return rects.toStdString();
+        };
+        const std::string unselected = placed();
+        ASSERT_TRUE(canvas->isVisible());
+        for (const Zone &z : l.zones) {
+            SCOPED_TRACE(z.name.value_or(QStringLiteral("(no name)")).toStdString());
+            s.setSelectedZoneID(z.id);
+            EXPECT_EQ(placed(), unselected);
+            EXPECT_EQ(p.inspector()->arrangement(), c.arrangement);
+        }
+        s.setSelectedZoneID(std::nullopt);
+        EXPECT_EQ(placed(), unselected);
+        EXPECT_EQ(p.inspector()->arrangement(), ZoneInspector::Arrangement::hint);
+    }
 }

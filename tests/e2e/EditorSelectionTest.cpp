@@ -1,0 +1,161 @@
+#include "support/AccessibilityBus.h"
+#include "support/AccessibleTree.h"
+#include "support/DesktopInput.h"
+#include "support/RunningProgram.h"
+#include "support/ScopedEnv.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace RunningProgram;
+using namespace DesktopInput;
+
+// Selecting a zone on the editor's canvas, through the real program: the zones are found as a
+// screen reader finds them (names and extents over AT-SPI), pressed with real pointer input, and
+// the edit read back from the library file.
+namespace {
+
+constexpr int zoneCount = 4; // the seeded 2×2 grid
+
+// The first zone's rectangle, [[x, y], [w, h]], of the layout `name` in the library file.
+QJsonArray firstZoneRect(const QString &path, const QString &name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QJsonValue &layout :
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("layouts")).toArray()) {
+        if (layout[QStringLiteral("name")].toString() == name)
+            return layout[QStringLiteral("zones")][0][QStringLiteral("rect")].toArray();
+    }
+    return {};
+}
+
+// Every zone tile's extents on the screen, in zone order; empty when one is missing.
+QList<QRect> zoneExtents(pid_t pid)
+{
+    QList<QRect> extents;
+    for (int i = 1; i <= zoneCount; ++i) {
+        const QString prefix = QStringLiteral("Zone %1,").arg(i);
+        const auto zone = AccessibleTree::find(
+            pid, [&](const AccessibleTree::Element &e) { return e.name.startsWith(prefix); }, 5s);
+        if (!zone)
+            return {};
+        extents.append(zone->extents);
+    }
+    return extents;
+}
+
+std::string listed(const QList<QRect> &rects)
+{
+    QString text;
+    for (const QRect &r : rects)
+        text += QStringLiteral("(%1,%2 %3×%4) ").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return text.toStdString();
+}
+
+} // namespace
+
+TEST(EditorSelection, SelectingAZoneMovesNoZoneAndAPressOnItsCornerResizesIt)
+{
+    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
+    XSession x;
+    ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+    AccessibilityBus buses;
+    QString error;
+    ASSERT_TRUE(buses.start(x, &error)) << error.toStdString();
+    const ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", buses.sessionAddress());
+    ASSERT_TRUE(AccessibleTree::connect());
+
+    QTemporaryDir home;
+    ASSERT_TRUE(makeHome(home));
+    ASSERT_TRUE(markTourSeen(home));
+    ChildProcess::Options options;
+    options.environment = environment(x, home) + buses.environment();
+    options.logFile = home.filePath(QStringLiteral("paneloom.log"));
+    auto program = ChildProcess::start({bundledExecutable()}, options, &error);
+    ASSERT_TRUE(program) << error.toStdString();
+    const pid_t pid = program->pid();
+    const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
+    const QString grid = QString::fromUtf8("2×2 Grid");
+
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
+        << log(home).toStdString();
+    const std::uint32_t main = visibleWindows(x, QStringLiteral("Paneloom")).first();
+    const std::optional<QRect> mainFrame = x.outerFrame(main);
+    ASSERT_TRUE(mainFrame);
+    ASSERT_NO_FATAL_FAILURE(activate(x, main));
+
+    // The grid's card in the list along the window's left edge (the templates bar has its own).
+    const auto card = AccessibleTree::find(
+        pid,
+        [&](const AccessibleTree::Element &e) {
+            return e.name == grid && e.extents.center().x() < mainFrame->left() + 200;
+        },
+        20s);
+    ASSERT_TRUE(card) << "no grid card\n" << AccessibleTree::dump(pid).toStdString();
+    click(x, card->extents.center());
+    ASSERT_TRUE(AccessibleTree::findNamed(pid, QString::fromUtf8("Layout canvas — ") + grid))
+        << AccessibleTree::dump(pid).toStdString();
+    const auto hint = [&] {
+        return AccessibleTree::find(
+            pid, [](const AccessibleTree::Element &e) { return e.name.startsWith(QStringLiteral("Click a zone")); },
+            10s);
+    };
+    ASSERT_TRUE(hint()) << "the inspector shows no hint without a selection";
+
+    const QList<QRect> unselected = zoneExtents(pid);
+    ASSERT_EQ(unselected.size(), zoneCount) << AccessibleTree::dump(pid).toStdString();
+
+    // A click selects zone 1; the inspector fills in below the canvas and no zone moves.
+    click(x, unselected[0].center());
+    ASSERT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("Delete"), {}, 10s))
+        << "the zone was not selected\n"
+        << AccessibleTree::dump(pid).toStdString();
+    const QList<QRect> selected = zoneExtents(pid);
+    EXPECT_EQ(selected, unselected) << "before: " << listed(unselected) << "\nafter:  " << listed(selected);
+
+    // A press on the selected zone's bottom-trailing corner, where it was drawn before the
+    // selection, takes the handle: the drag resizes the zone and its top-leading corner stays.
+    const QRect zone = unselected[0];
+    const QPoint corner(zone.right() - 1, zone.bottom() - 1);
+    drag(x, corner, corner - QPoint(0, zone.height() / 4));
+    QJsonArray stored;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            stored = firstZoneRect(library, grid);
+            const double height = stored[1][1].toDouble(0.5);
+            return stored[0] == QJsonArray{0, 0} && stored[1][0].toDouble() == 0.5 && height > 0 && height < 0.5;
+        },
+        10s))
+        << "the zone was not resized from its corner: " << QJsonDocument(stored).toJson().toStdString();
+
+    // The resized zone is drawn from the same top-leading point; the others stay where they were.
+    QList<QRect> resized;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            resized = zoneExtents(pid);
+            return resized.size() == zoneCount && resized[0].height() < zone.height();
+        },
+        10s))
+        << listed(resized);
+    ASSERT_EQ(resized.size(), zoneCount);
+    EXPECT_EQ(resized[0].topLeft(), zone.topLeft());
+    EXPECT_EQ(resized[0].width(), zone.width());
+    EXPECT_EQ(resized.mid(1), unselected.mid(1)) << listed(resized);
+
+    // A click on the canvas' margin clears the selection; the inspector shows its hint again and
+    // still no zone moves.
+    click(x, QPoint(zone.left() - 8, zone.top() + 8));
+    ASSERT_TRUE(hint()) << "the selection was not cleared\n" << AccessibleTree::dump(pid).toStdString();
+    const QList<QRect> deselected = zoneExtents(pid);
+    EXPECT_EQ(deselected, resized) << "before: " << listed(resized) << "\nafter:  " << listed(deselected);
+
+    program->stop(10s);
+}

@@ -2,6 +2,10 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 using EditorState = EditorFixture;
 
 TEST_F(EditorState, FirstSelectionPrefersTheFirstScreensBoundLayout)
@@ -252,4 +256,60 @@ TEST_F(EditorState, ExportNeedsACurrentLayoutAndImportAlwaysOpens)
     EXPECT_TRUE(s.isImporting());
     editor({layout(QStringLiteral("A"))}).requestExportSelected();
     EXPECT_EQ(state->exportTarget(), ExportTarget::selected);
+}
+
+TEST_F(EditorState, EachChangeIsAnnouncedOnItsOwnSignalOnceAndARepeatIsSilent)
+{
+    const Layout l = layout(QStringLiteral("A"), {QRectF(0, 0, 1, 1)});
+    using Signal = void (LayoutEditorState::*)();
+    struct Case
+    {
+        const char *what;
+        std::function<void(LayoutEditorState &)> change;
+        Signal announced;
+        bool repeatIsSilent = true;
+    } cases[] = {
+        {"zone selected", [&](LayoutEditorState &s) { s.setSelectedZoneID(l.zones[0].id); },
+            &LayoutEditorState::selectionChanged},
+        {"layout unselected", [](LayoutEditorState &s) { s.setSelectedLayoutID(std::nullopt); },
+            &LayoutEditorState::selectionChanged},
+        {"snapshot", [](LayoutEditorState &s) { s.snapshotBeforeChange(); }, &LayoutEditorState::historyChanged, false},
+        {"grid snapping", [](LayoutEditorState &s) { s.setSnapToGrid(true); },
+            &LayoutEditorState::canvasOptionsChanged},
+        {"grid divisions", [](LayoutEditorState &s) { s.setGridDivisions(5); },
+            &LayoutEditorState::canvasOptionsChanged},
+        {"preview aspect", [](LayoutEditorState &s) { s.setPreviewAspect(PreviewAspect::square); },
+            &LayoutEditorState::canvasOptionsChanged},
+        {"inspector unit", [](LayoutEditorState &s) { s.setInspectorUnit(InspectorUnit::pixels); },
+            &LayoutEditorState::canvasOptionsChanged},
+        {"canvas focus", [](LayoutEditorState &s) { s.setCanvasFocused(true); },
+            &LayoutEditorState::canvasFocusedChanged},
+        {"layout rename opened", [&](LayoutEditorState &s) { s.setLayoutRenameTarget(l.id); },
+            &LayoutEditorState::renameTargetsChanged},
+        {"zone rename opened",
+            [&](LayoutEditorState &s) {
+                s.setZoneRenameTarget(LayoutEditorState::ZoneRenameTarget{0, l.zones[0].id});
+            },
+            &LayoutEditorState::renameTargetsChanged},
+        {"export requested", [](LayoutEditorState &s) { s.setExportTarget(ExportTarget::all); },
+            &LayoutEditorState::exchangeChanged},
+        {"import panel opened", [](LayoutEditorState &s) { s.setImporting(true); },
+            &LayoutEditorState::exchangeChanged},
+        {"alert message", [](LayoutEditorState &s) { s.setImportErrorMessage(QStringLiteral("Bad file")); },
+            &LayoutEditorState::exchangeChanged},
+    };
+    const Signal all[] = {&LayoutEditorState::selectionChanged, &LayoutEditorState::historyChanged,
+        &LayoutEditorState::canvasOptionsChanged, &LayoutEditorState::canvasFocusedChanged,
+        &LayoutEditorState::renameTargetsChanged, &LayoutEditorState::exchangeChanged};
+    for (const Case &c : cases) {
+        LayoutEditorState &s = editor({l});
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (Signal signal : all)
+            spies.push_back(std::make_unique<QSignalSpy>(&s, signal));
+        c.change(s);
+        if (c.repeatIsSilent)
+            c.change(s);
+        for (size_t i = 0; i < std::size(all); ++i)
+            EXPECT_EQ(spies[i]->count(), all[i] == c.announced ? 1 : 0) << c.what << ", signal " << i;
+    }
 }

@@ -1,0 +1,57 @@
+#include "Editor/ZoneKeyboard.h"
+
+#include "Editor/CanvasOptions.h"
+#include "Editor/EditorHistory.h"
+#include "Editor/EditorSelection.h"
+#include "Editor/LayoutBindings.h"
+#include "Editor/ZoneEdits.h"
+#include "Editor/ZoneNudging.h"
+#include "Persistence/LayoutStore.h"
+#include "Platform/Scheduler.h"
+
+ZoneKeyboard::ZoneKeyboard(LayoutStore &store, Scheduler &scheduler, EditorHistory &history, EditorSelection &selection,
+    const CanvasOptions &options, const LayoutBindings &bindings, ZoneEdits &zones)
+    : m_store(store)
+    , m_scheduler(scheduler)
+    , m_history(history)
+    , m_selection(selection)
+    , m_options(options)
+    , m_bindings(bindings)
+    , m_zones(zones)
+{ }
+
+bool ZoneKeyboard::handleArrowKey(ArrowDirection direction, Qt::KeyboardModifiers modifiers, qsizetype layoutIdx)
+{
+    if (!m_selection.zoneID())
+        return false;
+    const auto selected = m_zones.zone(layoutIdx, *m_selection.zoneID());
+    if (!selected)
+        return false;
+    const InspectorAxis axis = ZoneNudging::axis(direction);
+    const QSizeF reference = m_bindings.referenceDisplay(layoutIdx).size;
+    const ZoneNudging::Modifiers held{modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier),
+        modifiers.testFlag(Qt::AltModifier)};
+    const std::optional<int> grid = m_options.activeGrid();
+    const double step = ZoneNudging::step(
+        direction, axis == InspectorAxis::horizontal ? reference.width() : reference.height(), grid, held);
+
+    const std::chrono::milliseconds now = m_scheduler.monotonicNow();
+    if (!m_lastNudge || now - *m_lastNudge > nudgeBurstWindow)
+        m_history.snapshotBeforeChange();
+    m_lastNudge = now;
+
+    QRectF rect = ZoneNudging::nudged(selected->rect, direction, step, held.alt);
+    if (grid)
+        rect = ZoneNudging::applyGridSnap(rect, held.alt, axis, *grid);
+    m_zones.mutateZone(layoutIdx, selected->id, false, [&](Zone &z) { z.rect = rect; });
+    m_store.save();
+    return true;
+}
+
+bool ZoneKeyboard::handleDeleteKey(qsizetype layoutIdx)
+{
+    if (!m_selection.zoneID())
+        return false;
+    m_zones.deleteSelectedZone(layoutIdx);
+    return true;
+}

@@ -135,15 +135,18 @@ constexpr KindRow kindTable[] = {
 };
 // clang-format on
 
-constexpr bool rowsFollowKinds()
+// Whether the rows are one per enumerator, in its order, `last` included: rows are looked up by
+// their enumerator's value.
+template<typename Row, std::size_t count, typename Enum>
+constexpr bool oneRowEach(const Row (&rows)[count], Enum Row::*field, Enum last)
 {
-    for (std::size_t i = 0; i < std::size(kindTable); ++i) {
-        if (kindTable[i].kind != Kind(i))
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rows[i].*field != Enum(i))
             return false;
     }
-    return kindTable[std::size(kindTable) - 1].kind == Kind::runScene;
+    return rows[count - 1].*field == last;
 }
-static_assert(rowsFollowKinds(), "one row per HotkeyAction::Kind, in its order");
+static_assert(oneRowEach(kindTable, &KindRow::kind, Kind::runScene), "one row per HotkeyAction::Kind, in its order");
 
 const KindRow &row(Kind kind)
 {
@@ -172,15 +175,7 @@ constexpr GroupRow groupTable[] = {
     {Group::tools, "Tools"},
 };
 
-constexpr bool groupRowsFollowGroups()
-{
-    for (std::size_t i = 0; i < std::size(groupTable); ++i) {
-        if (groupTable[i].group != Group(i))
-            return false;
-    }
-    return groupTable[std::size(groupTable) - 1].group == Group::tools;
-}
-static_assert(groupRowsFollowGroups(), "one row per HotkeyAction::Group, in its order");
+static_assert(oneRowEach(groupTable, &GroupRow::group, Group::tools), "one row per HotkeyAction::Group, in its order");
 
 QString upperUuid(const QUuid &uuid)
 {

@@ -85,12 +85,12 @@ void BM_HotkeyToFrame(benchmark::State &state)
     // key's way through the server and the hot-key machinery), and inside perform().
     Clock::time_point pressed;
     std::vector<double> toAction, inPerform;
-    manager.windowActionHandler = [&](const HotkeyAction &action) {
+    QObject::connect(&manager, &HotkeyManager::windowActionPressed, [&](const HotkeyAction &action) {
         const auto reached = Clock::now();
         toAction.push_back(std::chrono::duration<double, std::micro>(reached - pressed).count());
         actions.perform(action);
         inPerform.push_back(std::chrono::duration<double, std::micro>(Clock::now() - reached).count());
-    };
+    });
     manager.start();
 
     AXWindow::raise(WindowRef(logo->window));

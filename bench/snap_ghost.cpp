@@ -140,7 +140,8 @@ void BM_SnapGhostCost(benchmark::State &state)
     HotkeyBindings bindings(defaults);
     X11HotkeyBackend backend(x.display().toLocal8Bit());
     HotkeyManager manager(bindings, backend, scheduler);
-    manager.windowActionHandler = [&](const HotkeyAction &action) { actions.perform(action); };
+    QObject::connect(
+        &manager, &HotkeyManager::windowActionPressed, [&](const HotkeyAction &action) { actions.perform(action); });
     manager.start();
 
     SnapGhostController ghost(preferences, Platform::panels(), scheduler);

@@ -261,12 +261,13 @@ std::unique_ptr<InputService> AppAssembly::makeHotkeys(std::function<void(const 
 {
     auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, Platform::hotkeys(), Platform::scheduler());
     const QPointer<WindowActions> actions(m_windowActions.get());
-    m_wiring.set(manager->appActionHandler, [actions, appAction = std::move(appAction)](const HotkeyAction &action) {
-        if (actions)
-            actions->runHeldBack();
-        appAction(action);
-    });
-    m_wiring.set(manager->windowActionHandler, [actions](const HotkeyAction &action) {
+    connect(manager.get(), &HotkeyManager::applicationActionPressed, this,
+        [actions, appAction = std::move(appAction)](const HotkeyAction &action) {
+            if (actions)
+                actions->runHeldBack();
+            appAction(action);
+        });
+    connect(manager.get(), &HotkeyManager::windowActionPressed, this, [actions](const HotkeyAction &action) {
         if (actions)
             actions->perform(action);
     });

@@ -33,64 +33,149 @@ std::optional<Direction> directionFromRawValue(const QString &text)
 namespace {
 
 using Kind = HotkeyAction::Kind;
+using Group = HotkeyAction::Group;
 
-// The name of a case without payload, which is also its storage key.
-QString caseName(Kind kind)
+// What a case carries besides its kind, which is also what its storage key adds after a dot.
+enum class Payload { none, zone, zoneOnDisplay, direction, uuid };
+
+enum Trait : unsigned {
+    byApplication = 1u << 0, // carried out by the application, not on a window
+    inFullScreen = 1u << 1, // runs on a window in full screen as it is
+    leavesRestorePoint = 1u << 2, // records neither a restore point nor the settled frame
+};
+
+constexpr unsigned directionBit(Direction direction)
 {
-    switch (kind) {
-    case Kind::fillDisplay:
-        return QStringLiteral("fillDisplay");
-    case Kind::centerOnDisplay:
-        return QStringLiteral("centerOnDisplay");
-    case Kind::cycleLayout:
-        return QStringLiteral("cycleLayout");
-    case Kind::tileWindowsIntoLayout:
-        return QStringLiteral("tileWindowsIntoLayout");
-    case Kind::maximizeHeight:
-        return QStringLiteral("maximizeHeight");
-    case Kind::maximizeWidth:
-        return QStringLiteral("maximizeWidth");
-    case Kind::almostMaximize:
-        return QStringLiteral("almostMaximize");
-    case Kind::restoreLastPosition:
-        return QStringLiteral("restoreLastPosition");
-    case Kind::firstThird:
-        return QStringLiteral("firstThird");
-    case Kind::centerThird:
-        return QStringLiteral("centerThird");
-    case Kind::lastThird:
-        return QStringLiteral("lastThird");
-    case Kind::makeLarger:
-        return QStringLiteral("makeLarger");
-    case Kind::makeSmaller:
-        return QStringLiteral("makeSmaller");
-    case Kind::showSnapPalette:
-        return QStringLiteral("showSnapPalette");
-    case Kind::toggleFocusMode:
-        return QStringLiteral("toggleFocusMode");
-    case Kind::moveToZone:
-        return QStringLiteral("moveToZone");
-    case Kind::moveToZoneOnDisplay:
-        return QStringLiteral("moveToZoneOnDisplay");
-    case Kind::stepZone:
-        return QStringLiteral("stepZone");
-    case Kind::expandZone:
-        return QStringLiteral("expandZone");
-    case Kind::shrinkZone:
-        return QStringLiteral("shrinkZone");
-    case Kind::moveToDisplay:
-        return QStringLiteral("moveToDisplay");
-    case Kind::cycleWindowsInZone:
-        return QStringLiteral("cycleWindowsInZone");
-    case Kind::sizeCycle:
-        return QStringLiteral("sizeCycle");
-    case Kind::switchToLayout:
-        return QStringLiteral("switchToLayout");
-    case Kind::runScene:
-        return QStringLiteral("runScene");
-    }
-    return {};
+    return 1u << unsigned(direction);
 }
+constexpr unsigned leftRight = directionBit(Direction::left) | directionBit(Direction::right);
+constexpr unsigned everyDirection = leftRight | directionBit(Direction::up) | directionBit(Direction::down);
+
+struct DefaultChord
+{
+    // The zone of a zone case, the Direction of a directional case; 0 otherwise.
+    qint64 at = 0;
+    std::uint32_t keyCode = 0;
+    // Every default chord holds modifiers; none marks an unused slot.
+    std::uint32_t modifiers = 0;
+};
+
+constexpr std::uint32_t co = Hotkey::controlMask | Hotkey::optionMask;
+constexpr std::uint32_t coShift = co | Hotkey::shiftMask;
+constexpr std::uint32_t coCommand = co | Hotkey::commandMask;
+// The directions as DefaultChord::at, short to keep the rows on a line.
+constexpr qint64 L = qint64(Direction::left), R = qint64(Direction::right), U = qint64(Direction::up),
+                 D = qint64(Direction::down);
+
+struct KindRow
+{
+    Kind kind;
+    // The storage key, or its part before the payload.
+    const char *key;
+    Payload payload;
+    Group group;
+    // The English title; a directional case has one per Direction, in its order. A zone title
+    // takes the zone as %1 and the display as %2.
+    std::array<const char *, 4> titles;
+    // The cases offered to the user: a directional case's directions (bits of directionBit), in
+    // the order of Direction; for the other cases any bit offers them all (zones 1–9 on
+    // displays 1–3), none offers none.
+    unsigned offered;
+    unsigned traits;
+    std::array<DefaultChord, 9> defaults;
+};
+
+// One row per Kind, in its order; allCases() lists the offered cases in this order.
+// clang-format off
+constexpr KindRow kindTable[] = {
+    {Kind::moveToZone, "moveToZone", Payload::zone, Group::moveToZone, {"Move to Zone %1"}, 1, 0,
+        {{{1, 18, co}, {2, 19, co}, {3, 20, co}, {4, 21, co}, {5, 23, co}, {6, 22, co}, {7, 26, co}, {8, 28, co}, {9, 25, co}}}},
+    {Kind::moveToZoneOnDisplay, "moveToZoneOnDisplay", Payload::zoneOnDisplay, Group::throwToZoneOnDisplay,
+        {"Move to Zone %1 on Display %2"}, 1, 0, {}},
+    {Kind::stepZone, "stepZone", Payload::direction, Group::stepThroughZones,
+        {"Step to Zone Left", "Step to Zone Right", "Step to Zone Above", "Step to Zone Below"}, everyDirection, 0,
+        {{{L, 123, co}, {R, 124, co}, {U, 126, co}, {D, 125, co}}}},
+    {Kind::expandZone, "expandZone", Payload::direction, Group::expandWindow,
+        {"Expand Window Left", "Expand Window Right", "Expand Window Up", "Expand Window Down"}, everyDirection, 0,
+        {{{L, 123, coShift}, {R, 124, coShift}, {U, 126, coShift}, {D, 125, coShift}}}},
+    {Kind::shrinkZone, "shrinkZone", Payload::direction, Group::shrinkWindow,
+        {"Shrink Window Left", "Shrink Window Right", "Shrink Window Up", "Shrink Window Down"}, everyDirection, 0, {}},
+    {Kind::fillDisplay, "fillDisplay", Payload::none, Group::window, {"Fill Display"}, 1, 0, {{{0, 3, co}}}},
+    {Kind::centerOnDisplay, "centerOnDisplay", Payload::none, Group::window, {"Center on Display"}, 1, 0, {{{0, 8, co}}}},
+    {Kind::moveToDisplay, "moveToDisplay", Payload::direction, Group::displays,
+        {"Move to Previous Display", "Move to Next Display", "Move to Display", "Move to Display"}, leftRight, 0,
+        {{{L, 123, coCommand}, {R, 124, coCommand}}}},
+    {Kind::cycleLayout, "cycleLayout", Payload::none, Group::layouts, {"Cycle Layout for Focused Display"}, 1,
+        inFullScreen, {{{0, 37, co}}}},
+    {Kind::cycleWindowsInZone, "cycleWindowsInZone", Payload::direction, Group::window,
+        {"Cycle to Previous Window in Zone", "Cycle to Next Window in Zone", "Cycle Windows in Zone", "Cycle Windows in Zone"},
+        leftRight, inFullScreen, {{{R, 50, co}, {L, 50, coShift}}}},
+    {Kind::sizeCycle, "sizeCycle", Payload::direction, Group::halvesAndFractions,
+        {"Left Half (Cycle ½ ⅓ ⅔)", "Right Half (Cycle ½ ⅓ ⅔)", "Top Half (Cycle ½ ⅓ ⅔)", "Bottom Half (Cycle ½ ⅓ ⅔)"},
+        everyDirection, 0, {}},
+    {Kind::tileWindowsIntoLayout, "tileWindowsIntoLayout", Payload::none, Group::layouts, {"Tile Windows into Layout"}, 1,
+        inFullScreen, {}},
+    {Kind::switchToLayout, "switchToLayout", Payload::uuid, Group::switchToLayout, {"Switch to Layout"}, 0,
+        inFullScreen, {}},
+    {Kind::maximizeHeight, "maximizeHeight", Payload::none, Group::window, {"Maximize Height"}, 1, 0, {{{0, 4, co}}}},
+    {Kind::maximizeWidth, "maximizeWidth", Payload::none, Group::window, {"Maximize Width"}, 1, 0, {{{0, 13, co}}}},
+    {Kind::almostMaximize, "almostMaximize", Payload::none, Group::window, {"Almost Maximize"}, 1, 0, {{{0, 46, co}}}},
+    {Kind::restoreLastPosition, "restoreLastPosition", Payload::none, Group::window, {"Restore Last Position"}, 1,
+        leavesRestorePoint, {{{0, 51, co}}}},
+    {Kind::firstThird, "firstThird", Payload::none, Group::halvesAndFractions, {"First Third"}, 1, 0, {}},
+    {Kind::centerThird, "centerThird", Payload::none, Group::halvesAndFractions, {"Center Third"}, 1, 0, {}},
+    {Kind::lastThird, "lastThird", Payload::none, Group::halvesAndFractions, {"Last Third"}, 1, 0, {}},
+    {Kind::makeLarger, "makeLarger", Payload::none, Group::window, {"Make Larger"}, 1, 0, {{{0, 24, co}}}},
+    {Kind::makeSmaller, "makeSmaller", Payload::none, Group::window, {"Make Smaller"}, 1, 0, {{{0, 27, co}}}},
+    {Kind::showSnapPalette, "showSnapPalette", Payload::none, Group::tools, {"Snap Grid at Pointer"}, 1,
+        byApplication | inFullScreen, {{{0, 5, co}}}},
+    {Kind::toggleFocusMode, "toggleFocusMode", Payload::none, Group::tools, {"Toggle Focus Mode"}, 1,
+        byApplication | inFullScreen, {{{0, 47, co}}}},
+    {Kind::runScene, "runScene", Payload::uuid, Group::runScene, {"Run Scene"}, 0, byApplication | inFullScreen, {}},
+};
+// clang-format on
+
+// Whether the rows are one per enumerator, in its order, `last` included: rows are looked up by
+// their enumerator's value.
+template<typename Row, std::size_t count, typename Enum>
+constexpr bool oneRowEach(const Row (&rows)[count], Enum Row::*field, Enum last)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rows[i].*field != Enum(i))
+            return false;
+    }
+    return rows[count - 1].*field == last;
+}
+static_assert(oneRowEach(kindTable, &KindRow::kind, Kind::runScene), "one row per HotkeyAction::Kind, in its order");
+
+const KindRow &row(Kind kind)
+{
+    return kindTable[std::size_t(kind)];
+}
+
+struct GroupRow
+{
+    Group group;
+    // The display of a throw-to-zone case goes in as %1.
+    const char *title;
+};
+
+constexpr GroupRow groupTable[] = {
+    {Group::moveToZone, "Move to Zone"},
+    {Group::throwToZoneOnDisplay, "Throw to Zone on Display %1"},
+    {Group::stepThroughZones, "Step Through Zones"},
+    {Group::expandWindow, "Expand Window"},
+    {Group::shrinkWindow, "Shrink Window"},
+    {Group::window, "Window"},
+    {Group::displays, "Displays"},
+    {Group::halvesAndFractions, "Halves & Fractions"},
+    {Group::layouts, "Layouts"},
+    {Group::switchToLayout, "Switch to Layout"},
+    {Group::runScene, "Run Scene"},
+    {Group::tools, "Tools"},
+};
+
+static_assert(oneRowEach(groupTable, &GroupRow::group, Group::tools), "one row per HotkeyAction::Group, in its order");
 
 QString upperUuid(const QUuid &uuid)
 {
@@ -126,21 +211,6 @@ const QHash<QString, HotkeyAction> &rawKeyTable()
         return built;
     }();
     return table;
-}
-
-QString directionalTitle(Direction direction, const char *left, const char *right, const char *up, const char *down)
-{
-    switch (direction) {
-    case Direction::left:
-        return L10n::text(left);
-    case Direction::right:
-        return L10n::text(right);
-    case Direction::up:
-        return L10n::text(up);
-    case Direction::down:
-        return L10n::text(down);
-    }
-    return {};
 }
 
 } // namespace
@@ -191,30 +261,35 @@ HotkeyAction HotkeyAction::runScene(const QUuid &sceneID)
 
 bool HotkeyAction::isApplicationAction() const
 {
-    return m_kind == Kind::runScene || m_kind == Kind::showSnapPalette || m_kind == Kind::toggleFocusMode;
+    return row(m_kind).traits & byApplication;
+}
+
+bool HotkeyAction::runsInFullScreen() const
+{
+    return row(m_kind).traits & inFullScreen;
+}
+
+bool HotkeyAction::keepsRestorePoint() const
+{
+    return row(m_kind).traits & (inFullScreen | leavesRestorePoint);
 }
 
 QString HotkeyAction::rawKey() const
 {
-    const QString name = caseName(m_kind);
-    switch (m_kind) {
-    case Kind::moveToZone:
-        return name + u'.' + QString::number(m_zone);
-    case Kind::moveToZoneOnDisplay:
-        return name + u'.' + QString::number(m_zone) + u'.' + QString::number(m_display);
-    case Kind::stepZone:
-    case Kind::expandZone:
-    case Kind::shrinkZone:
-    case Kind::moveToDisplay:
-    case Kind::cycleWindowsInZone:
-    case Kind::sizeCycle:
-        return name + u'.' + rawValue(m_direction);
-    case Kind::switchToLayout:
-    case Kind::runScene:
-        return name + u'.' + upperUuid(m_uuid);
-    default:
+    const QString name = QLatin1String(row(m_kind).key);
+    switch (row(m_kind).payload) {
+    case Payload::none:
         return name;
+    case Payload::zone:
+        return name + u'.' + QString::number(m_zone);
+    case Payload::zoneOnDisplay:
+        return name + u'.' + QString::number(m_zone) + u'.' + QString::number(m_display);
+    case Payload::direction:
+        return name + u'.' + rawValue(m_direction);
+    case Payload::uuid:
+        return name + u'.' + upperUuid(m_uuid);
     }
+    return name;
 }
 
 std::optional<HotkeyAction> HotkeyAction::from(const QString &rawKey)
@@ -222,16 +297,19 @@ std::optional<HotkeyAction> HotkeyAction::from(const QString &rawKey)
     const auto &table = rawKeyTable();
     if (auto it = table.constFind(rawKey); it != table.constEnd())
         return it.value();
-    static const QString layoutPrefix = QStringLiteral("switchToLayout.");
-    static const QString scenePrefix = QStringLiteral("runScene.");
-    if (rawKey.startsWith(layoutPrefix)) {
-        if (std::optional<QUuid> uuid = parseUuid(QStringView(rawKey).mid(layoutPrefix.size())))
-            return switchToLayout(*uuid);
+    // Layouts and scenes are the user's: any well-formed identifier names one.
+    for (const KindRow &entry : kindTable) {
+        if (entry.payload != Payload::uuid)
+            continue;
+        const QString prefix = QLatin1String(entry.key) + u'.';
+        if (!rawKey.startsWith(prefix))
+            continue;
+        if (std::optional<QUuid> uuid = parseUuid(QStringView(rawKey).mid(prefix.size()))) {
+            HotkeyAction action(entry.kind);
+            action.m_uuid = *uuid;
+            return action;
+        }
         return std::nullopt;
-    }
-    if (rawKey.startsWith(scenePrefix)) {
-        if (std::optional<QUuid> uuid = parseUuid(QStringView(rawKey).mid(scenePrefix.size())))
-            return runScene(*uuid);
     }
     return std::nullopt;
 }
@@ -240,172 +318,91 @@ QList<HotkeyAction> HotkeyAction::allCases()
 {
     QList<HotkeyAction> cases;
     cases.reserve(71);
-    for (qint64 zone = 1; zone <= 9; ++zone)
-        cases.append(moveToZone(zone));
-    for (qint64 display = 1; display <= 3; ++display) {
-        for (qint64 zone = 1; zone <= 9; ++zone)
-            cases.append(moveToZoneOnDisplay(zone, display));
+    for (const KindRow &entry : kindTable) {
+        if (!entry.offered)
+            continue;
+        switch (entry.payload) {
+        case Payload::none:
+            cases.append(HotkeyAction(entry.kind));
+            break;
+        case Payload::zone:
+            for (qint64 zone = 1; zone <= 9; ++zone) {
+                HotkeyAction action(entry.kind);
+                action.m_zone = zone;
+                cases.append(action);
+            }
+            break;
+        case Payload::zoneOnDisplay:
+            for (qint64 display = 1; display <= 3; ++display) {
+                for (qint64 zone = 1; zone <= 9; ++zone) {
+                    HotkeyAction action(entry.kind);
+                    action.m_zone = zone;
+                    action.m_display = display;
+                    cases.append(action);
+                }
+            }
+            break;
+        case Payload::direction:
+            for (Direction direction : allDirections) {
+                if (entry.offered & directionBit(direction)) {
+                    HotkeyAction action(entry.kind);
+                    action.m_direction = direction;
+                    cases.append(action);
+                }
+            }
+            break;
+        case Payload::uuid:
+            // Offered per layout and scene by whoever lists those.
+            break;
+        }
     }
-    for (Direction direction : allDirections)
-        cases.append(stepZone(direction));
-    for (Direction direction : allDirections)
-        cases.append(expandZone(direction));
-    for (Direction direction : allDirections)
-        cases.append(shrinkZone(direction));
-    cases.append(fillDisplay());
-    cases.append(centerOnDisplay());
-    cases.append(moveToDisplay(Direction::left));
-    cases.append(moveToDisplay(Direction::right));
-    cases.append(cycleLayout());
-    cases.append(cycleWindowsInZone(Direction::left));
-    cases.append(cycleWindowsInZone(Direction::right));
-    for (Direction direction : allDirections)
-        cases.append(sizeCycle(direction));
-    for (Kind kind : {Kind::tileWindowsIntoLayout, Kind::maximizeHeight, Kind::maximizeWidth, Kind::almostMaximize,
-             Kind::restoreLastPosition, Kind::firstThird, Kind::centerThird, Kind::lastThird, Kind::makeLarger,
-             Kind::makeSmaller, Kind::showSnapPalette, Kind::toggleFocusMode})
-        cases.append(HotkeyAction(kind));
     return cases;
 }
 
 QString HotkeyAction::title() const
 {
-    switch (m_kind) {
-    case Kind::moveToZone:
-        return L10n::text("Move to Zone %1").arg(m_zone);
-    case Kind::moveToZoneOnDisplay:
-        return L10n::text("Move to Zone %1 on Display %2").arg(m_zone).arg(m_display);
-    case Kind::stepZone:
-        return directionalTitle(
-            m_direction, "Step to Zone Left", "Step to Zone Right", "Step to Zone Above", "Step to Zone Below");
-    case Kind::expandZone:
-        return directionalTitle(
-            m_direction, "Expand Window Left", "Expand Window Right", "Expand Window Up", "Expand Window Down");
-    case Kind::shrinkZone:
-        return directionalTitle(
-            m_direction, "Shrink Window Left", "Shrink Window Right", "Shrink Window Up", "Shrink Window Down");
-    case Kind::fillDisplay:
-        return L10n::text("Fill Display");
-    case Kind::centerOnDisplay:
-        return L10n::text("Center on Display");
-    case Kind::moveToDisplay:
-        return directionalTitle(
-            m_direction, "Move to Previous Display", "Move to Next Display", "Move to Display", "Move to Display");
-    case Kind::cycleLayout:
-        return L10n::text("Cycle Layout for Focused Display");
-    case Kind::cycleWindowsInZone:
-        return directionalTitle(m_direction, "Cycle to Previous Window in Zone", "Cycle to Next Window in Zone",
-            "Cycle Windows in Zone", "Cycle Windows in Zone");
-    case Kind::sizeCycle:
-        return directionalTitle(m_direction, "Left Half (Cycle ½ ⅓ ⅔)", "Right Half (Cycle ½ ⅓ ⅔)",
-            "Top Half (Cycle ½ ⅓ ⅔)", "Bottom Half (Cycle ½ ⅓ ⅔)");
-    case Kind::tileWindowsIntoLayout:
-        return L10n::text("Tile Windows into Layout");
-    case Kind::switchToLayout:
-        return L10n::text("Switch to Layout");
-    case Kind::maximizeHeight:
-        return L10n::text("Maximize Height");
-    case Kind::maximizeWidth:
-        return L10n::text("Maximize Width");
-    case Kind::almostMaximize:
-        return L10n::text("Almost Maximize");
-    case Kind::restoreLastPosition:
-        return L10n::text("Restore Last Position");
-    case Kind::firstThird:
-        return L10n::text("First Third");
-    case Kind::centerThird:
-        return L10n::text("Center Third");
-    case Kind::lastThird:
-        return L10n::text("Last Third");
-    case Kind::makeLarger:
-        return L10n::text("Make Larger");
-    case Kind::makeSmaller:
-        return L10n::text("Make Smaller");
-    case Kind::showSnapPalette:
-        return L10n::text("Snap Grid at Pointer");
-    case Kind::toggleFocusMode:
-        return L10n::text("Toggle Focus Mode");
-    case Kind::runScene:
-        return L10n::text("Run Scene");
+    const KindRow &entry = row(m_kind);
+    switch (entry.payload) {
+    case Payload::zone:
+        return L10n::text(entry.titles[0]).arg(m_zone);
+    case Payload::zoneOnDisplay:
+        return L10n::text(entry.titles[0]).arg(m_zone).arg(m_display);
+    case Payload::direction:
+        return L10n::text(entry.titles[std::size_t(m_direction)]);
+    case Payload::none:
+    case Payload::uuid:
+        break;
     }
-    return {};
+    return L10n::text(entry.titles[0]);
+}
+
+HotkeyAction::Group HotkeyAction::group() const
+{
+    return row(m_kind).group;
 }
 
 QString HotkeyAction::groupTitle() const
 {
-    switch (m_kind) {
-    case Kind::moveToZone:
-        return L10n::text("Move to Zone");
-    case Kind::moveToZoneOnDisplay:
-        return L10n::text("Throw to Zone on Display %1").arg(m_display);
-    case Kind::stepZone:
-        return L10n::text("Step Through Zones");
-    case Kind::expandZone:
-        return L10n::text("Expand Window");
-    case Kind::shrinkZone:
-        return L10n::text("Shrink Window");
-    case Kind::moveToDisplay:
-        return L10n::text("Displays");
-    case Kind::sizeCycle:
-    case Kind::firstThird:
-    case Kind::centerThird:
-    case Kind::lastThird:
-        return L10n::text("Halves & Fractions");
-    case Kind::cycleLayout:
-    case Kind::tileWindowsIntoLayout:
-        return L10n::text("Layouts");
-    case Kind::switchToLayout:
-        return L10n::text("Switch to Layout");
-    case Kind::runScene:
-        return L10n::text("Run Scene");
-    case Kind::showSnapPalette:
-    case Kind::toggleFocusMode:
-        return L10n::text("Tools");
-    case Kind::fillDisplay:
-    case Kind::centerOnDisplay:
-    case Kind::cycleWindowsInZone:
-    case Kind::maximizeHeight:
-    case Kind::maximizeWidth:
-    case Kind::almostMaximize:
-    case Kind::restoreLastPosition:
-    case Kind::makeLarger:
-    case Kind::makeSmaller:
-        return L10n::text("Window");
-    }
-    return {};
+    const QString title = L10n::text(groupTable[std::size_t(group())].title);
+    return row(m_kind).payload == Payload::zoneOnDisplay ? title.arg(m_display) : title;
 }
 
 const std::map<HotkeyAction, Hotkey> &HotkeyAction::defaultBindings()
 {
     static const std::map<HotkeyAction, Hotkey> bindings = [] {
-        constexpr std::uint32_t controlOption = Hotkey::controlMask | Hotkey::optionMask;
-        constexpr std::uint32_t controlOptionShift = controlOption | Hotkey::shiftMask;
-        constexpr std::uint32_t controlOptionCommand = controlOption | Hotkey::commandMask;
         std::map<HotkeyAction, Hotkey> built;
-        const std::uint32_t digitKeys[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
-        for (qint64 zone = 1; zone <= 9; ++zone)
-            built.emplace(moveToZone(zone), Hotkey(digitKeys[zone - 1], controlOption));
-        const std::pair<Direction, std::uint32_t> arrows[]
-            = {{Direction::left, 123}, {Direction::right, 124}, {Direction::up, 126}, {Direction::down, 125}};
-        for (const auto &[direction, key] : arrows) {
-            built.emplace(stepZone(direction), Hotkey(key, controlOption));
-            built.emplace(expandZone(direction), Hotkey(key, controlOptionShift));
+        for (const KindRow &entry : kindTable) {
+            for (const DefaultChord &chord : entry.defaults) {
+                if (chord.modifiers == 0)
+                    continue;
+                HotkeyAction action(entry.kind);
+                if (entry.payload == Payload::zone)
+                    action.m_zone = chord.at;
+                else if (entry.payload == Payload::direction)
+                    action.m_direction = Direction(chord.at);
+                built.emplace(action, Hotkey(chord.keyCode, chord.modifiers));
+            }
         }
-        built.emplace(fillDisplay(), Hotkey(3, controlOption));
-        built.emplace(centerOnDisplay(), Hotkey(8, controlOption));
-        built.emplace(moveToDisplay(Direction::left), Hotkey(123, controlOptionCommand));
-        built.emplace(moveToDisplay(Direction::right), Hotkey(124, controlOptionCommand));
-        built.emplace(cycleLayout(), Hotkey(37, controlOption));
-        built.emplace(cycleWindowsInZone(Direction::right), Hotkey(50, controlOption));
-        built.emplace(cycleWindowsInZone(Direction::left), Hotkey(50, controlOptionShift));
-        built.emplace(maximizeHeight(), Hotkey(4, controlOption));
-        built.emplace(maximizeWidth(), Hotkey(13, controlOption));
-        built.emplace(almostMaximize(), Hotkey(46, controlOption));
-        built.emplace(restoreLastPosition(), Hotkey(51, controlOption));
-        built.emplace(makeLarger(), Hotkey(24, controlOption));
-        built.emplace(makeSmaller(), Hotkey(27, controlOption));
-        built.emplace(showSnapPalette(), Hotkey(5, controlOption));
-        built.emplace(toggleFocusMode(), Hotkey(47, controlOption));
         return built;
     }();
     return bindings;

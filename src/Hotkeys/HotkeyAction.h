@@ -22,6 +22,10 @@ std::optional<Direction> directionFromRawValue(const QString &text);
 
 // What a key chord can be bound to. A value: a case with its payload. In stored data an action
 // is identified only by its storage key (rawKey).
+//
+// Everything about a case (storage key, payload, titles, group, the cases offered, default
+// chords, how it runs) is one row of the table in HotkeyAction.cpp, in the order of Kind; a new
+// case is a value here and a row there, and its handler where it is carried out.
 class HotkeyAction
 {
 public:
@@ -50,7 +54,7 @@ public:
         makeSmaller,
         showSnapPalette,
         toggleFocusMode,
-        runScene,
+        runScene, // stays last: the table's completeness check counts on it
     };
 
     // Zone and display numbers count from 1.
@@ -88,8 +92,28 @@ public:
     // The layout of switchToLayout or the scene of runScene.
     const QUuid &uuid() const { return m_uuid; }
 
+    // The headings the Shortcuts page sorts the actions under, in no particular order.
+    enum class Group {
+        moveToZone,
+        throwToZoneOnDisplay,
+        stepThroughZones,
+        expandWindow,
+        shrinkWindow,
+        window,
+        displays,
+        halvesAndFractions,
+        layouts,
+        switchToLayout,
+        runScene,
+        tools,
+    };
+
     // runScene, showSnapPalette and toggleFocusMode: carried out by the application itself.
     bool isApplicationAction() const;
+    // Runs on a window in full screen without taking it out first.
+    bool runsInFullScreen() const;
+    // Records neither a restore point nor the frame the window settles at.
+    bool keepsRestorePoint() const;
 
     // The storage key: "moveToZone.3", "moveToZoneOnDisplay.2.1", "stepZone.up",
     // "switchToLayout.<UPPER-CASE UUID>", "fillDisplay", ...
@@ -102,6 +126,7 @@ public:
     static QList<HotkeyAction> allCases();
 
     QString title() const;
+    Group group() const;
     QString groupTitle() const;
 
     // The 32 default chords.

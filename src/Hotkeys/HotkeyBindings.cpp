@@ -189,8 +189,7 @@ void HotkeyBindings::persist()
                 {QStringLiteral("modifiers"), qint64(chord.carbonModifiers)}});
     }
     m_defaults.set(defaultsKey, stored);
-    if (onChange)
-        onChange();
+    Q_EMIT saved();
 }
 
 std::optional<Hotkey> HotkeyBindings::hotkey(const HotkeyAction &action) const

@@ -33,14 +33,11 @@ public:
     // Loads the stored chords, or the default chords when nothing usable is stored.
     explicit HotkeyBindings(UserDefaults &defaults, QObject *parent = nullptr);
 
-    // Called at the end of every save.
-    std::function<void()> onChange;
-
     const Assignments &assignments() const { return m_assignments; }
     // Replaces the whole map and notifies; saves nothing (call persist() to save).
     void setAssignments(const Assignments &assignments);
 
-    // Saves the assignments, then calls onChange.
+    // Saves the assignments, then signals saved().
     void persist();
 
     std::optional<Hotkey> hotkey(const HotkeyAction &action) const;
@@ -68,6 +65,8 @@ public:
 
 Q_SIGNALS:
     void assignmentsChanged();
+    // At the end of every save.
+    void saved();
     void heldElsewhereChanged();
 
 private:

@@ -12,7 +12,14 @@ HotkeyManager::HotkeyManager(
     , m_bindings(bindings)
     , m_backend(backend)
     , m_scheduler(scheduler)
-{ }
+{
+    connect(&m_bindings, &HotkeyBindings::saved, this, [this] {
+        // A save while stopped must not grab keys: nothing would act on their presses, and the
+        // desktop would lose those chords until the next start.
+        if (m_handlerInstalled)
+            reload();
+    });
+}
 
 HotkeyManager::~HotkeyManager()
 {
@@ -41,12 +48,6 @@ void HotkeyManager::start()
     QPointer<HotkeyManager> self(this);
     m_bindings.isHeldElsewhere
         = [self](const Hotkey &hotkey) { return self && self->m_handlerInstalled && self->isHeldElsewhere(hotkey); };
-    m_bindings.onChange = [self] {
-        // A save while stopped must not grab keys: nothing would act on their presses, and the
-        // desktop would lose those chords until the next start.
-        if (self && self->m_handlerInstalled)
-            self->reload();
-    };
 }
 
 void HotkeyManager::stop()
@@ -122,11 +123,8 @@ void HotkeyManager::dispatch(std::uint32_t id)
     if (it == m_registered.end())
         return;
     const HotkeyAction action = it->second.action;
-    if (action.isApplicationAction()) {
-        if (appActionHandler)
-            appActionHandler(action);
-        return;
-    }
-    if (windowActionHandler)
-        windowActionHandler(action);
+    if (action.isApplicationAction())
+        Q_EMIT applicationActionPressed(action);
+    else
+        Q_EMIT windowActionPressed(action);
 }

@@ -13,8 +13,8 @@ class HotkeyBindings;
 class Scheduler;
 
 // Turns the chords of the bindings store into system-wide hot keys and their presses back into
-// actions. The three application actions go to appActionHandler, every other action to
-// windowActionHandler. While started, every save of the store re-registers all hot keys, and the
+// actions. The three application actions come out as applicationActionPressed, every other
+// action as windowActionPressed. While started, every save of the store re-registers all hot keys, and the
 // store learns which chords another program holds (the ones refused, and any chord it asks about
 // while recording).
 //
@@ -36,11 +36,6 @@ public:
     // Unregisters everything that is still registered.
     ~HotkeyManager() override;
 
-    // Receives runScene, showSnapPalette and toggleFocusMode.
-    std::function<void(const HotkeyAction &)> appActionHandler;
-    // Receives every other action (the window actions).
-    std::function<void(const HotkeyAction &)> windowActionHandler;
-
     // Installs the press handler (once), registers all bindings and follows the store's saves.
     void start();
     // Unregisters all hot keys and removes the press handler; saves of the store no longer
@@ -52,6 +47,12 @@ public:
     const std::map<std::uint32_t, Entry> &registered() const { return m_registered; }
     // The identifier the next registration receives; identifiers are never reused.
     std::uint32_t nextID() const { return m_nextID; }
+
+Q_SIGNALS:
+    // runScene, showSnapPalette and toggleFocusMode.
+    void applicationActionPressed(const HotkeyAction &action);
+    // Every other action (the window actions).
+    void windowActionPressed(const HotkeyAction &action);
 
 private:
     void reload();

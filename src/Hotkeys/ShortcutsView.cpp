@@ -1,16 +1,15 @@
 #include "Hotkeys/ShortcutsView.h"
 
-#include "Hotkeys/HotkeyRecorder.h"
+#include "Hotkeys/ShortcutGroupCard.h"
+#include "Hotkeys/ShortcutGroupHeader.h"
+#include "Hotkeys/ShortcutSearchBox.h"
 #include "Localization/L10n.h"
 #include "Models/JsonCodec.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
-#include "Settings/DSAnimation.h"
 #include "Settings/DSCard.h"
-#include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
 #include "Settings/RetireWidget.h"
-#include "Settings/DSSectionHeader.h"
 #include "Settings/DSToggle.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SymbolView.h"
@@ -18,301 +17,43 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-constexpr int recorderWidth = 220;
-constexpr int chevronMilliseconds = 180;
-
-// The icon of a group, chosen by what its actions do (not by its title, which is translated).
-Symbol iconFor(HotkeyAction::Kind kind)
+// The icon of each group, chosen by what its actions do (not by its title, which is translated).
+Symbol iconFor(HotkeyAction::Group group)
 {
-    using Kind = HotkeyAction::Kind;
-    switch (kind) {
-    case Kind::moveToZone:
-        return Symbol::ArrowUpRightSquareFill;
-    case Kind::moveToZoneOnDisplay:
-        return Symbol::RectangleSplit2x1Fill;
-    case Kind::stepZone:
-        return Symbol::ArrowLeftAndRightSquareFill;
-    case Kind::expandZone:
-        return Symbol::ArrowUpLeftAndArrowDownRightSquareFill;
-    case Kind::shrinkZone:
-        return Symbol::ArrowDownRightAndArrowUpLeftSquareFill;
-    case Kind::moveToDisplay:
-        return Symbol::Display2;
-    case Kind::cycleLayout:
-    case Kind::tileWindowsIntoLayout:
-        return Symbol::Rectangle3GroupFill;
-    case Kind::sizeCycle:
-    case Kind::firstThird:
-    case Kind::centerThird:
-    case Kind::lastThird:
-        return Symbol::RectangleSplit3x1Fill;
-    case Kind::showSnapPalette:
-    case Kind::toggleFocusMode:
-        return Symbol::Sparkles;
-    case Kind::switchToLayout:
-        return Symbol::RectangleOnRectangleAngled;
-    case Kind::runScene:
-        return Symbol::PlayRectangleFill;
-    case Kind::fillDisplay:
-    case Kind::centerOnDisplay:
-    case Kind::cycleWindowsInZone:
-    case Kind::maximizeHeight:
-    case Kind::maximizeWidth:
-    case Kind::almostMaximize:
-    case Kind::restoreLastPosition:
-    case Kind::makeLarger:
-    case Kind::makeSmaller:
-        return Symbol::MacWindow;
+    using G = HotkeyAction::Group;
+    static constexpr std::pair<G, Symbol> icons[] = {
+        {G::moveToZone, Symbol::ArrowUpRightSquareFill},
+        {G::throwToZoneOnDisplay, Symbol::RectangleSplit2x1Fill},
+        {G::stepThroughZones, Symbol::ArrowLeftAndRightSquareFill},
+        {G::expandWindow, Symbol::ArrowUpLeftAndArrowDownRightSquareFill},
+        {G::shrinkWindow, Symbol::ArrowDownRightAndArrowUpLeftSquareFill},
+        {G::window, Symbol::MacWindow},
+        {G::displays, Symbol::Display2},
+        {G::halvesAndFractions, Symbol::RectangleSplit3x1Fill},
+        {G::layouts, Symbol::Rectangle3GroupFill},
+        {G::switchToLayout, Symbol::RectangleOnRectangleAngled},
+        {G::runScene, Symbol::PlayRectangleFill},
+        {G::tools, Symbol::Sparkles},
+    };
+    for (const auto &[listed, icon] : icons) {
+        if (listed == group)
+            return icon;
     }
     return Symbol::Command;
 }
-
-QString hint(bool expanded)
-{
-    return expanded ? L10n::text("Expanded. Activate to collapse.") : L10n::text("Collapsed. Activate to expand.");
-}
-
-// "chevron.right", turned by `angle` degrees about its centre.
-class Chevron : public QWidget
-{
-public:
-    explicit Chevron(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(12, 12);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void setAngle(qreal angle)
-    {
-        m_angle = angle;
-        update();
-    }
-    qreal angle() const { return m_angle; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.rotate(m_angle);
-        painter.translate(-width() / 2.0, -height() / 2.0);
-        painter.drawPixmap(
-            0, 0, Symbols::pixmap(Symbol::ChevronRight, DS::secondary(palette()), 12, devicePixelRatioF()));
-    }
-
-private:
-    qreal m_angle = 0;
-};
-
-// A group card's header: the whole row is one flat button named by the group's title.
-class GroupHeader : public QAbstractButton
-{
-public:
-    GroupHeader(const ShortcutsView::Group &group, qsizetype rowCount, bool expanded, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_chevron(new Chevron(this))
-    {
-        setAccessibleName(group.title);
-        setFocusPolicy(Qt::StrongFocus);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        auto *heading = new DSSectionHeader(group.icon, group.title, std::nullopt, this);
-        heading->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(heading);
-        row->addStretch(1);
-        QFont countFont = DS::systemFont(11, QFont::Medium);
-        auto *count = new DSLabel(QString::number(rowCount), countFont, DSLabel::Tone::Secondary, this);
-        count->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(count);
-        row->addWidget(m_chevron);
-        setExpanded(expanded, false);
-    }
-
-    void setExpanded(bool expanded, bool animated)
-    {
-        setAccessibleDescription(hint(expanded));
-        const qreal target = expanded ? 90 : 0;
-        if (!animated) {
-            m_chevron->setAngle(target);
-            return;
-        }
-        QPointer<Chevron> chevron = m_chevron;
-        DSAnimation::run(
-            this, m_chevron->angle(), target, chevronMilliseconds, QEasingCurve::InOutQuad, [chevron](double angle) {
-                if (chevron)
-                    chevron->setAngle(angle);
-            });
-    }
-
-    qreal chevronAngle() const { return m_chevron->angle(); }
-
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!hasFocus())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        DS::paintFocusRing(painter, QRectF(rect()).adjusted(-4, -2, 4, 2), DS::Shape::rounded(8), palette());
-    }
-
-private:
-    Chevron *m_chevron;
-};
-
-// One group as a card: the header and, while expanded, its rows or its message.
-class GroupCard : public DSCard
-{
-public:
-    GroupCard(const ShortcutsView::Group &group, bool expanded, HotkeyBindings &bindings, QWidget *parent)
-        : DSCard(16, parent)
-        , m_title(group.title)
-        , m_rowCount(group.rows.size())
-        , m_header(new GroupHeader(group, group.rows.size(), expanded, this))
-        , m_body(new QWidget(this))
-    {
-        setObjectName(QStringLiteral("group-") + group.title);
-        contentLayout()->addWidget(m_header);
-        auto *body = new QVBoxLayout(m_body);
-        body->setContentsMargins(0, 8, 0, 0);
-        body->setSpacing(0);
-        if (group.rows.isEmpty() && group.emptyMessage) {
-            auto *message = new DSLabel(*group.emptyMessage, DS::systemFont(12), DSLabel::Tone::Secondary, m_body);
-            message->setWrapping(true);
-            body->addWidget(message);
-            body->addSpacing(6);
-        }
-        for (qsizetype i = 0; i < group.rows.size(); ++i) {
-            const ShortcutsView::Row &row = group.rows.at(i);
-            if (i > 0) {
-                body->addSpacing(2);
-                body->addWidget(new DSHairline(m_body));
-                body->addSpacing(2);
-            }
-            auto *line = new QHBoxLayout;
-            line->setContentsMargins(0, 5, 0, 5);
-            line->setSpacing(16);
-            auto *label = new DSLabel(row.label, DS::systemFont(13, QFont::Medium), DSLabel::Tone::Primary, m_body);
-            if (bindings.heldElsewhere().contains(row.action)) {
-                // The chord is bound but never arrives: say so where the user looks for it.
-                auto *column = new QVBoxLayout;
-                column->setSpacing(2);
-                column->addWidget(label);
-                auto *note = new DSLabel(
-                    HotkeyConflict::heldElsewhereText(), DS::systemFont(11), DSLabel::Tone::Secondary, m_body);
-                note->setObjectName(QStringLiteral("heldElsewhere-") + row.id);
-                note->setWrapping(true);
-                column->addWidget(note);
-                line->addLayout(column, 1);
-            } else {
-                line->addWidget(label, 1);
-            }
-            line->addSpacing(16);
-            auto *recorder = new HotkeyRecorder(bindings, row.action, m_body);
-            recorder->setObjectName(QStringLiteral("recorder-") + row.id);
-            recorder->setFixedWidth(recorderWidth);
-            recorder->setAccessibleName(row.label);
-            if (bindings.heldElsewhere().contains(row.action))
-                recorder->setAccessibleDescription(HotkeyConflict::heldElsewhereText());
-            line->addWidget(recorder);
-            body->addLayout(line);
-        }
-        contentLayout()->addWidget(m_body);
-        m_body->setVisible(expanded);
-    }
-
-    GroupHeader *header() const { return m_header; }
-    const QString &title() const { return m_title; }
-    qsizetype rowCount() const { return m_rowCount; }
-    bool isExpanded() const { return m_body->isVisibleTo(this); }
-
-    void setExpanded(bool expanded)
-    {
-        if (expanded == isExpanded())
-            return;
-        m_header->setExpanded(expanded, true);
-        m_body->setVisible(expanded);
-    }
-
-private:
-    QString m_title;
-    qsizetype m_rowCount;
-    GroupHeader *m_header;
-    QWidget *m_body;
-};
-
-// The search field: a magnifying glass, the text and, while there is text, a clear button, on
-// a rounded control-background field with a separator border.
-class SearchBox : public QWidget
-{
-public:
-    SearchBox(QLineEdit *edit, QToolButton *clear, QWidget *parent)
-        : QWidget(parent)
-        , m_glass(new QLabel(this))
-        , m_clear(clear)
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 6, 10, 6);
-        row->setSpacing(6);
-        row->addWidget(m_glass);
-        edit->setParent(this);
-        edit->setFrame(false);
-        edit->setFont(DS::systemFont(13));
-        row->addWidget(edit, 1);
-        clear->setParent(this);
-        clear->setAutoRaise(true);
-        row->addWidget(clear);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        updateIcons();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(DS::Shape::rounded(8).path(rect()), DS::controlBackground(palette()));
-        DS::strokeBorder(painter, rect(), DS::Shape::rounded(8), 1, DS::separator(palette()));
-    }
-
-    void changeEvent(QEvent *event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            updateIcons();
-    }
-
-private:
-    void updateIcons()
-    {
-        m_glass->setPixmap(Symbols::pixmap(Symbol::MagnifyingGlass, DS::secondary(palette()), 12, devicePixelRatioF()));
-        m_clear->setIcon(
-            QIcon(Symbols::pixmap(Symbol::XmarkCircleFill, DS::secondary(palette()), 12, devicePixelRatioF())));
-    }
-
-    QLabel *m_glass;
-    QToolButton *m_clear;
-};
 
 QString lowered(const QString &text)
 {
@@ -346,7 +87,7 @@ ShortcutsView::ShortcutsView(HotkeyBindings &bindings, LayoutStore &store, Sessi
     m_clear->setToolTip(L10n::text("Clear search"));
     m_clear->setAccessibleName(L10n::text("Clear search"));
     m_clear->setVisible(false);
-    searchBar->addWidget(new SearchBox(m_search, m_clear, this), 1);
+    searchBar->addWidget(new ShortcutSearchBox(m_search, m_clear, this), 1);
     auto *boundLabel
         = new DSLabel(L10n::text("Bound only"), DS::systemFont(12, QFont::Medium), DSLabel::Tone::Primary, this);
     m_boundOnly->setParent(this);
@@ -392,12 +133,12 @@ QList<ShortcutsView::Group> ShortcutsView::allGroups(const QList<Layout> &layout
         auto found = indexOfTitle.constFind(title);
         if (found == indexOfTitle.constEnd()) {
             found = indexOfTitle.insert(title, groups.size());
-            groups.append(Group{title, iconFor(action.kind()), {}, std::nullopt});
+            groups.append(Group{title, iconFor(action.group()), {}, std::nullopt});
         }
         groups[*found].rows.append(Row{action.rawKey(), action.title(), action});
     }
 
-    Group layoutGroup{HotkeyAction::switchToLayout(QUuid()).groupTitle(), iconFor(HotkeyAction::Kind::switchToLayout),
+    Group layoutGroup{HotkeyAction::switchToLayout(QUuid()).groupTitle(), iconFor(HotkeyAction::Group::switchToLayout),
         {}, std::nullopt};
     for (const Layout &layout : layouts) {
         const HotkeyAction action = HotkeyAction::switchToLayout(layout.id);
@@ -408,7 +149,7 @@ QList<ShortcutsView::Group> ShortcutsView::allGroups(const QList<Layout> &layout
     groups.append(layoutGroup);
 
     Group sceneGroup{
-        HotkeyAction::runScene(QUuid()).groupTitle(), iconFor(HotkeyAction::Kind::runScene), {}, std::nullopt};
+        HotkeyAction::runScene(QUuid()).groupTitle(), iconFor(HotkeyAction::Group::runScene), {}, std::nullopt};
     for (const WindowSession &scene : scenes) {
         const HotkeyAction action = HotkeyAction::runScene(scene.id);
         sceneGroup.rows.append(Row{action.rawKey(), scene.name, action});
@@ -539,7 +280,7 @@ void ShortcutsView::rebuild()
     const bool filterActive = isFilterActive();
     for (const Group &group : groups) {
         const bool expanded = filterActive || !collapsed.contains(group.title);
-        auto *card = new GroupCard(group, expanded, m_bindings, this);
+        auto *card = new ShortcutGroupCard(group, expanded, m_bindings, this);
         connect(
             card->header(), &QAbstractButton::clicked, this, [this, title = group.title] { toggleCollapse(title); });
         m_list->addWidget(card);
@@ -560,7 +301,7 @@ void ShortcutsView::toggleCollapse(const QString &title)
     if (isFilterActive())
         return; // every listed card stays expanded while a filter is on
     for (QWidget *widget : std::as_const(m_cards)) {
-        auto *card = static_cast<GroupCard *>(widget);
+        auto *card = static_cast<ShortcutGroupCard *>(widget);
         if (card->title() == title)
             card->setExpanded(!collapsed.contains(title));
     }
@@ -570,14 +311,14 @@ QStringList ShortcutsView::shownGroups() const
 {
     QStringList titles;
     for (QWidget *widget : m_cards)
-        titles.append(static_cast<GroupCard *>(widget)->title());
+        titles.append(static_cast<ShortcutGroupCard *>(widget)->title());
     return titles;
 }
 
 qsizetype ShortcutsView::shownRowCount(const QString &groupTitle) const
 {
     for (QWidget *widget : m_cards) {
-        auto *card = static_cast<GroupCard *>(widget);
+        auto *card = static_cast<ShortcutGroupCard *>(widget);
         if (card->title() == groupTitle)
             return card->rowCount();
     }
@@ -587,7 +328,7 @@ qsizetype ShortcutsView::shownRowCount(const QString &groupTitle) const
 bool ShortcutsView::isExpanded(const QString &groupTitle) const
 {
     for (QWidget *widget : m_cards) {
-        auto *card = static_cast<GroupCard *>(widget);
+        auto *card = static_cast<ShortcutGroupCard *>(widget);
         if (card->title() == groupTitle)
             return card->isExpanded();
     }
@@ -605,7 +346,7 @@ QString ShortcutsView::emptyMessage() const
 QAbstractButton *ShortcutsView::header(const QString &groupTitle) const
 {
     for (QWidget *widget : m_cards) {
-        auto *card = static_cast<GroupCard *>(widget);
+        auto *card = static_cast<ShortcutGroupCard *>(widget);
         if (card->title() == groupTitle)
             return card->header();
     }

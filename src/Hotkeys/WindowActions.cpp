@@ -20,29 +20,6 @@ namespace {
 
 using Kind = HotkeyAction::Kind;
 
-// Actions that run on a window in full screen without taking it out first.
-bool runsInFullScreen(Kind kind)
-{
-    switch (kind) {
-    case Kind::cycleWindowsInZone:
-    case Kind::switchToLayout:
-    case Kind::runScene:
-    case Kind::cycleLayout:
-    case Kind::tileWindowsIntoLayout:
-    case Kind::showSnapPalette:
-    case Kind::toggleFocusMode:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Actions that neither record a restore point nor the settled frame.
-bool keepsRestorePoint(Kind kind)
-{
-    return runsInFullScreen(kind) || kind == Kind::restoreLastPosition;
-}
-
 } // namespace
 
 WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
@@ -155,7 +132,7 @@ void WindowActions::performNow(const HotkeyAction &action)
         return;
     }
     Log::hotkey().debug([&] { return QStringLiteral("Hotkey %1 firing").arg(action.rawKey()); });
-    if (runsInFullScreen(action.kind()) || !AXWindow::isFullscreen(*window)) {
+    if (action.runsInFullScreen() || !AXWindow::isFullscreen(*window)) {
         run(action, *window);
         return;
     }
@@ -181,10 +158,11 @@ void WindowActions::run(const HotkeyAction &action, WindowRef window)
 
 void WindowActions::executeUnscoped(const HotkeyAction &action, WindowRef window)
 {
-    const bool placing = !keepsRestorePoint(action.kind());
+    const bool placing = !action.keepsRestorePoint();
     if (placing)
         recordRestorePoint(window);
 
+    // Every kind has its case here, so a new one cannot go without a handler.
     switch (action.kind()) {
     case Kind::moveToZone:
         moveToZone(window, action.zone() - 1);

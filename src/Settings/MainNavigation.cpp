@@ -17,34 +17,9 @@ constexpr MainInfo mainTable[] = {
     {MainSection::settings, "settings", "Settings", "slider.horizontal.3"},
 };
 
-struct SettingsInfo
-{
-    SettingsSection section;
-    const char *raw;
-    const char *title;
-    const char *icon;
-};
-
-constexpr SettingsInfo settingsTable[] = {
-    {SettingsSection::general, "general", "General", "gearshape.fill"},
-    {SettingsSection::appearance, "appearance", "Appearance", "paintpalette.fill"},
-    {SettingsSection::shortcuts, "shortcuts", "Shortcuts", "command.square.fill"},
-    {SettingsSection::apps, "apps", "Apps", "square.grid.2x2.fill"},
-    {SettingsSection::profiles, "profiles", "Profiles", "rectangle.on.rectangle.angled.fill"},
-    {SettingsSection::spaces, "spaces", "Workspaces", "squares.below.rectangle"},
-    {SettingsSection::sessions, "sessions", "Scenes", "rectangle.stack.fill"},
-    {SettingsSection::permissions, "permissions", "Permissions", "lock.shield.fill"},
-    {SettingsSection::diagnostics, "diagnostics", "Diagnostics", "stethoscope"},
-};
-
 const MainInfo &info(MainSection section)
 {
     return mainTable[static_cast<int>(section)];
-}
-
-const SettingsInfo &info(SettingsSection section)
-{
-    return settingsTable[static_cast<int>(section)];
 }
 
 } // namespace
@@ -84,42 +59,6 @@ QString symbol(MainSection section)
 }
 
 } // namespace MainSections
-
-namespace SettingsSections {
-
-QList<SettingsSection> allCases()
-{
-    QList<SettingsSection> cases;
-    for (const SettingsInfo &entry : settingsTable)
-        cases << entry.section;
-    return cases;
-}
-
-QString rawValue(SettingsSection section)
-{
-    return QString::fromLatin1(info(section).raw);
-}
-
-std::optional<SettingsSection> fromRawValue(const QString &raw)
-{
-    for (const SettingsInfo &entry : settingsTable) {
-        if (raw == QLatin1String(entry.raw))
-            return entry.section;
-    }
-    return std::nullopt;
-}
-
-QString title(SettingsSection section)
-{
-    return L10n::text(info(section).title);
-}
-
-QString icon(SettingsSection section)
-{
-    return QString::fromLatin1(info(section).icon);
-}
-
-} // namespace SettingsSections
 
 MainNavigation::MainNavigation(QObject *parent)
     : QObject(parent)

@@ -9,7 +9,8 @@
 // The main window's two pages, in switcher order.
 enum class MainSection { layouts, settings };
 
-// The settings page's sections, in sidebar order.
+// The settings page's sections, in sidebar order. Each has one row (key, title, symbol, page) in
+// SettingsPages.cpp.
 enum class SettingsSection {
     general,
     appearance,
@@ -32,15 +33,6 @@ QString title(MainSection section);
 // The switcher's symbol name.
 QString symbol(MainSection section);
 } // namespace MainSections
-
-namespace SettingsSections {
-QList<SettingsSection> allCases();
-QString rawValue(SettingsSection section);
-std::optional<SettingsSection> fromRawValue(const QString &raw);
-QString title(SettingsSection section);
-// The sidebar's symbol name.
-QString icon(SettingsSection section);
-} // namespace SettingsSections
 
 // Which page the main window shows and which section the settings page shows. One instance lives
 // as long as the program and is shared by the main window, the menus and the tray, so it keeps

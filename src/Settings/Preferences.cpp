@@ -47,36 +47,12 @@ Preferences::Preferences(UserDefaults &defaults, std::function<void(bool)> setLo
     : QObject(parent)
     , m_defaults(defaults)
     , m_setLoginItem(setLoginItem ? std::move(setLoginItem) : std::function<void(bool)>(LoginItem::setEnabled))
-{
-    m_overlayOpacity = readNumber("overlayOpacity", 0.85, overlayOpacityRange);
-    m_showZoneNumbers = readBoolean("showZoneNumbers", true);
-    m_launchAtLogin = readBoolean("launchAtLogin", false);
-    m_showInDock = readBoolean("showInDock", false);
-    m_autoActivateDisplayProfile = readBoolean("autoActivateDisplayProfile", true);
-    m_autoApplySpaceBinding = readBoolean("autoApplySpaceBinding", true);
-    m_showSpaceLayoutHUD = readBoolean("showSpaceLayoutHUD", true);
-    m_zoneGap = readNumber("zoneGap", 0, spacingRange);
-    m_screenMargin = readNumber("screenMargin", 0, spacingRange);
-    m_snapModifier = readChoice("snapModifier", SnapModifier::shift, &snapModifierFromRawValue);
-    m_spanModifier = readChoice("spanModifier", SnapModifier::control, &snapModifierFromRawValue);
-    m_dragToEdgeEnabled = readBoolean("dragToEdgeEnabled", true);
-    m_holdToPreviewEnabled = readBoolean("holdToPreviewEnabled", false);
-    m_holdToPreviewDelay = readNumber("holdToPreviewDelay", 0.5, holdToPreviewDelayRange);
-    m_liveResizeHandlesEnabled = readBoolean("liveResizeHandlesEnabled", true);
-    m_hasSeenFirstRunTour = readBoolean("hasSeenFirstRunTour", false);
-    m_appearance = readChoice("appearance", AppearanceMode::system, &appearanceModeFromRawValue);
-    m_useCustomAccent = readBoolean("useCustomAccent", false);
-    m_customAccentRed = readNumber("customAccentRed", 0, accentComponentRange);
-    m_customAccentGreen = readNumber("customAccentGreen", 0.478, accentComponentRange);
-    m_customAccentBlue = readNumber("customAccentBlue", 1.0, accentComponentRange);
-    m_animateSnaps = readBoolean("animateSnaps", true);
-    m_focusDimOpacity = readNumber("focusDimOpacity", 0.45, focusDimOpacityRange);
-}
+{ }
 
 // The readers below are the one check every stored entry passes: a missing entry is the default
 // without a word; anything else that cannot be used as it is, is replaced and logged.
 
-double Preferences::readNumber(const char *key, double fallback, Range range) const
+double Preferences::read(const char *key, double fallback, Range range) const
 {
     const QJsonValue stored = m_defaults.value(keyString(key));
     if (stored.isUndefined())
@@ -92,7 +68,7 @@ double Preferences::readNumber(const char *key, double fallback, Range range) co
     return value;
 }
 
-bool Preferences::readBoolean(const char *key, bool fallback) const
+bool Preferences::read(const char *key, bool fallback) const
 {
     const QJsonValue stored = m_defaults.value(keyString(key));
     if (stored.isUndefined())
@@ -117,6 +93,16 @@ Choice Preferences::readChoice(
     return fallback;
 }
 
+SnapModifier Preferences::read(const char *key, SnapModifier fallback) const
+{
+    return readChoice(key, fallback, &snapModifierFromRawValue);
+}
+
+AppearanceMode Preferences::read(const char *key, AppearanceMode fallback) const
+{
+    return readChoice(key, fallback, &appearanceModeFromRawValue);
+}
+
 // A failed write is logged by the store; the in-memory value stays the truth for this run.
 void Preferences::write(const char *key, double value)
 {
@@ -139,49 +125,23 @@ void Preferences::write(const char *key, AppearanceMode value)
 }
 
 template<typename T>
-void Preferences::assign(T &field, T value, const char *key, void (Preferences::*changed)())
+void Preferences::assign(Entry<T> &entry, T value)
 {
-    const bool isChange = differs(field, value);
-    field = value;
-    write(key, value);
+    const bool isChange = differs(entry.value, value);
+    entry.value = value;
+    write(entry.key, value);
     if (isChange)
-        Q_EMIT(this->*changed)();
+        Q_EMIT(this->*entry.changed)();
 }
 
-#define PANELOOM_SETTER(Setter, Type, name) \
-    void Preferences::Setter(Type value) \
-    { \
-        assign(m_##name, value, #name, &Preferences::name##Changed); \
-    }
-
-PANELOOM_SETTER(setOverlayOpacity, double, overlayOpacity)
-PANELOOM_SETTER(setShowZoneNumbers, bool, showZoneNumbers)
-PANELOOM_SETTER(setShowInDock, bool, showInDock)
-PANELOOM_SETTER(setAutoActivateDisplayProfile, bool, autoActivateDisplayProfile)
-PANELOOM_SETTER(setAutoApplySpaceBinding, bool, autoApplySpaceBinding)
-PANELOOM_SETTER(setShowSpaceLayoutHUD, bool, showSpaceLayoutHUD)
-PANELOOM_SETTER(setZoneGap, double, zoneGap)
-PANELOOM_SETTER(setScreenMargin, double, screenMargin)
-PANELOOM_SETTER(setSnapModifier, SnapModifier, snapModifier)
-PANELOOM_SETTER(setSpanModifier, SnapModifier, spanModifier)
-PANELOOM_SETTER(setDragToEdgeEnabled, bool, dragToEdgeEnabled)
-PANELOOM_SETTER(setHoldToPreviewEnabled, bool, holdToPreviewEnabled)
-PANELOOM_SETTER(setHoldToPreviewDelay, double, holdToPreviewDelay)
-PANELOOM_SETTER(setLiveResizeHandlesEnabled, bool, liveResizeHandlesEnabled)
-PANELOOM_SETTER(setHasSeenFirstRunTour, bool, hasSeenFirstRunTour)
-PANELOOM_SETTER(setAppearance, AppearanceMode, appearance)
-PANELOOM_SETTER(setUseCustomAccent, bool, useCustomAccent)
-PANELOOM_SETTER(setCustomAccentRed, double, customAccentRed)
-PANELOOM_SETTER(setCustomAccentGreen, double, customAccentGreen)
-PANELOOM_SETTER(setCustomAccentBlue, double, customAccentBlue)
-PANELOOM_SETTER(setAnimateSnaps, bool, animateSnaps)
-PANELOOM_SETTER(setFocusDimOpacity, double, focusDimOpacity)
-
-#undef PANELOOM_SETTER
+template void Preferences::assign(Entry<double> &, double);
+template void Preferences::assign(Entry<bool> &, bool);
+template void Preferences::assign(Entry<SnapModifier> &, SnapModifier);
+template void Preferences::assign(Entry<AppearanceMode> &, AppearanceMode);
 
 void Preferences::setLaunchAtLogin(bool value)
 {
-    assign(m_launchAtLogin, value, "launchAtLogin", &Preferences::launchAtLoginChanged);
+    assign(m_launchAtLogin, value);
     // Every set, changed or not: the login item skips the work when the desktop already agrees.
     m_setLoginItem(value);
 }
@@ -189,7 +149,8 @@ void Preferences::setLaunchAtLogin(bool value)
 QColor Preferences::customAccent() const
 {
     QColor color;
-    color.setRgbF(float(m_customAccentRed), float(m_customAccentGreen), float(m_customAccentBlue), 1.0f);
+    color.setRgbF(
+        float(m_customAccentRed.value), float(m_customAccentGreen.value), float(m_customAccentBlue.value), 1.0f);
     return color;
 }
 

@@ -25,40 +25,13 @@ class UserDefaults;
 //
 // Every setter stores and writes the value; its change signal fires only when the value really
 // changed (for numbers: differs, or either is not a number).
+//
+// Each setting is one block below: its property, accessors and change signal, then its entry
+// (key, default, range and signal), which reads it from the store as the object is made. A new
+// setting is a new block; the blocks' order is the order settings are read in.
 class Preferences : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(double overlayOpacity READ overlayOpacity WRITE setOverlayOpacity NOTIFY overlayOpacityChanged)
-    Q_PROPERTY(bool showZoneNumbers READ showZoneNumbers WRITE setShowZoneNumbers NOTIFY showZoneNumbersChanged)
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
-    Q_PROPERTY(bool showInDock READ showInDock WRITE setShowInDock NOTIFY showInDockChanged)
-    Q_PROPERTY(bool autoActivateDisplayProfile READ autoActivateDisplayProfile WRITE setAutoActivateDisplayProfile
-            NOTIFY autoActivateDisplayProfileChanged)
-    Q_PROPERTY(bool autoApplySpaceBinding READ autoApplySpaceBinding WRITE setAutoApplySpaceBinding NOTIFY
-            autoApplySpaceBindingChanged)
-    Q_PROPERTY(
-        bool showSpaceLayoutHUD READ showSpaceLayoutHUD WRITE setShowSpaceLayoutHUD NOTIFY showSpaceLayoutHUDChanged)
-    Q_PROPERTY(double zoneGap READ zoneGap WRITE setZoneGap NOTIFY zoneGapChanged)
-    Q_PROPERTY(double screenMargin READ screenMargin WRITE setScreenMargin NOTIFY screenMarginChanged)
-    Q_PROPERTY(SnapModifier snapModifier READ snapModifier WRITE setSnapModifier NOTIFY snapModifierChanged)
-    Q_PROPERTY(SnapModifier spanModifier READ spanModifier WRITE setSpanModifier NOTIFY spanModifierChanged)
-    Q_PROPERTY(bool dragToEdgeEnabled READ dragToEdgeEnabled WRITE setDragToEdgeEnabled NOTIFY dragToEdgeEnabledChanged)
-    Q_PROPERTY(bool holdToPreviewEnabled READ holdToPreviewEnabled WRITE setHoldToPreviewEnabled NOTIFY
-            holdToPreviewEnabledChanged)
-    Q_PROPERTY(
-        double holdToPreviewDelay READ holdToPreviewDelay WRITE setHoldToPreviewDelay NOTIFY holdToPreviewDelayChanged)
-    Q_PROPERTY(bool liveResizeHandlesEnabled READ liveResizeHandlesEnabled WRITE setLiveResizeHandlesEnabled NOTIFY
-            liveResizeHandlesEnabledChanged)
-    Q_PROPERTY(bool hasSeenFirstRunTour READ hasSeenFirstRunTour WRITE setHasSeenFirstRunTour NOTIFY
-            hasSeenFirstRunTourChanged)
-    Q_PROPERTY(AppearanceMode appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
-    Q_PROPERTY(bool useCustomAccent READ useCustomAccent WRITE setUseCustomAccent NOTIFY useCustomAccentChanged)
-    Q_PROPERTY(double customAccentRed READ customAccentRed WRITE setCustomAccentRed NOTIFY customAccentRedChanged)
-    Q_PROPERTY(
-        double customAccentGreen READ customAccentGreen WRITE setCustomAccentGreen NOTIFY customAccentGreenChanged)
-    Q_PROPERTY(double customAccentBlue READ customAccentBlue WRITE setCustomAccentBlue NOTIFY customAccentBlueChanged)
-    Q_PROPERTY(bool animateSnaps READ animateSnaps WRITE setAnimateSnaps NOTIFY animateSnapsChanged)
-    Q_PROPERTY(double focusDimOpacity READ focusDimOpacity WRITE setFocusDimOpacity NOTIFY focusDimOpacityChanged)
 
 public:
     // Reads every setting from `defaults` (which must outlive this object); writes nothing.
@@ -84,92 +57,38 @@ public:
     // The store every setting lives in.
     UserDefaults &defaults() const { return m_defaults; }
 
-    double overlayOpacity() const { return m_overlayOpacity; }
-    bool showZoneNumbers() const { return m_showZoneNumbers; }
-    bool launchAtLogin() const { return m_launchAtLogin; }
-    bool showInDock() const { return m_showInDock; }
-    bool autoActivateDisplayProfile() const { return m_autoActivateDisplayProfile; }
-    bool autoApplySpaceBinding() const { return m_autoApplySpaceBinding; }
-    bool showSpaceLayoutHUD() const { return m_showSpaceLayoutHUD; }
-    double zoneGap() const { return m_zoneGap; }
-    double screenMargin() const { return m_screenMargin; }
-    SnapModifier snapModifier() const { return m_snapModifier; }
-    SnapModifier spanModifier() const { return m_spanModifier; }
-    bool dragToEdgeEnabled() const { return m_dragToEdgeEnabled; }
-    bool holdToPreviewEnabled() const { return m_holdToPreviewEnabled; }
-    double holdToPreviewDelay() const { return m_holdToPreviewDelay; }
-    bool liveResizeHandlesEnabled() const { return m_liveResizeHandlesEnabled; }
-    bool hasSeenFirstRunTour() const { return m_hasSeenFirstRunTour; }
-    AppearanceMode appearance() const { return m_appearance; }
-    bool useCustomAccent() const { return m_useCustomAccent; }
-    double customAccentRed() const { return m_customAccentRed; }
-    double customAccentGreen() const { return m_customAccentGreen; }
-    double customAccentBlue() const { return m_customAccentBlue; }
-    bool animateSnaps() const { return m_animateSnaps; }
-    double focusDimOpacity() const { return m_focusDimOpacity; }
-
-    void setOverlayOpacity(double value);
-    void setShowZoneNumbers(bool value);
-    // Also asks the login item for this state on every set, changed or not.
-    void setLaunchAtLogin(bool value);
-    void setShowInDock(bool value);
-    void setAutoActivateDisplayProfile(bool value);
-    void setAutoApplySpaceBinding(bool value);
-    void setShowSpaceLayoutHUD(bool value);
-    void setZoneGap(double value);
-    void setScreenMargin(double value);
-    void setSnapModifier(SnapModifier value);
-    void setSpanModifier(SnapModifier value);
-    void setDragToEdgeEnabled(bool value);
-    void setHoldToPreviewEnabled(bool value);
-    void setHoldToPreviewDelay(double value);
-    void setLiveResizeHandlesEnabled(bool value);
-    void setHasSeenFirstRunTour(bool value);
-    void setAppearance(AppearanceMode value);
-    void setUseCustomAccent(bool value);
-    void setCustomAccentRed(double value);
-    void setCustomAccentGreen(double value);
-    void setCustomAccentBlue(double value);
-    void setAnimateSnaps(bool value);
-    void setFocusDimOpacity(double value);
-
     // The custom accent in sRGB at full opacity, whatever useCustomAccent says.
     QColor customAccent() const;
     // Sets red, green and blue, in that order, each through its own setter. An invalid colour
     // (no components at all) changes nothing.
     void setCustomAccent(const QColor &color);
 
-Q_SIGNALS:
-    void overlayOpacityChanged();
-    void showZoneNumbersChanged();
-    void launchAtLoginChanged();
-    void showInDockChanged();
-    void autoActivateDisplayProfileChanged();
-    void autoApplySpaceBindingChanged();
-    void showSpaceLayoutHUDChanged();
-    void zoneGapChanged();
-    void screenMarginChanged();
-    void snapModifierChanged();
-    void spanModifierChanged();
-    void dragToEdgeEnabledChanged();
-    void holdToPreviewEnabledChanged();
-    void holdToPreviewDelayChanged();
-    void liveResizeHandlesEnabledChanged();
-    void hasSeenFirstRunTourChanged();
-    void appearanceChanged();
-    void useCustomAccentChanged();
-    void customAccentRedChanged();
-    void customAccentGreenChanged();
-    void customAccentBlueChanged();
-    void animateSnapsChanged();
-    void focusDimOpacityChanged();
-
 private:
+    // One stored setting: its key, the signal its changes send and its value, read through the
+    // check above when the object is made.
     template<typename T>
-    void assign(T &field, T value, const char *key, void (Preferences::*changed)());
+    struct Entry
+    {
+        template<typename... Bounds>
+        Entry(const Preferences &owner, const char *key, T fallback, void (Preferences::*changed)(), Bounds... range)
+            : key(key)
+            , changed(changed)
+            , value(owner.read(key, fallback, range...))
+        { }
 
-    double readNumber(const char *key, double fallback, Range range) const;
-    bool readBoolean(const char *key, bool fallback) const;
+        const char *key;
+        void (Preferences::*changed)();
+        T value;
+    };
+
+    // Stores and writes the value; signals only a change.
+    template<typename T>
+    void assign(Entry<T> &entry, T value);
+
+    double read(const char *key, double fallback, Range range) const;
+    bool read(const char *key, bool fallback) const;
+    SnapModifier read(const char *key, SnapModifier fallback) const;
+    AppearanceMode read(const char *key, AppearanceMode fallback) const;
     template<typename Choice>
     Choice readChoice(const char *key, Choice fallback, std::optional<Choice> (*fromRawValue)(const QString &)) const;
     void write(const char *key, double value);
@@ -177,30 +96,232 @@ private:
     void write(const char *key, SnapModifier value);
     void write(const char *key, AppearanceMode value);
 
+    // Before the entries, which read from it.
     UserDefaults &m_defaults;
     std::function<void(bool)> m_setLoginItem;
 
-    double m_overlayOpacity;
-    bool m_showZoneNumbers;
-    bool m_launchAtLogin;
-    bool m_showInDock;
-    bool m_autoActivateDisplayProfile;
-    bool m_autoApplySpaceBinding;
-    bool m_showSpaceLayoutHUD;
-    double m_zoneGap;
-    double m_screenMargin;
-    SnapModifier m_snapModifier;
-    SnapModifier m_spanModifier;
-    bool m_dragToEdgeEnabled;
-    bool m_holdToPreviewEnabled;
-    double m_holdToPreviewDelay;
-    bool m_liveResizeHandlesEnabled;
-    bool m_hasSeenFirstRunTour;
-    AppearanceMode m_appearance;
-    bool m_useCustomAccent;
-    double m_customAccentRed;
-    double m_customAccentGreen;
-    double m_customAccentBlue;
-    bool m_animateSnaps;
-    double m_focusDimOpacity;
+    Q_PROPERTY(double overlayOpacity READ overlayOpacity WRITE setOverlayOpacity NOTIFY overlayOpacityChanged)
+public:
+    double overlayOpacity() const { return m_overlayOpacity.value; }
+    void setOverlayOpacity(double value) { assign(m_overlayOpacity, value); }
+    Q_SIGNAL void overlayOpacityChanged();
+
+private:
+    Entry<double> m_overlayOpacity{
+        *this, "overlayOpacity", 0.85, &Preferences::overlayOpacityChanged, overlayOpacityRange};
+
+    Q_PROPERTY(bool showZoneNumbers READ showZoneNumbers WRITE setShowZoneNumbers NOTIFY showZoneNumbersChanged)
+public:
+    bool showZoneNumbers() const { return m_showZoneNumbers.value; }
+    void setShowZoneNumbers(bool value) { assign(m_showZoneNumbers, value); }
+    Q_SIGNAL void showZoneNumbersChanged();
+
+private:
+    Entry<bool> m_showZoneNumbers{*this, "showZoneNumbers", true, &Preferences::showZoneNumbersChanged};
+
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
+public:
+    bool launchAtLogin() const { return m_launchAtLogin.value; }
+    // Also asks the login item for this state on every set, changed or not.
+    void setLaunchAtLogin(bool value);
+    Q_SIGNAL void launchAtLoginChanged();
+
+private:
+    Entry<bool> m_launchAtLogin{*this, "launchAtLogin", false, &Preferences::launchAtLoginChanged};
+
+    Q_PROPERTY(bool showInDock READ showInDock WRITE setShowInDock NOTIFY showInDockChanged)
+public:
+    bool showInDock() const { return m_showInDock.value; }
+    void setShowInDock(bool value) { assign(m_showInDock, value); }
+    Q_SIGNAL void showInDockChanged();
+
+private:
+    Entry<bool> m_showInDock{*this, "showInDock", false, &Preferences::showInDockChanged};
+
+    Q_PROPERTY(bool autoActivateDisplayProfile READ autoActivateDisplayProfile WRITE setAutoActivateDisplayProfile
+            NOTIFY autoActivateDisplayProfileChanged)
+public:
+    bool autoActivateDisplayProfile() const { return m_autoActivateDisplayProfile.value; }
+    void setAutoActivateDisplayProfile(bool value) { assign(m_autoActivateDisplayProfile, value); }
+    Q_SIGNAL void autoActivateDisplayProfileChanged();
+
+private:
+    Entry<bool> m_autoActivateDisplayProfile{
+        *this, "autoActivateDisplayProfile", true, &Preferences::autoActivateDisplayProfileChanged};
+
+    Q_PROPERTY(bool autoApplySpaceBinding READ autoApplySpaceBinding WRITE setAutoApplySpaceBinding NOTIFY
+            autoApplySpaceBindingChanged)
+public:
+    bool autoApplySpaceBinding() const { return m_autoApplySpaceBinding.value; }
+    void setAutoApplySpaceBinding(bool value) { assign(m_autoApplySpaceBinding, value); }
+    Q_SIGNAL void autoApplySpaceBindingChanged();
+
+private:
+    Entry<bool> m_autoApplySpaceBinding{
+        *this, "autoApplySpaceBinding", true, &Preferences::autoApplySpaceBindingChanged};
+
+    Q_PROPERTY(
+        bool showSpaceLayoutHUD READ showSpaceLayoutHUD WRITE setShowSpaceLayoutHUD NOTIFY showSpaceLayoutHUDChanged)
+public:
+    bool showSpaceLayoutHUD() const { return m_showSpaceLayoutHUD.value; }
+    void setShowSpaceLayoutHUD(bool value) { assign(m_showSpaceLayoutHUD, value); }
+    Q_SIGNAL void showSpaceLayoutHUDChanged();
+
+private:
+    Entry<bool> m_showSpaceLayoutHUD{*this, "showSpaceLayoutHUD", true, &Preferences::showSpaceLayoutHUDChanged};
+
+    Q_PROPERTY(double zoneGap READ zoneGap WRITE setZoneGap NOTIFY zoneGapChanged)
+public:
+    double zoneGap() const { return m_zoneGap.value; }
+    void setZoneGap(double value) { assign(m_zoneGap, value); }
+    Q_SIGNAL void zoneGapChanged();
+
+private:
+    Entry<double> m_zoneGap{*this, "zoneGap", 0.0, &Preferences::zoneGapChanged, spacingRange};
+
+    Q_PROPERTY(double screenMargin READ screenMargin WRITE setScreenMargin NOTIFY screenMarginChanged)
+public:
+    double screenMargin() const { return m_screenMargin.value; }
+    void setScreenMargin(double value) { assign(m_screenMargin, value); }
+    Q_SIGNAL void screenMarginChanged();
+
+private:
+    Entry<double> m_screenMargin{*this, "screenMargin", 0.0, &Preferences::screenMarginChanged, spacingRange};
+
+    Q_PROPERTY(SnapModifier snapModifier READ snapModifier WRITE setSnapModifier NOTIFY snapModifierChanged)
+public:
+    SnapModifier snapModifier() const { return m_snapModifier.value; }
+    void setSnapModifier(SnapModifier value) { assign(m_snapModifier, value); }
+    Q_SIGNAL void snapModifierChanged();
+
+private:
+    Entry<SnapModifier> m_snapModifier{*this, "snapModifier", SnapModifier::shift, &Preferences::snapModifierChanged};
+
+    Q_PROPERTY(SnapModifier spanModifier READ spanModifier WRITE setSpanModifier NOTIFY spanModifierChanged)
+public:
+    SnapModifier spanModifier() const { return m_spanModifier.value; }
+    void setSpanModifier(SnapModifier value) { assign(m_spanModifier, value); }
+    Q_SIGNAL void spanModifierChanged();
+
+private:
+    Entry<SnapModifier> m_spanModifier{*this, "spanModifier", SnapModifier::control, &Preferences::spanModifierChanged};
+
+    Q_PROPERTY(bool dragToEdgeEnabled READ dragToEdgeEnabled WRITE setDragToEdgeEnabled NOTIFY dragToEdgeEnabledChanged)
+public:
+    bool dragToEdgeEnabled() const { return m_dragToEdgeEnabled.value; }
+    void setDragToEdgeEnabled(bool value) { assign(m_dragToEdgeEnabled, value); }
+    Q_SIGNAL void dragToEdgeEnabledChanged();
+
+private:
+    Entry<bool> m_dragToEdgeEnabled{*this, "dragToEdgeEnabled", true, &Preferences::dragToEdgeEnabledChanged};
+
+    Q_PROPERTY(bool holdToPreviewEnabled READ holdToPreviewEnabled WRITE setHoldToPreviewEnabled NOTIFY
+            holdToPreviewEnabledChanged)
+public:
+    bool holdToPreviewEnabled() const { return m_holdToPreviewEnabled.value; }
+    void setHoldToPreviewEnabled(bool value) { assign(m_holdToPreviewEnabled, value); }
+    Q_SIGNAL void holdToPreviewEnabledChanged();
+
+private:
+    Entry<bool> m_holdToPreviewEnabled{*this, "holdToPreviewEnabled", false, &Preferences::holdToPreviewEnabledChanged};
+
+    Q_PROPERTY(
+        double holdToPreviewDelay READ holdToPreviewDelay WRITE setHoldToPreviewDelay NOTIFY holdToPreviewDelayChanged)
+public:
+    double holdToPreviewDelay() const { return m_holdToPreviewDelay.value; }
+    void setHoldToPreviewDelay(double value) { assign(m_holdToPreviewDelay, value); }
+    Q_SIGNAL void holdToPreviewDelayChanged();
+
+private:
+    Entry<double> m_holdToPreviewDelay{
+        *this, "holdToPreviewDelay", 0.5, &Preferences::holdToPreviewDelayChanged, holdToPreviewDelayRange};
+
+    Q_PROPERTY(bool liveResizeHandlesEnabled READ liveResizeHandlesEnabled WRITE setLiveResizeHandlesEnabled NOTIFY
+            liveResizeHandlesEnabledChanged)
+public:
+    bool liveResizeHandlesEnabled() const { return m_liveResizeHandlesEnabled.value; }
+    void setLiveResizeHandlesEnabled(bool value) { assign(m_liveResizeHandlesEnabled, value); }
+    Q_SIGNAL void liveResizeHandlesEnabledChanged();
+
+private:
+    Entry<bool> m_liveResizeHandlesEnabled{
+        *this, "liveResizeHandlesEnabled", true, &Preferences::liveResizeHandlesEnabledChanged};
+
+    Q_PROPERTY(bool hasSeenFirstRunTour READ hasSeenFirstRunTour WRITE setHasSeenFirstRunTour NOTIFY
+            hasSeenFirstRunTourChanged)
+public:
+    bool hasSeenFirstRunTour() const { return m_hasSeenFirstRunTour.value; }
+    void setHasSeenFirstRunTour(bool value) { assign(m_hasSeenFirstRunTour, value); }
+    Q_SIGNAL void hasSeenFirstRunTourChanged();
+
+private:
+    Entry<bool> m_hasSeenFirstRunTour{*this, "hasSeenFirstRunTour", false, &Preferences::hasSeenFirstRunTourChanged};
+
+    Q_PROPERTY(AppearanceMode appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+public:
+    AppearanceMode appearance() const { return m_appearance.value; }
+    void setAppearance(AppearanceMode value) { assign(m_appearance, value); }
+    Q_SIGNAL void appearanceChanged();
+
+private:
+    Entry<AppearanceMode> m_appearance{*this, "appearance", AppearanceMode::system, &Preferences::appearanceChanged};
+
+    Q_PROPERTY(bool useCustomAccent READ useCustomAccent WRITE setUseCustomAccent NOTIFY useCustomAccentChanged)
+public:
+    bool useCustomAccent() const { return m_useCustomAccent.value; }
+    void setUseCustomAccent(bool value) { assign(m_useCustomAccent, value); }
+    Q_SIGNAL void useCustomAccentChanged();
+
+private:
+    Entry<bool> m_useCustomAccent{*this, "useCustomAccent", false, &Preferences::useCustomAccentChanged};
+
+    Q_PROPERTY(double customAccentRed READ customAccentRed WRITE setCustomAccentRed NOTIFY customAccentRedChanged)
+public:
+    double customAccentRed() const { return m_customAccentRed.value; }
+    void setCustomAccentRed(double value) { assign(m_customAccentRed, value); }
+    Q_SIGNAL void customAccentRedChanged();
+
+private:
+    Entry<double> m_customAccentRed{
+        *this, "customAccentRed", 0.0, &Preferences::customAccentRedChanged, accentComponentRange};
+
+    Q_PROPERTY(
+        double customAccentGreen READ customAccentGreen WRITE setCustomAccentGreen NOTIFY customAccentGreenChanged)
+public:
+    double customAccentGreen() const { return m_customAccentGreen.value; }
+    void setCustomAccentGreen(double value) { assign(m_customAccentGreen, value); }
+    Q_SIGNAL void customAccentGreenChanged();
+
+private:
+    Entry<double> m_customAccentGreen{
+        *this, "customAccentGreen", 0.478, &Preferences::customAccentGreenChanged, accentComponentRange};
+
+    Q_PROPERTY(double customAccentBlue READ customAccentBlue WRITE setCustomAccentBlue NOTIFY customAccentBlueChanged)
+public:
+    double customAccentBlue() const { return m_customAccentBlue.value; }
+    void setCustomAccentBlue(double value) { assign(m_customAccentBlue, value); }
+    Q_SIGNAL void customAccentBlueChanged();
+
+private:
+    Entry<double> m_customAccentBlue{
+        *this, "customAccentBlue", 1.0, &Preferences::customAccentBlueChanged, accentComponentRange};
+
+    Q_PROPERTY(bool animateSnaps READ animateSnaps WRITE setAnimateSnaps NOTIFY animateSnapsChanged)
+public:
+    bool animateSnaps() const { return m_animateSnaps.value; }
+    void setAnimateSnaps(bool value) { assign(m_animateSnaps, value); }
+    Q_SIGNAL void animateSnapsChanged();
+
+private:
+    Entry<bool> m_animateSnaps{*this, "animateSnaps", true, &Preferences::animateSnapsChanged};
+
+    Q_PROPERTY(double focusDimOpacity READ focusDimOpacity WRITE setFocusDimOpacity NOTIFY focusDimOpacityChanged)
+public:
+    double focusDimOpacity() const { return m_focusDimOpacity.value; }
+    void setFocusDimOpacity(double value) { assign(m_focusDimOpacity, value); }
+    Q_SIGNAL void focusDimOpacityChanged();
+
+private:
+    Entry<double> m_focusDimOpacity{
+        *this, "focusDimOpacity", 0.45, &Preferences::focusDimOpacityChanged, focusDimOpacityRange};
 };

@@ -1,6 +1,7 @@
 #include "Settings/SettingsPages.h"
 
 #include "Hotkeys/ShortcutsView.h"
+#include "Localization/L10n.h"
 #include "Settings/AppRulesView.h"
 #include "Settings/AppearancePane.h"
 #include "Settings/DiagnosticsActions.h"
@@ -13,26 +14,102 @@
 #include "Settings/SettingsView.h"
 #include "Settings/SpacesView.h"
 
+namespace {
+
+struct SectionRow
+{
+    SettingsSection section;
+    const char *raw;
+    const char *title; // English; looked up at each use
+    Symbol symbol;
+    SettingsPageFrame frame;
+    std::function<QWidget *(SettingsView &view)> make;
+};
+
+// One row per section, in sidebar order.
+const QList<SectionRow> &sectionTable()
+{
+    using S [[maybe_unused]] = SettingsSection;
+    using F [[maybe_unused]] = SettingsPageFrame;
+    using Y [[maybe_unused]] = Symbol;
+    // clang-format off
+    static const QList<SectionRow> rows = {
+        {S::general, "general", "General", Y::GearshapeFill, F::none, [](SettingsView &v) { return new GeneralPane(v.inputs().preferences, v.nativeTiling()); }},
+        {S::appearance, "appearance", "Appearance", Y::PaintpaletteFill, F::none, [](SettingsView &v) { return new AppearancePane(v.inputs().preferences); }},
+        {S::shortcuts, "shortcuts", "Shortcuts", Y::CommandSquareFill, F::none, [](SettingsView &v) { const auto &in = v.inputs(); auto *page = new ShortcutsView(in.hotkeys, in.store, in.sessions, in.preferences.defaults(), v.shortcutsSeed()); QObject::connect(&v, &SettingsView::shortcutsSeedChanged, page, &ShortcutsView::setSeedQuery); return page; }},
+        {S::apps, "apps", "Apps", Y::SquareGrid2x2Fill, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new AppRulesView(in.store, in.displayManager); }},
+        {S::profiles, "profiles", "Profiles", Y::RectangleOnRectangleAngledFill, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new ProfilesView(in.store, in.displayManager, in.preferences, in.sessions); }},
+        {S::spaces, "spaces", "Workspaces", Y::SquaresBelowRectangle, F::workspacesCard, [](SettingsView &v) { const auto &in = v.inputs(); return new SpacesView(in.store, in.displayManager, in.preferences, in.spaceTracker); }},
+        {S::sessions, "sessions", "Scenes", Y::RectangleStackFill, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new SessionsView(in.sessions, in.onCaptureSession, in.onRestoreSession); }},
+        {S::permissions, "permissions", "Permissions", Y::LockShieldFill, F::none, [](SettingsView &v) { return new PermissionsPane(v.inputs().permission); }},
+        {S::diagnostics, "diagnostics", "Diagnostics", Y::Stethoscope, F::card16, [](SettingsView &v) { const auto &in = v.inputs(); return new DiagnosticsView(in.store, in.sessions, in.permission, in.preferences.defaults(), DiagnosticsActions::shared()); }},
+    };
+    // clang-format on
+    return rows;
+}
+
+const SectionRow *rowOf(SettingsSection section)
+{
+    for (const SectionRow &row : sectionTable()) {
+        if (row.section == section)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace SettingsSections {
+
+QList<SettingsSection> allCases()
+{
+    QList<SettingsSection> cases;
+    for (const SectionRow &row : sectionTable())
+        cases << row.section;
+    return cases;
+}
+
+QString rawValue(SettingsSection section)
+{
+    const SectionRow *row = rowOf(section);
+    return row ? QString::fromLatin1(row->raw) : QString();
+}
+
+std::optional<SettingsSection> fromRawValue(const QString &raw)
+{
+    for (const SectionRow &row : sectionTable()) {
+        if (raw == QLatin1String(row.raw))
+            return row.section;
+    }
+    return std::nullopt;
+}
+
+QString title(SettingsSection section)
+{
+    const SectionRow *row = rowOf(section);
+    return row ? L10n::text(row->title) : QString();
+}
+
+Symbol symbol(SettingsSection section)
+{
+    const SectionRow *row = rowOf(section);
+    return row ? row->symbol : Symbol::GearshapeFill;
+}
+
+} // namespace SettingsSections
+
 namespace SettingsPages {
 
 const QList<SettingsPage> &table()
 {
-    using S [[maybe_unused]] = SettingsSection;
-    using F [[maybe_unused]] = SettingsPageFrame;
-    // One line per page, in sidebar order; a section without a line shows only its title.
-    // clang-format off
-    static const QList<SettingsPage> pages = {
-        {S::general, F::none, [](SettingsView &v) { return new GeneralPane(v.inputs().preferences, v.nativeTiling()); }},
-        {S::appearance, F::none, [](SettingsView &v) { return new AppearancePane(v.inputs().preferences); }},
-        {S::shortcuts, F::none, [](SettingsView &v) { const auto &in = v.inputs(); auto *page = new ShortcutsView(in.hotkeys, in.store, in.sessions, in.preferences.defaults(), v.shortcutsSeed()); QObject::connect(&v, &SettingsView::shortcutsSeedChanged, page, &ShortcutsView::setSeedQuery); return page; }},
-        {S::apps, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new AppRulesView(in.store, in.displayManager); }},
-        {S::profiles, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new ProfilesView(in.store, in.displayManager, in.preferences, in.sessions); }},
-        {S::spaces, F::workspacesCard, [](SettingsView &v) { const auto &in = v.inputs(); return new SpacesView(in.store, in.displayManager, in.preferences, in.spaceTracker); }},
-        {S::sessions, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new SessionsView(in.sessions, in.onCaptureSession, in.onRestoreSession); }},
-        {S::permissions, F::none, [](SettingsView &v) { return new PermissionsPane(v.inputs().permission); }},
-        {S::diagnostics, F::card16, [](SettingsView &v) { const auto &in = v.inputs(); return new DiagnosticsView(in.store, in.sessions, in.permission, in.preferences.defaults(), DiagnosticsActions::shared()); }},
-    };
-    // clang-format on
+    static const QList<SettingsPage> pages = [] {
+        QList<SettingsPage> made;
+        for (const SectionRow &row : sectionTable()) {
+            if (row.make)
+                made.append(SettingsPage{row.section, row.frame, row.make});
+        }
+        return made;
+    }();
     return pages;
 }
 

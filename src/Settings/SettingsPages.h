@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Settings/MainNavigation.h"
+#include "Settings/Symbols.h"
 
 #include <QList>
+#include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 class SettingsView;
@@ -25,6 +28,19 @@ struct SettingsPage
     SettingsPageFrame frame;
     std::function<QWidget *(SettingsView &view)> make;
 };
+
+// The settings sections as the sidebar lists them: one row each in SettingsPages.cpp with its key,
+// title, symbol and page.
+namespace SettingsSections {
+QList<SettingsSection> allCases();
+QString rawValue(SettingsSection section);
+// Exactly the raw values above; any other string gives none.
+std::optional<SettingsSection> fromRawValue(const QString &raw);
+// Looked up in the user's language at each call.
+QString title(SettingsSection section);
+// The sidebar's symbol.
+Symbol symbol(SettingsSection section);
+} // namespace SettingsSections
 
 namespace SettingsPages {
 

@@ -2,6 +2,7 @@
 
 #include "Hotkeys/HotkeyAction.h"
 #include "Localization/L10n.h"
+#include "Settings/SettingsPages.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "Settings/DSLabel.h"
 #include "Settings/DSSearchField.h"
 #include "Settings/DesignSystem.h"
-#include "Settings/SectionSymbol.h"
+#include "Settings/SettingsPages.h"
 #include "Settings/SettingsSidebarRow.h"
 
 #include <QLineEdit>
@@ -54,8 +54,8 @@ SettingsSidebar::SettingsSidebar(MainNavigation &nav, QWidget *parent)
     sectionList->setContentsMargins(0, 0, 0, 0);
     sectionList->setSpacing(4);
     for (SettingsSection section : SettingsSections::allCases()) {
-        auto *row = new SettingsSidebarRow(
-            SettingsSections::title(section), sectionSymbol(SettingsSections::icon(section)), sections);
+        auto *row
+            = new SettingsSidebarRow(SettingsSections::title(section), SettingsSections::symbol(section), sections);
         m_sectionRows.insert(section, row);
         sectionList->addWidget(row);
         connect(row, &QAbstractButton::clicked, this, [this, section] {

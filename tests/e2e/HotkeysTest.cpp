@@ -216,8 +216,9 @@ protected:
         backend = std::make_unique<X11HotkeyBackend>(x.display().toLocal8Bit());
         ASSERT_TRUE(backend->isConnected());
         manager = std::make_unique<HotkeyManager>(bindings, *backend, scheduler);
-        manager->windowActionHandler = [this](const HotkeyAction &action) { dispatched.push_back(action); };
-        manager->appActionHandler = [this](const HotkeyAction &action) { dispatched.push_back(action); };
+        const auto record = [this](const HotkeyAction &action) { dispatched.push_back(action); };
+        QObject::connect(manager.get(), &HotkeyManager::windowActionPressed, record);
+        QObject::connect(manager.get(), &HotkeyManager::applicationActionPressed, record);
     }
 
     void TearDown() override

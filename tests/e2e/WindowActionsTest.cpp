@@ -271,7 +271,8 @@ TEST_F(WindowActionsE2E, AGlobalHotKeyPressPlacesTheFocusedWindow)
     ASSERT_TRUE(backend.isConnected());
     HotkeyBindings bindings(defaults);
     HotkeyManager manager(bindings, backend, *scheduler);
-    manager.windowActionHandler = [this](const HotkeyAction &action) { actions->perform(action); };
+    QObject::connect(&manager, &HotkeyManager::windowActionPressed,
+        [this](const HotkeyAction &action) { actions->perform(action); });
     manager.start();
     const auto w = logo();
     ASSERT_NO_FATAL_FAILURE(focus(w));

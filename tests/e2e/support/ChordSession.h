@@ -58,7 +58,8 @@ protected:
         ASSERT_TRUE(hotkeys->isConnected());
         bindings = std::make_unique<HotkeyBindings>(defaults);
         manager = std::make_unique<HotkeyManager>(*bindings, *hotkeys, *scheduler);
-        manager->windowActionHandler = [this](const HotkeyAction &action) { actions->perform(action); };
+        QObject::connect(manager.get(), &HotkeyManager::windowActionPressed,
+            [this](const HotkeyAction &action) { actions->perform(action); });
         manager->start();
     }
 

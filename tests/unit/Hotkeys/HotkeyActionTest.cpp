@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -27,6 +28,29 @@ TEST(HotkeyAction, EveryListedActionComesBackFromItsStorageKey)
     }
     EXPECT_EQ(keys.size(), 71);
     EXPECT_EQ(actions.size(), 71);
+}
+
+// Each kind's row gives it a storage key no other kind uses, a title and a group title with
+// every placeholder filled, whatever its payload.
+TEST(HotkeyAction, EveryKindHasAKeyOfItsOwnATitleAndAGroup)
+{
+    QList<HotkeyAction> samples = HotkeyAction::allCases();
+    samples << HotkeyAction::switchToLayout(layoutID) << HotkeyAction::runScene(layoutID);
+    std::map<HotkeyAction::Kind, QString> keyOfKind;
+    std::map<QString, HotkeyAction::Kind> kindOfKey;
+    for (const HotkeyAction &action : samples) {
+        SCOPED_TRACE(action.rawKey().toStdString());
+        const QString key = action.rawKey().section(u'.', 0, 0);
+        keyOfKind.emplace(action.kind(), key);
+        EXPECT_EQ(keyOfKind.at(action.kind()), key) << "one kind, one key";
+        kindOfKey.emplace(key, action.kind());
+        EXPECT_EQ(kindOfKey.at(key), action.kind()) << "two kinds share a key";
+        for (const QString &text : {action.title(), action.groupTitle()}) {
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_FALSE(text.contains(u'%')) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(keyOfKind.size(), std::size_t(HotkeyAction::Kind::runScene) + 1) << "a kind without a case";
 }
 
 TEST(HotkeyAction, StorageKeys)

@@ -205,7 +205,7 @@ TEST(HotkeyBindings, AssignMovesTheChordAndSavesOnce)
     UserDefaults defaults{QString()};
     HotkeyBindings bindings(defaults);
     int changes = 0;
-    bindings.onChange = [&] { ++changes; };
+    QObject::connect(&bindings, &HotkeyBindings::saved, [&] { ++changes; });
     QSignalSpy notified(&bindings, &HotkeyBindings::assignmentsChanged);
     const Hotkey zone1 = *bindings.hotkey(HotkeyAction::moveToZone(1));
 
@@ -235,7 +235,7 @@ TEST(HotkeyBindings, ClearingSavesOnlyWhenSomethingWasRemoved)
     bindings.assign({2, 0x1000}, HotkeyAction::switchToLayout(layoutB));
     bindings.assign({3, 0x1000}, HotkeyAction::runScene(scene));
     int changes = 0;
-    bindings.onChange = [&] { ++changes; };
+    QObject::connect(&bindings, &HotkeyBindings::saved, [&] { ++changes; });
 
     bindings.clear(HotkeyAction::firstThird());
     bindings.clearBindingsForLayoutID(QUuid::createUuid());

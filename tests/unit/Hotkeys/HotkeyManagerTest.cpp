@@ -17,8 +17,10 @@ class HotkeyManagerTest : public ::testing::Test
 protected:
     HotkeyManagerTest()
     {
-        manager.windowActionHandler = [this](const HotkeyAction &action) { windowActions.push_back(action); };
-        manager.appActionHandler = [this](const HotkeyAction &action) { appActions.push_back(action); };
+        QObject::connect(&manager, &HotkeyManager::windowActionPressed,
+            [this](const HotkeyAction &action) { windowActions.push_back(action); });
+        QObject::connect(&manager, &HotkeyManager::applicationActionPressed,
+            [this](const HotkeyAction &action) { appActions.push_back(action); });
     }
 
     // Presses the chord and lets the main loop run.
@@ -93,9 +95,9 @@ TEST_F(HotkeyManagerTest, PressIsDispatchedOnALaterTurnToTheRightHandler)
     }
 }
 
-TEST_F(HotkeyManagerTest, ApplicationActionWithoutHandlerDoesNothing)
+TEST_F(HotkeyManagerTest, ApplicationActionWithoutListenerDoesNothing)
 {
-    manager.appActionHandler = nullptr;
+    QObject::disconnect(&manager, &HotkeyManager::applicationActionPressed, nullptr, nullptr);
     manager.start();
     press(*bindings.hotkey(HotkeyAction::toggleFocusMode()));
     EXPECT_TRUE(windowActions.empty());
@@ -229,7 +231,7 @@ TEST(HotkeyManagerLifetime, PendingPressAfterTheManagerIsGoneIsDropped)
     int dispatched = 0;
     {
         HotkeyManager manager(bindings, backend, scheduler);
-        manager.windowActionHandler = [&](const HotkeyAction &) { ++dispatched; };
+        QObject::connect(&manager, &HotkeyManager::windowActionPressed, [&](const HotkeyAction &) { ++dispatched; });
         manager.start();
         backend.press(zone1Chord);
     }

@@ -240,7 +240,7 @@ TEST_F(HotkeyRecorderTest, OwnChordAgainIsBoundWithoutAsking)
 {
     HotkeyRecorder *recorder = recorderFor(HotkeyAction::moveToZone(1));
     int saves = 0;
-    bindings.onChange = [&] { ++saves; };
+    QObject::connect(&bindings, &HotkeyBindings::saved, [&] { ++saves; });
     recorder->field()->click();
     type(Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, key1);
     EXPECT_EQ(alert.shown, 0);

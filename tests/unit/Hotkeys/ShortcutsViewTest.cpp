@@ -197,7 +197,7 @@ TEST_F(ShortcutsViewTest, ResetPutsBackTheDefaultsAndDropsLayoutAndSceneChords)
     bind(HotkeyAction::switchToLayout(layout.id), Hotkey::controlMask);
     bind(HotkeyAction::runScene(QUuid::createUuid()), Hotkey::controlMask | Hotkey::shiftMask);
     int persisted = 0;
-    bindings.onChange = [&] { ++persisted; };
+    QObject::connect(&bindings, &HotkeyBindings::saved, [&] { ++persisted; });
     page()->resetButton()->click();
     EXPECT_EQ(bindings.assignments(), HotkeyAction::defaultBindings());
     EXPECT_EQ(persisted, 1);

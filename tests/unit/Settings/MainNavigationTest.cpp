@@ -1,8 +1,12 @@
 #include "Settings/MainNavigation.h"
+#include "Settings/SettingsPages.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 TEST(MainNavigation, StartsOnLayoutsAndGeneralAndSignalsOnlyRealChanges)
 {
@@ -50,4 +54,20 @@ TEST(MainNavigation, TitlesInSidebarOrder)
     EXPECT_EQ(SettingsSections::rawValue(SettingsSection::sessions), "sessions");
     EXPECT_EQ(MainSections::title(MainSection::layouts), "Layouts");
     EXPECT_EQ(MainSections::title(MainSection::settings), "Settings");
+}
+
+// Each section's row: a symbol of its own in the sidebar and a page to show.
+TEST(SettingsSections, EachHasItsOwnSymbolAndAPage)
+{
+    std::set<Symbol> symbols;
+    const QList<SettingsPage> &pages = SettingsPages::table();
+    for (SettingsSection section : SettingsSections::allCases()) {
+        SCOPED_TRACE(SettingsSections::rawValue(section).toStdString());
+        EXPECT_TRUE(symbols.insert(SettingsSections::symbol(section)).second);
+        const auto page = std::find_if(
+            pages.cbegin(), pages.cend(), [section](const SettingsPage &page) { return page.section == section; });
+        ASSERT_NE(page, pages.cend());
+        EXPECT_TRUE(page->make);
+    }
+    EXPECT_EQ(pages.size(), SettingsSections::allCases().size());
 }

@@ -11,6 +11,7 @@
 #include "Window/WindowMover.h"
 #include "Window/WindowSessionManager.h"
 #include "Window/ZoneGeometry.h"
+#include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 
 #include <QDir>
@@ -24,13 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "none";
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
-}
 
 bool near(const std::optional<QRect> &actual, const QRectF &expected, double tolerance)
 {

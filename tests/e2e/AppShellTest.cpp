@@ -46,9 +46,7 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
 {
     ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
     XSession x;
-    XSession::Options options;
-    options.windowManager = false;
-    ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
+    ASSERT_TRUE(x.start({.windowManager = false})) << x.errorString().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(RunningProgram::makeHome(home));
     const QString log = home.filePath(QStringLiteral("paneloom.log"));

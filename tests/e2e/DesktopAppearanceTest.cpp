@@ -1,4 +1,5 @@
 #include "support/AccessibilityBus.h"
+#include "support/AccessibleSession.h"
 #include "support/RunningProgram.h"
 
 #include <QDBusConnection>
@@ -61,12 +62,9 @@ double meanLightness(const QImage &image)
 
 TEST(DesktopAppearance, TheWindowTurnsDarkAndBackWithTheDesktopsColourScheme)
 {
-    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
     XSession x;
-    ASSERT_TRUE(x.start()) << x.errorString().toStdString();
     AccessibilityBus buses;
-    QString error;
-    ASSERT_TRUE(buses.start(x, &error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses));
     StandInPortal portal(buses.sessionAddress());
     ASSERT_TRUE(portal.start()) << "the portal's name could not be taken on the session bus";
 
@@ -77,10 +75,8 @@ TEST(DesktopAppearance, TheWindowTurnsDarkAndBackWithTheDesktopsColourScheme)
     ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
     defaults.write(R"({"hasSeenFirstRunTour": true, "appearance": "system"})");
     defaults.close();
-    ChildProcess::Options options;
-    options.environment = environment(x, home) + buses.environment();
-    options.logFile = home.filePath(QStringLiteral("paneloom.log"));
-    auto program = ChildProcess::start({bundledExecutable()}, options, &error);
+    QString error;
+    auto program = RunningProgram::start(x, home, &error, buses.environment());
     ASSERT_TRUE(program) << error.toStdString();
 
     ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))

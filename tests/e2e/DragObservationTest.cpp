@@ -1,4 +1,5 @@
 #include "Platform/DragObserver.h"
+#include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 
 #include <QSignalSpy>
@@ -8,13 +9,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "none";
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
-}
 
 // What the window manager does with dragged windows, read on the session's server while xdotool
 // plays the user with relative moves (real pointer motion, as a hand makes it).

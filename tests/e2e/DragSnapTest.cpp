@@ -5,6 +5,7 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
+#include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 #include "support/RunningProgram.h"
 
@@ -20,13 +21,6 @@ using namespace std::chrono_literals;
 // xdotool plays the hand with relative moves (real pointer motion, as raw events report it), and
 // the frames are read back with the X tools. "Three Columns" on every display, no gap, no margin.
 namespace {
-
-std::string describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "none";
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
-}
 
 struct ProgramSetup
 {

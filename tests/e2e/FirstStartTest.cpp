@@ -1,6 +1,7 @@
 #include "Platform/GlobalHotkeyBackend.h"
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "support/ChildProcess.h"
+#include "support/RunningProgram.h"
 #include "support/XSession.h"
 
 #include <QColor>
@@ -30,45 +31,21 @@ namespace {
 
 constexpr std::uint32_t controlOption = 0x1000 | 0x0800;
 
-QString bundledExecutable()
-{
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../Paneloom.app/Paneloom"));
-}
+using RunningProgram::bundledExecutable;
+using RunningProgram::waitUntil;
 
 QString sourceFile(const char *relative)
 {
     return QStringLiteral(PANELOOM_SOURCE_DIR "/") + QLatin1String(relative);
 }
 
-// A private home with a user-only runtime folder (no bus in it); Qt on the session's X server;
-// no session bus address.
-QStringList programEnvironment(const XSession &x, const QTemporaryDir &home)
+// The number of a display no server on this machine listens on.
+int displayWithoutServer()
 {
-    QStringList env;
-    for (const QString &entry : x.environment()) {
-        const QString key = entry.section(QLatin1Char('='), 0, 0);
-        if (key == QLatin1String("HOME") || key.startsWith(QLatin1String("XDG_"))
-            || key == QLatin1String("QT_QPA_PLATFORM") || key == QLatin1String("DBUS_SESSION_BUS_ADDRESS"))
-            continue;
-        env << entry;
-    }
-    const QString run = home.filePath(QStringLiteral("run"));
-    QDir().mkpath(run);
-    QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env << QStringLiteral("HOME=") + home.path() << QStringLiteral("XDG_RUNTIME_DIR=") + run
-        << QStringLiteral("QT_QPA_PLATFORM=xcb");
-    return env;
-}
-
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return condition();
+    int unused = 305;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+        ++unused;
+    return unused;
 }
 
 QString readFile(const QString &path)
@@ -82,10 +59,9 @@ struct Program
     Program(const XSession &x, const QTemporaryDir &home)
         : log(home.filePath(QStringLiteral("paneloom.log")))
     {
-        ChildProcess::Options po;
-        po.environment = programEnvironment(x, home);
-        po.logFile = log;
-        process = ChildProcess::start({bundledExecutable()}, po, &error);
+        // A private home with a user-only runtime folder (no bus in it); no session bus address.
+        RunningProgram::makeHome(home);
+        process = RunningProgram::start(x, home, &error);
     }
     bool waitUntilLaunched() const
     {
@@ -110,17 +86,30 @@ std::unique_ptr<ChildProcess> startTrayer(const XSession &x, const QString &edge
         options, &error);
 }
 
-// The window manager of the README's private session: openbox with the configuration file that
-// scripts/run gives it.
-std::unique_ptr<ChildProcess> startSessionOpenbox(const XSession &x, const QString &logFile, QString *error)
+// The README's private session: an X server of its own, and openbox with the configuration file
+// that scripts/run gives it, logging into the home folder.
+struct ReadmeSession
 {
-    ChildProcess::Options options;
-    options.environment = x.environment();
-    options.logFile = logFile;
-    return ChildProcess::start({QStringLiteral("openbox"), QStringLiteral("--sm-disable"),
-                                   QStringLiteral("--config-file"), sourceFile("scripts/openbox-rc.xml")},
-        options, error);
-}
+    XSession x;
+    QTemporaryDir home;
+    QString wmLog = home.filePath(QStringLiteral("openbox.log"));
+    std::unique_ptr<ChildProcess> openbox;
+
+    // Returns once openbox manages the screen; fails the running test where it does not.
+    void start()
+    {
+        ASSERT_TRUE(x.start({.windowManager = false})) << x.errorString().toStdString();
+        ChildProcess::Options wm;
+        wm.environment = x.environment();
+        wm.logFile = wmLog;
+        QString error;
+        openbox = ChildProcess::start({QStringLiteral("openbox"), QStringLiteral("--sm-disable"),
+                                          QStringLiteral("--config-file"), sourceFile("scripts/openbox-rc.xml")},
+            wm, &error);
+        ASSERT_TRUE(openbox) << error.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return x.isWindowManagerRunning(); }, 10s)) << readFile(wmLog).toStdString();
+    }
+};
 
 // The window's rectangle on the root window, from xwininfo.
 std::optional<QRect> absoluteGeometry(const XSession &x, const QString &id)
@@ -150,6 +139,17 @@ std::optional<QString> trayIcon(const XSession &x)
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(1);
+}
+
+// The started program's tray icon on the root window, once the tray shows it and the start is
+// over; fails the running test where either does not come.
+void waitForTrayIcon(const XSession &x, const Program &program, std::optional<QRect> &iconRect)
+{
+    ASSERT_TRUE(program.process) << program.error.toStdString();
+    std::optional<QString> icon;
+    ASSERT_TRUE(waitUntil([&] { return bool(icon = trayIcon(x)); }, 30s)) << readFile(program.log).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return (iconRect = absoluteGeometry(x, *icon)) && iconRect->width() > 1; }, 10s));
+    ASSERT_TRUE(program.waitUntilLaunched()) << readFile(program.log).toStdString();
 }
 
 // The program's windows that are shown now, as xdotool finds them by class.
@@ -287,12 +287,8 @@ TEST(FirstStart, TheTrayIconReadsOnLightAndDarkPanels)
         }
 
         Program program(x, home);
-        ASSERT_TRUE(program.process) << program.error.toStdString();
-        std::optional<QString> icon;
-        ASSERT_TRUE(waitUntil([&] { return bool(icon = trayIcon(x)); }, 30s)) << readFile(program.log).toStdString();
         std::optional<QRect> iconRect;
-        ASSERT_TRUE(waitUntil([&] { return (iconRect = absoluteGeometry(x, *icon)) && iconRect->width() > 1; }, 10s));
-        ASSERT_TRUE(program.waitUntilLaunched()) << readFile(program.log).toStdString();
+        ASSERT_NO_FATAL_FAILURE(waitForTrayIcon(x, program, iconRect));
 
         // The panel beside the icon, and the icon's strongest contrast to it, once the icon is
         // drawn.
@@ -332,9 +328,7 @@ TEST(FirstStart, TheReadmesPrivateSessionLeavesTheDefaultChordsFreeAndAnUnreacha
     ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
 
     // A display that is set but has no server is reported before anything is built.
-    int unused = 305;
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
-        ++unused;
+    const int unused = displayWithoutServer();
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(unused));
@@ -346,18 +340,11 @@ TEST(FirstStart, TheReadmesPrivateSessionLeavesTheDefaultChordsFreeAndAnUnreacha
         run.readAllStandardError().contains(QStringLiteral("cannot reach the X display :%1").arg(unused).toUtf8()));
 
     // The window manager of that session, with the repository's configuration for it.
-    XSession x;
-    XSession::Options options;
-    options.windowManager = false;
-    ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
-    QTemporaryDir home;
-    QString error;
-    const QString wmLog = home.filePath(QStringLiteral("openbox.log"));
-    auto openbox = startSessionOpenbox(x, wmLog, &error);
-    ASSERT_TRUE(openbox) << error.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return x.isWindowManagerRunning(); }, 10s)) << readFile(wmLog).toStdString();
+    ReadmeSession session;
+    ASSERT_NO_FATAL_FAILURE(session.start());
+    const XSession &x = session.x;
 
-    Program program(x, home);
+    Program program(x, session.home);
     ASSERT_TRUE(program.process) << program.error.toStdString();
     ASSERT_TRUE(program.waitUntilLaunched()) << readFile(program.log).toStdString();
     X11HotkeyBackend probe(x.display().toUtf8());
@@ -378,7 +365,7 @@ TEST(FirstStart, TheReadmesPrivateSessionLeavesTheDefaultChordsFreeAndAnUnreacha
     EXPECT_FALSE(readFile(program.log).contains(QStringLiteral("Failed to register")))
         << readFile(program.log).toStdString();
     program.process->stop(10s);
-    openbox->stop();
+    session.openbox->stop();
 }
 
 TEST(FirstStart, TheReadmesPrivateSessionPassesClicksOnAndMovesWindowsByTheirTitleBars)
@@ -387,21 +374,16 @@ TEST(FirstStart, TheReadmesPrivateSessionPassesClicksOnAndMovesWindowsByTheirTit
     EXPECT_TRUE(readFile(sourceFile("scripts/run"))
                     .contains(QStringLiteral("openbox --config-file \"$PWD/scripts/openbox-rc.xml\"")));
 
-    XSession x;
-    XSession::Options options;
-    options.windowManager = false;
-    ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
-    QTemporaryDir home;
-    QString error;
-    const QString wmLog = home.filePath(QStringLiteral("openbox.log"));
-    auto openbox = startSessionOpenbox(x, wmLog, &error);
-    ASSERT_TRUE(openbox) << error.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return x.isWindowManagerRunning(); }, 10s)) << readFile(wmLog).toStdString();
+    ReadmeSession session;
+    ASSERT_NO_FATAL_FAILURE(session.start());
+    const XSession &x = session.x;
+    const QString &wmLog = session.wmLog;
 
     // xev writes down every event its window receives.
     ChildProcess::Options clientOptions;
     clientOptions.environment = x.environment();
-    clientOptions.logFile = home.filePath(QStringLiteral("xev.log"));
+    clientOptions.logFile = session.home.filePath(QStringLiteral("xev.log"));
+    QString error;
     auto xev = ChildProcess::start({QStringLiteral("xev"), QStringLiteral("-name"), QStringLiteral("pl-session-xev"),
                                        QStringLiteral("-geometry"), QStringLiteral("300x200+400+300")},
         clientOptions, &error);
@@ -454,16 +436,14 @@ TEST(FirstStart, TheReadmesPrivateSessionPassesClicksOnAndMovesWindowsByTheirTit
             << readFile(wmLog).toStdString();
     }
     xev->stop();
-    openbox->stop();
+    session.openbox->stop();
 }
 
 TEST(FirstStart, WithoutTrustOrTrayOnlyTheOnboardingWindowOpensAndNoSessionBusIsLeftBehind)
 {
     ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
     XSession x;
-    XSession::Options options;
-    options.windowManager = false;
-    ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
+    ASSERT_TRUE(x.start({.windowManager = false})) << x.errorString().toStdString();
     QTemporaryDir home;
     Program program(x, home);
     ASSERT_TRUE(program.process) << program.error.toStdString();
@@ -502,12 +482,8 @@ TEST(FirstStart, TheTrayMenuOpensBesideTheIconBelowATopPanelAndAboveABottomOne)
         auto trayer = startTrayer(x, edge, home.filePath(QStringLiteral("trayer.log")));
         ASSERT_TRUE(trayer);
         Program program(x, home);
-        ASSERT_TRUE(program.process) << program.error.toStdString();
-        std::optional<QString> icon;
-        ASSERT_TRUE(waitUntil([&] { return bool(icon = trayIcon(x)); }, 30s)) << readFile(program.log).toStdString();
         std::optional<QRect> iconRect;
-        ASSERT_TRUE(waitUntil([&] { return (iconRect = absoluteGeometry(x, *icon)) && iconRect->width() > 1; }, 10s));
-        ASSERT_TRUE(program.waitUntilLaunched()) << readFile(program.log).toStdString();
+        ASSERT_NO_FATAL_FAILURE(waitForTrayIcon(x, program, iconRect));
 
         const QStringList before = visibleProgramWindows(x);
         const QPoint click = iconRect->center();
@@ -561,9 +537,7 @@ TEST(FirstStart, TheTrayMenuOpensBesideTheIconBelowATopPanelAndAboveABottomOne)
 TEST(FirstStart, ADisplayThatCannotBeUsedEndsTheStartWithOneLineAndNoLockLeftBehind)
 {
     ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
-    int unused = 305;
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
-        ++unused;
+    const int unused = displayWithoutServer();
     struct Case
     {
         const char *name;

@@ -1,4 +1,5 @@
 #include "support/AccessibilityBus.h"
+#include "support/AccessibleSession.h"
 #include "support/AccessibleTree.h"
 #include "support/DesktopInput.h"
 #include "support/RunningProgram.h"
@@ -33,18 +34,11 @@ class KeyboardAccess : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
-        ASSERT_TRUE(x.start()) << x.errorString().toStdString();
-        QString error;
-        ASSERT_TRUE(buses.start(x, &error)) << error.toStdString();
-        sessionBus = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", buses.sessionAddress());
-        ASSERT_TRUE(AccessibleTree::connect());
+        ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &sessionBus));
         ASSERT_TRUE(makeHome(home));
         ASSERT_TRUE(markTourSeen(home));
-        ChildProcess::Options options;
-        options.environment = environment(x, home) + buses.environment();
-        options.logFile = home.filePath(QStringLiteral("paneloom.log"));
-        program = ChildProcess::start({bundledExecutable()}, options, &error);
+        QString error;
+        program = RunningProgram::start(x, home, &error, buses.environment());
         ASSERT_TRUE(program) << error.toStdString();
         pid = program->pid();
         ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
@@ -154,12 +148,13 @@ TEST_F(KeyboardAccess, EveryKindOfControlDoesThroughItsAccessibleActionWhatAClic
         {"segmented control", segment(QStringLiteral("Dark")),
             [&] { return pref("appearance") == QJsonValue(QStringLiteral("dark")); }, true},
         {"header segment back", segment(QStringLiteral("Layouts")), showing(QStringLiteral("New layout")), true},
-        {"button", control(QStringLiteral("New layout")), [&] { return layouts().size() == layoutsAtStart + 1; }, std::nullopt},
+        {"button", control(QStringLiteral("New layout")), [&] { return layouts().size() == layoutsAtStart + 1; },
+            std::nullopt},
         {"check box", control(QStringLiteral("Auto-fill empty zones")),
             [&] {
                 const QJsonArray all = layouts();
-                return std::any_of(all.begin(), all.end(),
-                    [](const QJsonValue &l) { return l[QStringLiteral("autoFill")].toBool(); });
+                return std::any_of(
+                    all.begin(), all.end(), [](const QJsonValue &l) { return l[QStringLiteral("autoFill")].toBool(); });
             },
             true},
     };

@@ -58,9 +58,7 @@ TEST(MainWindow, OnboardingGivesWayToTheMainWindowOnceAWindowManagerRuns)
 {
     ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
     XSession x;
-    XSession::Options options;
-    options.windowManager = false;
-    ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
+    ASSERT_TRUE(x.start({.windowManager = false})) << x.errorString().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(makeHome(home));
     QString error;

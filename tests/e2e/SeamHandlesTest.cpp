@@ -3,6 +3,7 @@
 // pointer driven with XTest. Handles, frames and the cursor are read back with the X tools and a
 // plain connection of the test's own.
 #include "Window/WindowMover.h"
+#include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 #include "support/RunningProgram.h"
 
@@ -30,13 +31,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const QString handleTitle = QStringLiteral("Paneloom Seam Handle");
-
-std::string describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "none";
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
-}
 
 // The test's own connection: the pointer through XTest, the cursor shown through XFixes, and the
 // ConfigureNotify events of chosen windows with the time each arrived.

@@ -4,6 +4,7 @@
 #include "support/ScopedBackendChange.h"
 #include "Window/WindowMover.h"
 #include "Window/ZoneGeometry.h"
+#include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 
 #include <QTemporaryDir>
@@ -45,13 +46,6 @@ bool near(const std::optional<QRect> &actual, const QRectF &expected, double tol
         && std::abs(actual->y() - expected.y()) <= tolerance
         && std::abs(actual->width() - expected.width()) <= tolerance
         && std::abs(actual->height() - expected.height()) <= tolerance;
-}
-
-std::string describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "none";
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
 }
 
 class ShellScenes : public PlatformSession

@@ -3,6 +3,7 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "support/AccessibilityBus.h"
+#include "support/AccessibleSession.h"
 #include "support/AccessibleTree.h"
 #include "support/RunningProgram.h"
 
@@ -27,30 +28,21 @@ class ShortcutRecorder : public ::testing::Test
 protected:
     XSession x;
     AccessibilityBus buses;
+    std::unique_ptr<ScopedEnv> reader;
     QTemporaryDir home;
     std::unique_ptr<ChildProcess> program;
     std::uint32_t mainWindow = 0;
-    QByteArray oldSessionBus;
-    bool hadSessionBus = false;
 
     void TearDown() override
     {
         if (program)
             program->stop(10s);
-        hadSessionBus ? qputenv("DBUS_SESSION_BUS_ADDRESS", oldSessionBus) : qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        reader.reset();
     }
 
     void startSession(const XSession::Options &options)
     {
-        ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
-        ASSERT_TRUE(x.start(options)) << x.errorString().toStdString();
-        QString error;
-        ASSERT_TRUE(buses.start(x, &error)) << error.toStdString();
-        // This process reads the tree as a screen reader does, through the session bus.
-        hadSessionBus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
-        oldSessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", buses.sessionAddress().toUtf8());
-        ASSERT_TRUE(AccessibleTree::connect());
+        ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &reader, options));
         ASSERT_TRUE(makeHome(home));
         UserDefaults defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
         Preferences(defaults).setHasSeenFirstRunTour(true);
@@ -61,11 +53,8 @@ protected:
 
     void launch()
     {
-        ChildProcess::Options options;
-        options.environment = environment(x, home) + buses.environment();
-        options.logFile = home.filePath(QStringLiteral("paneloom.log"));
         QString error;
-        program = ChildProcess::start({bundledExecutable()}, options, &error);
+        program = RunningProgram::start(x, home, &error, buses.environment());
         ASSERT_TRUE(program) << error.toStdString();
         ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
             << log(home).toStdString();

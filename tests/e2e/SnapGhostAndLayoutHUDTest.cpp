@@ -8,6 +8,7 @@
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
+#include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 #include "support/RunningProgram.h"
 
@@ -180,13 +181,6 @@ private:
     xcb_atom_t m_netName = 0;
     xcb_atom_t m_utf8 = 0;
 };
-
-std::string describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "none";
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
-}
 
 class SnapGhostAndLayoutHUD : public PlatformSession
 {

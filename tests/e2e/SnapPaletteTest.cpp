@@ -2,6 +2,7 @@
 #include "Persistence/LayoutStore.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
+#include "support/DescribeRect.h"
 #include "support/RunningProgram.h"
 
 #include <QTemporaryDir>
@@ -120,13 +121,6 @@ protected:
         return waitUntil([&] { return x.outerFrame(window) == expected; }, 5s);
     }
 };
-
-std::string describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "none";
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
+#include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 
 #include <QTemporaryDir>
@@ -20,13 +21,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "none";
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
-}
 
 Layout columnsLayout(const QString &name, int n)
 {

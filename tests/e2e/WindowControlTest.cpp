@@ -2,6 +2,7 @@
 #include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
 #include "Window/ZoneGeometry.h"
+#include "support/DescribeRect.h"
 #include "support/LogCursor.h"
 #include "support/PlatformSession.h"
 
@@ -16,13 +17,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QRectF middleThird(1.0 / 3.0, 0, 1.0 / 3.0, 1);
-
-std::string describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "none";
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()).toStdString();
-}
 
 class WindowControl : public PlatformSession
 {

@@ -9,6 +9,7 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
+#include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 
 #include <QTemporaryDir>
@@ -101,17 +102,5 @@ protected:
             return std::nullopt;
         return QRect(values[0].trimmed().toInt(), values[1].trimmed().toInt(), values[2].trimmed().toInt(),
             values[3].trimmed().toInt());
-    }
-
-    static std::string describe(const std::optional<QRect> &r)
-    {
-        if (!r)
-            return "none";
-        return QStringLiteral("(%1, %2, %3 x %4)")
-            .arg(r->x())
-            .arg(r->y())
-            .arg(r->width())
-            .arg(r->height())
-            .toStdString();
     }
 };

@@ -51,10 +51,11 @@ QStringList environment(const XSession &x, const QTemporaryDir &home)
     return env;
 }
 
-std::unique_ptr<ChildProcess> start(const XSession &x, const QTemporaryDir &home, QString *error)
+std::unique_ptr<ChildProcess> start(
+    const XSession &x, const QTemporaryDir &home, QString *error, const QStringList &more)
 {
     ChildProcess::Options options;
-    options.environment = environment(x, home);
+    options.environment = environment(x, home) + more;
     options.logFile = home.filePath(QStringLiteral("paneloom.log"));
     return ChildProcess::start({bundledExecutable()}, options, error);
 }

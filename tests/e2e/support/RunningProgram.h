@@ -31,8 +31,9 @@ bool makeHome(const QTemporaryDir &home);
 bool markTourSeen(const QTemporaryDir &home);
 QStringList environment(const XSession &x, const QTemporaryDir &home);
 
-// Starts the program, logging to <home>/paneloom.log.
-std::unique_ptr<ChildProcess> start(const XSession &x, const QTemporaryDir &home, QString *error);
+// Starts the program, logging to <home>/paneloom.log, with `more` added to its environment.
+std::unique_ptr<ChildProcess> start(
+    const XSession &x, const QTemporaryDir &home, QString *error, const QStringList &more = {});
 QString log(const QTemporaryDir &home);
 
 // Polls `condition` every 100 ms until it holds or the time is up.

@@ -27,6 +27,7 @@
 #include "Platform/Platform.h"
 #include "Platform/X11/X11FloatingPanels.h"
 #include "Platform/X11/X11Platform.h"
+#include "Platform/X11/X11PointerMonitor.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
@@ -255,7 +256,8 @@ struct Program
         installed.emplace(platform.backend(scheduler));
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
         displays = std::make_unique<DisplayManager>();
-        overlays = std::make_unique<ShellOverlays>(preferences, *displays, *store, scheduler, platform.panels());
+        overlays = std::make_unique<ShellOverlays>(preferences, *displays, *store, scheduler, platform.panels(),
+            platform.pointer(), platform.windows(), platform.desktops());
     }
     ~Program()
     {

@@ -104,7 +104,7 @@ void BM_NameKeystroke(benchmark::State &state)
     name->end(false);
     QApplication::processEvents();
     int saves = 0;
-    store.onSaved = [&saves] { ++saves; };
+    QObject::connect(&store, &LayoutStore::saved, &store, [&saves] { ++saves; });
 
     std::vector<double> ms;
     QElapsedTimer timer;

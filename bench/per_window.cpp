@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     UserDefaults defaults{QString()};
     Preferences preferences(defaults, [](bool) {});
     WindowActions actions(layouts, displays, preferences, scheduler);
-    WindowSessionManager scenes(sessions, displays, scheduler);
+    WindowSessionManager scenes(sessions, displays, x11.windows(), scheduler);
     AppRuleEngine engine(layouts, displays, preferences, scheduler);
     program = Program{&scheduler, &displays, &actions, &scenes, &sessions, {}};
 

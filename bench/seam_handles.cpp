@@ -164,7 +164,8 @@ struct Desk
                 QRectF(z.x() * 1920, z.y() * 1080, z.width() * 1920, z.height() * 1080));
         }
         idle(std::chrono::milliseconds(600));
-        controller = std::make_unique<ZoneResizeController>(*store, *displays, preferences, handles, scheduler);
+        controller = std::make_unique<ZoneResizeController>(*store, *displays, preferences, handles,
+            platform->windows(), platform->desktops(), platform->displays(), scheduler);
         controller->start();
         return true;
     }

@@ -39,16 +39,17 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_defaults(m_env.defaultsFile)
     , m_preferences(m_defaults)
     , m_shellPreferences(m_preferences)
-    , m_permissionObject(Platform::scheduler())
+    , m_permissionObject(*m_env.desktop.windows, scheduler())
     , m_permission(m_permissionObject)
     , m_layoutStore(m_env.libraryFile)
     , m_hotkeyBindings(m_defaults)
     , m_sessionStore(m_env.sessionsFile)
-    , m_spaceTracker(Platform::scheduler())
+    , m_spaceTracker(*m_env.desktop.desktops, scheduler())
     , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
-    , m_overlays(m_preferences, m_displayManager, m_layoutStore, Platform::scheduler(), Platform::panels())
+    , m_overlays(m_preferences, m_displayManager, m_layoutStore, scheduler(), panels(), *m_env.desktop.pointer,
+          *m_env.desktop.windows, *m_env.desktop.desktops)
     , m_windows(m_env.application, m_navigation, [this] { m_preferences.setHasSeenFirstRunTour(true); })
-    , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays)
+    , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays, *m_env.desktop.windows)
 {
     m_wiring.set(
         m_world.spaceOrdinal, [this](const QString &displayUUID) { return m_spaceTracker.activeOrdinal(displayUUID); });
@@ -81,7 +82,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
 
     m_delegate = std::make_unique<AppDelegate>(
         AppDelegate::Collaborators{m_env.application, m_shellPreferences, m_permission, m_windows, *this,
-            Platform::scheduler(), &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
+            scheduler(), &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
 
     m_wiring.set(m_windows.applyAppearance, [this] { m_delegate->applyAppearance(); });
     m_wiring.set(m_windows.tintWindow, [this](QWidget &window) { WindowTint::attach(window, m_preferences); });
@@ -92,7 +93,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     });
     m_wiring.set(m_windows.makeMainContent, [this] {
         return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
-            m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, Platform::scheduler(),
+            m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, scheduler(),
             m_commands.captureScene, m_world.restoreScene, [this](const Layout &layout, const Screen &screen) {
                 if (m_zoneOverlay) {
                     m_zoneOverlay->previewLayout(layout, screen, 1.6);
@@ -105,12 +106,13 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     });
 
     // The outside reports reach the delegate, which reacts only while it observes them.
-    m_wiring.set(m_layoutStore.onActiveProfileChanged, [this](const DisplayProfile &profile) {
-        m_delegate->activeProfileChanged(ProfileSummary{profile.id, profile.name, profile.autoRestoreSessionID});
-    });
+    connect(&m_layoutStore, &LayoutStore::activeProfileSwitched, m_delegate.get(),
+        [delegate = m_delegate.get()](const DisplayProfile &profile) {
+            delegate->activeProfileChanged(ProfileSummary{profile.id, profile.name, profile.autoRestoreSessionID});
+        });
     connect(
         &m_displayManager, &DisplayManager::screensChanged, m_delegate.get(), &AppDelegate::screenParametersChanged);
-    m_wiring.set(m_spaceTracker.onActiveSpaceChanged, [this] { m_delegate->activeSpaceChanged(); });
+    connect(&m_spaceTracker, &SpaceTracker::activeSpaceChanged, m_delegate.get(), &AppDelegate::activeSpaceChanged);
 
     m_wiring.set(m_statusItem.model, [this] { return statusMenuModel(); });
     m_wiring.set(m_statusItem.trigger, [this](const MenuEntry &entry) { m_commands.run(entry); });
@@ -122,6 +124,8 @@ AppAssembly::~AppAssembly()
     // Everything handed out goes back first, while all it names still exists, then the delegate:
     // it holds the input machinery, which refers to the stores and the controllers made here.
     m_wiring.undo();
+    disconnect(&m_layoutStore, nullptr, m_delegate.get(), nullptr);
+    disconnect(&m_spaceTracker, nullptr, m_delegate.get(), nullptr);
     m_delegate.reset();
 }
 
@@ -194,12 +198,13 @@ QString AppAssembly::ownAppId() const
 
 InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
 {
-    Scheduler &scheduler = Platform::scheduler();
-    FloatingPanels &panels = Platform::panels();
+    Scheduler &scheduler = this->scheduler();
+    FloatingPanels &panels = this->panels();
 
     makeZoneOverlay();
     auto seamHandles
-        = std::make_unique<ZoneResizeService>(m_layoutStore, m_displayManager, m_preferences, panels, scheduler);
+        = std::make_unique<ZoneResizeService>(m_layoutStore, m_displayManager, m_preferences, panels,
+        *m_env.desktop.windows, *m_env.desktop.desktops, *m_env.desktop.displays, scheduler);
     auto appRules = std::make_unique<AppRuleEngineService>(
         std::make_unique<AppRuleEngine>(m_layoutStore, m_displayManager, m_preferences, scheduler, ownAppId()));
     m_appRuleEngine = &appRules->controller();
@@ -207,7 +212,7 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     auto drag = std::make_unique<ControllerService<DragMonitor>>(
         std::make_unique<DragMonitor>(*m_dragOverlay, m_preferences, *m_appRuleEngine, m_displayManager));
     auto preview = std::make_unique<ControllerService<OverlayPreviewMonitor>>(
-        std::make_unique<OverlayPreviewMonitor>(*m_zoneOverlay, m_preferences, Platform::pointer(), scheduler));
+        std::make_unique<OverlayPreviewMonitor>(*m_zoneOverlay, m_preferences, *m_env.desktop.pointer, scheduler));
 
     // The one layout HUD: the window actions show it for the layout changes they make, the Space
     // reaction for a desktop's bound layout.
@@ -218,8 +223,10 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     m_wiring.set(m_overlays.windowActions, m_windowActions.get());
     std::unique_ptr<InputService> hotkeys = makeHotkeys(std::move(hooks.appAction));
 
-    m_sessionManager = std::make_unique<WindowSessionManager>(m_sessionStore, m_displayManager, scheduler, ownAppId());
-    m_wiring.set(m_sessionManager->willLaunchApps, std::move(hooks.willLaunchApps));
+    m_sessionManager = std::make_unique<WindowSessionManager>(
+        m_sessionStore, m_displayManager, *m_env.desktop.windows, scheduler, ownAppId());
+    if (hooks.willLaunchApps)
+        connect(m_sessionManager.get(), &WindowSessionManager::willLaunchApps, this, std::move(hooks.willLaunchApps));
     m_wiring.set(m_sessionManager->launcher, AppLauncher::launch);
     makeSnapGhost();
 
@@ -238,8 +245,8 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
 void AppAssembly::makeZoneOverlay()
 {
     m_zoneOverlay = std::make_unique<ZoneOverlayController>(m_layoutStore, m_displayManager, m_preferences,
-        Platform::scheduler(), [](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
-            return std::make_unique<ZoneOverlayPanel>(Platform::panels(), Platform::scheduler());
+        scheduler(), [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
+            return std::make_unique<ZoneOverlayPanel>(panels(), scheduler());
         });
     m_zoneOverlay->reducesMotion = [this] { return desktopReducesMotion(); };
     // The overlay keeps the chosen look for its panels; the application's palette covers the
@@ -259,7 +266,7 @@ void AppAssembly::makeZoneOverlay()
 
 std::unique_ptr<InputService> AppAssembly::makeHotkeys(std::function<void(const HotkeyAction &)> appAction)
 {
-    auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, Platform::hotkeys(), Platform::scheduler());
+    auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, *m_env.desktop.hotkeys, scheduler());
     const QPointer<WindowActions> actions(m_windowActions.get());
     connect(manager.get(), &HotkeyManager::applicationActionPressed, this,
         [actions, appAction = std::move(appAction)](const HotkeyAction &action) {
@@ -277,7 +284,7 @@ std::unique_ptr<InputService> AppAssembly::makeHotkeys(std::function<void(const 
 
 void AppAssembly::makeSnapGhost()
 {
-    m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, Platform::panels(), Platform::scheduler());
+    m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, panels(), scheduler());
     m_desktopMotion = std::make_unique<DesktopMotion>();
     m_wiring.set(m_snapGhost->reducesMotion, [this] { return desktopReducesMotion(); });
     m_wiring.set(SnapFeedback::handler,

@@ -14,6 +14,7 @@
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
 #include "Hotkeys/WindowActions.h"
+#include "Platform/Platform.h"
 #include "Persistence/LayoutStore.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Persistence/SessionStore.h"
@@ -33,8 +34,8 @@ class ZoneOverlayController;
 class WindowSessionManager;
 
 // The running program: every store and controller, built in a fixed order and wired to the
-// application delegate. The desktop (scheduler, hot keys, windows, ...) is the installed platform
-// backend, which must outlive the assembly. Members are declared in construction order.
+// application delegate. The desktop (scheduler, hot keys, windows, ...) is the platform backend
+// given in the environment, which must outlive the assembly. Members are declared in construction order.
 class AppAssembly : public QObject, public ShellMenus, public ControllerFactory
 {
     Q_OBJECT
@@ -49,6 +50,8 @@ public:
         QString defaultsFile;
         QString libraryFile;
         QString sessionsFile;
+        // Every member set.
+        Platform::Backend desktop;
     };
 
     explicit AppAssembly(Environment environment, QObject *parent = nullptr);
@@ -102,6 +105,9 @@ private:
     void about();
     QString ownAppId() const;
     void openURL(const QUrl &url);
+
+    Scheduler &scheduler() const { return *m_env.desktop.scheduler; }
+    FloatingPanels &panels() const { return *m_env.desktop.panels; }
 
     Environment m_env;
     UserDefaults m_defaults;

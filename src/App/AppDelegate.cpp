@@ -79,7 +79,7 @@ void AppDelegate::applicationDidFinishLaunching()
         m_seamHandles = made.seamHandles;
     m_world.clearHotkeysOfDeletedScenes();
 
-    // The layout store's onActiveProfileChanged arrives through activeProfileChanged().
+    // The layout store's activeProfileSwitched arrives through activeProfileChanged().
     m_profileCallbackInstalled = true;
     m_world.clearHotkeysOfDeletedLayouts();
     m_world.setCurrentSpaceOrdinalForDisplay([self](const QString &uuid) -> std::optional<int> {
@@ -87,7 +87,7 @@ void AppDelegate::applicationDidFinishLaunching()
             return std::nullopt;
         return self->currentSpaceOrdinalForDisplay(uuid);
     });
-    // The Space tracker's onActiveSpaceChanged arrives through activeSpaceChanged().
+    // The Space tracker's activeSpaceChanged arrives through activeSpaceChanged().
     m_spaceCallbackInstalled = true;
 
     m_menus.installApplicationMenu();
@@ -100,10 +100,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // The display manager's screen-change notification arrives through screenParametersChanged().
     m_displayObserverInstalled = true;
 
-    m_collaborators.permission.onTrustedChange = [self](bool trusted) {
-        if (self)
-            self->later(0ms, [trusted](AppDelegate &d) { d.handlePermissionChange(trusted); });
-    };
+    connect(&m_collaborators.permission, &TrustSource::trustedChanged, this,
+        [this](bool trusted) { later(0ms, [trusted](AppDelegate &d) { d.handlePermissionChange(trusted); }); });
 
     if (qApp)
         qApp->installEventFilter(this);

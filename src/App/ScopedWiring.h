@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Persistence/ObservedCallback.h"
-
 #include <functional>
 #include <utility>
 #include <vector>
@@ -26,13 +24,6 @@ public:
     void set(Slot &slot, Value &&value)
     {
         m_undo.push_back([&slot, previous = slot] { slot = previous; });
-        slot = std::forward<Value>(value);
-    }
-
-    template<typename Signature, typename Value>
-    void set(ObservedCallback<Signature> &slot, Value &&value)
-    {
-        m_undo.push_back([&slot, previous = slot.function()] { slot = previous; });
         slot = std::forward<Value>(value);
     }
 

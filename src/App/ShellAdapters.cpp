@@ -61,15 +61,7 @@ bool PreferencesAdapter::showSpaceLayoutHUD() const
 PermissionTrust::PermissionTrust(AccessibilityPermission &permission)
     : m_permission(permission)
 {
-    m_permission.onTrustedChange = [this](bool trusted) {
-        if (onTrustedChange)
-            onTrustedChange(trusted);
-    };
-}
-
-PermissionTrust::~PermissionTrust()
-{
-    m_permission.onTrustedChange = nullptr;
+    connect(&m_permission, &AccessibilityPermission::isTrustedChanged, this, &TrustSource::trustedChanged);
 }
 
 bool PermissionTrust::isTrusted() const
@@ -223,29 +215,25 @@ void StoreWorld::showLayoutHUD(int screenIndex, const QUuid &layoutID, const QSt
 
 void StoreWorld::setCurrentSpaceOrdinalForDisplay(std::function<std::optional<int>(const QString &)> function)
 {
-    m_layouts.currentSpaceOrdinalForDisplay
-        = [function = std::move(function)](const QString &uuid) -> std::optional<qint64> {
-        const std::optional<int> ordinal = function(uuid);
-        if (!ordinal)
-            return std::nullopt;
-        return qint64(*ordinal);
-    };
+    m_layouts.setCurrentSpaceOrdinalForDisplay(
+        [function = std::move(function)](const QString &uuid) -> std::optional<qint64> {
+            const std::optional<int> ordinal = function(uuid);
+            if (!ordinal)
+                return std::nullopt;
+            return qint64(*ordinal);
+        });
 }
 
 void StoreWorld::clearHotkeysOfDeletedScenes()
 {
-    QPointer<HotkeyBindings> bindings(&m_bindings);
-    m_sessions.onSessionDeleted = [bindings](const QUuid &sceneID) {
-        if (bindings)
-            bindings->clearBindingsForSceneID(sceneID);
-    };
+    QObject::disconnect(m_sceneDeletions);
+    m_sceneDeletions = QObject::connect(
+        &m_sessions, &SessionStore::sessionDeleted, &m_bindings, &HotkeyBindings::clearBindingsForSceneID);
 }
 
 void StoreWorld::clearHotkeysOfDeletedLayouts()
 {
-    QPointer<HotkeyBindings> bindings(&m_bindings);
-    m_layouts.onLayoutDeleted = [bindings](const QUuid &layoutID) {
-        if (bindings)
-            bindings->clearBindingsForLayoutID(layoutID);
-    };
+    QObject::disconnect(m_layoutDeletions);
+    m_layoutDeletions = QObject::connect(
+        &m_layouts, &LayoutStore::layoutDeleted, &m_bindings, &HotkeyBindings::clearBindingsForLayoutID);
 }

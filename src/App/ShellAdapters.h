@@ -7,6 +7,8 @@
 #include "Overlay/LayoutHUD.h"
 #include "Platform/Scheduler.h"
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,7 +48,6 @@ class PermissionTrust final : public TrustSource
 {
 public:
     explicit PermissionTrust(AccessibilityPermission &permission);
-    ~PermissionTrust() override;
 
     bool isTrusted() const override;
     void refresh() override;
@@ -137,4 +138,6 @@ private:
     DisplayManager &m_displays;
     HotkeyBindings &m_bindings;
     NoLayoutHUD m_noLayoutHUD;
+    QMetaObject::Connection m_sceneDeletions;
+    QMetaObject::Connection m_layoutDeletions;
 };

@@ -90,7 +90,7 @@ void warnWithMessageBox(const QString &message, const QString &informative)
 } // namespace
 
 ShellCommands::ShellCommands(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays,
-    OwnedWindows &windows, OverlayControls &overlays, QObject *parent)
+    OwnedWindows &windows, OverlayControls &overlays, WindowSystem &windowSystem, QObject *parent)
     : QObject(parent)
     , m_layouts(layouts)
     , m_sessions(sessions)
@@ -104,11 +104,11 @@ ShellCommands::ShellCommands(LayoutStore &layouts, SessionStore &sessions, Displ
         // Qt's global pixels are window space; the flip is its own inverse.
         return ZoneGeometry::axPoint(QPointF(QCursor::pos()));
     };
-    activeWindowScreen = [this]() -> std::optional<Screen> {
-        const std::optional<WindowRef> active = Platform::windows().activeWindow();
+    activeWindowScreen = [this, &windowSystem]() -> std::optional<Screen> {
+        const std::optional<WindowRef> active = windowSystem.activeWindow();
         if (!active)
             return std::nullopt;
-        const std::optional<WindowInfo> info = Platform::windows().windowInfo(*active, WindowInfo::Frame);
+        const std::optional<WindowInfo> info = windowSystem.windowInfo(*active, WindowInfo::Frame);
         if (!info)
             return std::nullopt;
         return m_displays.screen(ZoneGeometry::cocoaRect(info->frame).center());

@@ -5,6 +5,7 @@
 #include "Display/Screen.h"
 #include "Models/DisplayProfile.h"
 #include "Models/WindowSession.h"
+#include "Platform/WindowSystem.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -27,8 +28,9 @@ class ShellCommands : public QObject
 {
     Q_OBJECT
 public:
+    // `windowSystem` answers the default activeWindowScreen; it must outlive the commands.
     ShellCommands(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, OwnedWindows &windows,
-        OverlayControls &overlays, QObject *parent = nullptr);
+        OverlayControls &overlays, WindowSystem &windowSystem, QObject *parent = nullptr);
 
     // Runs the command of a chosen item.
     void run(const MenuEntry &entry);

@@ -56,16 +56,18 @@ Q_SIGNALS:
 };
 
 // The window-management trust (an EWMH window manager to talk to).
-class TrustSource
+class TrustSource : public QObject
 {
+    Q_OBJECT
 public:
-    virtual ~TrustSource() = default;
+    using QObject::QObject;
     virtual bool isTrusted() const = 0;
-    // Reads the trust now; calls onTrustedChange when it differs from the last known value.
+    // Reads the trust now; emits trustedChanged when it differs from the last known value.
     virtual void refresh() = 0;
     virtual void startPolling() = 0;
 
-    std::function<void(bool)> onTrustedChange;
+Q_SIGNALS:
+    void trustedChanged(bool trusted);
 };
 
 // One piece of the input machinery: drag monitor, hold-to-preview monitor, global hot keys,

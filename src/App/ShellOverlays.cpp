@@ -14,18 +14,19 @@
 #include <QCursor>
 
 ShellOverlays::ShellOverlays(Preferences &preferences, DisplayManager &displays, LayoutStore &layouts,
-    Scheduler &scheduler, FloatingPanels &panels, QObject *parent)
+    Scheduler &scheduler, FloatingPanels &panels, PointerMonitor &pointer, WindowSystem &windows,
+    DesktopSystem &desktops, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_displays(displays)
     , m_layouts(layouts)
-    , m_focusMode(preferences, displays, scheduler, panels,
+    , m_focusMode(preferences, displays, windows, desktops, scheduler, panels,
           [&panels, &scheduler](const QRectF &frameAX, double dimOpacity) -> std::unique_ptr<FocusDimSurface> {
               auto panel = std::make_unique<FocusDimPanel>(panels, scheduler, frameAX, dimOpacity);
               panel->fadeIn(FocusModeController::fadeInDuration);
               return panel;
           })
-    , m_snapPalette(panels, scheduler, Platform::pointer(), Platform::windows())
+    , m_snapPalette(panels, scheduler, pointer, windows)
 {
     m_focusMode.reducesMotion = [this] { return reducesMotion && reducesMotion(); };
 }
@@ -42,8 +43,7 @@ void ShellOverlays::toggleFocusMode()
         m_focusMode.start();
     else
         m_focusMode.stop();
-    if (m_focusMode.onChange)
-        m_focusMode.onChange(m_focusMode.isOn);
+    Q_EMIT focusModeToggled(m_focusMode.isOn);
 }
 
 void ShellOverlays::applyFocusDimOpacity()

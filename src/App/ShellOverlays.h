@@ -13,10 +13,13 @@
 #include <optional>
 
 class DisplayManager;
+class DesktopSystem;
 class FloatingPanels;
 class LayoutStore;
 class Preferences;
+class PointerMonitor;
 class Scheduler;
+class WindowSystem;
 
 class WindowActions;
 
@@ -28,7 +31,8 @@ class ShellOverlays final : public QObject, public OverlayControls
 
 public:
     ShellOverlays(Preferences &preferences, DisplayManager &displays, LayoutStore &layouts, Scheduler &scheduler,
-        FloatingPanels &panels, QObject *parent = nullptr);
+        FloatingPanels &panels, PointerMonitor &pointer, WindowSystem &windows, DesktopSystem &desktops,
+        QObject *parent = nullptr);
     ~ShellOverlays() override;
 
     FocusModeController &focusMode() { return m_focusMode; }
@@ -54,6 +58,10 @@ public:
     void showSnapPalette() override;
     void closeSnapPalette() override;
     void applyFocusDimOpacity() override;
+
+Q_SIGNALS:
+    // Focus mode's new state after each toggle.
+    void focusModeToggled(bool on);
 
 private:
     struct Target

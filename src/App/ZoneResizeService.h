@@ -10,7 +10,8 @@ class ZoneResizeService final : public SeamHandleService
 {
 public:
     ZoneResizeService(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-        FloatingPanels &panels, Scheduler &scheduler);
+        FloatingPanels &panels, WindowSystem &windows, DesktopSystem &desktops, DisplaySystem &displays,
+        Scheduler &scheduler);
 
     void start() override { m_controller.start(); }
     void stop() override { m_controller.stop(); }

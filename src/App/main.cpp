@@ -132,7 +132,7 @@ int main(int argc, char **argv)
     int status = 0;
     {
         AppAssembly assembly({host, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
-            UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile()});
+            UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile(), Platform::current()});
         AppDelegate &delegate = assembly.delegate();
         // The tray icon follows the tray's colours, else the desktop's scheme.
         X11TrayColors trayColors(x11.connection(), x11.trayManager());

@@ -47,15 +47,8 @@ AppRuleEngine::AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayMa
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
 {
-    QPointer<AppRuleEngine> self(this);
-    m_layoutStore.onAppRulesChanged = [self] {
-        if (self)
-            self->refreshWatches();
-    };
-    m_layoutStore.onSaved = [self] {
-        if (self)
-            self->layoutsMayHaveChanged();
-    };
+    connect(&m_layoutStore, &LayoutStore::appRulesEdited, this, &AppRuleEngine::refreshWatches);
+    connect(&m_layoutStore, &LayoutStore::saved, this, &AppRuleEngine::layoutsMayHaveChanged);
     const QList<Layout> &layouts = m_layoutStore.layouts();
     m_autoFillActive = std::any_of(layouts.begin(), layouts.end(), [](const Layout &l) { return l.autoFill; });
 }
@@ -63,8 +56,6 @@ AppRuleEngine::AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayMa
 AppRuleEngine::~AppRuleEngine()
 {
     stop();
-    m_layoutStore.onAppRulesChanged = nullptr;
-    m_layoutStore.onSaved = nullptr;
 }
 
 bool AppRuleEngine::shouldWatch(const RunningApplication &application) const

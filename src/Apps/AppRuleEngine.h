@@ -45,8 +45,7 @@ public:
     static constexpr std::chrono::milliseconds autoPlaceDelay{80};
     static constexpr std::chrono::milliseconds autoFillDelay{120};
 
-    // Installs LayoutStore::onAppRulesChanged and onSaved (replacing what they held); destroying
-    // the engine clears them. `ownAppId` is this program's application id; this program and its
+    // Follows LayoutStore::appRulesEdited and saved while the engine lives. `ownAppId` is this program's application id; this program and its
     // process are never watched.
     AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
         Scheduler &scheduler = Platform::scheduler(), std::optional<QString> ownAppId = std::nullopt,

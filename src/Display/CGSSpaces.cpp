@@ -1,12 +1,9 @@
 #include "Display/CGSSpaces.h"
 
-#include "Platform/Platform.h"
-
 namespace CGSSpaces {
 
-QList<DisplayEntry> snapshot()
+QList<DisplayEntry> snapshot(const DesktopSystem &desktops)
 {
-    const DesktopSystem &desktops = Platform::desktops();
     const int count = desktops.desktopCount();
     if (count < 1)
         return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/DesktopSystem.h"
+
 #include <QList>
 #include <QString>
 
@@ -24,6 +26,6 @@ struct DisplayEntry
     friend bool operator==(const DisplayEntry &, const DisplayEntry &) = default;
 };
 
-QList<DisplayEntry> snapshot();
+QList<DisplayEntry> snapshot(const DesktopSystem &desktops);
 
 } // namespace CGSSpaces

@@ -2,7 +2,6 @@
 
 #include "Display/CGSSpaces.h"
 #include "Logging/Log.h"
-#include "Platform/Platform.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -21,12 +20,13 @@ QString describe(const QMap<QString, int> &ordinals)
 
 } // namespace
 
-SpaceTracker::SpaceTracker(Scheduler &scheduler, QObject *parent)
+SpaceTracker::SpaceTracker(DesktopSystem &desktops, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
+    , m_desktops(desktops)
     , m_scheduler(scheduler)
 {
     refresh();
-    connect(&Platform::desktops(), &DesktopSystem::desktopsChanged, this, [this] {
+    connect(&m_desktops, &DesktopSystem::desktopsChanged, this, [this] {
         QPointer<SpaceTracker> self(this);
         m_scheduler.after(Scheduler::Duration(0), [self] {
             if (self)
@@ -39,7 +39,7 @@ void SpaceTracker::refresh()
 {
     QMap<QString, int> ordinals;
     QMap<QString, int> counts;
-    for (const CGSSpaces::DisplayEntry &entry : CGSSpaces::snapshot()) {
+    for (const CGSSpaces::DisplayEntry &entry : CGSSpaces::snapshot(m_desktops)) {
         if (entry.currentSpaceID) {
             const qsizetype index = entry.spaceIDs.indexOf(*entry.currentSpaceID);
             if (index >= 0)
@@ -100,6 +100,5 @@ void SpaceTracker::handleSpaceSwitch()
         return;
     Log::profile().debug(
         [this] { return QStringLiteral("Active Space ordinals: %1").arg(describe(m_activeOrdinals)); });
-    if (onActiveSpaceChanged)
-        onActiveSpaceChanged();
+    Q_EMIT activeSpaceChanged();
 }

@@ -1,32 +1,33 @@
 #pragma once
 
+#include "Platform/DesktopSystem.h"
 #include "Platform/Scheduler.h"
 
 #include <QMap>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // The active Space ordinal (counted from 1) and the number of Spaces of each display, kept for the
 // whole program. It refreshes once when created and again whenever the window manager reports a
 // desktop switch or a new number of desktops (root PropertyNotify, via DesktopSystem), on a later
-// turn of the event loop. onActiveSpaceChanged runs only when an ordinal changed: a change of the
+// turn of the event loop. activeSpaceChanged is emitted only when an ordinal changed: a change of the
 // counts alone is silent.
 //
 // Desktops span all monitors here, so the only key is "Main" (CGSSpaces) and every display's
 // lookup falls back to it.
 //
-//     SpaceTracker spaces(scheduler);                       // after the platform is installed
-//     spaces.onActiveSpaceChanged = [&] { ... spaces.activeOrdinal(uuid) ... };
+//     SpaceTracker spaces(desktops, scheduler);
+//     connect(&spaces, &SpaceTracker::activeSpaceChanged, context, [&] { ... spaces.activeOrdinal(uuid) ... });
 class SpaceTracker : public QObject
 {
     Q_OBJECT
 
 public:
-    // The scheduler runs the handling of a switch; it must outlive the tracker.
-    explicit SpaceTracker(Scheduler &scheduler, QObject *parent = nullptr);
+    // The desktops are read and followed; the scheduler runs the handling of a switch. Both must
+    // outlive the tracker.
+    SpaceTracker(DesktopSystem &desktops, Scheduler &scheduler, QObject *parent = nullptr);
 
     const QMap<QString, int> &activeOrdinals() const { return m_activeOrdinals; }
     const QMap<QString, int> &spaceCounts() const { return m_spaceCounts; }
@@ -40,9 +41,8 @@ public:
     // Whether some display has at least one Space.
     bool hasSnapshot() const;
 
-    std::function<void()> onActiveSpaceChanged;
-
 Q_SIGNALS:
+    void activeSpaceChanged();
     void activeOrdinalsChanged();
     void spaceCountsChanged();
 
@@ -51,6 +51,7 @@ private:
     void setSpaceCounts(const QMap<QString, int> &value);
     void handleSpaceSwitch();
 
+    DesktopSystem &m_desktops;
     Scheduler &m_scheduler;
     QMap<QString, int> m_activeOrdinals;
     QMap<QString, int> m_spaceCounts;

@@ -3,15 +3,18 @@
 #include "Display/DisplayManager.h"
 #include "Display/ScreenSpace.h"
 #include "Logging/Log.h"
-#include "Platform/Platform.h"
+#include "Platform/FloatingPanels.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
 
-FocusModeController::FocusModeController(Preferences &preferences, DisplayManager &displayManager, Scheduler &scheduler,
-    FloatingPanels &panels, SurfaceFactory makeSurface, QObject *parent)
+FocusModeController::FocusModeController(Preferences &preferences, DisplayManager &displayManager,
+    WindowSystem &windows, DesktopSystem &desktops, Scheduler &scheduler, FloatingPanels &panels,
+    SurfaceFactory makeSurface, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_displayManager(displayManager)
+    , m_windows(windows)
+    , m_desktops(desktops)
     , m_scheduler(scheduler)
     , m_panels(panels)
     , m_makeSurface(std::move(makeSurface))
@@ -36,14 +39,14 @@ void FocusModeController::observe()
     stopObserving();
     // Each of these may move the cut-out; refreshing on a report that changed nothing costs one
     // read of the focused window.
-    WindowSystem &windows = Platform::windows();
+    WindowSystem &windows = m_windows;
     const auto refreshNow = [this] { refresh(); };
     m_connections << connect(&windows, &WindowSystem::activeWindowChanged, this, refreshNow)
                   << connect(&windows, &WindowSystem::windowFrameChanged, this, &FocusModeController::frameChanged)
                   << connect(&windows, &WindowSystem::windowPropertiesChanged, this, refreshNow)
                   << connect(&windows, &WindowSystem::stackingOrderChanged, this, refreshNow)
                   << connect(&windows, &WindowSystem::managedWindowsChanged, this, refreshNow)
-                  << connect(&Platform::desktops(), &DesktopSystem::desktopsChanged, this, refreshNow);
+                  << connect(&m_desktops, &DesktopSystem::desktopsChanged, this, refreshNow);
     const auto rebuild = [this] {
         rebuildPanels();
         refresh();
@@ -127,7 +130,7 @@ void FocusModeController::cutOut(const std::optional<WindowRef> &window)
     std::optional<std::uint32_t> windowID;
     if (window) {
         const std::optional<WindowInfo> info
-            = Platform::windows().windowInfo(*window, WindowInfo::Frame | WindowInfo::State);
+            = m_windows.windowInfo(*window, WindowInfo::Frame | WindowInfo::State);
         if (info) {
             windowID = info->window.id;
             if (!info->minimized && info->frame.width() > 1 && info->frame.height() > 1)

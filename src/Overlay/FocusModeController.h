@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Overlay/FocusDimSurface.h"
+#include "Platform/DesktopSystem.h"
 #include "Platform/Scheduler.h"
+#include "Platform/WindowSystem.h"
 #include "Platform/WindowRef.h"
 
 #include <QList>
@@ -42,14 +44,15 @@ public:
     // fading in.
     using SurfaceFactory = std::function<std::unique_ptr<FocusDimSurface>(const QRectF &frameAX, double dimOpacity)>;
 
-    FocusModeController(Preferences &preferences, DisplayManager &displayManager, Scheduler &scheduler,
-        FloatingPanels &panels, SurfaceFactory makeSurface, QObject *parent = nullptr);
+    // The window system and the desktops are followed while on; like the scheduler and the
+    // panels, they must outlive the controller.
+    FocusModeController(Preferences &preferences, DisplayManager &displayManager, WindowSystem &windows,
+        DesktopSystem &desktops, Scheduler &scheduler, FloatingPanels &panels, SurfaceFactory makeSurface,
+        QObject *parent = nullptr);
     ~FocusModeController() override;
 
     // Set by the owner; start() and stop() neither read nor change it.
     bool isOn = false;
-    // Told the new state after each toggle by the owner, when set.
-    std::function<void(bool)> onChange;
     // Whether the desktop asks for less motion (the hole then jumps). Unset: it does not.
     std::function<bool()> reducesMotion;
 
@@ -74,6 +77,8 @@ private:
 
     Preferences &m_preferences;
     DisplayManager &m_displayManager;
+    WindowSystem &m_windows;
+    DesktopSystem &m_desktops;
     Scheduler &m_scheduler;
     FloatingPanels &m_panels;
     SurfaceFactory m_makeSurface;

@@ -12,18 +12,18 @@ SeamHandlePanel::SeamHandlePanel(
     m_view->setOpaqueForm(!isTranslucent());
     connect(this, &FloatingPanel::translucencyChanged, m_view,
         [view = m_view](bool translucent) { view->setOpaqueForm(!translucent); });
-    m_view->onDragBegan = [this] {
+    connect(m_view, &SeamHandleView::dragBegan, this, [this] {
         if (onDragBegan)
             onDragBegan();
-    };
-    m_view->onDragMoved = [this] {
+    });
+    connect(m_view, &SeamHandleView::dragMoved, this, [this] {
         if (onDragMoved)
             onDragMoved();
-    };
-    m_view->onDragEnded = [this] {
+    });
+    connect(m_view, &SeamHandleView::dragEnded, this, [this] {
         if (onDragEnded)
             onDragEnded();
-    };
+    });
 }
 
 SeamHandlePanel::~SeamHandlePanel()

@@ -86,16 +86,14 @@ void SeamHandleView::mousePressEvent(QMouseEvent *event)
     }
     m_dragging = true;
     update();
-    if (onDragBegan)
-        onDragBegan();
+    Q_EMIT dragBegan();
 }
 
 void SeamHandleView::mouseMoveEvent(QMouseEvent *)
 {
     if (!m_dragging)
         return;
-    if (onDragMoved)
-        onDragMoved();
+    Q_EMIT dragMoved();
 }
 
 void SeamHandleView::mouseReleaseEvent(QMouseEvent *event)
@@ -104,6 +102,5 @@ void SeamHandleView::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_dragging = false;
     update();
-    if (onDragEnded)
-        onDragEnded();
+    Q_EMIT dragEnded();
 }

@@ -5,12 +5,11 @@
 #include <QColor>
 #include <QWidget>
 
-#include <functional>
 
 // The content of a seam handle: invisible until the mouse goes down on it, then a rounded pill
 // in the accent colour along the seam until the release. Hovering shows the left-right resize
 // cursor over a vertical seam and the up-down one over a horizontal seam. A press, the drags that
-// follow and the release become three callbacks; they carry no position, since the receiver reads
+// follow and the release become three signals; they carry no position, since the receiver reads
 // the pointer itself.
 class SeamHandleView : public QWidget
 {
@@ -35,9 +34,10 @@ public:
     // 4 points short of each end, never of negative length.
     static QRectF pillRect(ZoneSeams::Axis axis, const QRectF &b);
 
-    std::function<void()> onDragBegan;
-    std::function<void()> onDragMoved;
-    std::function<void()> onDragEnded;
+Q_SIGNALS:
+    void dragBegan();
+    void dragMoved();
+    void dragEnded();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -107,11 +107,7 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
         self->returnFocus(target);
     };
     auto *view = new SnapGridView(layoutName, zones, accent, !zones.isEmpty(), pick);
-    auto *panel = new SnapPalettePanel(m_panels, m_scheduler, view);
-    *shown = panel;
-    panel->adjustSize();
-
-    panel->onKeyDown = [self, isOpen, zones, pick, target](QKeyEvent &event) {
+    const auto onKeyDown = [self, isOpen, zones, pick, target](QKeyEvent &event) {
         if (!isOpen())
             return false;
         if (event.key() == Qt::Key_Escape) {
@@ -134,7 +130,10 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
         pick(zones.at(*n - 1).rect);
         return true;
     };
-    panel->onResignKey = [self, isOpen, shown] {
+    auto *panel = new SnapPalettePanel(m_panels, m_scheduler, view, onKeyDown);
+    *shown = panel;
+    panel->adjustSize();
+    connect(panel, &SnapPalettePanel::resignedKey, this, [self, isOpen, shown] {
         if (!isOpen())
             return;
         // The toolkit can hear of a lost keyboard the desktop never took away (focus events around
@@ -146,7 +145,7 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
         }
         Log::app().info(QStringLiteral("Snap palette closed: the keyboard went to another window"));
         self->close();
-    };
+    });
 
     const QList<Screen> screens = DisplayManager::currentScreens();
     const QSizeF size(panel->size());
@@ -256,7 +255,7 @@ void SnapPaletteController::returnFocus(std::optional<WindowRef> target)
     m_scheduler.after(focusReturnDelay, [self, window] {
         if (!self || self->isOpen())
             return;
-        WindowSystem &windows = Platform::windows();
+        WindowSystem &windows = self->m_windows;
         if (!windows.activeWindow())
             windows.requestActivate(window);
     });

@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-SnapPalettePanel::SnapPalettePanel(FloatingPanels &panels, Scheduler &scheduler, QWidget *content, QWidget *parent)
+SnapPalettePanel::SnapPalettePanel(
+    FloatingPanels &panels, Scheduler &scheduler, QWidget *content, KeyHandler onKeyDown, QWidget *parent)
     : FloatingPanel(panels, scheduler,
         FloatingPanels::Options{FloatingPanels::Level::Palette, false, QStringLiteral("Snap Palette")}, parent)
+    , m_onKeyDown(std::move(onKeyDown))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -26,15 +28,14 @@ bool SnapPalettePanel::event(QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
         // The focused button passes on every key but the ones that press it (space, return).
-        if (onKeyDown && onKeyDown(*static_cast<QKeyEvent *>(event))) {
+        if (m_onKeyDown && m_onKeyDown(*static_cast<QKeyEvent *>(event))) {
             event->accept();
             return true;
         }
         break;
     case QEvent::WindowDeactivate: {
         const bool handled = FloatingPanel::event(event);
-        if (onResignKey)
-            onResignKey();
+        Q_EMIT resignedKey();
         return handled;
     }
     default:

@@ -45,12 +45,16 @@ QPointF mouseLocation()
 } // namespace
 
 ZoneResizeController::ZoneResizeController(LayoutStore &layoutStore, DisplayManager &displayManager,
-    Preferences &preferences, SeamHandleFactory &handles, Scheduler &scheduler, QObject *parent)
+    Preferences &preferences, SeamHandleFactory &handles, WindowSystem &windows, DesktopSystem &desktops,
+    DisplaySystem &displays, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , m_layoutStore(layoutStore)
     , m_displayManager(displayManager)
     , m_preferences(preferences)
     , m_handles(handles)
+    , m_windows(windows)
+    , m_desktops(desktops)
+    , m_displays(displays)
     , m_scheduler(scheduler)
 {
     watchForChanges();
@@ -59,14 +63,14 @@ ZoneResizeController::ZoneResizeController(LayoutStore &layoutStore, DisplayMana
 void ZoneResizeController::watchForChanges()
 {
     const auto changed = [this] { m_changed = true; };
-    WindowSystem &windows = Platform::windows();
+    WindowSystem &windows = m_windows;
     connect(&windows, &WindowSystem::managedWindowsChanged, this, changed);
     connect(&windows, &WindowSystem::stackingOrderChanged, this, changed);
     connect(&windows, &WindowSystem::windowFrameChanged, this, changed);
     connect(&windows, &WindowSystem::windowPropertiesChanged, this, changed);
     connect(&windows, &WindowSystem::windowManagerChanged, this, changed);
-    connect(&Platform::desktops(), &DesktopSystem::desktopsChanged, this, changed);
-    connect(&Platform::displays(), &DisplaySystem::screensChanged, this, changed);
+    connect(&m_desktops, &DesktopSystem::desktopsChanged, this, changed);
+    connect(&m_displays, &DisplaySystem::screensChanged, this, changed);
     connect(&m_displayManager, &DisplayManager::screensChanged, this, changed);
     for (auto signal : {&LayoutStore::layoutsChanged, &LayoutStore::profilesChanged,
              &LayoutStore::activeProfileIDChanged, &LayoutStore::spaceBindingsChanged,
@@ -115,7 +119,7 @@ void ZoneResizeController::stop()
 void ZoneResizeController::installObservers()
 {
     // What the desktop tells of applications coming, going and being activated.
-    WindowSystem &windows = Platform::windows();
+    WindowSystem &windows = m_windows;
     m_workspaceObservers.append(
         connect(&windows, &WindowSystem::activeWindowChanged, this, &ZoneResizeController::scheduleRefresh));
     m_workspaceObservers.append(

@@ -3,8 +3,11 @@
 #include "Display/Screen.h"
 #include "Models/Zone.h"
 #include "Overlay/SeamHandle.h"
+#include "Platform/DesktopSystem.h"
+#include "Platform/DisplaySystem.h"
 #include "Platform/Scheduler.h"
 #include "Platform/WindowRef.h"
+#include "Platform/WindowSystem.h"
 #include "Window/WindowOccupancy.h"
 #include "Window/ZoneSeams.h"
 
@@ -51,8 +54,11 @@ public:
     // How far past a seam a window must reach on both sides to cover it (fractions).
     static constexpr double straddleReach = 0.08;
 
+    // The desktop's windows, desktops and displays are followed for the controller's life; they
+    // and the scheduler must outlive it.
     ZoneResizeController(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-        SeamHandleFactory &handles, Scheduler &scheduler, QObject *parent = nullptr);
+        SeamHandleFactory &handles, WindowSystem &windows, DesktopSystem &desktops, DisplaySystem &displays,
+        Scheduler &scheduler, QObject *parent = nullptr);
     ~ZoneResizeController() override;
 
     // Starting a running controller does nothing, so observers and the timer exist once.
@@ -120,6 +126,9 @@ private:
     DisplayManager &m_displayManager;
     Preferences &m_preferences;
     SeamHandleFactory &m_handles;
+    WindowSystem &m_windows;
+    DesktopSystem &m_desktops;
+    DisplaySystem &m_displays;
     Scheduler &m_scheduler;
 
     bool m_enabled = false;

@@ -1,12 +1,12 @@
 #include "Permissions/AccessibilityPermission.h"
 
 #include "Logging/Log.h"
-#include "Platform/Platform.h"
 
 #include <QPointer>
 
-AccessibilityPermission::AccessibilityPermission(Scheduler &scheduler, QObject *parent)
+AccessibilityPermission::AccessibilityPermission(WindowSystem &windows, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
+    , m_windows(windows)
     , m_scheduler(scheduler)
 {
     refresh();
@@ -21,14 +21,14 @@ AccessibilityPermission::~AccessibilityPermission()
 
 bool AccessibilityPermission::refresh()
 {
-    const bool trusted = Platform::windows().isWindowManagerRunning();
+    const bool trusted = m_windows.isWindowManagerRunning();
     apply(trusted);
     return trusted;
 }
 
 void AccessibilityPermission::requestPromptIfNeeded()
 {
-    apply(Platform::windows().isWindowManagerRunning());
+    apply(m_windows.isWindowManagerRunning());
 }
 
 bool AccessibilityPermission::resetTrustEntry()
@@ -43,14 +43,12 @@ void AccessibilityPermission::apply(bool trusted)
     if (trusted == m_isTrusted)
         return;
     m_isTrusted = trusted;
-    Q_EMIT isTrustedChanged();
     if (m_pollTimer) {
         m_scheduler.cancel(*m_pollTimer);
         m_pollTimer.reset();
     }
     startPolling();
-    if (onTrustedChange)
-        onTrustedChange(trusted);
+    Q_EMIT isTrustedChanged(trusted);
 }
 
 void AccessibilityPermission::startPolling()

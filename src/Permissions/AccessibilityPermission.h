@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/Scheduler.h"
+#include "Platform/WindowSystem.h"
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 // Whether the program may manage other applications' windows, and when that changes. On this
@@ -14,11 +14,11 @@
 //
 // It checks at once when created and then polls: every 5.0 s while trusted and every 1.5 s while
 // not, so a window manager that starts is noticed within 1.5 s and one that stops within 5 s.
-// Each change of the answer restarts the polling at the new state's interval and calls
-// onTrustedChange once; an unchanged answer does neither. Polling runs for the object's life.
+// Each change of the answer restarts the polling at the new state's interval and then emits
+// isTrustedChanged once; an unchanged answer does neither. Polling runs for the object's life.
 //
-//     AccessibilityPermission permission(scheduler);     // after the platform is installed
-//     permission.onTrustedChange = [&](bool trusted) { ... };
+//     AccessibilityPermission permission(windows, scheduler);
+//     connect(&permission, &AccessibilityPermission::isTrustedChanged, context, [&](bool trusted) { ... });
 class AccessibilityPermission : public QObject
 {
     Q_OBJECT
@@ -28,8 +28,9 @@ public:
     static constexpr Scheduler::Duration trustedInterval{5000};
     static constexpr Scheduler::Duration untrustedInterval{1500};
 
-    // The scheduler runs the polling; it must outlive the object.
-    explicit AccessibilityPermission(Scheduler &scheduler, QObject *parent = nullptr);
+    // The window system answers the check and the scheduler runs the polling; both must outlive
+    // the object.
+    AccessibilityPermission(WindowSystem &windows, Scheduler &scheduler, QObject *parent = nullptr);
     ~AccessibilityPermission() override;
 
     bool isTrusted() const { return m_isTrusted; }
@@ -42,16 +43,15 @@ public:
     // run.
     bool resetTrustEntry();
 
-    // Called with the new value after every change that a check made.
-    std::function<void(bool)> onTrustedChange;
-
 Q_SIGNALS:
-    void isTrustedChanged();
+    // With the new value, after every change that a check made.
+    void isTrustedChanged(bool trusted);
 
 private:
     void apply(bool trusted);
     void startPolling();
 
+    WindowSystem &m_windows;
     Scheduler &m_scheduler;
     bool m_isTrusted = false;
     std::optional<Scheduler::TimerId> m_pollTimer;

@@ -203,11 +203,17 @@ bool LayoutStore::fitsWithAppended(const QList<Layout> &layouts) const
     return bytes && StoreFile::fits(bytes->size());
 }
 
+void LayoutStore::setCurrentSpaceOrdinalForDisplay(SpaceOrdinalFunction function)
+{
+    m_currentSpaceOrdinalForDisplay = std::move(function);
+    Q_EMIT currentSpaceOrdinalForDisplayChanged();
+}
+
 void LayoutStore::save()
 {
     QString error;
     m_file.save(encode(m_layouts, &error), error);
-    onSaved();
+    Q_EMIT saved();
 }
 
 // Stored properties
@@ -319,7 +325,9 @@ std::optional<Layout> LayoutStore::layoutForDisplayUUID(const QString &displayUU
 {
     // The ordinal function belongs to someone else and may call back into the store, so it runs
     // before anything below looks into the lists.
-    const std::optional<qint64> ordinal = currentSpaceOrdinalForDisplay(displayUUID);
+    const std::optional<qint64> ordinal = m_currentSpaceOrdinalForDisplay
+        ? SpaceOrdinalFunction(m_currentSpaceOrdinalForDisplay)(displayUUID)
+        : std::nullopt;
     if (ordinal) {
         if (const std::optional<SpaceBinding> binding = spaceBinding(displayUUID, *ordinal)) {
             if (std::optional<Layout> bound = layout(binding->layoutID))
@@ -381,7 +389,7 @@ void LayoutStore::setActiveProfile(QUuid id, bool fireCallback)
     save();
     if (fireCallback) {
         if (const std::optional<DisplayProfile> profile = activeProfile())
-            onActiveProfileChanged(*profile);
+            Q_EMIT activeProfileSwitched(*profile);
     }
 }
 
@@ -464,7 +472,7 @@ bool LayoutStore::deleteProfile(QUuid id)
     Q_EMIT profilesChanged();
     Q_EMIT activeProfileIDChanged();
     save();
-    onActiveProfileChanged(now);
+    Q_EMIT activeProfileSwitched(now);
     return true;
 }
 
@@ -541,7 +549,7 @@ void LayoutStore::upsert(AppRule rule)
         m_appRules.append(std::move(rule));
     Q_EMIT appRulesChanged();
     save();
-    onAppRulesChanged();
+    Q_EMIT appRulesEdited();
 }
 
 void LayoutStore::deleteRule(QUuid id)
@@ -549,7 +557,7 @@ void LayoutStore::deleteRule(QUuid id)
     m_appRules.removeIf([&](const AppRule &rule) { return rule.id == id; });
     Q_EMIT appRulesChanged();
     save();
-    onAppRulesChanged();
+    Q_EMIT appRulesEdited();
 }
 
 void LayoutStore::deleteLayout(QUuid layoutID)
@@ -562,7 +570,7 @@ void LayoutStore::deleteLayout(QUuid layoutID)
     Q_EMIT profilesChanged();
     Q_EMIT spaceBindingsChanged();
     save();
-    onLayoutDeleted(layoutID);
+    Q_EMIT layoutDeleted(layoutID);
 }
 
 void LayoutStore::setLiveLayout(Layout layout, QString forDisplayUUID)

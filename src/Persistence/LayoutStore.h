@@ -5,7 +5,6 @@
 #include "Models/Layout.h"
 #include "Models/SpaceBinding.h"
 #include "Persistence/DataFolder.h"
-#include "Persistence/ObservedCallback.h"
 #include "Persistence/StoreFile.h"
 
 #include <QHash>
@@ -15,6 +14,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // The layouts, display profiles (and which one is active), app rules, workspace bindings and
@@ -23,8 +23,8 @@
 //
 // Observation: each stored property has a change signal. Assigning a whole value notifies only
 // when it differs; operations that change a property in place notify every time, once all
-// their changes are made. Then the operation saves (onSaved runs at the end of save()), then
-// its own callback runs. Callbacks and slots may call back into the store. The derived values
+// their changes are made. Then the operation saves (saved() is emitted at the end of save()),
+// then its own signal follows. Slots may call back into the store. The derived values
 // (activeProfile, activeProfileIndex, bindings, the lookups) change with profilesChanged,
 // activeProfileIDChanged, layoutsChanged, spaceBindingsChanged, liveOverridesChanged and
 // currentSpaceOrdinalForDisplayChanged.
@@ -56,14 +56,9 @@ public:
 
     // Set by the application shell: the active workspace ordinal (from 1) of a display, or none
     // while workspace bindings should not apply. Unset, workspace bindings play no part.
-    ObservedCallback<std::optional<qint64>(const QString &displayUUID)> currentSpaceOrdinalForDisplay{
-        [this] { Q_EMIT currentSpaceOrdinalForDisplayChanged(); }};
-    ObservedCallback<void()> onAppRulesChanged{[this] { Q_EMIT onAppRulesChangedChanged(); }};
-    ObservedCallback<void(const DisplayProfile &)> onActiveProfileChanged{
-        [this] { Q_EMIT onActiveProfileChangedChanged(); }};
-    ObservedCallback<void(const QUuid &layoutID)> onLayoutDeleted{[this] { Q_EMIT onLayoutDeletedChanged(); }};
-    // Called at the end of every save(), whether it succeeded or not.
-    ObservedCallback<void()> onSaved{[this] { Q_EMIT onSavedChanged(); }};
+    using SpaceOrdinalFunction = std::function<std::optional<qint64>(const QString &displayUUID)>;
+    const SpaceOrdinalFunction &currentSpaceOrdinalForDisplay() const { return m_currentSpaceOrdinalForDisplay; }
+    void setCurrentSpaceOrdinalForDisplay(SpaceOrdinalFunction function);
 
     // Derived values.
     // The first profile with activeProfileID, else the first profile; none without profiles.
@@ -127,10 +122,14 @@ Q_SIGNALS:
     void spaceBindingsChanged();
     void currentSpaceOrdinalForDisplayChanged();
     void liveOverridesChanged();
-    void onAppRulesChangedChanged();
-    void onActiveProfileChangedChanged();
-    void onLayoutDeletedChanged();
-    void onSavedChanged();
+    // At the end of every save(), whether it succeeded or not.
+    void saved();
+    // After upsert(AppRule) or deleteRule() saved.
+    void appRulesEdited();
+    // After an operation switched the active profile and saved (not after setActiveProfileID).
+    void activeProfileSwitched(const DisplayProfile &profile);
+    // After deleteLayout() saved, also when no layout had the id.
+    void layoutDeleted(const QUuid &layoutID);
 
 private:
     void load();
@@ -145,5 +144,6 @@ private:
     QList<AppRule> m_appRules;
     QList<SpaceBinding> m_spaceBindings;
     QHash<QString, Layout> m_liveOverrides;
+    SpaceOrdinalFunction m_currentSpaceOrdinalForDisplay;
     StoreFile m_file;
 };

@@ -82,7 +82,7 @@ void SessionStore::deleteSession(QUuid id)
     m_sessions.removeIf([&](const WindowSession &session) { return session.id == id; });
     Q_EMIT sessionsChanged();
     save();
-    onSessionDeleted(id);
+    Q_EMIT sessionDeleted(id);
 }
 
 void SessionStore::rename(QUuid id, QString to)

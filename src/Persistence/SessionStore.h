@@ -2,7 +2,6 @@
 
 #include "Models/WindowSession.h"
 #include "Persistence/DataFolder.h"
-#include "Persistence/ObservedCallback.h"
 #include "Persistence/StoreFile.h"
 
 #include <QList>
@@ -13,7 +12,7 @@
 // The user's scenes, newest capture first, and the only writer of sessions.json. The file is
 // read once, at construction; every change rewrites it whole (dates in UTC, whole seconds).
 // Operations that change the list notify sessionsChanged every time; assigning a whole list
-// notifies only when it differs. onSessionDeleted runs after the save of a deletion and may
+// notifies only when it differs. sessionDeleted follows the save of a deletion; its slots may
 // call back into the store.
 class SessionStore : public QObject
 {
@@ -32,12 +31,10 @@ public:
     // Replaces the list as given: no sorting, no saving.
     void setSessions(QList<WindowSession> sessions);
 
-    ObservedCallback<void(const QUuid &sessionID)> onSessionDeleted{[this] { Q_EMIT onSessionDeletedChanged(); }};
-
     // Replaces the first scene with the same id in place, or appends; then sorts newest first
     // (stable) and saves.
     void upsert(WindowSession session);
-    // Removes every scene with the id, saves and calls onSessionDeleted, also when none had it.
+    // Removes every scene with the id, saves and emits sessionDeleted, also when none had it.
     void deleteSession(QUuid id);
     // Nothing happens (no save) when no scene has the id.
     void rename(QUuid id, QString to);
@@ -48,7 +45,8 @@ public:
 
 Q_SIGNALS:
     void sessionsChanged();
-    void onSessionDeletedChanged();
+    // After deleteSession() saved, also when no scene had the id.
+    void sessionDeleted(const QUuid &sessionID);
 
 private:
     void load();

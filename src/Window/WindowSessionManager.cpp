@@ -15,11 +15,12 @@
 
 #include <algorithm>
 
-WindowSessionManager::WindowSessionManager(SessionStore &store, DisplayManager &displayManager, Scheduler &scheduler,
-    std::optional<QString> ownAppId, QObject *parent)
+WindowSessionManager::WindowSessionManager(SessionStore &store, DisplayManager &displayManager, WindowSystem &windows,
+    Scheduler &scheduler, std::optional<QString> ownAppId, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_displayManager(displayManager)
+    , m_windows(windows)
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
 { }
@@ -52,7 +53,7 @@ WindowSession WindowSessionManager::capture(const QString &named)
         entry.isRegular = entry.isRegular || app.isRegular;
         entry.pids.insert(app.pid);
     }
-    WindowSystem &system = Platform::windows();
+    WindowSystem &system = m_windows;
     const QList<WindowInfo> infos = system.windowInfos(system.managedWindows());
     // Each application's windows, in the order of the managed windows, in one pass over them.
     QHash<std::int32_t, QString> appOfPid;
@@ -155,8 +156,7 @@ void WindowSessionManager::restore(const WindowSession &session)
     qsizetype notInstalled = 0;
     qsizetype failed = 0;
     if (session.launchMissingApps && !missing.isEmpty()) {
-        if (willLaunchApps)
-            willLaunchApps();
+        Q_EMIT willLaunchApps();
         for (const QString &bundleID : std::as_const(missing)) {
             switch (launchAndPlace(bundleID, groups[bundleID])) {
             case Applications::LaunchOutcome::Launched:
@@ -193,7 +193,7 @@ std::optional<QList<WindowRef>> WindowSessionManager::applicationWindows(const Q
     }
     if (pids.isEmpty())
         return std::nullopt;
-    WindowSystem &system = Platform::windows();
+    WindowSystem &system = m_windows;
     QList<WindowRef> windows;
     for (const WindowInfo &info :
         system.windowInfos(system.managedWindows(), WindowInfo::Identity | WindowInfo::Type)) {

@@ -3,8 +3,9 @@
 #include "Display/Screen.h"
 #include "Models/WindowSession.h"
 #include "Platform/Applications.h"
-#include "Platform/Platform.h"
+#include "Platform/Scheduler.h"
 #include "Platform/WindowRef.h"
+#include "Platform/WindowSystem.h"
 
 #include <QList>
 #include <QObject>
@@ -43,13 +44,11 @@ public:
     static constexpr std::chrono::milliseconds leaveFullscreenDelay{600};
     static constexpr double minimumOverlap = 100.0; // square points
 
-    // `ownAppId` is this program's application id; its windows are never captured.
-    WindowSessionManager(SessionStore &store, DisplayManager &displayManager,
-        Scheduler &scheduler = Platform::scheduler(), std::optional<QString> ownAppId = std::nullopt,
-        QObject *parent = nullptr);
+    // `windows` is read for capture and matching, `scheduler` paces the launches; both must outlive
+    // the manager. `ownAppId` is this program's application id; its windows are never captured.
+    WindowSessionManager(SessionStore &store, DisplayManager &displayManager, WindowSystem &windows,
+        Scheduler &scheduler, std::optional<QString> ownAppId = std::nullopt, QObject *parent = nullptr);
 
-    // Called at most once per restore, before the first missing application is launched.
-    std::function<void()> willLaunchApps;
     // Starts an application by id (the shell gives it the desktop-entry launcher); without one,
     // nothing is launched.
     Applications::Launcher launcher;
@@ -66,6 +65,10 @@ public:
     // The rectangle as unclamped fractions of the screen's visible frame (top-left origin); none
     // when the visible frame is empty.
     static std::optional<QRectF> normalize(const QRectF &axRect, const Screen &on);
+
+Q_SIGNALS:
+    // At most once per restore, before the first missing application is launched.
+    void willLaunchApps();
 
 private:
     // The windows of all running processes of the application, in the order the window manager
@@ -84,6 +87,7 @@ private:
 
     SessionStore &m_store;
     DisplayManager &m_displayManager;
+    WindowSystem &m_windows;
     Scheduler &m_scheduler;
     std::optional<QString> m_ownAppId;
 };

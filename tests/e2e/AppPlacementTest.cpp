@@ -145,7 +145,7 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
     ASSERT_NO_FATAL_FAILURE(startWith(Layout::threeColumns()));
     writeEntry(QStringLiteral("xlogo"), "xlogo -geometry 320x240+600+400");
     SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
-    WindowSessionManager manager(sessions, *displays);
+    WindowSessionManager manager(sessions, *displays, platform->windows(), *scheduler);
     manager.launcher = [this](const QString &id) {
         AppLauncher::Result result = AppLauncher::launch(id);
         if (result.pid > 0)
@@ -153,7 +153,7 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
         return result;
     };
     int hookCalls = 0;
-    manager.willLaunchApps = [&] { ++hookCalls; };
+    QObject::connect(&manager, &WindowSessionManager::willLaunchApps, &manager, [&] { ++hookCalls; });
 
     auto term = x.startClient(
         {QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-term")}, QStringLiteral("pl-term"));
@@ -256,7 +256,7 @@ TEST_F(AppPlacement, ASceneWithTwoProcessesOfOneApplicationPutsAllTheirWindowsBa
 {
     ASSERT_NO_FATAL_FAILURE(startWith(Layout::threeColumns()));
     SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
-    WindowSessionManager manager(sessions, *displays);
+    WindowSessionManager manager(sessions, *displays, platform->windows(), *scheduler);
     auto one = x.startClient(
         {QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-one")}, QStringLiteral("pl-one"));
     auto two = x.startClient(

@@ -140,7 +140,7 @@ TEST_F(SettingsPages, TheWorkspacesPageFollowsTheWindowManagersDesktops)
     Preferences preferences{defaults};
     LayoutStore store(data.filePath(QStringLiteral("library.json")));
     DisplayManager displays;
-    SpaceTracker tracker(*scheduler);
+    SpaceTracker tracker(platform->desktops(), *scheduler);
     SpacesView page(store, displays, preferences, tracker);
     page.show();
 
@@ -165,7 +165,7 @@ TEST_F(SettingsPages, ASceneSavedFromTheScenesPageCountsTheOpenWindows)
 
     SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
     DisplayManager displays;
-    WindowSessionManager manager(sessions, displays);
+    WindowSessionManager manager(sessions, displays, platform->windows(), *scheduler);
     SessionsView page(
         sessions, [&](const QString &name) { manager.capture(name); }, [](const WindowSession &) {});
     page.show();
@@ -237,12 +237,12 @@ TEST_F(SettingsPages, WithoutGnomeTheGeneralPageHasNoTilingCardAndTheSidebarNoBa
     // Alt on both keys would make every desktop tiling setting compete, were there any.
     preferences.setSnapModifier(SnapModifier::option);
     preferences.setSpanModifier(SnapModifier::option);
-    AccessibilityPermission permission(*scheduler);
+    AccessibilityPermission permission(platform->windows(), *scheduler);
     HotkeyBindings hotkeys(defaults);
     LayoutStore store(data.filePath(QStringLiteral("library.json")));
     DisplayManager displays;
     SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
-    SpaceTracker tracker(*scheduler);
+    SpaceTracker tracker(platform->desktops(), *scheduler);
     MainNavigation nav;
     // The program's own tiling backend and page table.
     SettingsView view(SettingsView::Inputs{preferences, permission, hotkeys, store, displays, sessions, tracker, nav,

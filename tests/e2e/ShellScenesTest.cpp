@@ -88,7 +88,8 @@ protected:
         assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application,
             BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
             QStringLiteral("1.0"), QStringLiteral("1"), data.filePath(QStringLiteral("defaults.json")),
-            data.filePath(QStringLiteral("library.json")), data.filePath(QStringLiteral("sessions.json"))});
+            data.filePath(QStringLiteral("library.json")), data.filePath(QStringLiteral("sessions.json")),
+            Platform::current()});
         assembly->statusItem().trayAvailable = [] { return false; };
         assembly->delegate().applicationDidFinishLaunching();
         return *assembly;

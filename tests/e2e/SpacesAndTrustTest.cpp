@@ -42,9 +42,9 @@ constexpr auto tolerance = 1000ms;
 TEST_F(SpacesAndTrust, ADesktopSwitchCallsBackOnceWithTheNewOrdinalAndMoreDesktopsAloneDoNot)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
-    SpaceTracker tracker(*scheduler);
+    SpaceTracker tracker(platform->desktops(), *scheduler);
     QList<std::optional<int>> calls;
-    tracker.onActiveSpaceChanged = [&] { calls.append(tracker.activeOrdinal(QStringLiteral("any display"))); };
+    QObject::connect(&tracker, &SpaceTracker::activeSpaceChanged, &tracker, [&] { calls.append(tracker.activeOrdinal(QStringLiteral("any display"))); });
     EXPECT_EQ(tracker.activeOrdinal(QStringLiteral("Main")), 1);
     EXPECT_EQ(tracker.spaceCount(QStringLiteral("Main")), 2);
 
@@ -102,9 +102,9 @@ TEST_F(SpacesAndTrust, AWindowOnAnotherDesktopIsNotAnOccupant)
 TEST_F(SpacesAndTrust, TrustFollowsTheWindowManagerWithinThePollingIntervals)
 {
     ASSERT_NO_FATAL_FAILURE(startSession({.windowManager = false}));
-    AccessibilityPermission permission(*scheduler);
+    AccessibilityPermission permission(platform->windows(), *scheduler);
     QList<bool> changes;
-    permission.onTrustedChange = [&](bool trusted) { changes.append(trusted); };
+    QObject::connect(&permission, &AccessibilityPermission::isTrustedChanged, &permission, [&](bool trusted) { changes.append(trusted); });
     EXPECT_FALSE(permission.isTrusted()) << "no window manager, no trust";
 
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();

@@ -23,12 +23,12 @@ struct ViewStores
     SimPlatform sim{scheduler};
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     Preferences preferences{defaults};
-    AccessibilityPermission permission{scheduler};
+    AccessibilityPermission permission{sim.windows(), scheduler};
     LayoutStore store{dir.filePath(QStringLiteral("library.json"))};
     DisplayManager displays;
     HotkeyBindings hotkeys{defaults};
     SessionStore sessions{dir.filePath(QStringLiteral("sessions.json"))};
-    SpaceTracker spaceTracker{scheduler};
+    SpaceTracker spaceTracker{sim.desktops(), scheduler};
     MainNavigation nav;
 
     // Starts or stops the window manager and lets the permission notice.

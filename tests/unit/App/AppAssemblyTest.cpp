@@ -49,7 +49,7 @@ struct Program
         assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application,
             BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
             QStringLiteral("1.0"), QStringLiteral("1"), dir.filePath(QStringLiteral("defaults.json")),
-            dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json"))});
+            dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json")), sim.backend()});
         assembly->statusItem().trayAvailable = [] { return false; };
         return *assembly;
     }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,8 +12,6 @@ struct Target
 {
     std::function<QString()> callback;
     int *pointer = nullptr;
-    int notified = 0;
-    ObservedCallback<void()> observed{[this] { ++notified; }};
 };
 
 } // namespace
@@ -23,24 +23,18 @@ TEST(ScopedWiring, UndoPutsEverySlotBackAsItWasLastSetFirst)
     int replaced = 2;
     target.pointer = &given;
     target.callback = [] { return QStringLiteral("before"); };
-    bool observedRan = false;
     {
         ScopedWiring wiring;
         wiring.set(target.callback, [] { return QStringLiteral("first"); });
         // Set twice: undoing in the order of setting would leave "first" behind.
         wiring.set(target.callback, [] { return QStringLiteral("second"); });
         wiring.set(target.pointer, &replaced);
-        wiring.set(target.observed, [&] { observedRan = true; });
         EXPECT_EQ(target.callback(), QStringLiteral("second"));
         EXPECT_EQ(target.pointer, &replaced);
-        target.observed();
-        EXPECT_TRUE(observedRan);
 
         wiring.undo();
         EXPECT_EQ(target.callback(), QStringLiteral("before"));
         EXPECT_EQ(target.pointer, &given);
-        EXPECT_FALSE(target.observed) << "an observed callback is cleared through its owner's notifier";
-        EXPECT_EQ(target.notified, 2);
 
         // What is set after an undo is undone when the wiring goes.
         wiring.set(target.pointer, &replaced);

@@ -32,7 +32,7 @@ struct Fixture
             {{left, one.id}, {right, two.id}, {left, two.id}}, std::nullopt}});
         layouts.setActiveProfileID(std::nullopt);
         layouts.save();
-        layouts.onSaved = [this] { ++saves; };
+        QObject::connect(&layouts, &LayoutStore::saved, &layouts, [this] { ++saves; });
         commands.askForName = [this](const ShellCommands::NamePrompt &p) {
             prompts << p;
             return answer;
@@ -51,7 +51,7 @@ struct Fixture
     CallLog log;
     FakeWindows windows{log};
     FakeOverlays overlays{log};
-    ShellCommands commands{layouts, sessions, displays, windows, overlays};
+    ShellCommands commands{layouts, sessions, displays, windows, overlays, sim.windows()};
     Layout one = layout(QStringLiteral("One"));
     Layout two = layout(QStringLiteral("Two"));
     QString left;
@@ -101,7 +101,7 @@ TEST(ShellCommands, ProfilesAreActivatedAndCreatedFromTheConnectedDisplays)
     profiles << travel;
     f.layouts.setProfiles(profiles);
     QStringList changed;
-    f.layouts.onActiveProfileChanged = [&](const DisplayProfile &p) { changed << p.name; };
+    QObject::connect(&f.layouts, &LayoutStore::activeProfileSwitched, &f.layouts, [&](const DisplayProfile &p) { changed << p.name; });
     f.commands.run(
         MenuEntry::item(QString(), StatusCommand::ActivateProfile, travel.id.toString(QUuid::WithoutBraces).toUpper()));
     EXPECT_EQ(changed, QStringList{QStringLiteral("New Profile")});

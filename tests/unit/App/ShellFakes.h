@@ -90,8 +90,7 @@ public:
     void change(bool value)
     {
         trusted = value;
-        if (onTrustedChange)
-            onTrustedChange(value);
+        Q_EMIT trustedChanged(value);
     }
     bool trusted = false;
 

@@ -56,7 +56,8 @@ struct Overlays
         s.sim.addScreen(QRectF(0, 0, 1920, 1080));
         s.displays.refresh();
         s.sim.panels().setCompositorRunning(true);
-        overlays = std::make_unique<ShellOverlays>(s.preferences, s.displays, s.store, s.scheduler, s.sim.panels());
+        overlays = std::make_unique<ShellOverlays>(s.preferences, s.displays, s.store, s.scheduler, s.sim.panels(),
+            s.sim.pointer(), s.sim.windows(), s.sim.desktops());
     }
     ~Overlays() { QLoggingCategory::setFilterRules(QString()); }
 };
@@ -68,7 +69,7 @@ TEST(ShellOverlays, FocusModeTogglesDimmingPanelsAndRecoloursThem)
     Overlays o;
     o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
     QList<bool> heard;
-    o.overlays->focusMode().onChange = [&](bool on) { heard << on; };
+    QObject::connect(o.overlays.get(), &ShellOverlays::focusModeToggled, o.overlays.get(), [&](bool on) { heard << on; });
 
     o.overlays->toggleFocusMode();
     EXPECT_TRUE(o.overlays->isFocusModeOn());

@@ -384,12 +384,9 @@ TEST_F(AppRuleEngineTest, ShouldIgnoreFollowsTheRuleStartedOrNot)
     EXPECT_TRUE(engine->shouldIgnore(w));
 }
 
-TEST_F(AppRuleEngineTest, DestroyingTheEngineClearsTheStoreCallbacks)
+TEST_F(AppRuleEngineTest, DestroyingTheEngineStopsFollowingTheStore)
 {
-    EXPECT_TRUE(bool(store->onSaved));
-    EXPECT_TRUE(bool(store->onAppRulesChanged));
     engine.reset();
-    EXPECT_FALSE(bool(store->onSaved));
-    EXPECT_FALSE(bool(store->onAppRulesChanged));
-    setAutoFill(true); // nothing left to call
+    setAutoFill(true); // saves: nothing may reach the destroyed engine
+    setRule(editor, true);
 }

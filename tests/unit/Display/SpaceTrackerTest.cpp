@@ -61,11 +61,11 @@ using Ordinals = QMap<QString, int>;
 TEST_F(SpaceTrackerTest, TheDesktopsAreOneEntryMainThatEveryDisplayFallsBackTo)
 {
     desktops.set(4, 2);
-    const QList<CGSSpaces::DisplayEntry> snapshot = CGSSpaces::snapshot();
+    const QList<CGSSpaces::DisplayEntry> snapshot = CGSSpaces::snapshot(desktops);
     ASSERT_EQ(snapshot.size(), 1);
     EXPECT_EQ(snapshot[0], (CGSSpaces::DisplayEntry{QStringLiteral("Main"), {0, 1, 2, 3}, 2}));
 
-    SpaceTracker tracker(scheduler);
+    SpaceTracker tracker(desktops, scheduler);
     EXPECT_EQ(tracker.activeOrdinals(), (Ordinals{{QStringLiteral("Main"), 3}}));
     EXPECT_EQ(tracker.spaceCounts(), (Ordinals{{QStringLiteral("Main"), 4}}));
     EXPECT_EQ(tracker.activeOrdinal(QStringLiteral("8C0C2B3E-0000-5000-8000-000000000001")), 3);
@@ -75,8 +75,8 @@ TEST_F(SpaceTrackerTest, TheDesktopsAreOneEntryMainThatEveryDisplayFallsBackTo)
 
 TEST_F(SpaceTrackerTest, WithoutPublishedDesktopsThereIsNoSnapshot)
 {
-    SpaceTracker tracker(scheduler);
-    EXPECT_TRUE(CGSSpaces::snapshot().isEmpty());
+    SpaceTracker tracker(desktops, scheduler);
+    EXPECT_TRUE(CGSSpaces::snapshot(desktops).isEmpty());
     EXPECT_TRUE(tracker.activeOrdinals().isEmpty());
     EXPECT_TRUE(tracker.spaceCounts().isEmpty());
     EXPECT_EQ(tracker.activeOrdinal(QStringLiteral("Main")), std::nullopt);
@@ -87,7 +87,7 @@ TEST_F(SpaceTrackerTest, WithoutPublishedDesktopsThereIsNoSnapshot)
 TEST_F(SpaceTrackerTest, ACurrentDesktopOutsideTheListHasACountButNoOrdinal)
 {
     desktops.set(2, 5);
-    SpaceTracker tracker(scheduler);
+    SpaceTracker tracker(desktops, scheduler);
     EXPECT_EQ(tracker.spaceCount(QStringLiteral("Main")), 2);
     EXPECT_EQ(tracker.activeOrdinal(QStringLiteral("Main")), std::nullopt);
     EXPECT_TRUE(tracker.hasSnapshot());
@@ -100,7 +100,7 @@ struct SwitchStep
     const char *name;
     int count;
     std::uint32_t current;
-    bool callback; // whether onActiveSpaceChanged runs (once) for this step
+    bool callback; // whether activeSpaceChanged is emitted (once) for this step
     std::optional<int> ordinal;
     int spaceCount;
 };
@@ -110,9 +110,9 @@ struct SwitchStep
 TEST_F(SpaceTrackerTest, OnlyAChangedOrdinalCallsBackAndLogs)
 {
     desktops.set(2, 0);
-    SpaceTracker tracker(scheduler);
+    SpaceTracker tracker(desktops, scheduler);
     int calls = 0;
-    tracker.onActiveSpaceChanged = [&] { ++calls; };
+    QObject::connect(&tracker, &SpaceTracker::activeSpaceChanged, &tracker, [&] { ++calls; });
     QSignalSpy countsChanged(&tracker, &SpaceTracker::spaceCountsChanged);
 
     const SwitchStep steps[] = {
@@ -149,7 +149,7 @@ TEST_F(SpaceTrackerTest, OnlyAChangedOrdinalCallsBackAndLogs)
 TEST_F(SpaceTrackerTest, ASwitchPendingWhenTheTrackerGoesIsDropped)
 {
     desktops.set(2, 0);
-    auto tracker = std::make_unique<SpaceTracker>(scheduler);
+    auto tracker = std::make_unique<SpaceTracker>(desktops, scheduler);
     desktops.set(2, 1);
     tracker.reset();
     scheduler.runPending();

@@ -16,7 +16,7 @@ public:
     EditorFixture()
     {
         sim.addScreen(QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 870), QStringLiteral("Studio"));
-        store->onSaved = [this] { ++saves; };
+        QObject::connect(store.get(), &LayoutStore::saved, store.get(), [this] { ++saves; });
         displays = std::make_unique<DisplayManager>();
     }
 

@@ -78,7 +78,7 @@ protected:
     LayoutImportTest()
         : store(dir.filePath(QStringLiteral("Paneloom/library.json")))
     {
-        store.onSaved = [this] { ++saves; };
+        QObject::connect(&store, &LayoutStore::saved, &store, [this] { ++saves; });
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes)

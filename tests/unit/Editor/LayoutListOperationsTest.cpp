@@ -110,7 +110,7 @@ TEST_F(LayoutListOps, DeleteSelectedSelectsTheFirstRemainingLayout)
                  c = layout(QStringLiteral("C"));
     LayoutEditorState &s = editor({a, b, c});
     QList<QUuid> deleted;
-    store->onLayoutDeleted = [&](const QUuid &id) { deleted.append(id); };
+    QObject::connect(store.get(), &LayoutStore::layoutDeleted, store.get(), [&](const QUuid &id) { deleted.append(id); });
     s.setSelectedLayoutID(c.id);
 
     s.deleteSelected();

@@ -55,7 +55,7 @@ TEST_F(LayoutActions, WhileASpaceDecidesTheLayoutEachPressBindsTheOneAfterIt)
 {
     addWindow(QRectF(100, 100, 800, 600));
     store->setSpaceBinding(uuid(0), 1, a.id);
-    store->currentSpaceOrdinalForDisplay = [](const QString &) { return std::optional<qint64>(1); };
+    store->setCurrentSpaceOrdinalForDisplay([](const QString &) { return std::optional<qint64>(1); });
     press(HotkeyAction::cycleLayout());
     press(HotkeyAction::cycleLayout());
     EXPECT_EQ(hudNames(), (QList<QString>{QStringLiteral("B"), QStringLiteral("B")}));

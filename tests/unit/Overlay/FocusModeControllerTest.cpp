@@ -64,7 +64,8 @@ struct Focus : SimDesktop
             sim.addScreen(screen);
         sim.panels().setCompositorRunning(compositor);
         displays = std::make_unique<DisplayManager>();
-        controller = std::make_unique<FocusModeController>(preferences, *displays, scheduler, sim.panels(),
+        controller = std::make_unique<FocusModeController>(preferences, *displays, sim.windows(), sim.desktops(), scheduler,
+            sim.panels(),
             [this](const QRectF &frameAX, double opacity) -> std::unique_ptr<FocusDimSurface> {
                 recorder.made << frameAX;
                 recorder.opacities << std::pair{int(recorder.made.size()) - 1, opacity};

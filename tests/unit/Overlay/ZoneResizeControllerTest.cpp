@@ -76,7 +76,8 @@ protected:
         sim.addScreen({0, 0, 1920, 1080}, std::nullopt, QStringLiteral("DP-1"), {}, true);
         displays = std::make_unique<DisplayManager>();
         useLayout(layout);
-        controller = std::make_unique<ZoneResizeController>(*store, *displays, preferences, handles, scheduler);
+        controller = std::make_unique<ZoneResizeController>(
+            *store, *displays, preferences, handles, sim.windows(), sim.desktops(), sim.displays(), scheduler);
     }
 
     QString uuid() const { return *displays->screens().first().displayUUID; }

@@ -22,8 +22,9 @@ protected:
 
     std::unique_ptr<AccessibilityPermission> make()
     {
-        auto permission = std::make_unique<AccessibilityPermission>(scheduler);
-        permission->onTrustedChange = [this](bool trusted) { changes.append(trusted); };
+        auto permission = std::make_unique<AccessibilityPermission>(sim.windows(), scheduler);
+        QObject::connect(permission.get(), &AccessibilityPermission::isTrustedChanged, permission.get(),
+            [this](bool trusted) { changes.append(trusted); });
         return permission;
     }
 };

@@ -313,7 +313,7 @@ TEST(LayoutStoreFile, AnUnreadableFileThatCannotBeMovedIsNeverOverwritten)
     const LogCursor log;
     LayoutStore store(folder.file(kLibrary));
     int saved = 0;
-    store.onSaved = [&] { ++saved; };
+    QObject::connect(&store, &LayoutStore::saved, &store, [&] { ++saved; });
     EXPECT_EQ(layoutNames(store), kDefaultNames);
     EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, QStringLiteral("nor moved aside")));
     EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error, QStringLiteral("LayoutStore save failed: ")));
@@ -355,7 +355,7 @@ TEST(LayoutStoreFile, SaveFailuresAreLoggedAndStillReportSaved)
         LayoutStore store(folder.file(kLibrary));
         const QByteArray before = folder.read(kLibrary);
         int saved = 0;
-        store.onSaved = [&] { ++saved; };
+        QObject::connect(&store, &LayoutStore::saved, &store, [&] { ++saved; });
         const LogCursor log;
         c.change(store);
         EXPECT_EQ(saved, 1);

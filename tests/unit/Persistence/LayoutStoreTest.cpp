@@ -48,17 +48,15 @@ struct Fixture
     LayoutStore store;
 };
 
-// Records, in order, the change signals, onSaved and the operations' callbacks.
+// Records, in order, the change signals, saved and the operations' own signals.
 struct Recorder
 {
     explicit Recorder(LayoutStore &store)
     {
-        store.onSaved = [this] { events << QStringLiteral("onSaved"); };
-        store.onAppRulesChanged = [this] { events << QStringLiteral("onAppRulesChanged"); };
-        store.onActiveProfileChanged
-            = [this](const DisplayProfile &p) { events << QStringLiteral("onActiveProfileChanged ") + p.name; };
-        store.onLayoutDeleted
-            = [this](const QUuid &id) { events << QStringLiteral("onLayoutDeleted ") + id.toString(); };
+        QObject::connect(&store, &LayoutStore::saved, &store, [this] { events << QStringLiteral("saved"); });
+        QObject::connect(&store, &LayoutStore::appRulesEdited, &store, [this] { events << QStringLiteral("appRulesEdited"); });
+        QObject::connect(&store, &LayoutStore::activeProfileSwitched, &store, [this](const DisplayProfile &p) { events << QStringLiteral("activeProfileSwitched ") + p.name; });
+        QObject::connect(&store, &LayoutStore::layoutDeleted, &store, [this](const QUuid &id) { events << QStringLiteral("layoutDeleted ") + id.toString(); });
         const auto record = [this](const char *name) { return [this, name] { events << QString::fromLatin1(name); }; };
         QObject::connect(&store, &LayoutStore::layoutsChanged, &store, record("layoutsChanged"));
         QObject::connect(&store, &LayoutStore::profilesChanged, &store, record("profilesChanged"));
@@ -68,8 +66,6 @@ struct Recorder
         QObject::connect(&store, &LayoutStore::liveOverridesChanged, &store, record("liveOverridesChanged"));
         QObject::connect(&store, &LayoutStore::currentSpaceOrdinalForDisplayChanged, &store,
             record("currentSpaceOrdinalForDisplayChanged"));
-        QObject::connect(&store, &LayoutStore::onSavedChanged, &store, record("onSavedChanged"));
-        QObject::connect(&store, &LayoutStore::onLayoutDeletedChanged, &store, record("onLayoutDeletedChanged"));
     }
     QStringList events;
 };
@@ -97,11 +93,11 @@ TEST(LayoutStore, LayoutForDisplay)
         return [ordinal](LayoutStore &store) {
             store.setSpaceBindings(
                 {SpaceBinding{QUuid::createUuid(), X, 2, kThree}, SpaceBinding{QUuid::createUuid(), X, 3, kGone}});
-            store.currentSpaceOrdinalForDisplay = [ordinal](const QString &display) -> std::optional<qint64> {
+            store.setCurrentSpaceOrdinalForDisplay([ordinal](const QString &display) -> std::optional<qint64> {
                 if (display != X || ordinal == 0)
                     return std::nullopt;
                 return ordinal;
-            };
+            });
         };
     };
     const QList<DisplayProfile> bindsXToTwo{profile("A", {{X, kTwo}})};
@@ -204,11 +200,11 @@ TEST(LayoutStore, BestMatchingProfile)
     }
 }
 
-// Signals once the change is complete, then the save with onSaved, then the operation's own
-// callback; nothing at all when an operation finds nothing to do.
+// Signals once the change is complete, then the save with saved, then the operation's own
+// signal; nothing at all when an operation finds nothing to do.
 TEST(LayoutStore, NotificationAndCallbackOrder)
 {
-    const QString deleted = QStringLiteral("onLayoutDeleted ") + kGone.toString();
+    const QString deleted = QStringLiteral("layoutDeleted ") + kGone.toString();
     struct Case
     {
         const char *what;
@@ -217,49 +213,48 @@ TEST(LayoutStore, NotificationAndCallbackOrder)
     };
     const Case cases[] = {
         {"activate another profile with the flag", [](Fixture &f) { f.store.setActiveProfile(f.profileID("B"), true); },
-            {"activeProfileIDChanged", "onSaved", "onActiveProfileChanged B"}},
+            {"activeProfileIDChanged", "saved", "activeProfileSwitched B"}},
         {"activate another profile without the flag",
             [](Fixture &f) { f.store.setActiveProfile(f.profileID("B"), false); },
-            {"activeProfileIDChanged", "onSaved"}},
+            {"activeProfileIDChanged", "saved"}},
         {"activate the active profile", [](Fixture &f) { f.store.setActiveProfile(f.profileID("A"), true); }, {}},
         {"activate an unknown profile", [](Fixture &f) { f.store.setActiveProfile(kGone, true); }, {}},
         {"delete the active profile", [](Fixture &f) { EXPECT_TRUE(f.store.deleteProfile(f.profileID("A"))); },
-            {"profilesChanged", "activeProfileIDChanged", "onSaved", "onActiveProfileChanged B"}},
+            {"profilesChanged", "activeProfileIDChanged", "saved", "activeProfileSwitched B"}},
         {"delete an inactive profile", [](Fixture &f) { EXPECT_TRUE(f.store.deleteProfile(f.profileID("C"))); },
-            {"profilesChanged", "onSaved"}},
+            {"profilesChanged", "saved"}},
         {"delete an unknown profile", [](Fixture &f) { EXPECT_FALSE(f.store.deleteProfile(kGone)); }, {}},
         {"upsert a rule",
             [](Fixture &f) {
                 f.store.upsert(AppRule{QUuid::createUuid(), QStringLiteral("b"), QStringLiteral("A"), false, {}});
             },
-            {"appRulesChanged", "onSaved", "onAppRulesChanged"}},
+            {"appRulesChanged", "saved", "appRulesEdited"}},
         {"delete an unknown rule", [](Fixture &f) { f.store.deleteRule(kGone); },
-            {"appRulesChanged", "onSaved", "onAppRulesChanged"}},
+            {"appRulesChanged", "saved", "appRulesEdited"}},
         {"delete an unknown layout", [](Fixture &f) { f.store.deleteLayout(kGone); },
-            {"layoutsChanged", "profilesChanged", "spaceBindingsChanged", "onSaved", deleted}},
+            {"layoutsChanged", "profilesChanged", "spaceBindingsChanged", "saved", deleted}},
         {"upsert an unchanged layout", [](Fixture &f) { f.store.upsert(f.store.layouts()[0]); },
-            {"layoutsChanged", "onSaved"}},
+            {"layoutsChanged", "saved"}},
         {"assign equal layouts", [](Fixture &f) { f.store.setLayouts(QList<Layout>(f.store.layouts())); }, {}},
         {"assign other layouts", [](Fixture &f) { f.store.setLayouts({}); }, {"layoutsChanged"}},
         {"assign the same active identifier", [](Fixture &f) { f.store.setActiveProfileID(f.profileID("A")); }, {}},
         {"bind a display", [](Fixture &f) { f.store.bind(X, kTwo); },
-            {"liveOverridesChanged", "profilesChanged", "onSaved"}},
+            {"liveOverridesChanged", "profilesChanged", "saved"}},
         {"assign the active bindings", [](Fixture &f) { f.store.setBindings(QList<DisplayBinding>{}); },
             {"profilesChanged"}},
         {"rename an unknown profile", [](Fixture &f) { f.store.renameProfile(kGone, QStringLiteral("N")); }, {}},
         {"rename a profile", [](Fixture &f) { f.store.renameProfile(f.profileID("C"), QString()); },
-            {"profilesChanged", "onSaved"}},
+            {"profilesChanged", "saved"}},
         {"set bindings of an unknown profile", [](Fixture &f) { f.store.setBindings({}, kGone); }, {}},
         {"set the scene of a profile", [](Fixture &f) { f.store.setAutoRestoreSessionID(kGone, f.profileID("B")); },
-            {"profilesChanged", "onSaved"}},
+            {"profilesChanged", "saved"}},
         {"clear a workspace binding that does not exist",
-            [](Fixture &f) { f.store.setSpaceBinding(X, 1, std::nullopt); }, {"spaceBindingsChanged", "onSaved"}},
+            [](Fixture &f) { f.store.setSpaceBinding(X, 1, std::nullopt); }, {"spaceBindingsChanged", "saved"}},
         {"add a profile", [](Fixture &f) { f.store.addProfileCopyingActiveBindings(QStringLiteral("N"), true); },
-            {"profilesChanged", "onSaved"}},
+            {"profilesChanged", "saved"}},
         {"clear a live layout that is not set", [](Fixture &f) { f.store.clearLiveOverride(X); },
             {"liveOverridesChanged"}},
-        {"assign a callback", [](Fixture &f) { f.store.onSaved = nullptr; }, {"onSavedChanged"}},
-        {"assign the ordinal function", [](Fixture &f) { f.store.currentSpaceOrdinalForDisplay = nullptr; },
+        {"assign the ordinal function", [](Fixture &f) { f.store.setCurrentSpaceOrdinalForDisplay(nullptr); },
             {"currentSpaceOrdinalForDisplayChanged"}},
     };
     for (const Case &c : cases) {
@@ -271,30 +266,34 @@ TEST(LayoutStore, NotificationAndCallbackOrder)
     }
 }
 
-// Callbacks run after the file is written, see the changed state, and may call the store.
+// The operations' signals come after the file is written, see the changed state, and may call the store.
 TEST(LayoutStore, CallbacksSeeTheSavedStateAndMayReenter)
 {
     Fixture f({profile("A", {{X, kOne}}), profile("B", {{X, kTwo}})});
     int deletions = 0;
-    f.store.onLayoutDeleted = [&](const QUuid &id) {
+    QObject::connect(&f.store, &LayoutStore::layoutDeleted, &f.store, [&](const QUuid &id) {
         ++deletions;
         EXPECT_FALSE(f.store.layout(id).has_value());
         EXPECT_FALSE(f.folder.read(QStringLiteral("library.json"))
                          .contains(id.toString(QUuid::WithoutBraces).toUpper().toLatin1()));
         if (deletions == 1)
             f.store.deleteLayout(kTwo); // re-enters once
-    };
-    f.store.onActiveProfileChanged = [&](const DisplayProfile &p) {
-        // Replacing itself while running, and changing the store, must both be safe.
-        f.store.onActiveProfileChanged = nullptr;
+    });
+    int switches = 0;
+    QMetaObject::Connection switched;
+    switched = QObject::connect(&f.store, &LayoutStore::activeProfileSwitched, &f.store, [&](const DisplayProfile &p) {
+        // Disconnecting itself while running, and changing the store, must both be safe.
+        ++switches;
+        QObject::disconnect(switched);
         f.store.renameProfile(p.id, QStringLiteral("Renamed"));
-    };
+    });
     f.store.deleteLayout(kOne);
     EXPECT_EQ(deletions, 2);
     EXPECT_EQ(f.store.layouts().size(), 1);
     f.store.setActiveProfile(f.store.profiles()[1].id, true);
     EXPECT_EQ(f.store.activeProfile()->name, QStringLiteral("Renamed"));
-    EXPECT_FALSE(static_cast<bool>(f.store.onActiveProfileChanged));
+    f.store.setActiveProfile(f.store.profiles()[0].id, true);
+    EXPECT_EQ(switches, 1);
 }
 
 TEST(LayoutStore, Operations)
@@ -336,7 +335,7 @@ TEST(LayoutStore, Operations)
                 f.store.setSpaceBinding(Y, 2, kTwo);
                 f.store.setSpaceBinding(Y, 3, kOne);
                 int calls = 0;
-                f.store.onLayoutDeleted = [&](const QUuid &) { ++calls; };
+                QObject::connect(&f.store, &LayoutStore::layoutDeleted, &f.store, [&](const QUuid &) { ++calls; });
                 f.store.deleteLayout(kTwo);
                 EXPECT_EQ(calls, 1);
                 EXPECT_FALSE(f.store.layout(kTwo).has_value());
@@ -359,7 +358,7 @@ TEST(LayoutStore, Operations)
                 f.store.setProfiles({});
                 f.store.setLiveLayout(layoutNamed(QUuid::createUuid(), "Live"), X);
                 int saves = 0;
-                f.store.onSaved = [&] { ++saves; };
+                QObject::connect(&f.store, &LayoutStore::saved, &f.store, [&] { ++saves; });
                 f.store.bind(X, kTwo);
                 EXPECT_EQ(saves, 0);
                 EXPECT_EQ(nameOf(f.store.effectiveLayout(X)), QStringLiteral("One"));
@@ -405,7 +404,7 @@ TEST(LayoutStore, Operations)
             [](Fixture &f) {
                 f.store.setActiveProfileID(std::nullopt); // the first profile then counts as active
                 QList<QString> changedTo;
-                f.store.onActiveProfileChanged = [&](const DisplayProfile &p) { changedTo << p.name; };
+                QObject::connect(&f.store, &LayoutStore::activeProfileSwitched, &f.store, [&](const DisplayProfile &p) { changedTo << p.name; });
                 EXPECT_TRUE(f.store.deleteProfile(f.profileID("B")));
                 EXPECT_FALSE(f.store.activeProfileID().has_value());
                 EXPECT_TRUE(f.store.deleteProfile(f.profileID("A")));

@@ -164,7 +164,7 @@ TEST(SessionStore, Operations)
                 const QUuid shared = QUuid::createUuid();
                 store.setSessions({scene("x", at(9), shared), scene("y", at(8)), scene("z", at(7), shared)});
                 QList<QUuid> deleted;
-                store.onSessionDeleted = [&](const QUuid &id) { deleted << id; };
+                QObject::connect(&store, &SessionStore::sessionDeleted, &store, [&](const QUuid &id) { deleted << id; });
                 store.deleteSession(shared);
                 EXPECT_EQ(names(store), QStringList{"y"});
                 EXPECT_EQ(deleted, QList<QUuid>{shared});
@@ -176,10 +176,10 @@ TEST(SessionStore, Operations)
                 QFile::remove(folder.file(kSessions));
                 const QUuid unknown = QUuid::createUuid();
                 QList<QUuid> deleted;
-                store.onSessionDeleted = [&](const QUuid &id) {
+                QObject::connect(&store, &SessionStore::sessionDeleted, &store, [&](const QUuid &id) {
                     deleted << id;
                     EXPECT_EQ(folder.read(kSessions), before); // already written
-                };
+                });
                 store.deleteSession(unknown);
                 EXPECT_EQ(deleted, QList<QUuid>{unknown});
             }},
@@ -241,18 +241,19 @@ TEST(SessionStore, Operations)
     }
 }
 
-TEST(SessionStore, CallbackMayCallTheStoreAgain)
+TEST(SessionStore, DeletionSlotMayCallTheStoreAgain)
 {
     StoreFolder folder;
     SessionStore store(folder.file(kSessions));
     store.upsert(scene("a", at(8)));
     store.upsert(scene("b", at(9)));
     int calls = 0;
-    store.onSessionDeleted = [&](const QUuid &) {
+    QMetaObject::Connection deleted;
+    deleted = QObject::connect(&store, &SessionStore::sessionDeleted, &store, [&](const QUuid &) {
         ++calls;
-        store.onSessionDeleted = nullptr;
+        QObject::disconnect(deleted);
         store.deleteSession(store.sessions().first().id);
-    };
+    });
     store.deleteSession(store.sessions().first().id);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(store.sessions().isEmpty());

@@ -106,7 +106,7 @@ TEST_F(ProfilesViewTest, CreateFromCurrentBindsTheConnectedDisplaysAndActivates)
     const Layout second = store->layouts().at(1);
     store->bind(uuidOf(1), second.id);
     int activations = 0;
-    store->onActiveProfileChanged = [&](const DisplayProfile &) { ++activations; };
+    QObject::connect(store.get(), &LayoutStore::activeProfileSwitched, store.get(), [&](const DisplayProfile &) { ++activations; });
 
     page()->createFromCurrentButton()->click();
     ASSERT_EQ(store->profiles().size(), 2);

@@ -139,7 +139,7 @@ TEST_F(SessionsViewTest, RowsRunRenameFlagAndDelete)
     EXPECT_EQ(sessions->sessions().first().name, QStringLiteral("Evening"));
 
     QList<QUuid> deleted;
-    sessions->onSessionDeleted = [&](const QUuid &id) { deleted.append(id); };
+    QObject::connect(sessions.get(), &SessionStore::sessionDeleted, sessions.get(), [&](const QUuid &id) { deleted.append(id); });
     triggerMenu(page()->rows().first(), QStringLiteral("Delete"));
     QMessageBox *alert = page()->deleteAlert();
     ASSERT_TRUE(alert);

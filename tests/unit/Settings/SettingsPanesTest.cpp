@@ -139,7 +139,7 @@ TEST_F(SettingsPanes, EverySearchAnchorOfTheSectionsFindsOneRow)
         {"theme", "accent", "zoneNumbers", "overlayOpacity", "zoneGap", "screenMargin", "animateSnaps", "focusDim"})
         EXPECT_EQ(anchorCount(appearance, QString::fromLatin1(id)), 1) << id;
 
-    AccessibilityPermission permission(scheduler);
+    AccessibilityPermission permission(sim.windows(), scheduler);
     PermissionsPane permissions(permission);
     EXPECT_EQ(anchorCount(permissions, QStringLiteral("accessibility")), 1);
 }
@@ -472,7 +472,7 @@ TEST(PaneBindings, PillTexts)
 
 TEST_F(SettingsPanes, PermissionsShowsBothStatesAndChecksOnShowAndRecheck)
 {
-    AccessibilityPermission permission(scheduler);
+    AccessibilityPermission permission(sim.windows(), scheduler);
     ASSERT_TRUE(permission.isTrusted());
     PermissionsPane pane(permission);
     auto text = [&](const char *name) { return pane.findChild<QLabel *>(QString::fromLatin1(name))->text(); };
@@ -508,7 +508,7 @@ TEST_F(SettingsPanes, PanesAreCleanInBothLooksAndEveryControlIsReachedByTab)
     auto nativeTiling = makeTiling();
     prefs.setUseCustomAccent(true);
     prefs.setCustomAccent(AccentPalette::presets().at(4).color());
-    AccessibilityPermission permission(scheduler);
+    AccessibilityPermission permission(sim.windows(), scheduler);
 
     GeneralPane general(prefs, *nativeTiling);
     AppearancePane appearance(prefs);

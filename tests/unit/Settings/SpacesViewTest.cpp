@@ -55,7 +55,7 @@ protected:
         return n;
     }
 
-    SpaceTracker tracker{scheduler};
+    SpaceTracker tracker{sim.desktops(), scheduler};
     std::unique_ptr<SpacesView> m_page;
 };
 

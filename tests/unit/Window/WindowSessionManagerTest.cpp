@@ -39,7 +39,7 @@ protected:
         sim.addScreen({0, 0, 1920, 1080}, QRectF(0, 40, 1920, 1040), QStringLiteral("DP-1"), {}, true);
         store = std::make_unique<SessionStore>(dir.filePath(QStringLiteral("sessions.json")));
         displays = std::make_unique<DisplayManager>();
-        manager = std::make_unique<WindowSessionManager>(*store, *displays, scheduler);
+        manager = std::make_unique<WindowSessionManager>(*store, *displays, sim.windows(), scheduler);
         log.emplace();
     }
 
@@ -298,10 +298,10 @@ TEST_F(WindowSessionManagerTest, MissingApplicationsAreSkippedOrLaunchedAndPlace
     const QRectF home(200, 300, 600, 400);
     int hookCalls = 0;
     QStringList launched;
-    manager->willLaunchApps = [&] {
+    QObject::connect(manager.get(), &WindowSessionManager::willLaunchApps, manager.get(), [&] {
         ++hookCalls;
         EXPECT_TRUE(launched.isEmpty()) << "the hook comes before the first launch";
-    };
+    });
     manager->launcher = [&](const QString &id) {
         launched << id;
         if (id == QStringLiteral("absent"))

@@ -384,6 +384,49 @@ QPixmap pixmap(Symbol symbol, const QColor &color, int pixels, qreal devicePixel
     return made;
 }
 
+QPixmap fitted(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
+{
+    const QString key = QStringLiteral("fitted/%1/%2/%3/%4")
+                            .arg(int(symbol))
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(pixels)
+                            .arg(devicePixelRatio);
+    auto found = state().made.constFind(key);
+    if (found != state().made.constEnd())
+        return *found;
+
+    // Drawn large, so the drawing's extent is measured finely and the scaled result stays smooth.
+    constexpr int oversample = 4;
+    const QImage large = render(symbol, color, pixels * oversample, devicePixelRatio)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int left = large.width(), top = large.height(), right = -1, bottom = -1;
+    for (int y = 0; y < large.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(large.constScanLine(y));
+        for (int x = 0; x < large.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    const int side = qMax(1, qRound(pixels * devicePixelRatio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (right >= left) {
+        const QRect drawn(QPoint(left, top), QPoint(right, bottom));
+        const QImage scaled
+            = large.copy(drawn).scaled(QSize(side, side), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&image);
+        painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
+    }
+    QPixmap made = QPixmap::fromImage(image);
+    made.setDevicePixelRatio(devicePixelRatio);
+    state().made.insert(key, made);
+    return made;
+}
+
 void setResourceRootForTesting(const QString &root)
 {
     state().root = root;

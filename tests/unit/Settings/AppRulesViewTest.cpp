@@ -246,6 +246,7 @@ TEST_F(AppRulesViewTest, TrashRemovesOneRuleAndEditsStayWithTheirRule)
 
 TEST_F(AppRulesViewTest, LooksRightAndShowsNamesAsWritten)
 {
+    const UiCheck::AppStyle style;
     addScreen(QStringLiteral("HDMI-1"));
     {
         AppRulesView empty(*store, *displays);

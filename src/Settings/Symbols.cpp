@@ -368,33 +368,11 @@ QString fileName(Symbol symbol)
     return e.file ? QLatin1String(e.file) + QStringLiteral("-symbolic.svg") : QString();
 }
 
-QPixmap pixmap(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
-{
-    const QString key = QStringLiteral("%1/%2/%3/%4")
-                            .arg(int(symbol))
-                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
-                            .arg(pixels)
-                            .arg(devicePixelRatio);
-    auto found = state().made.constFind(key);
-    if (found != state().made.constEnd())
-        return *found;
-    QPixmap made = QPixmap::fromImage(render(symbol, color, pixels, devicePixelRatio));
-    made.setDevicePixelRatio(devicePixelRatio);
-    state().made.insert(key, made);
-    return made;
-}
+namespace {
 
-QPixmap fitted(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
+// The symbol drawn at its full height and width, centred: its drawing's own margins trimmed.
+QImage renderFitted(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
 {
-    const QString key = QStringLiteral("fitted/%1/%2/%3/%4")
-                            .arg(int(symbol))
-                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
-                            .arg(pixels)
-                            .arg(devicePixelRatio);
-    auto found = state().made.constFind(key);
-    if (found != state().made.constEnd())
-        return *found;
-
     // Drawn large, so the drawing's extent is measured finely and the scaled result stays smooth.
     constexpr int oversample = 4;
     const QImage large = render(symbol, color, pixels * oversample, devicePixelRatio)
@@ -421,10 +399,38 @@ QPixmap fitted(Symbol symbol, const QColor &color, int pixels, qreal devicePixel
         QPainter painter(&image);
         painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
     }
-    QPixmap made = QPixmap::fromImage(image);
+    return image;
+}
+
+// One pixmap per kind of drawing, symbol, colour, size and ratio, made once.
+QPixmap cached(QLatin1String kind, Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio,
+    QImage (*draw)(Symbol, const QColor &, int, qreal))
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(kind)
+                            .arg(int(symbol))
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(pixels)
+                            .arg(devicePixelRatio);
+    auto found = state().made.constFind(key);
+    if (found != state().made.constEnd())
+        return *found;
+    QPixmap made = QPixmap::fromImage(draw(symbol, color, pixels, devicePixelRatio));
     made.setDevicePixelRatio(devicePixelRatio);
     state().made.insert(key, made);
     return made;
+}
+
+} // namespace
+
+QPixmap pixmap(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
+{
+    return cached(QLatin1String("plain"), symbol, color, pixels, devicePixelRatio, render);
+}
+
+QPixmap fitted(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
+{
+    return cached(QLatin1String("fitted"), symbol, color, pixels, devicePixelRatio, renderFitted);
 }
 
 void setResourceRootForTesting(const QString &root)

@@ -25,8 +25,7 @@ void QtApplicationHost::applyAppearance(std::optional<Appearance::Scheme> chosen
 void QtApplicationHost::apply()
 {
     m_scheme = Appearance::resolve(m_chosen, m_desktop ? m_desktop->current() : std::nullopt);
-    if (!qobject_cast<DesignStyle *>(QApplication::style()))
-        QApplication::setStyle(new DesignStyle);
+    DesignStyle::install();
     QApplication::setPalette(Appearance::palette(m_scheme));
 }
 

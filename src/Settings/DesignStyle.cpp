@@ -3,6 +3,7 @@
 #include "Settings/DesignSystem.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -123,6 +124,12 @@ DesignStyle::DesignStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
     setObjectName(QStringLiteral("design"));
+}
+
+void DesignStyle::install()
+{
+    if (!qobject_cast<DesignStyle *>(QApplication::style()))
+        QApplication::setStyle(new DesignStyle);
 }
 
 void DesignStyle::polish(QWidget *widget)

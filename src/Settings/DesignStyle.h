@@ -12,6 +12,10 @@ class DesignStyle : public QProxyStyle
 public:
     DesignStyle();
 
+    // Makes the design style the application's style, unless it is already; widgets shown
+    // afterwards take its look.
+    static void install();
+
     // The opaque fills of a push button, combo box or check box at rest, and of a text or number
     // field.
     static QColor buttonFill(const QPalette &palette);

@@ -11,6 +11,9 @@ namespace {
 constexpr int outerInset = 10;
 constexpr int innerInset = 10;
 constexpr int tileSize = 24;
+// Every symbol's drawing spans this many pixels on its longer side, whatever margin its image
+// leaves, so the column of symbols reads as one size.
+constexpr int symbolSize = 14;
 constexpr int spacing = 11;
 constexpr int badgeSize = 16;
 constexpr int selectionMilliseconds = 300;
@@ -63,6 +66,14 @@ void SettingsSidebarRow::setBadge(const QString &badge)
         return;
     m_badge = badge;
     update();
+}
+
+QRect SettingsSidebarRow::iconTile() const
+{
+    if (!m_icon)
+        return {};
+    const QRectF body = QRectF(rect()).adjusted(outerInset, 0, -outerInset, 0);
+    return QRectF(body.left() + innerInset, body.center().y() - tileSize / 2.0, tileSize, tileSize).toRect();
 }
 
 QSize SettingsSidebarRow::sizeHint() const
@@ -125,12 +136,12 @@ void SettingsSidebarRow::paintEvent(QPaintEvent *)
     qreal x = body.left() + innerInset;
     const qreal centreY = body.center().y();
     if (m_icon) {
-        const QRectF tile(x, centreY - tileSize / 2.0, tileSize, tileSize);
+        const QRectF tile = iconTile();
         const QColor idle = m_hovering ? DS::primary(p, 0.06) : DS::primary(p, 0);
         painter.fillPath(DS::Shape::rounded(7).path(tile), mix(idle, DS::accent(p, 0.18), m_activeLevel));
         const QColor symbolColor = isChecked() ? DS::accent(p) : DS::primary(p, 0.65);
-        const QPixmap symbol = Symbols::pixmap(*m_icon, symbolColor, 12, devicePixelRatioF());
-        painter.drawPixmap(QPointF(tile.center().x() - 6, tile.center().y() - 6), symbol);
+        const QPixmap symbol = Symbols::fitted(*m_icon, symbolColor, symbolSize, devicePixelRatioF());
+        painter.drawPixmap(QPointF(tile.center().x() - symbolSize / 2.0, tile.center().y() - symbolSize / 2.0), symbol);
         x += tileSize + spacing;
     }
 

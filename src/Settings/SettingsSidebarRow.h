@@ -25,6 +25,9 @@ public:
     QString badge() const { return m_badge; }
     void setBadge(const QString &badge);
 
+    // Where the symbol tile is drawn, in the row's coordinates; empty for a row without a symbol.
+    QRect iconTile() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

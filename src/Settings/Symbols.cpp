@@ -368,9 +368,46 @@ QString fileName(Symbol symbol)
     return e.file ? QLatin1String(e.file) + QStringLiteral("-symbolic.svg") : QString();
 }
 
-QPixmap pixmap(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
+namespace {
+
+// The symbol drawn at its full height and width, centred: its drawing's own margins trimmed.
+QImage renderFitted(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
 {
-    const QString key = QStringLiteral("%1/%2/%3/%4")
+    // Drawn large, so the drawing's extent is measured finely and the scaled result stays smooth.
+    constexpr int oversample = 4;
+    const QImage large = render(symbol, color, pixels * oversample, devicePixelRatio)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int left = large.width(), top = large.height(), right = -1, bottom = -1;
+    for (int y = 0; y < large.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(large.constScanLine(y));
+        for (int x = 0; x < large.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    const int side = qMax(1, qRound(pixels * devicePixelRatio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (right >= left) {
+        const QRect drawn(QPoint(left, top), QPoint(right, bottom));
+        const QImage scaled
+            = large.copy(drawn).scaled(QSize(side, side), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&image);
+        painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
+    }
+    return image;
+}
+
+// One pixmap per kind of drawing, symbol, colour, size and ratio, made once.
+QPixmap cached(QLatin1String kind, Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio,
+    QImage (*draw)(Symbol, const QColor &, int, qreal))
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(kind)
                             .arg(int(symbol))
                             .arg(color.rgba(), 8, 16, QLatin1Char('0'))
                             .arg(pixels)
@@ -378,10 +415,22 @@ QPixmap pixmap(Symbol symbol, const QColor &color, int pixels, qreal devicePixel
     auto found = state().made.constFind(key);
     if (found != state().made.constEnd())
         return *found;
-    QPixmap made = QPixmap::fromImage(render(symbol, color, pixels, devicePixelRatio));
+    QPixmap made = QPixmap::fromImage(draw(symbol, color, pixels, devicePixelRatio));
     made.setDevicePixelRatio(devicePixelRatio);
     state().made.insert(key, made);
     return made;
+}
+
+} // namespace
+
+QPixmap pixmap(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
+{
+    return cached(QLatin1String("plain"), symbol, color, pixels, devicePixelRatio, render);
+}
+
+QPixmap fitted(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio)
+{
+    return cached(QLatin1String("fitted"), symbol, color, pixels, devicePixelRatio, renderFitted);
 }
 
 void setResourceRootForTesting(const QString &root)

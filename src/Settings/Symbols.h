@@ -90,6 +90,12 @@ QString fileName(Symbol symbol);
 // read is drawn as a plain placeholder, and that is logged once per symbol.
 QPixmap pixmap(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio = 1.0);
 
+// The symbol `pixels` × `pixels` like pixmap(), with its drawn part scaled so that its longer side
+// spans the whole square and centred there. The images leave different margins around their
+// drawings, so symbols shown side by side (the settings sidebar) take this to come out one size
+// and on one centre line.
+QPixmap fitted(Symbol symbol, const QColor &color, int pixels, qreal devicePixelRatio = 1.0);
+
 // Tests read the images from another folder (or from none); also forgets what was made.
 void setResourceRootForTesting(const QString &root);
 

@@ -120,6 +120,19 @@ void applyScheme(QWidget *widget, Appearance::Scheme scheme)
     widget->setAutoFillBackground(true);
 }
 
+AppStyle::AppStyle()
+{
+    if (!qobject_cast<DesignStyle *>(QApplication::style()))
+        m_previous = QApplication::style()->name();
+    DesignStyle::install();
+}
+
+AppStyle::~AppStyle()
+{
+    if (!m_previous.isEmpty())
+        QApplication::setStyle(m_previous);
+}
+
 QString shotsFolder()
 {
     return QStringLiteral(PANELOOM_UI_SHOTS_DIR);

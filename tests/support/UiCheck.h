@@ -21,6 +21,21 @@ void pinFont();
 // Gives `widget` (and everything in it) the palette of `scheme`.
 void applyScheme(QWidget *widget, Appearance::Scheme scheme);
 
+// The program's own style (the design style, installed as the program installs it) while it
+// lives; the style the tests otherwise run with comes back afterwards. Nested ones leave the
+// outermost to restore it.
+class AppStyle
+{
+public:
+    AppStyle();
+    ~AppStyle();
+    AppStyle(const AppStyle &) = delete;
+    AppStyle &operator=(const AppStyle &) = delete;
+
+private:
+    QString m_previous;
+};
+
 struct Shots
 {
     QImage light;

@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
-#include <QStyleFactory>
 
 using Canvas = CanvasFixture;
 
@@ -94,7 +93,7 @@ double meanLuminance(const QImage &image)
 
 TEST_F(Canvas, ScreenshotsInLightAndDark)
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const UiCheck::AppStyle style;
     const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR "/../test-artifacts/editor");
     QDir().mkpath(folder);
     Layout l = Layout::threeColumns();

@@ -5,14 +5,12 @@
 #include "Editor/DisplayBindingChip.h"
 #include "Editor/LayoutCanvas.h"
 #include "Editor/LayoutEditorView.h"
-#include "Settings/DesignStyle.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTest>
 
 namespace {
@@ -42,14 +40,12 @@ class PageShots : public EditorFixture
 protected:
     PageShots()
     {
-        QApplication::setStyle(new DesignStyle);
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
         QDir().mkpath(folder);
     }
     ~PageShots() override
     {
         page.reset();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         UiCheck::pinFont();
     }
 
@@ -69,6 +65,7 @@ protected:
     }
 
     const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR "/../test-artifacts/editor");
+    const UiCheck::AppStyle style;
     std::unique_ptr<LayoutEditorView> page;
 };
 

@@ -187,6 +187,7 @@ TEST(FocusDimView, PanelIsAClickThroughDimmingPanelThatHidesWithoutACompositor)
 
 TEST(FocusDimView, Screenshot)
 {
+    const UiCheck::AppStyle style;
     UiCheck::pinFont();
     FakeScheduler scheduler;
     FocusDimView view(scheduler);

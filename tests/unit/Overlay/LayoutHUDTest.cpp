@@ -213,6 +213,7 @@ TEST(LayoutHUDView, PaintsZonesInTheAccentAndFollowsTheChosenAppearance)
 
 TEST(LayoutHUDView, Screenshot)
 {
+    const UiCheck::AppStyle style;
     HUD h;
     const Layout layout = layoutNamed(QStringLiteral("Focus + Sidebar"),
         {QRectF(0, 0, 0.25, 1), QRectF(0.25, 0, 0.5, 1), QRectF(0.75, 0, 0.25, 0.5), QRectF(0.75, 0.5, 0.25, 0.5)});

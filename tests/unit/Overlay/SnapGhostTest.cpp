@@ -217,6 +217,7 @@ TEST(SnapGhostController, WithoutACompositorIsARingThatFollowsTheSpring)
 
 TEST(SnapGhostController, Screenshot)
 {
+    const UiCheck::AppStyle style;
     UiCheck::pinFont();
     for (const auto scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
         Ghosts g;

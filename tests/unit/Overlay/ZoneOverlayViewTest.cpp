@@ -227,6 +227,7 @@ TEST(ZoneOverlayView, ZonesAreAnnouncedByNumberAndName)
 
 TEST(ZoneOverlayView, Screenshots)
 {
+    const UiCheck::AppStyle style;
     for (const bool opaque : {false, true}) {
         for (const auto scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
             ViewFixture f;

@@ -237,6 +237,7 @@ TEST_F(AppRulesViewTest, TrashRemovesOneRuleAndEditsStayWithTheirRule)
 
 TEST_F(AppRulesViewTest, LooksRightAndShowsNamesAsWritten)
 {
+    const UiCheck::AppStyle style;
     addScreen(QStringLiteral("HDMI-1"));
     {
         AppRulesView empty(*store, *displays);

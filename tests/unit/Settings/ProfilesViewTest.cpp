@@ -297,6 +297,7 @@ TEST_F(ProfilesViewTest, ScenePickerListsNoneThenNewestFirst)
 
 TEST_F(ProfilesViewTest, LooksRight)
 {
+    const UiCheck::AppStyle style;
     const QUuid layoutID = store->layouts().first().id;
     store->setBindings(
         {{uuidOf(0), layoutID}, {QStringLiteral("GONE-DISPLAY"), layoutID}}, store->profiles().first().id);

@@ -163,6 +163,7 @@ TEST_F(SessionsViewTest, RowsRunRenameFlagAndDelete)
 
 TEST_F(SessionsViewTest, LooksRight)
 {
+    const UiCheck::AppStyle style;
     UiCheck::screenshot(page(), QSize(700, 420), QStringLiteral("scenes-empty"));
     sessions->upsert(scene(QStringLiteral("Focus"), {window("a"), window("b"), window("a")}, 0));
     sessions->upsert(scene(QStringLiteral("Review"), {window("a")}, 5));

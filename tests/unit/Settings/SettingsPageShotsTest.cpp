@@ -1,7 +1,8 @@
 #include "Settings/CardList.h"
 #include "Settings/DSAnimation.h"
-#include "Settings/DesignStyle.h"
 #include "Settings/ProfileRow.h"
+#include "Settings/SettingsSidebar.h"
+#include "Settings/SettingsSidebarRow.h"
 #include "Settings/SettingsView.h"
 #include "support/SimulatedTiling.h"
 #include "support/UiCheck.h"
@@ -11,12 +12,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -31,7 +33,6 @@ protected:
     SettingsPageShots()
     {
         DSAnimation::setEnabled(false);
-        QApplication::setStyle(new DesignStyle);
         for (int i = 0; i < 6; ++i) {
             s.store.upsert(AppRule{QUuid::createUuid(), QStringLiteral("org.example.app%1").arg(i),
                 QStringLiteral("App %1").arg(i), i % 2 == 0, std::nullopt});
@@ -46,7 +47,6 @@ protected:
     ~SettingsPageShots() override
     {
         view.reset();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         DSAnimation::setEnabled(true);
     }
 
@@ -67,6 +67,7 @@ protected:
             QImage::Format_RGB32);
     }
 
+    const UiCheck::AppStyle style;
     ViewStores s;
     std::unique_ptr<SettingsView> view;
 };
@@ -88,7 +89,91 @@ const QList<std::pair<SettingsSection, const char *>> sections{
     {SettingsSection::diagnostics, "diagnostics"},
 };
 
+// WCAG's relative luminance and the contrast ratio of two colours.
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a row's symbol covers, read from the pixels of its tile: every pixel that stands out from
+// the tile's own fill.
+struct Ink
+{
+    QRect box; // in the row's coordinates; empty when nothing stands out
+    double strongest = 1; // the contrast of the most distinct pixel against the fill
+};
+
+Ink inkOf(const QImage &row, const QRect &tile)
+{
+    // Inside the rounded corners, so the row's background around the tile does not count.
+    const QRect inner = tile.adjusted(3, 3, -3, -3);
+    // The tile's corner, inside its rounding and clear of the symbol's margin.
+    const QRgb fill = row.pixel(inner.topLeft());
+    Ink ink;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const QRgb c = row.pixel(x, y);
+            const int distance = std::abs(qRed(c) - qRed(fill)) + std::abs(qGreen(c) - qGreen(fill))
+                + std::abs(qBlue(c) - qBlue(fill));
+            // Faint antialiasing at the symbol's edge is no part of its size.
+            if (distance < 60)
+                continue;
+            ink.box |= QRect(x, y, 1, 1);
+            ink.strongest = std::max(ink.strongest, contrast(c, fill));
+        }
+    }
+    return ink;
+}
+
 } // namespace
+
+TEST_F(SettingsPageShots, SidebarSymbolsShareOneSizeAndColumnAndStandOutInBothLooks)
+{
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        show(SettingsSection::apps, scheme);
+        struct Measured
+        {
+            QString title;
+            Ink ink;
+        };
+        QList<Measured> measured;
+        for (const auto &[section, name] : sections) {
+            SettingsSidebarRow *row = view->sidebar()->sectionRow(section);
+            ASSERT_NE(row, nullptr) << name;
+            const QRect tile = row->iconTile();
+            ASSERT_FALSE(tile.isEmpty()) << name;
+            // Read from the window, so the sidebar's own background is under the row.
+            const QImage image = view->grab(QRect(row->mapTo(view.get(), QPoint(0, 0)), row->size()))
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            measured.append({QString::fromLatin1(name), inkOf(image, tile)});
+        }
+        const std::string look = lookName(scheme).toStdString();
+        const Measured &first = measured.first();
+        for (const Measured &m : measured) {
+            const std::string what = m.title.toStdString() + " in " + look;
+            ASSERT_FALSE(m.ink.box.isEmpty()) << what << ": no symbol to be seen";
+            // Clearly set off from its tile; the current row's accent symbol on its accent tile is
+            // the closest pair.
+            EXPECT_GE(m.ink.strongest, 2.0) << what;
+            EXPECT_NEAR(std::max(m.ink.box.width(), m.ink.box.height()),
+                std::max(first.ink.box.width(), first.ink.box.height()), 1)
+                << what << ": " << m.ink.box.width() << "×" << m.ink.box.height() << " beside "
+                << first.title.toStdString() << "'s " << first.ink.box.width() << "×" << first.ink.box.height();
+            // One column, the current row's (Apps) included.
+            EXPECT_NEAR(m.ink.box.center().x(), first.ink.box.center().x(), 1) << what;
+        }
+    }
+}
 
 TEST_F(SettingsPageShots, EveryPageDrawsItsControlsInTheDesignSystemsLookInLightAndDark)
 {

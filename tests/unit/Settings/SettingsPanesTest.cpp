@@ -505,6 +505,7 @@ TEST_F(SettingsPanes, PermissionsShowsBothStatesAndChecksOnShowAndRecheck)
 
 TEST_F(SettingsPanes, PanesAreCleanInBothLooksAndEveryControlIsReachedByTab)
 {
+    const UiCheck::AppStyle style;
     auto nativeTiling = makeTiling();
     prefs.setUseCustomAccent(true);
     prefs.setCustomAccent(AccentPalette::presets().at(4).color());

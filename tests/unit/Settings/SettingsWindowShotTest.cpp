@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 // The settings window on the program's own pages, brought to a search hit on the Appearance pane.
 TEST(SettingsWindow, ZoneGapHitIsScrolledToAndHighlighted)
 {
+    const UiCheck::AppStyle style;
     // The switch is the process's: whatever ends this test, the next one finds it as it was.
     const auto restore = qScopeGuard([was = DSAnimation::enabled()] { DSAnimation::setEnabled(was); });
     DSAnimation::setEnabled(false);

@@ -1,6 +1,7 @@
 #include "Overlay/OverlayPreviewMonitor.h"
 
 #include "Display/ScreenSpace.h"
+#include "Logging/Log.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Platform/PointerMonitor.h"
 #include "Settings/Preferences.h"
@@ -173,6 +174,9 @@ void OverlayPreviewMonitor::teardown()
     }
     if (!m_isShowing)
         return;
+    // Marks the moment the hold was seen to end: the desktop may report the key late, and until
+    // then the overlay is rightly still shown.
+    Log::app().debug(QStringLiteral("Zone overlay hold ended"));
     m_overlay.hide();
     m_isShowing = false;
     m_pointer.setMotionWanted(false);

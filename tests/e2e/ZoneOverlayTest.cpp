@@ -390,6 +390,10 @@ TEST_F(ZoneOverlayTest, ACompositorThatGoesWhileTheOverlayFadesOutNeverLeavesItS
         releaseShift();
         compositor->kill();
         ASSERT_TRUE(waitUntil([&] { return logged("No compositor runs") == round; }, 5s)) << log(home).toStdString();
+        // Until the program has seen the key go up the overlay is rightly shown; a look before
+        // that could fall between the old window and the one made for the new form.
+        ASSERT_TRUE(waitUntil([&] { return logged("Zone overlay hold ended") == round; }, 10s))
+            << log(home).toStdString();
         EXPECT_TRUE(waitUntil([&] { return !overlayShown(); }, 10s)) << "the overlay stays over everything";
         compositor.reset();
     }

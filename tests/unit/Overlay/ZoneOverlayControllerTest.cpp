@@ -1,10 +1,14 @@
 #include "FakeZoneOverlaySurface.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Overlay/ZoneOverlayGeometry.h"
+#include "Overlay/ZoneOverlayPanel.h"
+#include "Platform/Sim/SimFloatingPanels.h"
 #include "Settings/Preferences.h"
 #include "support/SimDesktop.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -280,3 +284,65 @@ TEST_F(OverlayControllerTest, ContentFollowsThePreferences)
 }
 
 } // namespace
+
+// The compositor may go and come back before, during or after the fade-out of a hide, and the
+// key that ends a hold may reach the program only after both changes. Whatever the order, the
+// panel ends hidden once the controller hid it, stays hidden through later changes, and the next
+// show still shows it.
+TEST_F(OverlayControllerTest, CompositorChangesInAnyOrderWithAHideLeaveThePanelHidden)
+{
+    enum class Step { Hide, Gone, Back, Tick };
+    struct Case
+    {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"hide, then the compositor goes mid-fade", {Step::Hide, Step::Gone}},
+        {"the compositor goes, then the hide", {Step::Gone, Step::Hide}},
+        {"the compositor goes and comes back before the hide", {Step::Gone, Step::Back, Step::Hide}},
+        {"the compositor goes, the hide, the compositor comes back", {Step::Gone, Step::Hide, Step::Back}},
+        {"hide, the compositor goes and comes back mid-fade", {Step::Hide, Step::Gone, Step::Back}},
+        {"hide, a step of the fade, then both changes", {Step::Hide, Step::Tick, Step::Gone, Step::Tick, Step::Back}},
+        {"both changes between steps of the fade-in, then the hide",
+            {Step::Tick, Step::Gone, Step::Tick, Step::Back, Step::Tick, Step::Hide}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimFloatingPanels panels;
+        panels.setCompositorRunning(true);
+        std::map<QString, ZoneOverlayPanel *> made;
+        ZoneOverlayController controller(*store, *displays, preferences, scheduler, [&](const Screen &screen) {
+            auto panel = std::make_unique<ZoneOverlayPanel>(panels, scheduler);
+            made[*screen.displayUUID] = panel.get();
+            return panel;
+        });
+        controller.show(QPointF(100, 100));
+        ZoneOverlayPanel &panel = *made.at(uuid(0));
+        ASSERT_TRUE(panel.QWidget::isVisible());
+        for (Step step : c.steps) {
+            switch (step) {
+            case Step::Hide: controller.hide(); break;
+            case Step::Gone: panels.setCompositorRunning(false); break;
+            case Step::Back: panels.setCompositorRunning(true); break;
+            case Step::Tick: scheduler.advance(32ms); break;
+            }
+        }
+        scheduler.advance(500ms);
+        EXPECT_FALSE(panel.QWidget::isVisible());
+        EXPECT_TRUE(panels.stack().isEmpty());
+        for (bool running : {false, true, false}) {
+            panels.setCompositorRunning(running);
+            scheduler.advance(500ms);
+            EXPECT_FALSE(panel.QWidget::isVisible()) << "after the compositor " << (running ? "came" : "went");
+        }
+        EXPECT_FALSE(panel.isFadingOut());
+
+        controller.show(QPointF(100, 100));
+        scheduler.advance(500ms);
+        EXPECT_TRUE(panel.QWidget::isVisible());
+        EXPECT_DOUBLE_EQ(panel.windowOpacity(), 1.0);
+        controller.hide();
+        scheduler.advance(500ms);
+    }
+}

@@ -25,7 +25,7 @@ void recheck(WindowRef window, const QRectF &target)
     const double deviation = LandingCheck::deviation(info->frame, target, info->frameExtents, info->sizeHints);
     if (!(deviation > reissueThreshold))
         return;
-    Log::ax().info(QStringLiteral("Window landed %1pt off target after snap; re-issuing")
+    Log::ax().info(QStringLiteral("Window landed %1 px off target after snap; re-issuing")
                        .arg(static_cast<qint64>(std::trunc(deviation))));
     // Off by its decoration: the window manager ignored the request's gravity. The offset is kept
     // for this window manager, so the re-issue and every later move go out corrected.

@@ -1,8 +1,5 @@
-#include "support/AccessibilityBus.h"
-#include "support/AccessibleTree.h"
+#include "support/AccessibleSession.h"
 #include "support/DesktopInput.h"
-#include "support/RunningProgram.h"
-#include "support/ScopedEnv.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -64,22 +61,16 @@ std::string listed(const QList<QRect> &rects)
 
 TEST(EditorSelection, SelectingAZoneMovesNoZoneAndAPressOnItsCornerResizesIt)
 {
-    ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
     XSession x;
-    ASSERT_TRUE(x.start()) << x.errorString().toStdString();
     AccessibilityBus buses;
-    QString error;
-    ASSERT_TRUE(buses.start(x, &error)) << error.toStdString();
-    const ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", buses.sessionAddress());
-    ASSERT_TRUE(AccessibleTree::connect());
+    std::unique_ptr<ScopedEnv> reader;
+    ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &reader));
 
     QTemporaryDir home;
     ASSERT_TRUE(makeHome(home));
     ASSERT_TRUE(markTourSeen(home));
-    ChildProcess::Options options;
-    options.environment = environment(x, home) + buses.environment();
-    options.logFile = home.filePath(QStringLiteral("paneloom.log"));
-    auto program = ChildProcess::start({bundledExecutable()}, options, &error);
+    QString error;
+    auto program = RunningProgram::start(x, home, &error, buses.environment());
     ASSERT_TRUE(program) << error.toStdString();
     const pid_t pid = program->pid();
     const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));

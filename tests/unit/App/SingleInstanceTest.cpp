@@ -182,6 +182,7 @@ TEST_F(ListeningInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherSta
     // Many connections, each with kilobytes of short garbage lines, for as long as the test runs.
     std::atomic<bool> stop = false;
     std::atomic<int> floods = 0;
+    std::atomic<bool> flooderDone = false;
     const QString path = first.socketPath();
     std::thread flooder([&] {
         QByteArray garbage;
@@ -195,12 +196,16 @@ TEST_F(ListeningInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherSta
             ::close(fd);
             ++floods;
         }
+        flooderDone = true;
     });
-    const auto joinFlooder = qScopeGuard([&] {
+    // The flooder may wait in connect() on a full queue, which only this thread's accepting drains.
+    const auto stopFlooder = [&] {
         stop = true;
+        (void)QTest::qWaitFor([&] { return flooderDone.load(); }, 60000);
         if (flooder.joinable())
             flooder.join();
-    });
+    };
+    const auto joinFlooder = qScopeGuard(stopFlooder);
     ASSERT_TRUE(QTest::qWaitFor([&] { return floods > 200; }, 5000));
 
     // A second start is another process: it asks from its own thread while this one keeps accepting.
@@ -211,8 +216,7 @@ TEST_F(ListeningInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherSta
     // Under the sanitizers on a busy machine the answer may take a while; it has to come.
     const bool shown = QTest::qWaitFor([&] { return requests.count() == 1; }, 20000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return floods > 1000; }, 20000));
-    stop = true;
-    flooder.join();
+    stopFlooder();
     ASSERT_TRUE(QTest::qWaitFor([&] { return secondRole != SingleInstance::Role::Unguarded; }, 60000));
     EXPECT_EQ(secondRole, SingleInstance::Role::Secondary);
 

@@ -77,12 +77,12 @@ TEST_P(ReissueRule, ReissuesOnceWhenTheWindowLandedMoreThanSixPointsOff)
 
 INSTANTIATE_TEST_SUITE_P(WindowMover, ReissueRule,
     ::testing::Values(Deviation{"x exactly 6 off", {6, 0, 0, 0}, false, ""},
-        Deviation{"x 6.5 off", {6.5, 0, 0, 0}, true, "Window landed 6pt off target after snap; re-issuing"},
+        Deviation{"x 6.5 off", {6.5, 0, 0, 0}, true, "Window landed 6 px off target after snap; re-issuing"},
         Deviation{
-            "y 6.5 off the other way", {0, -6.5, 0, 0}, true, "Window landed 6pt off target after snap; re-issuing"},
+            "y 6.5 off the other way", {0, -6.5, 0, 0}, true, "Window landed 6 px off target after snap; re-issuing"},
         Deviation{"width exactly 6 off", {0, 0, -6, 0}, false, ""},
-        Deviation{"width 40 off", {0, 0, 40, 0}, true, "Window landed 40pt off target after snap; re-issuing"},
-        Deviation{"height 6.5 off", {0, 0, 0, 6.5}, true, "Window landed 6pt off target after snap; re-issuing"},
+        Deviation{"width 40 off", {0, 0, 40, 0}, true, "Window landed 40 px off target after snap; re-issuing"},
+        Deviation{"height 6.5 off", {0, 0, 0, 6.5}, true, "Window landed 6 px off target after snap; re-issuing"},
         Deviation{"the window did not have to move at all", {0, 0, 0, 0}, false, ""}),
     [](const ::testing::TestParamInfo<Deviation> &info) { return "case" + std::to_string(info.index); });
 

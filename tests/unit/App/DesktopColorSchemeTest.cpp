@@ -118,12 +118,24 @@ TEST(DesktopColorScheme, ReadsThePortalOverTheSessionBusAndFollowsItsChanges)
 
         int changes = 0;
         QObject::connect(&scheme, &DesktopColorScheme::changed, [&] { ++changes; });
-        portal.announce(QStringLiteral("org.gnome.desktop.interface"), 1);
-        portal.announce(QStringLiteral("org.freedesktop.appearance"), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return scheme.current() == Appearance::Scheme::Dark; }, 5000));
+        // The bus may tell this process who owns the portal's name only after the first signals
+        // went out, and signals from an owner it does not know yet are dropped: announce until one
+        // lands. One sender's signals arrive in order, so the other group's always lands first.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                portal.announce(QStringLiteral("org.gnome.desktop.interface"), 1);
+                portal.announce(QStringLiteral("org.freedesktop.appearance"), 1);
+                return scheme.current() == Appearance::Scheme::Dark;
+            },
+            30000));
         EXPECT_EQ(changes, 1) << "a setting of another group is not the colour scheme";
-        portal.announce(QStringLiteral("org.freedesktop.appearance"), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !scheme.current().has_value(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                portal.announce(QStringLiteral("org.freedesktop.appearance"), 0);
+                return !scheme.current().has_value();
+            },
+            30000));
+        EXPECT_EQ(changes, 2);
     }
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }

@@ -113,8 +113,8 @@ QList<LayoutBindings::BoundScreen> LayoutBindings::boundScreens(const QUuid &lay
 QList<LayoutBindings::DisplayChip> LayoutBindings::displayChips(qsizetype layoutIdx) const
 {
     const QList<Layout> &layouts = m_store.layouts();
-    const std::optional<QUuid> layoutID
-        = LayoutIndex::valid(layoutIdx, layouts.size()) ? std::optional<QUuid>(layouts[layoutIdx].id) : std::nullopt;
+    // A null id stands for no layout: no binding holds one.
+    const QUuid layoutID = LayoutIndex::valid(layoutIdx, layouts.size()) ? layouts[layoutIdx].id : QUuid();
     const QList<DisplayBinding> bindings = m_store.bindings();
     QList<DisplayChip> chips;
     const QList<Screen> screens = m_displays.screens();
@@ -122,9 +122,9 @@ QList<LayoutBindings::DisplayChip> LayoutBindings::displayChips(qsizetype layout
         const std::optional<QString> uuid = DisplayManager::displayUUID(screens[i]);
         if (!uuid)
             continue;
-        const bool active = layoutID && std::any_of(bindings.cbegin(), bindings.cend(), [&](const DisplayBinding &b) {
-            return b.displayUUID == *uuid && b.layoutID == *layoutID;
-        });
+        const bool active = !layoutID.isNull()
+            && std::any_of(bindings.cbegin(), bindings.cend(),
+                [&](const DisplayBinding &b) { return b.displayUUID == *uuid && b.layoutID == layoutID; });
         chips.append(DisplayChip{i, screens[i].name, *uuid, active});
     }
     return chips;

@@ -134,6 +134,9 @@ void OverlayPreviewMonitor::updateForModifierState()
         return;
     }
     if (!isSnapModifierHeldAlone(state.modifierFlags)) {
+        // Marks a hold that will never show the overlay, which leaves nothing else to see.
+        if (isHeld(m_preferences.snapModifier(), state.modifierFlags))
+            Log::app().debug(QStringLiteral("Zone overlay not armed: another modifier is held with the snap modifier"));
         teardown();
         return;
     }

@@ -8,9 +8,10 @@
 #include "support/LogCursor.h"
 #include "support/ScopedBackendChange.h"
 #include "Settings/UserDefaults.h"
+#include "support/WatchedScheduler.h"
 #include "support/XSession.h"
 
-#include <QTest>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -31,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -212,6 +214,9 @@ class GlobalHotkeys : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The backend notes each key it lets go of or holds back as a debug entry: the mark that
+        // it has handled a chord to its end.
+        QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.Hotkeys.debug=true"));
         ASSERT_TRUE(x.start()) << x.errorString().toStdString();
         backend = std::make_unique<X11HotkeyBackend>(x.display().toLocal8Bit());
         ASSERT_TRUE(backend->isConnected());
@@ -227,6 +232,7 @@ protected:
         manager.reset();
         backend.reset();
         x.stop();
+        QLoggingCategory::setFilterRules(QString());
     }
 
     int countOf(const HotkeyAction &action) const
@@ -237,13 +243,29 @@ protected:
     // Runs an X tool against the session; its exit code.
     int run(const QStringList &argv) const { return x.run(argv).exitCode; }
 
-    // Types the chord and waits until one dispatch arrives, then a little longer for any more.
+    // The backend's entries since `log` whose message holds `text`.
+    static int logged(const LogCursor &log, const QString &text)
+    {
+        return int(log.messages(QStringLiteral("Hotkeys"), Log::Level::Debug).filter(text).size());
+    }
+    static int released(const LogCursor &log) { return logged(log, QStringLiteral("Hot key released")); }
+
+    // Waits until the backend has handled `releases` chord releases since `log` (a chord's last
+    // event) and whatever their presses set off has run: from then on no dispatch can follow
+    // them. Answers whether they all came; a chord that never reached the grab has none.
+    bool handled(const LogCursor &log, int releases)
+    {
+        const bool all = XSession::waitFor([&] { return released(log) >= releases; }, 10s);
+        const std::set<Scheduler::TimerId> waiting = scheduler.waitingWithin(std::chrono::seconds(1));
+        return XSession::waitFor([&] { return scheduler.done(waiting); }, 10s) && all;
+    }
+
+    // Types the chord and waits until the program has handled it to its end.
     void type(const char *keys)
     {
-        const std::size_t before = dispatched.size();
+        const LogCursor log;
         ASSERT_EQ(run({QStringLiteral("xdotool"), QStringLiteral("key"), QString::fromLatin1(keys)}), 0);
-        XSession::waitFor([&] { return dispatched.size() > before; });
-        QTest::qWait(200);
+        handled(log, 1);
     }
 
     bool lockIsOn(const QString &name) const
@@ -257,7 +279,7 @@ protected:
     XSession x;
     UserDefaults defaults{QString()};
     HotkeyBindings bindings{defaults};
-    QtScheduler scheduler;
+    WatchedScheduler scheduler;
     std::unique_ptr<X11HotkeyBackend> backend;
     std::unique_ptr<HotkeyManager> manager;
     std::optional<ScopedBackendChange> layoutInstalled;
@@ -301,10 +323,13 @@ TEST_F(GlobalHotkeys, HoldingAChordActsOnce)
     ASSERT_EQ(run({QStringLiteral("xset"), QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("200"),
                   QStringLiteral("30")}),
         0);
+    const LogCursor log;
     ASSERT_EQ(run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("ctrl+alt+1")}), 0);
-    QTest::qWait(1200); // several repeat intervals
+    // Several repeats reach the backend while the chord is held.
+    ASSERT_TRUE(XSession::waitFor([&] { return logged(log, QStringLiteral("Hot key repeat ignored")) >= 3; }, 10s));
     ASSERT_EQ(run({QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("ctrl+alt+1")}), 0);
-    QTest::qWait(200); // on purpose: it shows that no late dispatch follows the release
+    // No late dispatch follows the release.
+    EXPECT_TRUE(handled(log, 1));
     EXPECT_EQ(countOf(zone1), 1);
 
     type("ctrl+alt+1"); // and the next press acts again
@@ -397,6 +422,7 @@ TEST_F(GlobalHotkeys, NoChordIsLostWhileTheKeymapChanges)
         ASSERT_TRUE(typist.isReady());
         dispatched.clear();
         keymapChanges = 0;
+        const LogCursor log;
         if (c.switchLayouts) {
             ChildProcess::Options options;
             options.environment = x.environment();
@@ -411,9 +437,9 @@ TEST_F(GlobalHotkeys, NoChordIsLostWhileTheKeymapChanges)
         XSession::waitFor([&] { return typist.typed() >= 150 && keymapChanges >= 12; }, 20s);
         typist.stop();
         switcher.reset();
-        // Every chord typed has been taken by the server; its press is on its way to us.
-        XSession::waitFor([&] { return int(dispatched.size()) >= typist.typed(); }, 10s);
-        QTest::qWait(100);
+        // Every chord typed has been taken by the server; its press and release are on their way
+        // to us.
+        handled(log, typist.typed());
         EXPECT_GE(keymapChanges, 10) << "the keymap hardly changed: the test shows nothing";
         EXPECT_EQ(int(dispatched.size()), typist.typed())
             << typist.typed() - int(dispatched.size()) << " of " << typist.typed() << " chords lost over "

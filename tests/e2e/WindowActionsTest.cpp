@@ -243,9 +243,15 @@ TEST_F(WindowActionsE2E, GatherBringsBackATerminalLeftOnARemovedDisplay)
         x.run({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("PL-RIGHT")}).exitCode, 0);
     platform->refreshScreens();
     ASSERT_TRUE(eventually([&] { return displays->screens().size() == 1; }));
-    XSession::waitFor([] { return false; }, 300ms);
-    const auto left = x.outerFrame(term.window);
-    ASSERT_TRUE(left);
+    // The window manager has handled the change once it has pulled the window into view.
+    std::optional<QRect> left;
+    ASSERT_TRUE(eventually(
+        [&] {
+            left = x.outerFrame(term.window);
+            return left && left->left() < 960;
+        },
+        10s))
+        << "the window manager left the window at " << describe(left);
     ASSERT_GE(left->center().x(), 960) << describe(left);
 
     EXPECT_EQ(actions->gatherOffScreenWindows(displays->screens()[0]), 1);

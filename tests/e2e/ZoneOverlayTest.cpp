@@ -323,7 +323,16 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
     // The overlay of the last hold is gone before the next is watched for.
     EXPECT_TRUE(waitUntil([&] { return !probe.isViewable(panel); }, 10s));
     xdotool({QStringLiteral("keydown"), QStringLiteral("super")});
-    EXPECT_LT(holdShiftAt(probe, QPoint(320, 540), panel, 1s), 0);
+    const auto refusals = [&] { return log(home).count(QStringLiteral("Zone overlay not armed")); };
+    const qsizetype refusedBefore = refusals();
+    probe.moveTo(320, 540);
+    EXPECT_FALSE(probe.isViewable(panel)) << "the overlay shows before the key goes down";
+    xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
+    // Once the program has seen Shift join Super and turned the hold down, no show can follow.
+    EXPECT_TRUE(waitUntil([&] { return refusals() > refusedBefore; }, 10s))
+        << "the hold was never turned down\n"
+        << log(home).toStdString();
+    EXPECT_FALSE(probe.isViewable(panel)) << "Shift with Super showed the overlay";
     releaseShift();
     xdotool({QStringLiteral("keyup"), QStringLiteral("super")});
 

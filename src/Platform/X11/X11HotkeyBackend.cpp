@@ -464,6 +464,9 @@ void X11HotkeyBackend::handleKey(bool press, std::uint32_t keycode, std::uint16_
         m_held.erase(keycode);
         m_lastReleaseKeycode = keycode;
         m_lastReleaseTime = time;
+        // Only a grabbed key's release reaches this connection, and it is the last event of its
+        // chord: from here on nothing more of that chord can act.
+        Log::hotkeys().debug([&] { return QStringLiteral("Hot key released (key code %1)").arg(keycode); });
         return;
     }
     const auto modifiers = std::uint16_t(state & modifierBits & ~(lockMask | m_masks.numLock));
@@ -472,7 +475,9 @@ void X11HotkeyBackend::handleKey(bool press, std::uint32_t keycode, std::uint16_
             continue;
         const bool repeat
             = !m_held.insert(keycode).second || (keycode == m_lastReleaseKeycode && time == m_lastReleaseTime);
-        if (!repeat && m_handler)
+        if (repeat)
+            Log::hotkeys().debug([&] { return QStringLiteral("Hot key repeat ignored (key code %1)").arg(keycode); });
+        else if (m_handler)
             m_handler(id);
         return;
     }

@@ -229,6 +229,8 @@ TEST_F(WindowActionsE2E, TileWindowsOfADisplayIntoItsLayout)
     expectCells(b, QRect(0, 0, 480, 1080));
     expectCells(a, QRect(480, 0, 480, 1080));
     expectCells(c, QRect(0, 0, 480, 1080));
+    // Whatever the tiling set off for later has run too before the other display is looked at.
+    EXPECT_TRUE(delayedTasksRan());
     EXPECT_EQ(x.outerFrame(elsewhere.window), untouched);
 }
 

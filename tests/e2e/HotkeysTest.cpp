@@ -326,10 +326,12 @@ TEST_F(GlobalHotkeys, HoldingAChordActsOnce)
     const LogCursor log;
     ASSERT_EQ(run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("ctrl+alt+1")}), 0);
     // Several repeats reach the backend while the chord is held.
-    ASSERT_TRUE(XSession::waitFor([&] { return logged(log, QStringLiteral("Hot key repeat ignored")) >= 3; }, 10s));
+    ASSERT_TRUE(XSession::waitFor([&] { return logged(log, QStringLiteral("Hot key repeat ignored")) >= 3; }, 10s))
+        << "the held chord never repeated: the test shows nothing";
+    const LogCursor up;
     ASSERT_EQ(run({QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("ctrl+alt+1")}), 0);
     // No late dispatch follows the release.
-    EXPECT_TRUE(handled(log, 1));
+    EXPECT_TRUE(handled(up, 1));
     EXPECT_EQ(countOf(zone1), 1);
 
     type("ctrl+alt+1"); // and the next press acts again

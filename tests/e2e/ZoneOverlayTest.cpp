@@ -329,9 +329,8 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
     EXPECT_FALSE(probe.isViewable(panel)) << "the overlay shows before the key goes down";
     xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
     // Once the program has seen Shift join Super and turned the hold down, no show can follow.
-    EXPECT_TRUE(waitUntil([&] { return refusals() > refusedBefore; }, 10s))
-        << "the hold was never turned down\n"
-        << log(home).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return refusals() > refusedBefore; }, 10s)) << "the hold was never turned down\n"
+                                                                            << log(home).toStdString();
     EXPECT_FALSE(probe.isViewable(panel)) << "Shift with Super showed the overlay";
     releaseShift();
     xdotool({QStringLiteral("keyup"), QStringLiteral("super")});

@@ -11,9 +11,8 @@ QList<Screen> screensOf(const QList<PlatformScreen> &platformScreens)
     if (platformScreens.isEmpty())
         return result;
     const double height = platformScreens.first().frame.height();
-    const auto flipped = [height](const QRectF &r) {
-        return QRectF(r.x(), height - (r.y() + r.height()), r.width(), r.height());
-    };
+    const auto flipped
+        = [height](const QRectF &r) { return QRectF(r.x(), height - (r.y() + r.height()), r.width(), r.height()); };
     for (const PlatformScreen &p : platformScreens) {
         Screen s;
         s.frame = flipped(p.frame);

@@ -71,7 +71,8 @@ protected:
         store->setLayouts({halves, thirds});
         for (const Screen &screen : displays->screens())
             store->bind(*screen.displayUUID, halves.id);
-        actions = std::make_unique<WindowActions>(*store, *displays, preferences, platform->windows(), *scheduler, &hud);
+        actions
+            = std::make_unique<WindowActions>(*store, *displays, preferences, platform->windows(), *scheduler, &hud);
     }
 
     void TearDown() override

@@ -54,7 +54,8 @@ protected:
             store->bind(*screen.displayUUID, columns.id);
         preferences.setZoneGap(0);
         preferences.setScreenMargin(0);
-        actions = std::make_unique<WindowActions>(*store, *displays, preferences, platform->windows(), *scheduler, nullptr);
+        actions
+            = std::make_unique<WindowActions>(*store, *displays, preferences, platform->windows(), *scheduler, nullptr);
         hotkeys = std::make_unique<X11HotkeyBackend>(x.display().toLocal8Bit());
         ASSERT_TRUE(hotkeys->isConnected());
         bindings = std::make_unique<HotkeyBindings>(defaults);

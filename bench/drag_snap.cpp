@@ -136,18 +136,20 @@ struct DragBench
         if (!extents)
             return QStringLiteral("no frame extents");
         platform = std::make_unique<X11Platform>(x.display().toLocal8Bit());
-        installed.emplace(platform->backend(scheduler));
+        const Platform::Backend backend = platform->backend(scheduler);
+        installed.emplace(backend);
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
         store->setLayouts({Layout::threeColumns()});
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(platform->displays());
         for (const Screen &screen : displays->screens())
             store->bind(*screen.displayUUID, store->layouts().first().id);
         preferences.setZoneGap(0);
         preferences.setScreenMargin(0);
         preferences.setSnapModifier(SnapModifier::shift);
         preferences.setDragToEdgeEnabled(true);
-        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, scheduler);
-        monitor = std::make_unique<DragMonitor>(overlay, preferences, *rules, *displays);
+        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, *backend.windows, scheduler);
+        monitor = std::make_unique<DragMonitor>(
+            overlay, preferences, *rules, *displays, *backend.pointer, *backend.dragObserver);
         if (!Platform::pointer().start())
             return QStringLiteral("the pointer cannot be observed");
         hand = std::make_unique<Hand>(x.display(), logo->window);

@@ -94,7 +94,7 @@ struct Page
             layouts.append(zones24(QStringLiteral("Layout %1").arg(i)));
         store->setLayouts(layouts);
         store->save();
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(sim.displays());
         view = std::make_unique<LayoutEditorView>(*store, *displays, scheduler, LayoutEditorView::PreviewLayout{});
         view->state().setSelectedLayoutID(layouts.first().id);
         view->resize(2400, 1200);

@@ -79,7 +79,7 @@ struct Library
             layouts.append(twelveZones(QStringLiteral("Layout %1").arg(i + 1)));
         store->setLayouts(layouts);
         store->save();
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(sim.displays());
     }
 
     QStringList names() const

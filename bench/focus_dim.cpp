@@ -255,7 +255,7 @@ struct Program
     {
         installed.emplace(platform.backend(scheduler));
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(platform.displays());
         overlays = std::make_unique<ShellOverlays>(preferences, *displays, *store, scheduler, platform.panels(),
             platform.pointer(), platform.windows(), platform.desktops());
     }

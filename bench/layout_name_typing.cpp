@@ -92,7 +92,7 @@ void BM_NameKeystroke(benchmark::State &state)
     LayoutStore store(dir.filePath(QStringLiteral("library.json")));
     store.setLayouts(makeLayouts());
     store.save();
-    DisplayManager displays;
+    DisplayManager displays(sim.displays());
     LayoutEditorView page(store, displays, scheduler, LayoutEditorView::PreviewLayout{});
     page.state().setSelectedLayoutID(store.layouts()[layoutCount / 2].id);
     page.resize(1400, 900);

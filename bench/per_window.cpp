@@ -140,12 +140,12 @@ int main(int argc, char **argv)
     columns.autoFill = true;
     layouts.setLayouts({columns});
     SessionStore sessions(dir.filePath(QStringLiteral("sessions.json")));
-    DisplayManager displays;
+    DisplayManager displays(x11.displays());
     UserDefaults defaults{QString()};
     Preferences preferences(defaults, [](bool) {});
-    WindowActions actions(layouts, displays, preferences, scheduler);
+    WindowActions actions(layouts, displays, preferences, x11.windows(), scheduler);
     WindowSessionManager scenes(sessions, displays, x11.windows(), scheduler);
-    AppRuleEngine engine(layouts, displays, preferences, scheduler);
+    AppRuleEngine engine(layouts, displays, preferences, x11.windows(), scheduler);
     program = Program{&scheduler, &displays, &actions, &scenes, &sessions, {}};
 
     // The library's own default reporter does not survive a second run in one process.

@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     qputenv("DISPLAY", x.display().toLocal8Bit()); // for wmctrl
     QTemporaryDir dir;
     SessionStore store(dir.filePath(QStringLiteral("sessions.json")));
-    DisplayManager displays;
+    DisplayManager displays(x11.displays());
     WindowSessionManager sceneManager(store, displays, x11.windows(), scheduler);
     session = &x;
     manager = &sceneManager;

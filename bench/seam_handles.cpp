@@ -153,7 +153,7 @@ struct Desk
         platform = std::make_unique<X11Platform>(x.display().toLocal8Bit());
         installed.emplace(platform->backend(scheduler));
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(platform->displays());
         store->setLayouts({layout});
         store->bind(*displays->screens().first().displayUUID, layout.id);
         preferences.setZoneGap(0);

@@ -133,10 +133,10 @@ void BM_SnapGhostCost(benchmark::State &state)
             Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), std::nullopt}},
         false};
     store.setLayouts({halves});
-    DisplayManager displays;
+    DisplayManager displays(platform.displays());
     UserDefaults defaults{QString()};
     Preferences preferences(defaults, [](bool) {});
-    WindowActions actions(store, displays, preferences, scheduler);
+    WindowActions actions(store, displays, preferences, platform.windows(), scheduler);
     HotkeyBindings bindings(defaults);
     X11HotkeyBackend backend(x.display().toLocal8Bit());
     HotkeyManager manager(bindings, backend, scheduler);

@@ -142,7 +142,7 @@ struct Program
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
         store->setLayouts({Layout::threeColumns()});
         store->setProfiles({});
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(platform.displays());
         preferences.setAnimateSnaps(false);
         overlay = std::make_unique<ZoneOverlayController>(
             *store, *displays, preferences, scheduler, [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {

@@ -42,6 +42,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_permissionObject(*m_env.desktop.windows, scheduler())
     , m_permission(m_permissionObject)
     , m_layoutStore(m_env.libraryFile)
+    , m_displayManager(*m_env.desktop.displays)
     , m_hotkeyBindings(m_defaults)
     , m_sessionStore(m_env.sessionsFile)
     , m_spaceTracker(*m_env.desktop.desktops, scheduler())
@@ -205,12 +206,12 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     auto seamHandles
         = std::make_unique<ZoneResizeService>(m_layoutStore, m_displayManager, m_preferences, panels,
         *m_env.desktop.windows, *m_env.desktop.desktops, *m_env.desktop.displays, scheduler);
-    auto appRules = std::make_unique<AppRuleEngineService>(
-        std::make_unique<AppRuleEngine>(m_layoutStore, m_displayManager, m_preferences, scheduler, ownAppId()));
+    auto appRules = std::make_unique<AppRuleEngineService>(std::make_unique<AppRuleEngine>(
+        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, ownAppId()));
     m_appRuleEngine = &appRules->controller();
     m_dragOverlay = std::make_unique<ZoneOverlayDragAdapter>(*m_zoneOverlay);
-    auto drag = std::make_unique<ControllerService<DragMonitor>>(
-        std::make_unique<DragMonitor>(*m_dragOverlay, m_preferences, *m_appRuleEngine, m_displayManager));
+    auto drag = std::make_unique<ControllerService<DragMonitor>>(std::make_unique<DragMonitor>(*m_dragOverlay,
+        m_preferences, *m_appRuleEngine, m_displayManager, *m_env.desktop.pointer, *m_env.desktop.dragObserver));
     auto preview = std::make_unique<ControllerService<OverlayPreviewMonitor>>(
         std::make_unique<OverlayPreviewMonitor>(*m_zoneOverlay, m_preferences, *m_env.desktop.pointer, scheduler));
 
@@ -218,8 +219,8 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     // reaction for a desktop's bound layout.
     m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, panels, scheduler);
     m_wiring.set(m_world.layoutHUD, m_layoutHUD.get());
-    m_windowActions
-        = std::make_unique<WindowActions>(m_layoutStore, m_displayManager, m_preferences, scheduler, m_layoutHUD.get());
+    m_windowActions = std::make_unique<WindowActions>(
+        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get());
     m_wiring.set(m_overlays.windowActions, m_windowActions.get());
     std::unique_ptr<InputService> hotkeys = makeHotkeys(std::move(hooks.appAction));
 

@@ -5,6 +5,7 @@
 #include "Display/SpaceManager.h"
 #include "Logging/Log.h"
 #include "Persistence/LayoutStore.h"
+#include "Platform/WindowSystem.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
@@ -26,10 +27,13 @@ bool containsPoint(const QRectF &rect, const QPointF &p)
     return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
 }
 
-// The screen of `screens` that is `screen` now (its visible frame may have changed since).
-Screen current(const Screen &screen)
+// The screen that is `screen` now (its visible frame may have changed since); `screen` itself once
+// the display manager is gone.
+Screen current(const DisplayManager *displays, const Screen &screen)
 {
-    for (const Screen &s : DisplayManager::currentScreens()) {
+    if (!displays)
+        return screen;
+    for (const Screen &s : displays->currentScreens()) {
         if (s.displayUUID == screen.displayUUID && s.outputName == screen.outputName)
             return s;
     }
@@ -39,11 +43,12 @@ Screen current(const Screen &screen)
 } // namespace
 
 AppRuleEngine::AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-    Scheduler &scheduler, std::optional<QString> ownAppId, QObject *parent)
+    WindowSystem &windows, Scheduler &scheduler, std::optional<QString> ownAppId, QObject *parent)
     : QObject(parent)
     , m_layoutStore(layoutStore)
     , m_displayManager(displayManager)
     , m_preferences(preferences)
+    , m_windows(windows)
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
 {
@@ -98,7 +103,6 @@ void AppRuleEngine::start()
     if (m_started)
         return;
     m_started = true;
-    WindowSystem &windows = Platform::windows();
     // The watcher's handler of managed-window changes must run before windowsChanged(), so that a
     // launch is accounted for before the windows of the same change are looked at.
     m_applicationWatcher = std::make_unique<ApplicationWatcher>();
@@ -111,8 +115,8 @@ void AppRuleEngine::start()
     m_connections << connect(m_applicationWatcher.get(), &ApplicationWatcher::applicationTerminated, this,
         [this](std::int32_t pid) { removeWatch(pid); });
     m_connections << connect(
-        &windows, &WindowSystem::windowCreated, this, [this](WindowRef window) { m_created.append(window); });
-    m_connections << connect(&windows, &WindowSystem::managedWindowsChanged, this, &AppRuleEngine::windowsChanged);
+        &m_windows, &WindowSystem::windowCreated, this, [this](WindowRef window) { m_created.append(window); });
+    m_connections << connect(&m_windows, &WindowSystem::managedWindowsChanged, this, &AppRuleEngine::windowsChanged);
     for (const RunningApplication &app : Applications::running())
         installWatch(app);
 }
@@ -194,7 +198,7 @@ void AppRuleEngine::suppressAutoFill(double seconds)
 void AppRuleEngine::handleWindowCreated(WindowRef window)
 {
     // The desktop and docks are never placed, whatever a rule says.
-    if (const auto info = Platform::windows().windowInfo(window, WindowInfo::Type); !info || info->isDesktopElement())
+    if (const auto info = m_windows.windowInfo(window, WindowInfo::Type); !info || info->isDesktopElement())
         return;
     const auto pid = AXWindow::pid(window);
     if (!pid)
@@ -233,9 +237,10 @@ void AppRuleEngine::autoPlace(WindowRef window, const AutoPlaceTarget &target)
     const double gap = m_preferences.zoneGap();
     const double margin = m_preferences.screenMargin();
     // Carries everything it needs: it runs even when the engine has stopped or gone.
-    m_scheduler.after(autoPlaceDelay, [window, screen = *screen, zoneRect, gap, margin] {
-        const QRectF frame
-            = ZoneGeometry::windowFrame(zoneRect, ZoneGeometry::visibleAXFrame(current(screen)), gap, margin);
+    const QPointer<DisplayManager> displays(&m_displayManager);
+    m_scheduler.after(autoPlaceDelay, [window, displays, screen = *screen, zoneRect, gap, margin] {
+        const QRectF frame = ZoneGeometry::windowFrame(
+            zoneRect, ZoneGeometry::visibleAXFrame(current(displays.data(), screen)), gap, margin);
         WindowMover::move(window, frame);
     });
 }

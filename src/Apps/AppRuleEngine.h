@@ -3,7 +3,7 @@
 #include "Display/Screen.h"
 #include "Models/AutoPlaceTarget.h"
 #include "Platform/Applications.h"
-#include "Platform/Platform.h"
+#include "Platform/Scheduler.h"
 #include "Platform/WindowRef.h"
 
 #include <QHash>
@@ -21,6 +21,7 @@
 class DisplayManager;
 class LayoutStore;
 class Preferences;
+class WindowSystem;
 
 // Places the new windows of other applications without the user's help: into the zone that an
 // app rule names (auto-place, 80 ms after the window appears, in the display's bound layout), or
@@ -30,7 +31,7 @@ class Preferences;
 //
 // Watching: only applications that a rule or auto-fill concerns are watched (shouldWatch). On
 // this desktop an application is launched with its first window and a window is created when it
-// joins the managed windows; the engine follows both through the installed WindowSystem, and a
+// joins the managed windows; the engine follows both through the WindowSystem it is given, and a
 // created window is handled when its application is watched once the launch is accounted for,
 // so the first window of a launching application is placed too.
 //
@@ -48,7 +49,7 @@ public:
     // Follows LayoutStore::appRulesEdited and saved while the engine lives. `ownAppId` is this program's application id; this program and its
     // process are never watched.
     AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-        Scheduler &scheduler = Platform::scheduler(), std::optional<QString> ownAppId = std::nullopt,
+        WindowSystem &windows, Scheduler &scheduler, std::optional<QString> ownAppId = std::nullopt,
         QObject *parent = nullptr);
     ~AppRuleEngine() override;
 
@@ -91,6 +92,7 @@ private:
     LayoutStore &m_layoutStore;
     DisplayManager &m_displayManager;
     Preferences &m_preferences;
+    WindowSystem &m_windows;
     Scheduler &m_scheduler;
     std::optional<QString> m_ownAppId;
     QHash<std::int32_t, Watch> m_watches;

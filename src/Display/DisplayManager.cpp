@@ -1,15 +1,9 @@
 #include "Display/DisplayManager.h"
 
-#include "Display/DisplayIdentity.h"
-#include "Platform/Platform.h"
+#include "Display/ScreenSpace.h"
+#include "Platform/DisplaySystem.h"
 
 namespace {
-
-// Screen space flips y against the height of the first screen.
-QRectF flipped(const QRectF &r, double height)
-{
-    return QRectF(r.x(), height - (r.y() + r.height()), r.width(), r.height());
-}
 
 bool containsPoint(const QRectF &frame, const QPointF &p)
 {
@@ -19,31 +13,17 @@ bool containsPoint(const QRectF &frame, const QPointF &p)
 
 } // namespace
 
-DisplayManager::DisplayManager(QObject *parent)
+DisplayManager::DisplayManager(DisplaySystem &displays, QObject *parent)
     : QObject(parent)
+    , m_displays(displays)
     , m_screens(currentScreens())
 {
-    connect(&Platform::displays(), &DisplaySystem::screensChanged, this, &DisplayManager::refresh);
+    connect(&m_displays, &DisplaySystem::screensChanged, this, &DisplayManager::refresh);
 }
 
-QList<Screen> DisplayManager::currentScreens()
+QList<Screen> DisplayManager::currentScreens() const
 {
-    const QList<PlatformScreen> platformScreens = Platform::displays().screens();
-    QList<Screen> result;
-    if (platformScreens.isEmpty())
-        return result;
-    const double height = platformScreens.first().frame.height();
-    for (const PlatformScreen &p : platformScreens) {
-        Screen s;
-        s.frame = flipped(p.frame, height);
-        s.visibleFrame = flipped(p.visibleFrame, height);
-        s.name = DisplayIdentity::name(p);
-        s.outputName = p.name;
-        s.primary = p.primary;
-        s.displayUUID = DisplayIdentity::uuid(p);
-        result.append(s);
-    }
-    return result;
+    return ScreenSpace::screensOf(m_displays.screens());
 }
 
 std::optional<Screen> DisplayManager::screen(const QPointF &at) const

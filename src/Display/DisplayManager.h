@@ -8,16 +8,19 @@
 
 #include <optional>
 
+class DisplaySystem;
+
 // The connected screens for the whole program, the primary first, with the UUID string that
 // identifies each display everywhere (bindings, rules, scenes). One instance lives for the life of
-// the process; it follows the installed platform's DisplaySystem, whose change signals are
-// already coalesced to one per turn of the event loop.
+// the process; it follows the DisplaySystem it is given, whose change signals are already
+// coalesced to one per turn of the event loop.
 class DisplayManager : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit DisplayManager(QObject *parent = nullptr);
+    // `displays` must outlive the manager.
+    explicit DisplayManager(DisplaySystem &displays, QObject *parent = nullptr);
 
     const QList<Screen> &screens() const { return m_screens; }
     // The first screen whose frame contains the point (screen space); minimum edges belong to a
@@ -27,8 +30,8 @@ public:
     // The connected screen with that display UUID, if any.
     std::optional<Screen> screenWithUUID(const QString &displayUUID) const;
 
-    // The platform's screens now, in screen space.
-    static QList<Screen> currentScreens();
+    // The display system's screens now, in screen space (screens() may not have caught up yet).
+    QList<Screen> currentScreens() const;
     // Reads the screens again; notifies only when the list differs.
     void refresh();
 
@@ -36,5 +39,6 @@ Q_SIGNALS:
     void screensChanged();
 
 private:
+    DisplaySystem &m_displays;
     QList<Screen> m_screens;
 };

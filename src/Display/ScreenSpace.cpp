@@ -1,8 +1,35 @@
 #include "Display/ScreenSpace.h"
 
+#include "Display/DisplayIdentity.h"
 #include "Platform/Platform.h"
 
 namespace ScreenSpace {
+
+QList<Screen> screensOf(const QList<PlatformScreen> &platformScreens)
+{
+    QList<Screen> result;
+    if (platformScreens.isEmpty())
+        return result;
+    const double height = platformScreens.first().frame.height();
+    const auto flipped
+        = [height](const QRectF &r) { return QRectF(r.x(), height - (r.y() + r.height()), r.width(), r.height()); };
+    for (const PlatformScreen &p : platformScreens) {
+        Screen s;
+        s.frame = flipped(p.frame);
+        s.visibleFrame = flipped(p.visibleFrame);
+        s.name = DisplayIdentity::name(p);
+        s.outputName = p.name;
+        s.primary = p.primary;
+        s.displayUUID = DisplayIdentity::uuid(p);
+        result.append(s);
+    }
+    return result;
+}
+
+QList<Screen> installedScreens()
+{
+    return screensOf(Platform::displays().screens());
+}
 
 std::optional<double> flipHeight()
 {

@@ -2,10 +2,13 @@
 
 #include "Display/Screen.h"
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 
 #include <optional>
+
+struct PlatformScreen;
 
 // Between window space and screen space. Window space ("AX"): global, top-left origin, y down;
 // window frames are read and written in it (on X11 the root window's coordinates). Screen space
@@ -13,6 +16,12 @@
 // are flipped against the height H of the first screen of the platform's screen list, read at
 // every call. One point is one pixel. ZoneGeometry offers the same functions to placement code.
 namespace ScreenSpace {
+
+// Monitors as the platform lists them (window space), as Screens in screen space, in the same
+// order and with their display names and UUIDs.
+QList<Screen> screensOf(const QList<PlatformScreen> &platformScreens);
+// The installed backend's monitors now, as Screens; for code that has no DisplayManager at hand.
+QList<Screen> installedScreens();
 
 // H: the height of the first screen's frame; absent when there are no screens.
 std::optional<double> flipHeight();

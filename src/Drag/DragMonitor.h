@@ -2,7 +2,6 @@
 
 #include "Display/Screen.h"
 #include "Platform/DragObserver.h"
-#include "Platform/Platform.h"
 #include "Platform/PointerMonitor.h"
 #include "Platform/WindowRef.h"
 #include "Window/EdgeSnapTarget.h"
@@ -49,8 +48,7 @@ public:
     static constexpr double windowMoveThreshold = 1;
 
     DragMonitor(DragOverlay &overlay, Preferences &preferences, const AppRuleEngine &appRules,
-        const DisplayManager &displays, PointerMonitor &pointer = Platform::pointer(),
-        DragObserver &observer = Platform::dragObserver(), QObject *parent = nullptr);
+        const DisplayManager &displays, PointerMonitor &pointer, DragObserver &observer, QObject *parent = nullptr);
     ~DragMonitor() override;
 
     // Starts watching; starting again does nothing.

@@ -8,7 +8,7 @@
 #include "Overlay/LayoutHUD.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Applications.h"
-#include "Platform/Platform.h"
+#include "Platform/WindowSystem.h"
 #include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
 
@@ -99,7 +99,7 @@ int WindowActions::gatherOffScreenWindows(const Screen &onto)
         if (app.isRegular && app.pid >= 1 && app.pid != ownPID)
             windows.append(app.windows);
     }
-    const QList<WindowInfo> infos = Platform::windows().windowInfos(windows, WindowInfo::Frame | WindowInfo::State);
+    const QList<WindowInfo> infos = m_windows.windowInfos(windows, WindowInfo::Frame | WindowInfo::State);
     for (const WindowInfo &info : infos) {
         if (info.minimized || info.fullscreen)
             continue;

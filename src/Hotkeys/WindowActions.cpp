@@ -3,7 +3,7 @@
 #include "Display/DisplayManager.h"
 #include "Logging/Log.h"
 #include "Persistence/LayoutStore.h"
-#include "Platform/Platform.h"
+#include "Platform/WindowSystem.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
 #include "Window/SnapFeedback.h"
@@ -23,15 +23,16 @@ using Kind = HotkeyAction::Kind;
 } // namespace
 
 WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-    Scheduler &scheduler, LayoutHUD *layoutHUD, QObject *parent)
+    WindowSystem &windows, Scheduler &scheduler, LayoutHUD *layoutHUD, QObject *parent)
     : QObject(parent)
     , m_layoutStore(layoutStore)
     , m_displayManager(displayManager)
     , m_preferences(preferences)
+    , m_windows(windows)
     , m_scheduler(scheduler)
     , m_layoutHUD(layoutHUD)
 {
-    connect(&Platform::windows(), &WindowSystem::windowDestroyed, this, &WindowActions::forget);
+    connect(&m_windows, &WindowSystem::windowDestroyed, this, &WindowActions::forget);
 }
 
 WindowActions::~WindowActions()

@@ -20,6 +20,7 @@ class DisplayManager;
 class LayoutHUD;
 class LayoutStore;
 class Preferences;
+class WindowSystem;
 
 // Carries out every hot-key action that concerns windows: the zone, expand/shrink, display,
 // fill and size, layout, tiling and restore actions. perform() acts on the focused window; the
@@ -33,7 +34,7 @@ class Preferences;
 // Per window it keeps the restore point ("Restore Last Position"), the frame at which the window
 // settled after the last action that placed it, and the frame before "Fill Display". The entries
 // of a window are dropped when it is destroyed, as are its pending delayed tasks: X reuses
-// window ids. Create it after the platform backend is installed (it follows its window events).
+// window ids (it follows the window events of the WindowSystem it is given).
 class WindowActions : public QObject
 {
     Q_OBJECT
@@ -54,9 +55,9 @@ public:
     static constexpr double managedTolerance = 8.0;
     static constexpr double snappedTolerance = 8.0;
 
-    // The stores must outlive the object; `layoutHUD` may be null (no HUD is shown).
+    // The stores and services must outlive the object; `layoutHUD` may be null (no HUD is shown).
     WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-        Scheduler &scheduler, LayoutHUD *layoutHUD = nullptr, QObject *parent = nullptr);
+        WindowSystem &windows, Scheduler &scheduler, LayoutHUD *layoutHUD = nullptr, QObject *parent = nullptr);
     ~WindowActions() override;
 
     // The hot-key road: runs `action` on the focused window. A window in full screen is first
@@ -160,6 +161,7 @@ private:
     LayoutStore &m_layoutStore;
     DisplayManager &m_displayManager;
     Preferences &m_preferences;
+    WindowSystem &m_windows;
     Scheduler &m_scheduler;
     LayoutHUD *m_layoutHUD;
     QHash<WindowRef, QRectF> m_fillRestore;

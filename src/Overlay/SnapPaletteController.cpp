@@ -1,6 +1,5 @@
 #include "Overlay/SnapPaletteController.h"
 
-#include "Display/DisplayManager.h"
 #include "Display/MainScreen.h"
 #include "Display/ScreenSpace.h"
 #include "Logging/Log.h"
@@ -147,7 +146,7 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
         self->close();
     });
 
-    const QList<Screen> screens = DisplayManager::currentScreens();
+    const QList<Screen> screens = ScreenSpace::installedScreens();
     const QSizeF size(panel->size());
     const QPointF at = origin(
         ScreenSpace::cocoaRect(QRectF(pointer(), QSizeF(0, 0))).topLeft(), size, screens, MainScreen::of(screens));

@@ -16,9 +16,10 @@
 // helpers reach the backend through Platform::windows() and friends: AXWindow (Window/AXWindow.h)
 // reads windows, WindowMover (Window/WindowMover.h) writes frames, ZoneGeometry
 // (Window/ZoneGeometry.h) converts between window space (X root, top-left, y down) and screen
-// space (bottom-left, y up, flipped against the first screen's height), DisplayManager
-// (Display/DisplayManager.h) keeps the Screens and their display UUIDs, and Applications
-// (Platform/Applications.h) groups windows into running applications. Windows are named by
+// space (bottom-left, y up, flipped against the first screen's height), and Applications
+// (Platform/Applications.h) groups windows into running applications. Objects get the services
+// they use through their constructors instead: DisplayManager (Display/DisplayManager.h) keeps
+// the Screens and their display UUIDs from the DisplaySystem it is given. Windows are named by
 // WindowRef (the XID), which may be kept in maps and pruned on windowDestroyed.
 //
 // Before anything is installed the registry answers with an empty desktop (no windows, no

@@ -72,7 +72,7 @@ protected:
         layouts = std::make_unique<LayoutStore>(data.filePath(QStringLiteral("library.json")));
         layouts->setLayouts({layout});
         layouts->save();
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(platform->displays());
         ASSERT_EQ(displays->screens().size(), 1);
     }
 
@@ -102,7 +102,7 @@ TEST_F(AppPlacement, ARuleSendsANewXtermIntoItsZone)
     rule.appName = QStringLiteral("XTerm");
     rule.autoPlace = AutoPlaceTarget{std::nullopt, 1};
     layouts->upsert(rule);
-    AppRuleEngine engine(*layouts, *displays, preferences);
+    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), *scheduler);
     engine.start();
 
     auto term = x.startClient(
@@ -125,7 +125,7 @@ TEST_F(AppPlacement, AutoFillPutsThreeNewWindowsIntoZonesInReadingOrder)
     columns.autoFill = true;
     std::reverse(columns.zones.begin(), columns.zones.end()); // reading order is not stored order
     ASSERT_NO_FATAL_FAILURE(startWith(columns));
-    AppRuleEngine engine(*layouts, *displays, preferences);
+    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), *scheduler);
     engine.start();
 
     const QList<Zone> reading = columns.zonesInReadingOrder();
@@ -239,7 +239,7 @@ TEST_F(AppPlacement, AnApplicationThatOpensWithASplashScreenHasItsMainWindowAuto
     Layout columns = Layout::threeColumns();
     columns.autoFill = true;
     ASSERT_NO_FATAL_FAILURE(startWith(columns));
-    AppRuleEngine engine(*layouts, *displays, preferences);
+    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), *scheduler);
     engine.start();
 
     auto app = x.startTypedWindows(QStringLiteral("pl-splashed"),

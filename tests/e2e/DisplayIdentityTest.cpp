@@ -19,7 +19,8 @@ protected:
         }
         connectPlatform();
         QStringList uuids;
-        for (const Screen &s : DisplayManager::currentScreens())
+        const DisplayManager displays(platform->displays());
+        for (const Screen &s : displays.screens())
             uuids << s.displayUUID.value_or(QString());
         TearDown();
         return uuids;
@@ -44,7 +45,7 @@ TEST_F(Displays, DisplayUUIDsAreTheSameInEveryRun)
 TEST_F(Displays, MonitorChangesReachTheDisplayManagerOnce)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
-    DisplayManager manager;
+    DisplayManager manager(platform->displays());
     QSignalSpy changed(&manager, &DisplayManager::screensChanged);
     ASSERT_EQ(manager.screens().size(), 1);
     ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
@@ -56,7 +57,7 @@ TEST_F(Displays, MonitorChangesReachTheDisplayManagerOnce)
 TEST_F(Displays, APanelsStrutIsLeftOutOfTheVisibleFrame)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
-    DisplayManager manager;
+    DisplayManager manager(platform->displays());
     auto panel = x.startClient(
         {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--height"),
             QStringLiteral("30"), QStringLiteral("--widthtype"), QStringLiteral("percent"), QStringLiteral("--width"),

@@ -76,7 +76,7 @@ protected:
             preferences.setHasSeenFirstRunTour(true);
             LayoutStore store(home.filePath(QStringLiteral(".local/share/Paneloom/library.json")));
             store.setLayouts({columns});
-            DisplayManager displays;
+            DisplayManager displays(platform->displays());
             ASSERT_EQ(displays.screens().size(), setup.twoMonitors ? 2 : 1);
             for (const Screen &screen : displays.screens())
                 store.bind(*screen.displayUUID, columns.id);

@@ -139,7 +139,7 @@ TEST_F(SettingsPages, TheWorkspacesPageFollowsTheWindowManagersDesktops)
     UserDefaults defaults{QString()};
     Preferences preferences{defaults};
     LayoutStore store(data.filePath(QStringLiteral("library.json")));
-    DisplayManager displays;
+    DisplayManager displays(platform->displays());
     SpaceTracker tracker(platform->desktops(), *scheduler);
     SpacesView page(store, displays, preferences, tracker);
     page.show();
@@ -164,7 +164,7 @@ TEST_F(SettingsPages, ASceneSavedFromTheScenesPageCountsTheOpenWindows)
     ASSERT_TRUE(term) << x.errorString().toStdString();
 
     SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
-    DisplayManager displays;
+    DisplayManager displays(platform->displays());
     WindowSessionManager manager(sessions, displays, platform->windows(), *scheduler);
     SessionsView page(
         sessions, [&](const QString &name) { manager.capture(name); }, [](const WindowSession &) {});
@@ -240,7 +240,7 @@ TEST_F(SettingsPages, WithoutGnomeTheGeneralPageHasNoTilingCardAndTheSidebarNoBa
     AccessibilityPermission permission(platform->windows(), *scheduler);
     HotkeyBindings hotkeys(defaults);
     LayoutStore store(data.filePath(QStringLiteral("library.json")));
-    DisplayManager displays;
+    DisplayManager displays(platform->displays());
     SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
     SpaceTracker tracker(platform->desktops(), *scheduler);
     MainNavigation nav;

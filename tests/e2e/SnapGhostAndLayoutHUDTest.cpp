@@ -241,7 +241,7 @@ protected:
         }
         ASSERT_TRUE(RunningProgram::makeHome(home));
         {
-            DisplayManager displays;
+            DisplayManager displays(platform->displays());
             LayoutStore store(libraryFile());
             store.setLayouts({columns, halves});
             for (const Screen &screen : displays.screens()) {

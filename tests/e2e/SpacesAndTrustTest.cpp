@@ -74,7 +74,7 @@ TEST_F(SpacesAndTrust, AWindowOnAnotherDesktopIsNotAnOccupant)
         xdotool({QStringLiteral("set_desktop_for_window"), QString::number(away->window), QStringLiteral("1")}));
     ASSERT_TRUE(eventually([&] { return !SpaceManager::windowIDsOnActiveSpace().contains(away->window); }));
 
-    DisplayManager displays;
+    DisplayManager displays(platform->displays());
     ASSERT_EQ(displays.screens().size(), 1);
     const Screen screen = displays.screens()[0];
     auto occupants = [&](const QSet<std::uint32_t> &restrictedTo) {
@@ -145,7 +145,7 @@ TEST_P(SpacesUnder, ADesktopWithoutWindowsHasNoOccupantsAndNoFocusedWindow)
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
         QString::number(right->window)}));
 
-    DisplayManager displays;
+    DisplayManager displays(platform->displays());
     ASSERT_FALSE(displays.screens().isEmpty());
     const Screen screen = displays.screens()[0];
     const auto occupants = [&] {

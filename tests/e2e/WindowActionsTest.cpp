@@ -66,12 +66,13 @@ protected:
         ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
         ASSERT_NO_FATAL_FAILURE(connectPlatform());
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(platform->displays());
         ASSERT_EQ(displays->screens().size(), 2);
         store->setLayouts({halves, thirds});
         for (const Screen &screen : displays->screens())
             store->bind(*screen.displayUUID, halves.id);
-        actions = std::make_unique<WindowActions>(*store, *displays, preferences, *scheduler, &hud);
+        actions
+            = std::make_unique<WindowActions>(*store, *displays, preferences, platform->windows(), *scheduler, &hud);
     }
 
     void TearDown() override

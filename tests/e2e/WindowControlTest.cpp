@@ -60,7 +60,7 @@ TEST_P(WindowControlUnder, AWindowPlacedIntoTheMiddleOfThreeColumnsLandsThereExa
     ASSERT_NO_FATAL_FAILURE(startSession({.manager = GetParam()}));
     auto logo = x.startXlogo();
     ASSERT_TRUE(logo) << x.errorString().toStdString();
-    DisplayManager displays;
+    DisplayManager displays(platform->displays());
     ASSERT_EQ(displays.screens().size(), 1);
     EXPECT_EQ(displays.screens()[0].frame, QRectF(0, 0, 1920, 1080));
     ASSERT_TRUE(x.frameExtents(logo->window)->top() > 0) << "the frame must include real decorations";
@@ -74,7 +74,7 @@ TEST_P(WindowControlUnder, OnTheRightMonitorOfASplitScreenTheZoneIsThatMonitors)
     ASSERT_NO_FATAL_FAILURE(connectPlatform());
     auto logo = x.startXlogo();
     ASSERT_TRUE(logo) << x.errorString().toStdString();
-    DisplayManager displays;
+    DisplayManager displays(platform->displays());
     ASSERT_EQ(displays.screens().size(), 2);
     const Screen right = displays.screens()[1];
     EXPECT_EQ(right.frame, QRectF(960, 0, 960, 1080));
@@ -97,7 +97,7 @@ TEST_P(WindowControlUnder, AMaximisedWindowIsUnmaximisedAndPlaced)
         return f && f->contains(workArea) && f->height() < workArea.height() + 20;
     })) << describe(x.outerFrame(logo->window));
 
-    DisplayManager displays;
+    DisplayManager displays(platform->displays());
     placeIntoMiddleThird(*logo, displays.screens()[0], QRect(640, 0, 640, workArea.height()));
     EXPECT_FALSE(x.states(logo->window).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")));
     EXPECT_FALSE(x.states(logo->window).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));

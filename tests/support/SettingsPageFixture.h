@@ -24,7 +24,7 @@ protected:
         qputenv("XDG_DATA_DIRS", dir.filePath(QStringLiteral("none")).toLocal8Bit());
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
         sessions = std::make_unique<SessionStore>(dir.filePath(QStringLiteral("Paneloom/sessions.json")));
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(sim.displays());
     }
 
     // A screen whose UUID comes from its output name; without a name it has none.

@@ -21,7 +21,7 @@
 //         void SetUp() override
 //         {
 //             sim.addScreen({0, 0, 1920, 1080}, std::nullopt, QStringLiteral("DP-1"), {}, true);
-//             displays = std::make_unique<DisplayManager>();
+//             displays = std::make_unique<DisplayManager>(sim.displays());
 //         }
 //     };
 struct SimDesktop

@@ -25,7 +25,7 @@ struct ViewStores
     Preferences preferences{defaults};
     AccessibilityPermission permission{sim.windows(), scheduler};
     LayoutStore store{dir.filePath(QStringLiteral("library.json"))};
-    DisplayManager displays;
+    DisplayManager displays{sim.displays()};
     HotkeyBindings hotkeys{defaults};
     SessionStore sessions{dir.filePath(QStringLiteral("sessions.json"))};
     SpaceTracker spaceTracker{sim.desktops(), scheduler};

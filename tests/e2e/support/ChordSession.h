@@ -48,13 +48,14 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(startSession(options));
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(platform->displays());
         store->setLayouts({columns});
         for (const Screen &screen : displays->screens())
             store->bind(*screen.displayUUID, columns.id);
         preferences.setZoneGap(0);
         preferences.setScreenMargin(0);
-        actions = std::make_unique<WindowActions>(*store, *displays, preferences, *scheduler, nullptr);
+        actions
+            = std::make_unique<WindowActions>(*store, *displays, preferences, platform->windows(), *scheduler, nullptr);
         hotkeys = std::make_unique<X11HotkeyBackend>(x.display().toLocal8Bit());
         ASSERT_TRUE(hotkeys->isConnected());
         bindings = std::make_unique<HotkeyBindings>(defaults);

@@ -47,7 +47,7 @@ struct Fixture
     QTemporaryDir dir;
     LayoutStore layouts{dir.filePath(QStringLiteral("library.json"))};
     SessionStore sessions{dir.filePath(QStringLiteral("sessions.json"))};
-    DisplayManager displays;
+    DisplayManager displays{sim.displays()};
     CallLog log;
     FakeWindows windows{log};
     FakeOverlays overlays{log};

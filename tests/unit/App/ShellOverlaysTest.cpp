@@ -94,7 +94,7 @@ TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
 {
     Overlays o;
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
-    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.scheduler);
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.scheduler);
     o.overlays->windowActions = &actions;
     QList<std::pair<QRectF, QRectF>> ghosts;
     SnapFeedback::handler = [&](const QRectF &from, const QRectF &to) { ghosts << std::pair{from, to}; };
@@ -131,7 +131,7 @@ TEST(ShellOverlays, TheSnapGridOpensUnderTheTrayIconAndClosesAfterAPick)
 {
     Overlays o;
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
-    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.scheduler);
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.scheduler);
     o.overlays->windowActions = &actions;
     // Near the right end of the (offscreen) screen's top.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -187,7 +187,7 @@ TEST(ShellOverlays, ThePaletteAndFocusModeKeepMotionDownWhenTheDesktopAsksForIt)
         SCOPED_TRACE(c.name);
         Overlays o;
         o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
-        WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.scheduler);
+        WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.scheduler);
         o.overlays->windowActions = &actions;
         o.s.preferences.setAnimateSnaps(c.animateSnaps);
         o.overlays->reducesMotion = [&c] { return c.desktopReduces; };

@@ -46,8 +46,8 @@ protected:
         preferences.setScreenMargin(4);
         store->setLayouts({layout});
         store->save();
-        displays = std::make_unique<DisplayManager>();
-        engine = std::make_unique<AppRuleEngine>(*store, *displays, preferences, scheduler);
+        displays = std::make_unique<DisplayManager>(sim.displays());
+        engine = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), scheduler);
     }
 
     QString uuid() const { return *displays->screens().first().displayUUID; }
@@ -119,7 +119,7 @@ TEST_F(AppRuleEngineTest, WatchSet)
             setRule(c.appId, c.rule == Case::Ignore || c.rule == Case::PlaceIgnored,
                 c.rule == Case::Place || c.rule == Case::PlaceIgnored ? std::optional<qint64>(1) : std::nullopt);
         setAutoFill(c.autoFill);
-        AppRuleEngine own(*store, *displays, preferences, scheduler, self);
+        AppRuleEngine own(*store, *displays, preferences, sim.windows(), scheduler, self);
         RunningApplication app{.pid = 42, .appId = c.appId, .name = c.appId, .isRegular = c.regular, .windows = {}};
         EXPECT_EQ(own.shouldWatch(app), c.watched);
     }

@@ -102,7 +102,7 @@ TEST_F(DisplayManagerTest, ScreenAtAPointUsesHalfOpenFramesInListOrder)
     sim.addScreen({1000, 0, 1000, 800}, std::nullopt, QStringLiteral("right"));
     sim.addScreen({2500, 0, 500, 800}, std::nullopt, QStringLiteral("far"));
     sim.addScreen({0, 0, 1000, 800}, std::nullopt, QStringLiteral("mirror"));
-    DisplayManager manager;
+    DisplayManager manager(sim.displays());
     struct Case
     {
         QPointF point;
@@ -129,7 +129,7 @@ TEST_F(DisplayManagerTest, ScreenAtAPointUsesHalfOpenFramesInListOrder)
 TEST_F(DisplayManagerTest, NotifiesOnlyWhenTheScreenListReallyChanges)
 {
     sim.addScreen({0, 0, 1920, 1080}, std::nullopt, QStringLiteral("one"));
-    DisplayManager manager;
+    DisplayManager manager(sim.displays());
     QSignalSpy spy(&manager, &DisplayManager::screensChanged);
     ASSERT_EQ(manager.screens().size(), 1);
 
@@ -145,4 +145,25 @@ TEST_F(DisplayManagerTest, NotifiesOnlyWhenTheScreenListReallyChanges)
     EXPECT_EQ(spy.count(), 2);
     EXPECT_TRUE(manager.screens().isEmpty());
     EXPECT_EQ(manager.screen({10, 10}), std::nullopt);
+}
+
+TEST_F(DisplayManagerTest, FollowsTheDisplaySystemItIsGivenNotTheInstalledOne)
+{
+    sim.addScreen({0, 0, 1920, 1080}, std::nullopt, QStringLiteral("installed"));
+    SimPlatform other{scheduler, false};
+    other.addScreen({0, 0, 1280, 1024}, std::nullopt, QStringLiteral("given"));
+    DisplayManager manager(other.displays());
+    QSignalSpy spy(&manager, &DisplayManager::screensChanged);
+    ASSERT_EQ(manager.screens().size(), 1);
+    EXPECT_EQ(manager.screens()[0].outputName, QStringLiteral("given"));
+
+    sim.addScreen({1920, 0, 1920, 1080}, std::nullopt, QStringLiteral("installed-2"));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(manager.currentScreens().size(), 1);
+
+    other.addScreen({1280, 0, 800, 600}, std::nullopt, QStringLiteral("given-2"));
+    EXPECT_EQ(spy.count(), 1);
+    ASSERT_EQ(manager.screens().size(), 2);
+    // Screen space flips against the given system's first screen, not the installed one's.
+    EXPECT_EQ(manager.screens()[1].frame, QRectF(1280, 1024 - 600, 800, 600));
 }

@@ -55,10 +55,11 @@ protected:
     void makeMonitor()
     {
         monitor.reset();
-        displays = std::make_unique<DisplayManager>();
-        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, scheduler);
+        displays = std::make_unique<DisplayManager>(sim.displays());
+        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), scheduler);
         overlay = std::make_unique<FakeOverlay>(*displays, columns);
-        monitor = std::make_unique<DragMonitor>(*overlay, preferences, *rules, *displays);
+        monitor = std::make_unique<DragMonitor>(
+            *overlay, preferences, *rules, *displays, sim.pointer(), sim.dragObserver());
         monitor->start();
     }
 

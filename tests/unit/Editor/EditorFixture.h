@@ -17,7 +17,7 @@ public:
     {
         sim.addScreen(QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 870), QStringLiteral("Studio"));
         QObject::connect(store.get(), &LayoutStore::saved, store.get(), [this] { ++saves; });
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(sim.displays());
     }
 
     // Puts `layouts` into the store (saved once, not counted) and builds a fresh editor state.

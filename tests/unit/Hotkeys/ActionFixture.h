@@ -113,8 +113,8 @@ protected:
     // Builds the objects under test on the screens the simulator has now.
     void startWith()
     {
-        displays = std::make_unique<DisplayManager>();
-        actions = std::make_unique<WindowActions>(*store, *displays, preferences, scheduler, &hud);
+        displays = std::make_unique<DisplayManager>(sim.displays());
+        actions = std::make_unique<WindowActions>(*store, *displays, preferences, sim.windows(), scheduler, &hud);
     }
 
     QString uuid(int screen) const { return *displays->screens().at(screen).displayUUID; }

@@ -63,7 +63,7 @@ struct Focus : SimDesktop
         for (const QRectF &screen : screens)
             sim.addScreen(screen);
         sim.panels().setCompositorRunning(compositor);
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(sim.displays());
         controller = std::make_unique<FocusModeController>(preferences, *displays, sim.windows(), sim.desktops(), scheduler,
             sim.panels(),
             [this](const QRectF &frameAX, double opacity) -> std::unique_ptr<FocusDimSurface> {

@@ -26,7 +26,7 @@ protected:
     {
         sim.addScreen(QRectF(0, 0, 1000, 500), std::nullopt, QStringLiteral("left"), {}, true);
         sim.addScreen(QRectF(1000, 0, 1000, 500), std::nullopt, QStringLiteral("right"));
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(sim.displays());
         overlay = std::make_unique<ZoneOverlayController>(
             *store, *displays, preferences, scheduler, [this](const Screen &screen) {
                 auto surface = std::make_unique<FakeZoneOverlaySurface>(scheduler);
@@ -46,7 +46,7 @@ protected:
     {
         return overlay->activeScreen() ? overlay->activeScreen()->displayUUID : std::nullopt;
     }
-    QString uuid(int i) const { return *DisplayManager::currentScreens().at(i).displayUUID; }
+    QString uuid(int i) const { return *displays->currentScreens().at(i).displayUUID; }
     // Holds the modifiers and lets the hold run out.
     void holdAndWait(std::uint64_t flags)
     {

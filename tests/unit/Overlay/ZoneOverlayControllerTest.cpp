@@ -38,7 +38,7 @@ protected:
     {
         sim.addScreen(QRectF(0, 0, 1000, 500), QRectF(0, 20, 1000, 480), QStringLiteral("left"), {}, true);
         sim.addScreen(QRectF(1000, 0, 1000, 500), std::nullopt, QStringLiteral("right"));
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(sim.displays());
         store->setLiveLayout(left, uuid(0));
         store->setLiveLayout(right, uuid(1));
         overlay = std::make_unique<ZoneOverlayController>(
@@ -50,7 +50,7 @@ protected:
     }
 
     Screen screen(int i) const { return displays->screens().at(i); }
-    QString uuid(int i) const { return *DisplayManager::currentScreens().at(i).displayUUID; }
+    QString uuid(int i) const { return *displays->currentScreens().at(i).displayUUID; }
     FakeZoneOverlaySurface &surface(int i) { return *surfaces.at(uuid(i)); }
 };
 

@@ -74,7 +74,7 @@ protected:
     void SetUp() override
     {
         sim.addScreen({0, 0, 1920, 1080}, std::nullopt, QStringLiteral("DP-1"), {}, true);
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(sim.displays());
         useLayout(layout);
         controller = std::make_unique<ZoneResizeController>(
             *store, *displays, preferences, handles, sim.windows(), sim.desktops(), sim.displays(), scheduler);

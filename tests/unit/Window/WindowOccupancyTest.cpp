@@ -1,4 +1,4 @@
-#include "Display/DisplayManager.h"
+#include "Display/ScreenSpace.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "Window/WindowOccupancy.h"
 
@@ -29,7 +29,7 @@ protected:
         sim.setDesktopCount(2);
     }
 
-    Screen screen(int index) const { return DisplayManager::currentScreens().at(index); }
+    Screen screen(int index) { return ScreenSpace::screensOf(sim.displays().screens()).at(index); }
     WindowRef add(SimWindow w) { return sim.addWindow(w, false); }
 };
 

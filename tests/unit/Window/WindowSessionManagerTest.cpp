@@ -38,7 +38,7 @@ protected:
         // A dock of 40 points at the top of the primary screen.
         sim.addScreen({0, 0, 1920, 1080}, QRectF(0, 40, 1920, 1040), QStringLiteral("DP-1"), {}, true);
         store = std::make_unique<SessionStore>(dir.filePath(QStringLiteral("sessions.json")));
-        displays = std::make_unique<DisplayManager>();
+        displays = std::make_unique<DisplayManager>(sim.displays());
         manager = std::make_unique<WindowSessionManager>(*store, *displays, sim.windows(), scheduler);
         log.emplace();
     }

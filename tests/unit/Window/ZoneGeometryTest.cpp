@@ -1,4 +1,4 @@
-#include "Display/DisplayManager.h"
+#include "Display/ScreenSpace.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "Window/ZoneGeometry.h"
 
@@ -92,7 +92,7 @@ protected:
 
 TEST_F(Flips, ScreensAreInScreenSpaceAndTheirVisibleFramesComeBackInWindowSpace)
 {
-    const QList<Screen> screens = DisplayManager::currentScreens();
+    const QList<Screen> screens = ScreenSpace::screensOf(sim.displays().screens());
     ASSERT_EQ(screens.size(), 2);
     EXPECT_EQ(screens[0].frame, QRectF(0, 0, 1440, 900));
     EXPECT_EQ(screens[0].visibleFrame, QRectF(0, 0, 1440, 875));

@@ -6,12 +6,12 @@
 #include "Platform/Platform.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
-#include "Window/SnapFeedback.h"
 #include "Window/WindowMover.h"
 #include "Window/WindowOccupancy.h"
 #include "Window/ZoneGeometry.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -23,13 +23,14 @@ using Kind = HotkeyAction::Kind;
 } // namespace
 
 WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-    Scheduler &scheduler, LayoutHUD *layoutHUD, QObject *parent)
+    Scheduler &scheduler, LayoutHUD *layoutHUD, SnapFeedback *snapFeedback, QObject *parent)
     : QObject(parent)
     , m_layoutStore(layoutStore)
     , m_displayManager(displayManager)
     , m_preferences(preferences)
     , m_scheduler(scheduler)
     , m_layoutHUD(layoutHUD)
+    , m_snapFeedback(snapFeedback)
 {
     connect(&Platform::windows(), &WindowSystem::windowDestroyed, this, &WindowActions::forget);
 }
@@ -150,13 +151,14 @@ void WindowActions::performNow(const HotkeyAction &action)
 void WindowActions::run(const HotkeyAction &action, WindowRef window)
 {
     if (action.kind() == Kind::tileWindowsIntoLayout) {
-        executeUnscoped(action, window);
+        execute(action, window);
         return;
     }
-    SnapFeedback::scoped([&] { executeUnscoped(action, window); });
+    const QScopedValueRollback animating(m_animation, m_snapFeedback);
+    execute(action, window);
 }
 
-void WindowActions::executeUnscoped(const HotkeyAction &action, WindowRef window)
+void WindowActions::execute(const HotkeyAction &action, WindowRef window)
 {
     const bool placing = !action.keepsRestorePoint();
     if (placing)
@@ -252,7 +254,7 @@ void WindowActions::restoreLastPosition(WindowRef window)
     const auto it = m_restoreRects.constFind(window);
     if (it == m_restoreRects.constEnd())
         return;
-    WindowMover::move(window, *it);
+    WindowMover::move(window, *it, m_animation);
     m_restoreRects.remove(window);
     m_lastManagedRects.remove(window);
 }
@@ -343,7 +345,7 @@ QRectF WindowActions::zoneFrame(const QRectF &zoneRect, const Screen &screen) co
 
 void WindowActions::place(WindowRef window, const Zone &zone, const Screen &screen) const
 {
-    WindowMover::move(window, zoneFrame(zone.rect, screen));
+    WindowMover::move(window, zoneFrame(zone.rect, screen), m_animation);
 }
 
 std::optional<WindowActions::Placement> WindowActions::placement(WindowRef window) const
@@ -368,5 +370,6 @@ QList<Screen> WindowActions::screensLeftToRight() const
 void WindowActions::centre(WindowRef window, const QSizeF &size, const Screen &on) const
 {
     const QRectF v = visibleAXFrame(on);
-    WindowMover::move(window, QPointF(v.center().x() - size.width() * 0.5, v.center().y() - size.height() * 0.5));
+    WindowMover::move(
+        window, QPointF(v.center().x() - size.width() * 0.5, v.center().y() - size.height() * 0.5), m_animation);
 }

@@ -31,6 +31,7 @@ class DragMonitorTest : public ::testing::Test, protected SimDesktop
 protected:
     std::unique_ptr<AppRuleEngine> rules;
     std::unique_ptr<FakeOverlay> overlay;
+    SnapFeedback snapFeedback;
     std::unique_ptr<DragMonitor> monitor;
     WindowRef window;
     Layout columns = Layout::threeColumns();
@@ -49,8 +50,6 @@ protected:
         window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
     }
 
-    void TearDown() override { SnapFeedback::handler = nullptr; }
-
     // Made again after the screens change, as the program's display manager follows them.
     void makeMonitor()
     {
@@ -58,7 +57,7 @@ protected:
         displays = std::make_unique<DisplayManager>();
         rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, scheduler);
         overlay = std::make_unique<FakeOverlay>(*displays, columns);
-        monitor = std::make_unique<DragMonitor>(*overlay, preferences, *rules, *displays);
+        monitor = std::make_unique<DragMonitor>(*overlay, preferences, *rules, *displays, snapFeedback);
         monitor->start();
     }
 
@@ -433,15 +432,18 @@ TEST_F(DragMonitorTest, ReleaseOverNoZoneMovesNothing)
     EXPECT_TRUE(overlay->showing.isEmpty());
 }
 
-TEST_F(DragMonitorTest, SnapRunsWithTheSnapAnimationHook)
+TEST_F(DragMonitorTest, ASnapIsReportedForTheSnapAnimation)
 {
-    int animations = 0;
-    SnapFeedback::handler = [&](const QRectF &, const QRectF &) { ++animations; };
+    QList<std::pair<QRectF, QRectF>> animations;
+    QObject::connect(&snapFeedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
+        animations << std::pair{from, to};
+    });
     press();
     drag({10, 540});
     release();
-    EXPECT_EQ(animations, 1);
-    EXPECT_FALSE(SnapFeedback::isActive());
+    ASSERT_EQ(animations.size(), 1);
+    EXPECT_EQ(animations[0].first, startFrame.translated(QPointF(10, 540) - grip)) << "where the drag left it";
+    EXPECT_EQ(animations[0].second, requested());
 }
 
 TEST_F(DragMonitorTest, GapAndMarginShapeTheFrame)

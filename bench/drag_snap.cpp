@@ -23,6 +23,7 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
+#include "Window/SnapFeedback.h"
 #include "support/PlainClient.h"
 #include "support/Samples.h"
 #include "support/XSession.h"
@@ -122,6 +123,8 @@ struct DragBench
     Preferences preferences{defaults, [](bool) {}};
     std::unique_ptr<AppRuleEngine> rules;
     QuietOverlay overlay;
+    // Nobody listens, so the release measures the move alone.
+    SnapFeedback snapFeedback;
     std::unique_ptr<DragMonitor> monitor;
     std::unique_ptr<Hand> hand;
 
@@ -149,7 +152,7 @@ struct DragBench
         preferences.setDragToEdgeEnabled(true);
         rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, *backend.windows, scheduler);
         monitor = std::make_unique<DragMonitor>(
-            overlay, preferences, *rules, *displays, *backend.pointer, *backend.dragObserver);
+            overlay, preferences, *rules, *displays, snapFeedback, *backend.pointer, *backend.dragObserver);
         if (!Platform::pointer().start())
             return QStringLiteral("the pointer cannot be observed");
         hand = std::make_unique<Hand>(x.display(), logo->window);

@@ -236,7 +236,7 @@ void BM_SeamDragMotion(benchmark::State &state)
     plain.watch(b);
     SeamHandle &handle = *desk.controller->panels().front();
     QCursor::setPos(640, 500);
-    handle.onDragBegan();
+    Q_EMIT handle.dragBegan();
 
     const int samples = int(state.range(0));
     std::vector<double> drag, bare;
@@ -250,7 +250,7 @@ void BM_SeamDragMotion(benchmark::State &state)
             idle(std::chrono::milliseconds(60)); // past the write interval and any re-check
             plain.drain();
             auto t0 = Clock::now();
-            handle.onDragMoved();
+            Q_EMIT handle.dragMoved();
             if (!plain.waitFor(a, clientA, b, clientB)) {
                 state.SkipWithError("the drag did not place both windows");
                 return;
@@ -272,7 +272,7 @@ void BM_SeamDragMotion(benchmark::State &state)
             bare.push_back(micros(t0));
         }
     }
-    handle.onDragEnded();
+    Q_EMIT handle.dragEnded();
     state.counters["drag_p50_us"] = percentile(drag, 0.5);
     state.counters["drag_p95_us"] = percentile(drag, 0.95);
     state.counters["bare_p50_us"] = percentile(bare, 0.5);

@@ -136,7 +136,8 @@ void BM_SnapGhostCost(benchmark::State &state)
     DisplayManager displays(platform.displays());
     UserDefaults defaults{QString()};
     Preferences preferences(defaults, [](bool) {});
-    WindowActions actions(store, displays, preferences, platform.windows(), scheduler);
+    SnapFeedback feedback;
+    WindowActions actions(store, displays, preferences, platform.windows(), scheduler, nullptr, &feedback);
     HotkeyBindings bindings(defaults);
     X11HotkeyBackend backend(x.display().toLocal8Bit());
     HotkeyManager manager(bindings, backend, scheduler);
@@ -146,11 +147,11 @@ void BM_SnapGhostCost(benchmark::State &state)
 
     SnapGhostController ghost(preferences, Platform::panels(), scheduler);
     std::vector<double> inHandler;
-    SnapFeedback::handler = [&](const QRectF &from, const QRectF &to) {
+    QObject::connect(&feedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
         const auto start = Clock::now();
         ghost.animate(from, to);
         inHandler.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    };
+    });
 
     AXWindow::raise(WindowRef(logo->window));
     idle(std::chrono::milliseconds(300));
@@ -208,7 +209,6 @@ void BM_SnapGhostCost(benchmark::State &state)
         }
     }
     manager.stop();
-    SnapFeedback::handler = nullptr;
 
     const double on50 = percentile(on, 0.5), off50 = percentile(off, 0.5);
     state.counters["ghost_on_p50_us"] = on50;

@@ -15,7 +15,6 @@
 #include "Overlay/SnapGhostController.h"
 #include "Permissions/FirstRunTourView.h"
 #include "Permissions/OnboardingView.h"
-#include "Window/SnapFeedback.h"
 #include "Window/WindowSessionManager.h"
 
 #include "Localization/L10n.h"
@@ -211,7 +210,8 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     m_appRuleEngine = &appRules->controller();
     m_dragOverlay = std::make_unique<ZoneOverlayDragAdapter>(*m_zoneOverlay);
     auto drag = std::make_unique<ControllerService<DragMonitor>>(std::make_unique<DragMonitor>(*m_dragOverlay,
-        m_preferences, *m_appRuleEngine, m_displayManager, *m_env.desktop.pointer, *m_env.desktop.dragObserver));
+        m_preferences, *m_appRuleEngine, m_displayManager, m_snapFeedback, *m_env.desktop.pointer,
+        *m_env.desktop.dragObserver));
     auto preview = std::make_unique<ControllerService<OverlayPreviewMonitor>>(
         std::make_unique<OverlayPreviewMonitor>(*m_zoneOverlay, m_preferences, *m_env.desktop.pointer, scheduler));
 
@@ -220,7 +220,8 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, panels, scheduler);
     m_wiring.set(m_world.layoutHUD, m_layoutHUD.get());
     m_windowActions = std::make_unique<WindowActions>(
-        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get());
+        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get(),
+        &m_snapFeedback);
     m_wiring.set(m_overlays.windowActions, m_windowActions.get());
     std::unique_ptr<InputService> hotkeys = makeHotkeys(std::move(hooks.appAction));
 
@@ -288,11 +289,7 @@ void AppAssembly::makeSnapGhost()
     m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, panels(), scheduler());
     m_desktopMotion = std::make_unique<DesktopMotion>();
     m_wiring.set(m_snapGhost->reducesMotion, [this] { return desktopReducesMotion(); });
-    m_wiring.set(SnapFeedback::handler,
-        [ghost = QPointer<SnapGhostController>(m_snapGhost.get())](const QRectF &from, const QRectF &to) {
-            if (ghost)
-                ghost->animate(from, to);
-        });
+    connect(&m_snapFeedback, &SnapFeedback::snapAnimated, m_snapGhost.get(), &SnapGhostController::animate);
 }
 
 void AppAssembly::applyPanelAppearance(std::optional<Appearance::Scheme> chosen)

@@ -21,6 +21,7 @@
 #include "Settings/MainNavigation.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
+#include "Window/SnapFeedback.h"
 
 #include <QObject>
 #include <QPointer>
@@ -129,6 +130,8 @@ private:
     WindowHost m_windows;
     ShellCommands m_commands;
     StatusItem m_statusItem;
+    // Where the window actions and the drag monitor report their snaps; the ghost plays them.
+    SnapFeedback m_snapFeedback;
     // Made at launch; the window actions show the HUD, so it outlives them.
     std::unique_ptr<LayoutHUDController> m_layoutHUD;
     std::unique_ptr<SnapGhostController> m_snapGhost;

@@ -9,7 +9,6 @@
 #include "Platform/Platform.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
-#include "Window/SnapFeedback.h"
 
 #include <QCursor>
 
@@ -83,10 +82,8 @@ std::function<void(const QRectF &)> ShellOverlays::snapper(WindowRef window, con
     // The window and screen of the moment the picker opened, not read again at the pick.
     QPointer<ShellOverlays> self(this);
     return [self, window, screen](const QRectF &rect) {
-        SnapFeedback::scoped([&] {
-            if (self && self->windowActions)
-                self->windowActions->snap(window, rect, screen);
-        });
+        if (self && self->windowActions)
+            self->windowActions->snap(window, rect, screen);
     };
 }
 

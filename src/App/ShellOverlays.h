@@ -74,7 +74,7 @@ private:
     // (when given) if there is no focused window.
     std::optional<Target> target(const char *missing, bool logUnreadable) const;
     std::optional<QColor> accent() const;
-    // Moves the window as the snap animation's caller.
+    // Snaps the window through the window actions, which play the snap animation.
     std::function<void(const QRectF &)> snapper(WindowRef window, const Screen &screen);
 
     Preferences &m_preferences;

@@ -8,7 +8,6 @@
 #include "Settings/Preferences.h"
 #include "Settings/SnapModifier.h"
 #include "Window/AXWindow.h"
-#include "Window/SnapFeedback.h"
 #include "Window/WindowMover.h"
 #include "Window/ZoneGeometry.h"
 
@@ -33,12 +32,14 @@ QPointF screenPoint(const QPointF &windowPoint)
 } // namespace
 
 DragMonitor::DragMonitor(DragOverlay &overlay, Preferences &preferences, const AppRuleEngine &appRules,
-    const DisplayManager &displays, PointerMonitor &pointer, DragObserver &observer, QObject *parent)
+    const DisplayManager &displays, SnapFeedback &snapFeedback, PointerMonitor &pointer, DragObserver &observer,
+    QObject *parent)
     : QObject(parent)
     , m_overlay(overlay)
     , m_preferences(preferences)
     , m_appRules(appRules)
     , m_displays(displays)
+    , m_snapFeedback(snapFeedback)
     , m_pointer(pointer)
     , m_observer(observer)
 { }
@@ -334,7 +335,7 @@ void DragMonitor::place(const QRectF &fraction, const Screen &on)
     const QRectF frame = ZoneGeometry::windowFrame(
         fraction, ZoneGeometry::visibleAXFrame(on), m_preferences.zoneGap(), m_preferences.screenMargin());
     const WindowRef window = *m_capturedWindow;
-    SnapFeedback::scoped([&] { WindowMover::move(window, frame); });
+    WindowMover::move(window, frame, &m_snapFeedback);
 }
 
 void DragMonitor::clearOverlay()

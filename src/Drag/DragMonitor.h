@@ -20,6 +20,7 @@ class AppRuleEngine;
 class DisplayManager;
 class DragOverlay;
 class Preferences;
+class SnapFeedback;
 
 // Turns an ordinary window drag in any application into a snap. It watches the left button and
 // the modifier keys everywhere; while a window is dragged with the snap modifier held, the zone
@@ -47,8 +48,10 @@ public:
     static constexpr double dragThreshold = 4;
     static constexpr double windowMoveThreshold = 1;
 
+    // Every snap is reported to `snapFeedback` for the snap animation.
     DragMonitor(DragOverlay &overlay, Preferences &preferences, const AppRuleEngine &appRules,
-        const DisplayManager &displays, PointerMonitor &pointer, DragObserver &observer, QObject *parent = nullptr);
+        const DisplayManager &displays, SnapFeedback &snapFeedback, PointerMonitor &pointer, DragObserver &observer,
+        QObject *parent = nullptr);
     ~DragMonitor() override;
 
     // Starts watching; starting again does nothing.
@@ -87,6 +90,7 @@ private:
     Preferences &m_preferences;
     const AppRuleEngine &m_appRules;
     const DisplayManager &m_displays;
+    SnapFeedback &m_snapFeedback;
     PointerMonitor &m_pointer;
     DragObserver &m_observer;
     QList<QMetaObject::Connection> m_connections;

@@ -120,7 +120,8 @@ int WindowActions::gatherOffScreenWindows(const Screen &onto)
         WindowMover::move(info.window,
             QRectF(v.center().x() - std::min(frame.width(), v.width()) * 0.5,
                 v.center().y() - std::min(frame.height(), v.height()) * 0.5, std::min(frame.width(), v.width()),
-                std::min(frame.height(), v.height())));
+                std::min(frame.height(), v.height())),
+            m_animation);
         ++moved;
     }
     Log::hotkey().info(QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(moved));
@@ -130,6 +131,6 @@ int WindowActions::gatherOffScreenWindows(const Screen &onto)
 void WindowActions::snap(WindowRef window, const QRectF &toNormalizedRect, const Screen &on)
 {
     recordRestorePoint(window);
-    WindowMover::move(window, zoneFrame(toNormalizedRect, on));
+    WindowMover::move(window, zoneFrame(toNormalizedRect, on), m_snapFeedback);
     recordSettledRect(window);
 }

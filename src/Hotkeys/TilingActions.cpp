@@ -61,7 +61,7 @@ void WindowActions::tileWindowsIntoActiveLayout(const Screen &on)
 
     // More windows than zones: the extra ones start again at the first zone.
     for (qsizetype i = 0; i < windows.size(); ++i)
-        WindowMover::move(windows.at(i).element, zoneFrame(zones.at(i % zones.size()).rect, on));
+        WindowMover::move(windows.at(i).element, zoneFrame(zones.at(i % zones.size()).rect, on), m_animation);
     Log::hotkey().info(QStringLiteral("Tiled %1 windows into %2 zones").arg(windows.size()).arg(zones.size()));
 }
 

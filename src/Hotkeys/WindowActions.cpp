@@ -6,12 +6,12 @@
 #include "Platform/WindowSystem.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
-#include "Window/SnapFeedback.h"
 #include "Window/WindowMover.h"
 #include "Window/WindowOccupancy.h"
 #include "Window/ZoneGeometry.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,7 @@ using Kind = HotkeyAction::Kind;
 } // namespace
 
 WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-    WindowSystem &windows, Scheduler &scheduler, LayoutHUD *layoutHUD, QObject *parent)
+    WindowSystem &windows, Scheduler &scheduler, LayoutHUD *layoutHUD, SnapFeedback *snapFeedback, QObject *parent)
     : QObject(parent)
     , m_layoutStore(layoutStore)
     , m_displayManager(displayManager)
@@ -31,6 +31,7 @@ WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayMa
     , m_windows(windows)
     , m_scheduler(scheduler)
     , m_layoutHUD(layoutHUD)
+    , m_snapFeedback(snapFeedback)
 {
     connect(&m_windows, &WindowSystem::windowDestroyed, this, &WindowActions::forget);
 }
@@ -151,13 +152,14 @@ void WindowActions::performNow(const HotkeyAction &action)
 void WindowActions::run(const HotkeyAction &action, WindowRef window)
 {
     if (action.kind() == Kind::tileWindowsIntoLayout) {
-        executeUnscoped(action, window);
+        execute(action, window);
         return;
     }
-    SnapFeedback::scoped([&] { executeUnscoped(action, window); });
+    const QScopedValueRollback animating(m_animation, m_snapFeedback);
+    execute(action, window);
 }
 
-void WindowActions::executeUnscoped(const HotkeyAction &action, WindowRef window)
+void WindowActions::execute(const HotkeyAction &action, WindowRef window)
 {
     const bool placing = !action.keepsRestorePoint();
     if (placing)
@@ -253,7 +255,7 @@ void WindowActions::restoreLastPosition(WindowRef window)
     const auto it = m_restoreRects.constFind(window);
     if (it == m_restoreRects.constEnd())
         return;
-    WindowMover::move(window, *it);
+    WindowMover::move(window, *it, m_animation);
     m_restoreRects.remove(window);
     m_lastManagedRects.remove(window);
 }
@@ -344,7 +346,7 @@ QRectF WindowActions::zoneFrame(const QRectF &zoneRect, const Screen &screen) co
 
 void WindowActions::place(WindowRef window, const Zone &zone, const Screen &screen) const
 {
-    WindowMover::move(window, zoneFrame(zone.rect, screen));
+    WindowMover::move(window, zoneFrame(zone.rect, screen), m_animation);
 }
 
 std::optional<WindowActions::Placement> WindowActions::placement(WindowRef window) const
@@ -369,5 +371,6 @@ QList<Screen> WindowActions::screensLeftToRight() const
 void WindowActions::centre(WindowRef window, const QSizeF &size, const Screen &on) const
 {
     const QRectF v = visibleAXFrame(on);
-    WindowMover::move(window, QPointF(v.center().x() - size.width() * 0.5, v.center().y() - size.height() * 0.5));
+    WindowMover::move(
+        window, QPointF(v.center().x() - size.width() * 0.5, v.center().y() - size.height() * 0.5), m_animation);
 }

@@ -20,6 +20,7 @@ class DisplayManager;
 class LayoutHUD;
 class LayoutStore;
 class Preferences;
+class SnapFeedback;
 class WindowSystem;
 
 // Carries out every hot-key action that concerns windows: the zone, expand/shrink, display,
@@ -55,9 +56,11 @@ public:
     static constexpr double managedTolerance = 8.0;
     static constexpr double snappedTolerance = 8.0;
 
-    // The stores and services must outlive the object; `layoutHUD` may be null (no HUD is shown).
+    // The stores and services must outlive the object; `layoutHUD` may be null (no HUD is shown), as
+    // may `snapFeedback` (no move is reported for the snap animation).
     WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-        WindowSystem &windows, Scheduler &scheduler, LayoutHUD *layoutHUD = nullptr, QObject *parent = nullptr);
+        WindowSystem &windows, Scheduler &scheduler, LayoutHUD *layoutHUD = nullptr,
+        SnapFeedback *snapFeedback = nullptr, QObject *parent = nullptr);
     ~WindowActions() override;
 
     // The hot-key road: runs `action` on the focused window. A window in full screen is first
@@ -94,7 +97,8 @@ public:
     void tileWindowsIntoActiveLayout(const Screen &on);
     // Brings windows that lie on no display onto `onto`; returns how many were moved.
     int gatherOffScreenWindows(const Screen &onto);
-    // Places the window on a fractional rectangle of `on` (the snap palette's pick).
+    // Places the window on a fractional rectangle of `on` (the snap palette's pick), with the snap
+    // animation.
     void snap(WindowRef window, const QRectF &toNormalizedRect, const Screen &on);
 
     // The per-window memory, for inspection.
@@ -107,7 +111,7 @@ private:
     void endPending(const HotkeyAction &action);
     void performNow(const HotkeyAction &action);
     void run(const HotkeyAction &action, WindowRef window);
-    void executeUnscoped(const HotkeyAction &action, WindowRef window);
+    void execute(const HotkeyAction &action, WindowRef window);
     void restoreLastPosition(WindowRef window);
     void forget(WindowRef window);
     Scheduler::TimerId schedule(WindowRef window, Scheduler::Duration delay, std::function<void()> task);
@@ -164,6 +168,10 @@ private:
     WindowSystem &m_windows;
     Scheduler &m_scheduler;
     LayoutHUD *m_layoutHUD;
+    SnapFeedback *m_snapFeedback;
+    // Where the moves go for the snap animation: the snap feedback while a hot-key action that
+    // animates runs, none otherwise.
+    SnapFeedback *m_animation = nullptr;
     QHash<WindowRef, QRectF> m_fillRestore;
     QHash<WindowRef, QRectF> m_restoreRects;
     QHash<WindowRef, QRectF> m_lastManagedRects;

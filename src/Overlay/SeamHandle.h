@@ -3,17 +3,19 @@
 #include "Window/ZoneSeams.h"
 
 #include <QColor>
+#include <QObject>
 #include <QRect>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 // A grab handle over one seam, as the zone resize controller drives it: a thin panel that takes
 // the mouse, shows a resize cursor and turns a press, the drags that follow and the release into
-// three callbacks. The controller places it; the handle draws itself.
-class SeamHandle
+// three signals. The controller places it; the handle draws itself.
+class SeamHandle : public QObject
 {
+    Q_OBJECT
+
 public:
     struct Look
     {
@@ -24,7 +26,8 @@ public:
         friend bool operator==(const Look &, const Look &) = default;
     };
 
-    virtual ~SeamHandle() = default;
+    using QObject::QObject;
+    ~SeamHandle() override = default;
 
     // The id of the seam the handle stands for (ZoneSeams::Seam::id).
     virtual QString seamID() const = 0;
@@ -36,10 +39,12 @@ public:
     // Puts the handle on screen above ordinary windows, without activating anything.
     virtual void show() = 0;
 
-    // Set by the controller; called synchronously from the handle's mouse events.
-    std::function<void()> onDragBegan;
-    std::function<void()> onDragMoved;
-    std::function<void()> onDragEnded;
+Q_SIGNALS:
+    // Emitted synchronously from the handle's mouse events; they carry no position, since the
+    // receiver reads the pointer itself.
+    void dragBegan();
+    void dragMoved();
+    void dragEnded();
 };
 
 // Makes the handles; the controller owns what it makes and destroys a handle to remove it.

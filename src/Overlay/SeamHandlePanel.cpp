@@ -2,33 +2,28 @@
 
 #include "Overlay/SeamHandleView.h"
 
+#include <QEvent>
+
 SeamHandlePanel::SeamHandlePanel(
     FloatingPanels &panels, Scheduler &scheduler, const QString &seamID, const SeamHandle::Look &look)
-    : FloatingPanel(panels, scheduler,
-        FloatingPanels::Options{FloatingPanels::Level::SeamHandles, false, QStringLiteral("Seam Handle")})
-    , m_seamID(seamID)
-    , m_view(new SeamHandleView(look.axis, look.accent, look.opacity, this))
+    : m_seamID(seamID)
+    , m_panel(std::make_unique<FloatingPanel>(panels, scheduler,
+          FloatingPanels::Options{FloatingPanels::Level::SeamHandles, false, QStringLiteral("Seam Handle")}))
+    , m_view(new SeamHandleView(look.axis, look.accent, look.opacity, m_panel.get()))
 {
-    m_view->setOpaqueForm(!isTranslucent());
-    connect(this, &FloatingPanel::translucencyChanged, m_view,
+    m_view->setOpaqueForm(!m_panel->isTranslucent());
+    connect(m_panel.get(), &FloatingPanel::translucencyChanged, m_view,
         [view = m_view](bool translucent) { view->setOpaqueForm(!translucent); });
-    connect(m_view, &SeamHandleView::dragBegan, this, [this] {
-        if (onDragBegan)
-            onDragBegan();
-    });
-    connect(m_view, &SeamHandleView::dragMoved, this, [this] {
-        if (onDragMoved)
-            onDragMoved();
-    });
-    connect(m_view, &SeamHandleView::dragEnded, this, [this] {
-        if (onDragEnded)
-            onDragEnded();
-    });
+    connect(m_view, &SeamHandleView::dragBegan, this, &SeamHandle::dragBegan);
+    connect(m_view, &SeamHandleView::dragMoved, this, &SeamHandle::dragMoved);
+    connect(m_view, &SeamHandleView::dragEnded, this, &SeamHandle::dragEnded);
+    m_panel->installEventFilter(this);
 }
 
 SeamHandlePanel::~SeamHandlePanel()
 {
-    dismiss();
+    m_panel->removeEventFilter(this);
+    m_panel->dismiss();
 }
 
 SeamHandle::Look SeamHandlePanel::look() const
@@ -43,11 +38,12 @@ void SeamHandlePanel::setLook(const SeamHandle::Look &look)
 
 void SeamHandlePanel::setFrame(const QRect &frame)
 {
-    setGeometry(frame);
+    m_panel->setGeometry(frame);
 }
 
-void SeamHandlePanel::resizeEvent(QResizeEvent *event)
+bool SeamHandlePanel::eventFilter(QObject *watched, QEvent *event)
 {
-    FloatingPanel::resizeEvent(event);
-    m_view->setGeometry(rect());
+    if (watched == m_panel.get() && event->type() == QEvent::Resize)
+        m_view->setGeometry(m_panel->rect());
+    return SeamHandle::eventFilter(watched, event);
 }

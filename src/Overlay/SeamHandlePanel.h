@@ -3,13 +3,16 @@
 #include "Overlay/FloatingPanel.h"
 #include "Overlay/SeamHandle.h"
 
+#include <memory>
+
 class SeamHandleView;
 
-// The floating panel of one seam handle: it takes the mouse (the one panel besides the palette
-// that does) but never the focus, so a click on it leaves the active window as it was; the press
-// grabs the pointer implicitly, so the drag and its release reach the handle however far the
-// pointer goes. Its content is a SeamHandleView filling it.
-class SeamHandlePanel final : public FloatingPanel, public SeamHandle
+// A seam handle on a floating panel of its own: the panel takes the mouse (the one panel besides
+// the palette that does) but never the focus, so a click on it leaves the active window as it
+// was; the press grabs the pointer implicitly, so the drag and its release reach the handle
+// however far the pointer goes. Its content is a SeamHandleView filling it, whose drag signals
+// become the handle's.
+class SeamHandlePanel final : public SeamHandle
 {
     Q_OBJECT
 
@@ -17,20 +20,22 @@ public:
     SeamHandlePanel(FloatingPanels &panels, Scheduler &scheduler, const QString &seamID, const SeamHandle::Look &look);
     ~SeamHandlePanel() override;
 
+    FloatingPanel &panel() { return *m_panel; }
     SeamHandleView &view() { return *m_view; }
 
     // SeamHandle
     QString seamID() const override { return m_seamID; }
     SeamHandle::Look look() const override;
     void setLook(const SeamHandle::Look &look) override;
-    QRect frame() const override { return geometry(); }
+    QRect frame() const override { return m_panel->geometry(); }
     void setFrame(const QRect &frame) override;
-    void show() override { present(); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void show() override { m_panel->present(); }
 
 private:
+    // Keeps the view filling the panel, whatever resizes it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     QString m_seamID;
+    std::unique_ptr<FloatingPanel> m_panel;
     SeamHandleView *m_view;
 };

@@ -238,7 +238,6 @@ void ZoneResizeController::placeHandles(const QList<HandlePlacement> &placements
     // making a panel costs far more than moving one, and the seams rarely change.
     std::vector<std::unique_ptr<SeamHandle>> previous = std::move(m_panels);
     m_panels.clear();
-    QPointer<ZoneResizeController> self(this);
     for (const HandlePlacement &placement : placements) {
         SeamHandle::Look wanted = look;
         wanted.axis = placement.seam.axis;
@@ -254,18 +253,14 @@ void ZoneResizeController::placeHandles(const QList<HandlePlacement> &placements
             if (!handle)
                 continue;
         }
-        handle->onDragBegan = [self, seam = placement.seam, screen = placement.screen, uuid = placement.uuid] {
-            if (self)
-                self->beginDrag(seam, screen, uuid);
-        };
-        handle->onDragMoved = [self] {
-            if (self)
-                self->updateDrag();
-        };
-        handle->onDragEnded = [self] {
-            if (self)
-                self->endDrag();
-        };
+        // A kept handle may stand for the seam on another screen or layout now: it is wired anew.
+        disconnect(handle.get(), nullptr, this, nullptr);
+        connect(handle.get(), &SeamHandle::dragBegan, this,
+            [this, seam = placement.seam, screen = placement.screen, uuid = placement.uuid] {
+                beginDrag(seam, screen, uuid);
+            });
+        connect(handle.get(), &SeamHandle::dragMoved, this, &ZoneResizeController::updateDrag);
+        connect(handle.get(), &SeamHandle::dragEnded, this, &ZoneResizeController::endDrag);
         if (handle->frame() != placement.frame)
             handle->setFrame(placement.frame);
         handle->show();

@@ -78,7 +78,7 @@ QToolButton *iconButton(Symbol symbol, const QString &help, const QString &name,
 } // namespace
 
 ProfileRow::ProfileRow(const DisplayProfile &profile, bool isActive, bool isOnlyProfile, LayoutStore &store,
-    DisplayManager &displayManager, SessionStore &sessions, Actions actions, QWidget *parent)
+    DisplayManager &displayManager, SessionStore &sessions, QWidget *parent)
     : QWidget(parent)
     , m_profile(profile)
     , m_isActive(isActive)
@@ -86,7 +86,6 @@ ProfileRow::ProfileRow(const DisplayProfile &profile, bool isActive, bool isOnly
     , m_store(store)
     , m_displayManager(displayManager)
     , m_sessions(sessions)
-    , m_actions(std::move(actions))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,26 +138,17 @@ QWidget *ProfileRow::buildBody()
         auto *activate = new QPushButton(L10n::text("Activate"), body);
         activate->setObjectName(QStringLiteral("activate"));
         activate->setAutoDefault(false);
-        connect(activate, &QPushButton::clicked, this, [this] {
-            if (m_actions.onActivate)
-                m_actions.onActivate();
-        });
+        connect(activate, &QPushButton::clicked, this, &ProfileRow::activateRequested);
         header->addWidget(activate);
     }
     QToolButton *rename = iconButton(Symbol::Pencil, L10n::text("Edit profile name"), QStringLiteral("rename"), body);
-    connect(rename, &QToolButton::clicked, this, [this] {
-        if (m_actions.onRename)
-            m_actions.onRename();
-    });
+    connect(rename, &QToolButton::clicked, this, &ProfileRow::renameRequested);
     header->addWidget(rename);
     QToolButton *remove = iconButton(Symbol::Trash,
         m_isOnlyProfile ? L10n::text("Can't delete the only profile") : L10n::text("Delete this profile"),
         QStringLiteral("delete"), body);
     remove->setEnabled(!m_isOnlyProfile);
-    connect(remove, &QToolButton::clicked, this, [this] {
-        if (m_actions.onDelete)
-            m_actions.onDelete();
-    });
+    connect(remove, &QToolButton::clicked, this, &ProfileRow::deleteRequested);
     header->addWidget(remove);
     column->addLayout(header);
     column->addWidget(new DSHairline(body));

@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class DisplayManager;
@@ -15,21 +14,14 @@ class SessionStore;
 // The card of one display profile on the Profiles page: its name with "Active" or "Activate",
 // rename and delete buttons, a layout picker for each connected display, the auto-restore scene
 // and a warning when its bindings name displays that are not connected. Layout and scene choices
-// are written into the store at once; activate, rename and delete go to the page.
+// are written into the store at once; activate, rename and delete go to the page as signals.
 class ProfileRow : public QWidget
 {
     Q_OBJECT
 
 public:
-    struct Actions
-    {
-        std::function<void()> onActivate;
-        std::function<void()> onRename;
-        std::function<void()> onDelete;
-    };
-
     ProfileRow(const DisplayProfile &profile, bool isActive, bool isOnlyProfile, LayoutStore &store,
-        DisplayManager &displayManager, SessionStore &sessions, Actions actions, QWidget *parent = nullptr);
+        DisplayManager &displayManager, SessionStore &sessions, QWidget *parent = nullptr);
 
     // Shows the profile (the same one, as the store holds it now) with the current displays,
     // layouts and scenes. A control that had the focus keeps it.
@@ -44,6 +36,12 @@ public:
     static QList<DisplayBinding> rebound(
         const QList<DisplayBinding> &bindings, const QString &displayUUID, const std::optional<QUuid> &layoutID);
 
+Q_SIGNALS:
+    // The user asked to activate, rename or delete the profile.
+    void activateRequested();
+    void renameRequested();
+    void deleteRequested();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -57,6 +55,5 @@ private:
     LayoutStore &m_store;
     DisplayManager &m_displayManager;
     SessionStore &m_sessions;
-    Actions m_actions;
     QWidget *m_body = nullptr;
 };

@@ -109,23 +109,21 @@ void ProfilesView::refresh()
         m_rows.clear();
         for (const DisplayProfile &profile : profiles) {
             const QUuid id = profile.id;
-            ProfileRow::Actions actions{
-                [this, id] { m_store.setActiveProfile(id, true); },
-                [this, id] {
-                    for (const DisplayProfile &p : m_store.profiles()) {
-                        if (p.id == id)
-                            return openRename(p);
-                    }
-                },
-                [this, id] {
-                    for (const DisplayProfile &p : m_store.profiles()) {
-                        if (p.id == id)
-                            return openDelete(p);
-                    }
-                },
-            };
-            auto *row = new ProfileRow(profile, active && active->id == id, only, m_store, m_displayManager, m_sessions,
-                std::move(actions), m_cards->list());
+            auto *row = new ProfileRow(
+                profile, active && active->id == id, only, m_store, m_displayManager, m_sessions, m_cards->list());
+            connect(row, &ProfileRow::activateRequested, this, [this, id] { m_store.setActiveProfile(id, true); });
+            connect(row, &ProfileRow::renameRequested, this, [this, id] {
+                for (const DisplayProfile &p : m_store.profiles()) {
+                    if (p.id == id)
+                        return openRename(p);
+                }
+            });
+            connect(row, &ProfileRow::deleteRequested, this, [this, id] {
+                for (const DisplayProfile &p : m_store.profiles()) {
+                    if (p.id == id)
+                        return openDelete(p);
+                }
+            });
             m_cards->insertCard(int(m_rows.size()), row, id);
             m_rows.append(row);
         }

@@ -1,20 +1,23 @@
 #pragma once
 
+#include <QMetaMethod>
+#include <QObject>
 #include <QRectF>
 
-#include <functional>
+// Where the placements that want the snap animation report the windows they move: each window's
+// old frame and the frame it was sent to (window space). Whoever plays the animation listens;
+// with nobody listening nothing animates.
+class SnapFeedback final : public QObject
+{
+    Q_OBJECT
 
-// The process-wide snap-animation hook. Callers that want the animation wrap their move in
-// scoped(); WindowMover then reports the window's old and new frame (window space) to the
-// handler, which the application shell installs once at launch.
-namespace SnapFeedback {
+public:
+    using QObject::QObject;
 
-using Handler = std::function<void(const QRectF &from, const QRectF &to)>;
-inline Handler handler;
+    void report(const QRectF &from, const QRectF &to) { Q_EMIT snapAnimated(from, to); }
+    // Whether anyone listens: when nobody does, a mover need not read the window's old frame.
+    bool isHeard() const { return isSignalConnected(QMetaMethod::fromSignal(&SnapFeedback::snapAnimated)); }
 
-// Runs `block` with the depth raised by one; the depth drops again when it returns (or throws).
-void scoped(const std::function<void()> &block);
-// Whether a scoped placement is in progress.
-bool isActive();
-
-} // namespace SnapFeedback
+Q_SIGNALS:
+    void snapAnimated(const QRectF &from, const QRectF &to);
+};

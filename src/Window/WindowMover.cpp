@@ -61,30 +61,30 @@ void applyImmediate(WindowRef window, const QRectF &toAXRect)
     Platform::windows().requestFrame(window, toAXRect);
 }
 
-void move(WindowRef window, const QRectF &toAXRect)
+void move(WindowRef window, const QRectF &toAXRect, SnapFeedback *feedback)
 {
     if (refuseUnusable(window, toAXRect))
         return;
-    if (SnapFeedback::isActive() && SnapFeedback::handler) {
+    if (feedback && feedback->isHeard()) {
         const auto position = AXWindow::position(window);
         const auto size = AXWindow::size(window);
         if (position && size)
-            SnapFeedback::handler(QRectF(*position, *size), toAXRect);
+            feedback->report(QRectF(*position, *size), toAXRect);
     }
     applyImmediate(window, toAXRect);
     Platform::scheduler().after(recheckDelay, [window, toAXRect] { recheck(window, toAXRect); });
 }
 
-void move(WindowRef window, const QPointF &toAXPosition)
+void move(WindowRef window, const QPointF &toAXPosition, SnapFeedback *feedback)
 {
     if (refuseUnusable(window, QRectF(toAXPosition, QSizeF(0, 0))))
         return;
     const auto size = AXWindow::size(window);
-    if (size && SnapFeedback::isActive() && SnapFeedback::handler) {
+    if (size && feedback && feedback->isHeard()) {
         const auto position = AXWindow::position(window);
         const auto currentSize = AXWindow::size(window);
         if (position && currentSize)
-            SnapFeedback::handler(QRectF(*position, *currentSize), QRectF(toAXPosition, *size));
+            feedback->report(QRectF(*position, *currentSize), QRectF(toAXPosition, *size));
     }
     Platform::windows().requestPosition(window, toAXPosition);
 }

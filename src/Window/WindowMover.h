@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+class SnapFeedback;
+
 // The write side of window control: sets another application's window to a frame or a position
 // (window space, outer frame). Stateless; it reaches the window manager through the installed
 // WindowSystem and schedules its re-check on the installed Scheduler (Platform/Platform.h).
@@ -26,11 +28,13 @@ namespace WindowMover {
 inline constexpr std::chrono::milliseconds recheckDelay{130};
 inline constexpr double reissueThreshold = 6.0;
 
-// Moves and resizes the window, with the snap-animation hook and the delayed re-check.
-void move(WindowRef window, const QRectF &toAXRect);
-// One request, no hook, no re-check (live seam dragging).
+// Moves and resizes the window, with the delayed re-check. Given `feedback`, the move is reported
+// to it for the snap animation.
+void move(WindowRef window, const QRectF &toAXRect, SnapFeedback *feedback = nullptr);
+// One request, no animation, no re-check (live seam dragging).
 void applyImmediate(WindowRef window, const QRectF &toAXRect);
-// Moves the window, keeping its size; no re-check.
-void move(WindowRef window, const QPointF &toAXPosition);
+// Moves the window, keeping its size; no re-check. Given `feedback`, the move is reported to it
+// with the size kept.
+void move(WindowRef window, const QPointF &toAXPosition, SnapFeedback *feedback = nullptr);
 
 } // namespace WindowMover

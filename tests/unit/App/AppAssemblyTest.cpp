@@ -8,7 +8,6 @@
 #include "support/LogCursor.h"
 #include "ShellFakes.h"
 #include "Settings/DesignSystem.h"
-#include "Window/SnapFeedback.h"
 #include "Window/ZoneGeometry.h"
 
 #include <QApplication>
@@ -483,5 +482,4 @@ TEST(AppAssembly, SnapsPlayTheGhostAndLayoutChangesShowTheHUDInTheChosenLook)
 
     a.delegate().applicationWillTerminate();
     p.assembly.reset();
-    EXPECT_FALSE(SnapFeedback::handler) << "no handler is left pointing at the gone ghost";
 }

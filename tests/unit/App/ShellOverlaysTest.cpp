@@ -94,10 +94,13 @@ TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
 {
     Overlays o;
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
-    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.scheduler);
+    SnapFeedback feedback;
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.scheduler, nullptr, &feedback);
     o.overlays->windowActions = &actions;
     QList<std::pair<QRectF, QRectF>> ghosts;
-    SnapFeedback::handler = [&](const QRectF &from, const QRectF &to) { ghosts << std::pair{from, to}; };
+    QObject::connect(&feedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
+        ghosts << std::pair{from, to};
+    });
 
     o.overlays->showSnapPalette();
     ASSERT_TRUE(o.overlays->snapPalette().isOpen());
@@ -105,7 +108,6 @@ TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
     EXPECT_EQ(o.s.sim.windows().activeWindow(), editor);
     QTest::keyClick(o.overlays->snapPalette().panel(), Qt::Key_1);
     o.s.scheduler.advance(300ms);
-    SnapFeedback::handler = nullptr;
     // The library's first layout governs the display.
     const Layout layout = o.s.store.layouts().first();
     const QRectF zone = layout.zones.first().rect;

@@ -31,6 +31,7 @@ class DragMonitorTest : public ::testing::Test, protected SimDesktop
 protected:
     std::unique_ptr<AppRuleEngine> rules;
     std::unique_ptr<FakeOverlay> overlay;
+    SnapFeedback snapFeedback;
     std::unique_ptr<DragMonitor> monitor;
     WindowRef window;
     Layout columns = Layout::threeColumns();
@@ -49,8 +50,6 @@ protected:
         window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
     }
 
-    void TearDown() override { SnapFeedback::handler = nullptr; }
-
     // Made again after the screens change, as the program's display manager follows them.
     void makeMonitor()
     {
@@ -59,7 +58,7 @@ protected:
         rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), scheduler);
         overlay = std::make_unique<FakeOverlay>(*displays, columns);
         monitor = std::make_unique<DragMonitor>(
-            *overlay, preferences, *rules, *displays, sim.pointer(), sim.dragObserver());
+            *overlay, preferences, *rules, *displays, snapFeedback, sim.pointer(), sim.dragObserver());
         monitor->start();
     }
 
@@ -434,15 +433,18 @@ TEST_F(DragMonitorTest, ReleaseOverNoZoneMovesNothing)
     EXPECT_TRUE(overlay->showing.isEmpty());
 }
 
-TEST_F(DragMonitorTest, SnapRunsWithTheSnapAnimationHook)
+TEST_F(DragMonitorTest, ASnapIsReportedForTheSnapAnimation)
 {
-    int animations = 0;
-    SnapFeedback::handler = [&](const QRectF &, const QRectF &) { ++animations; };
+    QList<std::pair<QRectF, QRectF>> animations;
+    QObject::connect(&snapFeedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
+        animations << std::pair{from, to};
+    });
     press();
     drag({10, 540});
     release();
-    EXPECT_EQ(animations, 1);
-    EXPECT_FALSE(SnapFeedback::isActive());
+    ASSERT_EQ(animations.size(), 1);
+    EXPECT_EQ(animations[0].first, startFrame.translated(QPointF(10, 540) - grip)) << "where the drag left it";
+    EXPECT_EQ(animations[0].second, requested());
 }
 
 TEST_F(DragMonitorTest, GapAndMarginShapeTheFrame)

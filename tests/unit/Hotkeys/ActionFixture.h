@@ -8,6 +8,7 @@
 #include "Platform/Sim/SimPlatform.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
+#include "Window/SnapFeedback.h"
 #include "support/LogCursor.h"
 
 #include <QTemporaryDir>
@@ -91,6 +92,7 @@ protected:
     Preferences preferences{defaults, [](bool) {}};
     std::unique_ptr<DisplayManager> displays;
     RecordingHUD hud;
+    SnapFeedback snapFeedback;
     std::unique_ptr<WindowActions> actions;
 
     void SetUp() override
@@ -114,7 +116,8 @@ protected:
     void startWith()
     {
         displays = std::make_unique<DisplayManager>(sim.displays());
-        actions = std::make_unique<WindowActions>(*store, *displays, preferences, sim.windows(), scheduler, &hud);
+        actions = std::make_unique<WindowActions>(
+            *store, *displays, preferences, sim.windows(), scheduler, &hud, &snapFeedback);
     }
 
     QString uuid(int screen) const { return *displays->screens().at(screen).displayUUID; }

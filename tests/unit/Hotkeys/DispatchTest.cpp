@@ -1,7 +1,5 @@
 #include "ActionFixture.h"
 
-#include "Window/SnapFeedback.h"
-
 #include <QLoggingCategory>
 
 #include <cmath>
@@ -22,11 +20,7 @@ protected:
         start();
         bindLayouts({twoColumns()});
     }
-    void TearDown() override
-    {
-        SnapFeedback::handler = nullptr;
-        QLoggingCategory::setFilterRules(QString());
-    }
+    void TearDown() override { QLoggingCategory::setFilterRules(QString()); }
 };
 
 } // namespace
@@ -145,7 +139,7 @@ TEST_F(Dispatch, ActionsOfTheLayoutGroupKeepTheRestorePoint)
 TEST_F(Dispatch, MovesAnimateExceptTiling)
 {
     int animated = 0;
-    SnapFeedback::handler = [&](const QRectF &, const QRectF &) { ++animated; };
+    QObject::connect(&snapFeedback, &SnapFeedback::snapAnimated, [&] { ++animated; });
     addWindow(home);
     press(HotkeyAction::moveToZone(1));
     EXPECT_EQ(animated, 1);
@@ -153,6 +147,26 @@ TEST_F(Dispatch, MovesAnimateExceptTiling)
     EXPECT_EQ(animated, 1);
     press(HotkeyAction::fillDisplay());
     EXPECT_EQ(animated, 2);
+}
+
+TEST_F(Dispatch, OfTheShellsOwnPlacementsOnlyTheSnapPickAnimates)
+{
+    QList<std::pair<QRectF, QRectF>> animated;
+    QObject::connect(&snapFeedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
+        animated << std::pair{from, to};
+    });
+    const Screen screen = displays->screens().first();
+    const WindowRef w = addWindow(home);
+    actions->tileWindowsIntoActiveLayout(screen);
+    addWindow(QRectF(3000, 100, 800, 600), 101);
+    EXPECT_EQ(actions->gatherOffScreenWindows(screen), 1);
+    scheduler.advance(300ms);
+    EXPECT_TRUE(animated.isEmpty()) << "tiling and gathering move without the animation";
+
+    actions->snap(w, QRectF(0.5, 0, 0.5, 1), screen);
+    ASSERT_EQ(animated.size(), 1);
+    EXPECT_EQ(animated[0].first, zone1);
+    EXPECT_EQ(animated[0].second, zone2);
 }
 
 TEST_F(Dispatch, AFullScreenWindowLeavesFullScreenAndIsPlacedLater)

@@ -27,16 +27,16 @@ struct Handle
         panels.setCompositorRunning(compositor);
         panel = std::make_unique<SeamHandlePanel>(
             panels, scheduler, QStringLiteral("v|A|B"), SeamHandle::Look{axis, accent, 0.85});
-        panel->onDragBegan = [this] { calls << QStringLiteral("began"); };
-        panel->onDragMoved = [this] { calls << QStringLiteral("moved"); };
-        panel->onDragEnded = [this] { calls << QStringLiteral("ended"); };
+        QObject::connect(panel.get(), &SeamHandle::dragBegan, [this] { calls << QStringLiteral("began"); });
+        QObject::connect(panel.get(), &SeamHandle::dragMoved, [this] { calls << QStringLiteral("moved"); });
+        QObject::connect(panel.get(), &SeamHandle::dragEnded, [this] { calls << QStringLiteral("ended"); });
         panel->setFrame(frame);
         panel->show();
     }
 
     QImage pixels()
     {
-        QImage image(panel->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image(panel->frame().size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         panel->view().render(&image);
         return image;
@@ -48,16 +48,17 @@ struct Handle
 TEST(SeamHandlePanel, TakesTheMouseButNeverTheFocusAndStacksWithTheHandles)
 {
     Handle h(ZoneSeams::Axis::vertical);
-    const Qt::WindowFlags flags = h.panel->windowFlags();
+    const FloatingPanel &window = h.panel->panel();
+    const Qt::WindowFlags flags = window.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_FALSE(flags.testFlag(Qt::WindowTransparentForInput));
     EXPECT_TRUE(flags.testFlag(Qt::X11BypassWindowManagerHint));
-    ASSERT_NE(h.panel->windowHandle(), nullptr);
-    const FloatingPanels::Options *options = h.panels.options(*h.panel->windowHandle());
+    ASSERT_NE(window.windowHandle(), nullptr);
+    const FloatingPanels::Options *options = h.panels.options(*window.windowHandle());
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->level, FloatingPanels::Level::SeamHandles);
     EXPECT_FALSE(options->clickThrough);
-    EXPECT_EQ(h.panel->windowTitle(), QStringLiteral("Paneloom Seam Handle"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Paneloom Seam Handle"));
     EXPECT_EQ(h.panel->seamID(), QStringLiteral("v|A|B"));
     EXPECT_EQ(h.panel->frame(), QRect(100, 6, 14, 300));
     EXPECT_EQ(h.panel->view().geometry(), QRect(0, 0, 14, 300)) << "the view fills the panel";
@@ -76,7 +77,7 @@ TEST(SeamHandlePanel, ShowsTheResizeCursorOfItsAxis)
     EXPECT_EQ(horizontal.panel->look(), (SeamHandle::Look{ZoneSeams::Axis::vertical, accent, 0.5}));
 }
 
-TEST(SeamHandlePanel, TurnsPressDragAndReleaseIntoCallbacksAndIgnoresStrayEvents)
+TEST(SeamHandlePanel, TurnsPressDragAndReleaseIntoSignalsAndIgnoresStrayEvents)
 {
     Handle h(ZoneSeams::Axis::vertical);
     SeamHandleView &view = h.panel->view();
@@ -101,7 +102,7 @@ TEST(SeamHandlePanel, TurnsPressDragAndReleaseIntoCallbacksAndIgnoresStrayEvents
 TEST(SeamHandlePanel, DrawsNothingUntilPressedThenAPillAlongTheSeam)
 {
     Handle h(ZoneSeams::Axis::vertical, QRect(100, 6, 14, 120));
-    EXPECT_TRUE(h.panel->isTranslucent());
+    EXPECT_TRUE(h.panel->panel().isTranslucent());
     const QImage idle = h.pixels();
     for (int y = 0; y < idle.height(); y += 7)
         for (int x = 0; x < idle.width(); ++x)
@@ -154,16 +155,16 @@ TEST(SeamHandlePanel, WithoutACompositorIsASolidDividerThatStillTakesTheMouse)
 {
     UiCheck::pinFont();
     Handle h(ZoneSeams::Axis::vertical, QRect(100, 6, 14, 200), false);
-    EXPECT_FALSE(h.panel->isTranslucent());
-    EXPECT_TRUE(h.panel->mask().contains(QPoint(0, 0)));
-    EXPECT_TRUE(h.panel->mask().contains(QPoint(13, 199)));
+    EXPECT_FALSE(h.panel->panel().isTranslucent());
+    EXPECT_TRUE(h.panel->panel().mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(h.panel->panel().mask().contains(QPoint(13, 199)));
     QTest::mousePress(&h.panel->view(), Qt::LeftButton, {}, QPoint(7, 60));
-    UiCheck::screenshot(h.panel.get(), QSize(14, 200), QStringLiteral("seam-handle-held-opaque"));
+    UiCheck::screenshot(&h.panel->panel(), QSize(14, 200), QStringLiteral("seam-handle-held-opaque"));
     EXPECT_EQ(h.calls, QStringList{"began"});
 
     // A compositor that starts turns the divider see-through.
     h.panels.setCompositorRunning(true);
-    EXPECT_TRUE(h.panel->isTranslucent());
+    EXPECT_TRUE(h.panel->panel().isTranslucent());
     QTest::mouseRelease(&h.panel->view(), Qt::LeftButton, {}, QPoint(7, 60));
     EXPECT_EQ(qAlpha(h.pixels().pixel(3, 100)), 0);
 }

@@ -1,9 +1,12 @@
 #include "Overlay/ZoneResizeController.h"
 
+#include "Logging/Log.h"
+#include "support/LogCursor.h"
 #include "support/SimDesktop.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPalette>
 
 #include <gtest/gtest.h>
@@ -291,6 +294,33 @@ TEST_F(ZoneResizeControllerTest, ARefreshThatFindsTheSameSeamsMovesTheirHandlesI
     EXPECT_EQ(handles.made, 2);
 }
 
+TEST_F(ZoneResizeControllerTest, AHandleKeptThroughRebuildsStartsEachDragOnce)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.resize.debug=true"));
+    window(left);
+    window(centre);
+    controller->start();
+    // Every new accent rebuilds the handles, keeping this one and wiring it again.
+    preferences.setUseCustomAccent(true);
+    for (int red = 1; red <= 3; ++red) {
+        preferences.setCustomAccentRed(red);
+        controller->refresh();
+    }
+    ASSERT_EQ(handles.made, 1);
+    ASSERT_EQ(handle(0).look().accent, preferences.customAccent());
+
+    const LogCursor log;
+    FakeHandle &h = handle(0);
+    QCursor::setPos(640, 500);
+    Q_EMIT h.dragBegan();
+    QCursor::setPos(700, 500);
+    Q_EMIT h.dragMoved();
+    Q_EMIT h.dragEnded();
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(log.messages(Log::resize().category()).filter(QStringLiteral("Seam drag began")).size(), 1);
+    EXPECT_FALSE(controller->isDragging());
+}
+
 TEST_F(ZoneResizeControllerTest, DraggingMovesTheLiveLayoutOnEveryEventAndTheWindowsAtMost30TimesASecond)
 {
     const WindowRef a = window(left);
@@ -301,12 +331,12 @@ TEST_F(ZoneResizeControllerTest, DraggingMovesTheLiveLayoutOnEveryEventAndTheWin
     sim.clearFrameRequests();
 
     QCursor::setPos(640, 500);
-    h.onDragBegan();
+    Q_EMIT h.dragBegan();
     EXPECT_TRUE(controller->isDragging());
     for (int x = 650; x <= 960; x += 10) {
         scheduler.advance(20ms);
         QCursor::setPos(x, 500);
-        h.onDragMoved();
+        Q_EMIT h.dragMoved();
         const Layout live = *store->effectiveLayout(uuid());
         EXPECT_NEAR(live.zones.at(0).rect.right(), x / 1920.0, 1e-9) << "live layout at x " << x;
         EXPECT_EQ(h.frame().x(), x - 7);
@@ -319,7 +349,7 @@ TEST_F(ZoneResizeControllerTest, DraggingMovesTheLiveLayoutOnEveryEventAndTheWin
     EXPECT_EQ(controller->panels().size(), 1u);
     EXPECT_EQ(&handle(0), &h);
 
-    h.onDragEnded();
+    Q_EMIT h.dragEnded();
     EXPECT_FALSE(controller->isDragging());
     scheduler.advance(300ms);
     EXPECT_EQ(sim.window(a).frame, QRectF(0, 0, 960, 1080));
@@ -339,13 +369,13 @@ TEST_F(ZoneResizeControllerTest, AnOvershootStopsTheSeamAndItsHandleWhereTheNeig
     window(left);
     controller->start();
     FakeHandle &h = handle(0);
-    h.onDragBegan();
+    Q_EMIT h.dragBegan();
     QCursor::setPos(1500, 500);
-    h.onDragMoved();
+    Q_EMIT h.dragMoved();
     const int clamped = int(std::lround((2.0 / 3 - 0.05) * 1920));
     EXPECT_EQ(clamped, 1184);
     EXPECT_EQ(h.frame().x(), clamped - 7);
-    h.onDragEnded();
+    Q_EMIT h.dragEnded();
     scheduler.advance(300ms);
     EXPECT_EQ(sim.window(b).frame, QRectF(clamped, 0, 1280 - clamped, 1080));
 }
@@ -356,7 +386,7 @@ TEST_F(ZoneResizeControllerTest, TimerTicksDuringADragLeaveTheHandlesAndStopDrop
     window(centre);
     controller->start();
     FakeHandle &h = handle(0);
-    h.onDragBegan();
+    Q_EMIT h.dragBegan();
     QCursor::setPos(800, 500);
     // The windows behind the handle change while it is held: nothing is rebuilt.
     sim.setUserFrame(a, QRectF(50, 50, 200, 200));
@@ -379,13 +409,12 @@ TEST_F(ZoneResizeControllerTest, TurningThePreferenceOffRemovesTheHandlesAndADra
     controller->start();
     ASSERT_EQ(controller->panels().size(), 1u);
     // A press that reaches a handle after the preference went off.
-    std::function<void()> began = handle(0).onDragBegan;
-    std::function<void()> moved = handle(0).onDragMoved;
+    FakeHandle &h = handle(0);
     preferences.setLiveResizeHandlesEnabled(false);
-    began();
+    Q_EMIT h.dragBegan();
     EXPECT_FALSE(controller->isDragging());
     QCursor::setPos(900, 500);
-    moved();
+    Q_EMIT h.dragMoved();
     EXPECT_EQ(store->effectiveLayout(uuid())->zones, layout.zones);
 
     controller->refresh();

@@ -20,13 +20,18 @@ protected:
     FakeScheduler scheduler;
     SimPlatform sim{scheduler};
     std::optional<LogCursor> log;
+    // What the moves reported for the snap animation, old frame and new.
+    SnapFeedback feedback;
+    QList<QPair<QRectF, QRectF>> reported;
 
     void SetUp() override
     {
         sim.addScreen({0, 0, 1920, 1080});
         log.emplace();
+        QObject::connect(&feedback, &SnapFeedback::snapAnimated, [this](const QRectF &from, const QRectF &to) {
+            reported.append({from, to});
+        });
     }
-    void TearDown() override { SnapFeedback::handler = nullptr; }
 
     // The ax entries written since this test began.
     QStringList axLog() const { return log->messages(Log::ax().category()); }
@@ -200,57 +205,48 @@ TEST_F(WindowMoverTest, UnusableTargetsAreRefusedAndLoggedWithoutTouchingTheWind
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 10, 300, 300}});
-    int handlerCalls = 0;
-    SnapFeedback::handler = [&](const QRectF &, const QRectF &) { ++handlerCalls; };
     for (const QRectF &target :
         {QRectF(nan, 0, 100, 100), QRectF(0, 0, inf, 100), QRectF(0, -1e12, 100, 100), QRectF(0, 0, 100, -nan)}) {
-        SnapFeedback::scoped([&] { WindowMover::move(w, target); });
+        WindowMover::move(w, target, &feedback);
         WindowMover::applyImmediate(w, target);
     }
     for (const QPointF &target : {QPointF(0, nan), QPointF(-inf, 0), QPointF(3e9, 0)})
-        SnapFeedback::scoped([&] { WindowMover::move(w, target); });
+        WindowMover::move(w, target, &feedback);
     scheduler.advance(1s);
     EXPECT_TRUE(sim.frameRequests().isEmpty());
-    EXPECT_EQ(handlerCalls, 0);
+    EXPECT_TRUE(reported.isEmpty());
     EXPECT_EQ(sim.window(w).frame, QRectF(10, 10, 300, 300));
     EXPECT_EQ(axLog().filter(QStringLiteral("Refused")).size(), 11);
 }
 
-TEST_F(WindowMoverTest, SnapHandlerSeesOldAndNewFrameOnlyInsideAScope)
+TEST_F(WindowMoverTest, OnlyAMoveGivenTheFeedbackReportsItsOldAndNewFrame)
 {
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 20, 300, 200}});
-    QList<QPair<QRectF, QRectF>> calls;
-    SnapFeedback::handler = [&](const QRectF &from, const QRectF &to) { calls.append({from, to}); };
 
     WindowMover::move(w, QRectF(0, 0, 960, 1080));
-    EXPECT_TRUE(calls.isEmpty()) << "outside a scope no animation";
+    WindowMover::move(w, QPointF(40, 40));
+    EXPECT_TRUE(reported.isEmpty()) << "without the feedback no animation";
 
-    SnapFeedback::scoped([&] { WindowMover::move(w, QRectF(960, 0, 960, 1080)); });
-    ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].first, QRectF(0, 0, 960, 1080)) << "the old frame is the last requested one";
-    EXPECT_EQ(calls[0].second, QRectF(960, 0, 960, 1080));
+    WindowMover::move(w, QRectF(960, 0, 960, 1080), &feedback);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].first, QRectF(40, 40, 960, 1080)) << "the old frame is the last requested one";
+    EXPECT_EQ(reported[0].second, QRectF(960, 0, 960, 1080));
 
-    SnapFeedback::scoped([&] { WindowMover::applyImmediate(w, QRectF(0, 0, 100, 100)); });
-    EXPECT_EQ(calls.size(), 1) << "applyImmediate never animates";
-
-    SnapFeedback::handler = nullptr;
-    SnapFeedback::scoped([&] { WindowMover::move(w, QRectF(0, 0, 960, 1080)); });
-    EXPECT_EQ(calls.size(), 1);
+    WindowMover::applyImmediate(w, QRectF(0, 0, 100, 100));
+    EXPECT_EQ(reported.size(), 1) << "applyImmediate never animates";
 }
 
 TEST_F(WindowMoverTest, APositionMoveKeepsTheSizeAndIsNeverRechecked)
 {
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 20, 300, 200}, .refusesMoves = true});
-    QList<QPair<QRectF, QRectF>> calls;
-    SnapFeedback::handler = [&](const QRectF &from, const QRectF &to) { calls.append({from, to}); };
-    SnapFeedback::scoped([&] { WindowMover::move(w, QPointF(500, 400)); });
+    WindowMover::move(w, QPointF(500, 400), &feedback);
     scheduler.advance(1s);
     ASSERT_EQ(sim.frameRequests().size(), 1);
     EXPECT_TRUE(sim.frameRequests().first().positionOnly);
     EXPECT_EQ(sim.frameRequests().first().frame, QRectF(500, 400, 300, 200));
-    ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].first, QRectF(10, 20, 300, 200));
-    EXPECT_EQ(calls[0].second, QRectF(500, 400, 300, 200));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].first, QRectF(10, 20, 300, 200));
+    EXPECT_EQ(reported[0].second, QRectF(500, 400, 300, 200));
     EXPECT_TRUE(axLog().isEmpty());
 }
 

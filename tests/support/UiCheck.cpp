@@ -133,6 +133,17 @@ AppStyle::~AppStyle()
         QApplication::setStyle(m_previous);
 }
 
+double meanLuminance(const QImage &image)
+{
+    double sum = 0;
+    qint64 n = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4, ++n)
+            sum += qGray(image.pixel(x, y));
+    }
+    return n > 0 ? sum / double(n) : 0;
+}
+
 QString shotsFolder()
 {
     return QStringLiteral(PANELOOM_UI_SHOTS_DIR);

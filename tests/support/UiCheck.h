@@ -47,6 +47,10 @@ struct Shots
 // take that size or when the dark shot is not darker than the light one.
 Shots screenshot(QWidget *widget, const QSize &size, const QString &name);
 
+// The mean grey level (0 to 255) of every fourth pixel of every fourth row: how light a shot
+// reads, to compare the two looks or two states of a view.
+double meanLuminance(const QImage &image);
+
 // The folder the screenshots go to.
 QString shotsFolder();
 

@@ -27,11 +27,6 @@ using namespace std::chrono_literals;
 // real layout store.
 namespace {
 
-Layout layout(const QString &name)
-{
-    return Layout{QUuid::createUuid(), name, {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}}, false};
-}
-
 struct Program
 {
     explicit Program(bool windowManager)

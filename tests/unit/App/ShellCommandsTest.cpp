@@ -13,11 +13,6 @@
 // recording stand-ins for the windows and the window services.
 namespace {
 
-Layout layout(const QString &name)
-{
-    return Layout{QUuid::createUuid(), name, {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}}, false};
-}
-
 struct Fixture
 {
     Fixture()

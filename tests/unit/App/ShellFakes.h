@@ -2,10 +2,18 @@
 
 #include "App/AppDelegate.h"
 #include "App/ShellInterfaces.h"
+#include "Models/Layout.h"
 #include "Platform/Sim/FakeScheduler.h"
 
 #include <QMap>
 #include <QStringList>
+#include <QUuid>
+
+// A layout of one zone over the whole screen, for tests that only care about its name.
+inline Layout layout(const QString &name)
+{
+    return Layout{QUuid::createUuid(), name, {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}}, false};
+}
 
 // Recording stand-ins for everything the application delegate drives. Every call lands in one
 // shared list, so a test can check the order across objects.

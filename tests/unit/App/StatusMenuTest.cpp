@@ -2,6 +2,7 @@
 #include "App/StatusMenu.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
+#include "ShellFakes.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -15,11 +16,6 @@ namespace {
 
 const QString A = QStringLiteral("AAAAAAAA-0000-4000-8000-000000000001");
 const QString B = QStringLiteral("BBBBBBBB-0000-4000-8000-000000000002");
-
-Layout layout(const QString &name)
-{
-    return Layout{QUuid::createUuid(), name, {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}}, false};
-}
 
 Screen screen(const QString &name, std::optional<QString> uuid)
 {

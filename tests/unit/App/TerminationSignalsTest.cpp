@@ -41,7 +41,9 @@ TEST(TerminationSignals, SigtermQuitsTheApplicationThroughTheShutDown)
 
     bool timedOut = false;
     QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-    QTimer::singleShot(5000, [&] {
+    // Ends with the test, so that it cannot fire in a later test's event loop.
+    QObject deadline;
+    QTimer::singleShot(5000, &deadline, [&] {
         timedOut = true;
         QCoreApplication::quit();
     });

@@ -2,6 +2,7 @@
 
 #include "App/Appearance.h"
 #include "Editor/LayoutCanvasAccessible.h"
+#include "support/UiCheck.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -77,20 +78,6 @@ TEST_F(Canvas, ZonesAreButtonsForAssistiveTechnology)
     EXPECT_EQ(group->childCount(), 0);
 }
 
-namespace {
-
-double meanLuminance(const QImage &image)
-{
-    double sum = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4)
-            sum += qGray(image.pixel(x, y));
-    }
-    return sum / ((image.height() + 3) / 4) / ((image.width() + 3) / 4);
-}
-
-} // namespace
-
 TEST_F(Canvas, ScreenshotsInLightAndDark)
 {
     const UiCheck::AppStyle style;
@@ -110,7 +97,7 @@ TEST_F(Canvas, ScreenshotsInLightAndDark)
         const bool dark = scheme == Appearance::Scheme::Dark;
         ASSERT_TRUE(
             image.save(folder + (dark ? QStringLiteral("/canvas-dark.png") : QStringLiteral("/canvas-light.png"))));
-        luminance[dark] = meanLuminance(image);
+        luminance[dark] = UiCheck::meanLuminance(image);
 
         // The selected zone's border is the accent.
         const QRectF selected = canvas->zoneFrame(l.zones[1]);

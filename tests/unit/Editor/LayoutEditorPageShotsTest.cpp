@@ -15,17 +15,6 @@
 
 namespace {
 
-double meanLuminance(const QImage &image)
-{
-    double sum = 0;
-    qint64 n = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4, ++n)
-            sum += qGray(image.pixel(x, y));
-    }
-    return sum / double(n);
-}
-
 int distance(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
@@ -86,7 +75,7 @@ TEST_F(PageShots, ThePageWithThreeColumnsAndTheEmptyStateInLightAndDark)
         });
         ASSERT_EQ(full.size(), QSize(1280, 800) * page->devicePixelRatioF());
         EXPECT_TRUE(full.save(folder + QStringLiteral("/page-three-columns-%1.png").arg(look)));
-        luminance[dark][0] = meanLuminance(full);
+        luminance[dark][0] = UiCheck::meanLuminance(full);
         const QStringList faults = UiCheck::defaultDrawnControls(page.get());
         EXPECT_TRUE(faults.isEmpty()) << look.toStdString() << ":\n" << faults.join(u'\n').toStdString();
 
@@ -103,7 +92,7 @@ TEST_F(PageShots, ThePageWithThreeColumnsAndTheEmptyStateInLightAndDark)
 
         const QImage empty = shoot({}, scheme, [] {});
         EXPECT_TRUE(empty.save(folder + QStringLiteral("/page-empty-%1.png").arg(look)));
-        luminance[dark][1] = meanLuminance(empty);
+        luminance[dark][1] = UiCheck::meanLuminance(empty);
         // Behind the greeting lies the canvas's backdrop.
         QWidget *greeting = page->emptyState();
         QImage expected(greeting->size(), QImage::Format_ARGB32_Premultiplied);

@@ -26,6 +26,9 @@ inline void PrintTo(const QRectF &r, std::ostream *os)
     *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
 }
 
+// Where the tests' windows start, well inside the first display.
+inline const QRectF home(100, 100, 800, 600);
+
 // Fractional rectangles the tests build layouts from.
 inline Zone zone(double x, double y, double w, double h, const char *name = nullptr)
 {

@@ -7,7 +7,6 @@
 
 namespace {
 
-const QRectF home(100, 100, 800, 600);
 const QRectF zone1(0, 0, 960, 1080);
 const QRectF zone2(960, 0, 960, 1080);
 

@@ -20,7 +20,6 @@ void PrintTo(const SizeCase &c, std::ostream *os)
     *os << c.name;
 }
 
-const QRectF home(100, 100, 800, 600);
 const QRectF filled(5, 5, 1910, 1070); // margin 5
 const HotkeyAction fill = HotkeyAction::fillDisplay();
 const HotkeyAction larger = HotkeyAction::makeLarger();

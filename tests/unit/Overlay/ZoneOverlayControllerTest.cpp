@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Zone zone(double x, double y, double w, double h)
+Zone unnamedZone(double x, double y, double w, double h)
 {
     return Zone{QUuid::createUuid(), QRectF(x, y, w, h), std::nullopt};
 }
@@ -31,8 +31,8 @@ class OverlayControllerTest : public ::testing::Test, protected SimDesktop
 protected:
     std::map<QString, FakeZoneOverlaySurface *> surfaces;
     std::unique_ptr<ZoneOverlayController> overlay;
-    Layout left = layoutOf({zone(0, 0, 0.5, 1), zone(0.5, 0, 0.5, 1)});
-    Layout right = layoutOf({zone(0, 0, 1, 0.5), zone(0, 0.5, 1, 0.5)});
+    Layout left = layoutOf({unnamedZone(0, 0, 0.5, 1), unnamedZone(0.5, 0, 0.5, 1)});
+    Layout right = layoutOf({unnamedZone(0, 0, 1, 0.5), unnamedZone(0, 0.5, 1, 0.5)});
 
     void SetUp() override
     {
@@ -57,7 +57,7 @@ protected:
 TEST_F(OverlayControllerTest, HitTestIsHalfOpenAndTheFirstOfOverlappingZonesWins)
 {
     const QRectF vf(0, 0, 1000, 480); // screen space, y up
-    const Zone a = zone(0, 0, 0.5, 1), b = zone(0.5, 0, 0.5, 1), over = zone(0.25, 0.25, 0.5, 0.5);
+    const Zone a = unnamedZone(0, 0, 0.5, 1), b = unnamedZone(0.5, 0, 0.5, 1), over = unnamedZone(0.25, 0.25, 0.5, 0.5);
     const Layout layout = layoutOf({a, over, b});
     struct Case
     {
@@ -130,7 +130,7 @@ TEST_F(OverlayControllerTest, HoverRedrawsOnlyWhenTheZoneChanges)
     EXPECT_EQ(s.redraws, redraws + 1);
     EXPECT_EQ(s.content.hoveredZoneID, left.zones[1].id);
     // The layout shown is kept: a change in the store shows at the next show, not mid-snap.
-    store->setLiveLayout(layoutOf({zone(0, 0, 1, 1)}), uuid(0));
+    store->setLiveLayout(layoutOf({unnamedZone(0, 0, 1, 1)}), uuid(0));
     overlay->updateHover(QPointF(100, 300));
     EXPECT_EQ(s.content.hoveredZoneID, left.zones[0].id);
 }

@@ -12,7 +12,7 @@ using P = X11WindowProperties;
 constexpr unsigned allParts = P::Identity | P::Type | P::State | P::Desktop | P::Title | P::Extents | P::Hints
     | P::Place | P::Shown;
 
-constexpr xcb_window_t root = 1;
+constexpr xcb_window_t rootWindow = 1;
 // Client A sits in an inner window inside its frame; client B directly in its frame.
 constexpr xcb_window_t clientA = 0x100, innerA = 0x101, frameA = 0x102;
 constexpr xcb_window_t clientB = 0x200, frameB = 0x202;
@@ -45,7 +45,7 @@ public:
 
     X11WindowCache empty()
     {
-        return X11WindowCache(root,
+        return X11WindowCache(rootWindow,
             {fake.ewmh._NET_CLIENT_LIST, fake.ewmh._NET_CLIENT_LIST_STACKING, fake.ewmh._NET_ACTIVE_WINDOW,
                 fake.ewmh._NET_CURRENT_DESKTOP, fake.ewmh._NET_SUPPORTING_WM_CHECK, fake.ewmh._NET_SUPPORTED},
             [this](xcb_atom_t atom) { return properties.partsChangedBy(atom); });
@@ -135,7 +135,7 @@ TEST_F(X11WindowCacheTest, AChangeOfAPropertyDropsThePartReadFromItAndNothingEls
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fill();
-        propertyChanged(root, c.atom);
+        propertyChanged(rootWindow, c.atom);
         EXPECT_EQ(parts(clientA), allParts) << "the root's property of that name is another";
         propertyChanged(clientA, c.atom);
         EXPECT_EQ(parts(clientA), allParts & ~c.part);
@@ -170,7 +170,7 @@ TEST_F(X11WindowCacheTest, AChangeOfARootPropertyDropsItsValueAndADesktopSwitchI
             EXPECT_TRUE(other.kept(cache.root())) << "a window's property of that name is another: " << other.name;
         X11WindowCache::Changes changes;
         cache.noteChanges(&changes);
-        propertyChanged(root, c.atom);
+        propertyChanged(rootWindow, c.atom);
         cache.noteChanges(nullptr);
         EXPECT_FALSE(c.kept(cache.root()));
         for (const auto &other : cases) {

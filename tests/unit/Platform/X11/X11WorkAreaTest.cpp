@@ -6,10 +6,10 @@
 
 namespace {
 
-const QSizeF root(1920, 1080);
+const QSizeF rootSize(1920, 1080);
 const QRectF whole(0, 0, 1920, 1080);
-const QRectF left(0, 0, 960, 1080);
-const QRectF right(960, 0, 960, 1080);
+const QRectF leftMonitor(0, 0, 960, 1080);
+const QRectF rightMonitor(960, 0, 960, 1080);
 
 } // namespace
 
@@ -30,21 +30,23 @@ TEST(X11WorkArea, TheWorkAreaCountsWhereItKeepsMoreThanTheClientStrutsAndOnlyOnT
         {"one monitor, a toolbar on top", whole, whole, {}, QRectF(0, 20, 1920, 1060), QRectF(0, 20, 1920, 1060)},
         {"one monitor, no work area", whole, QRectF(0, 0, 1920, 1040), {0, 0, 0, 40}, std::nullopt,
             QRectF(0, 0, 1920, 1040)},
-        {"a dock on the left monitor only: the work area adds nothing", right, right, {0, 0, 0, 40},
-            QRectF(0, 0, 1920, 1040), right},
-        {"... and the left monitor keeps its strut", left, QRectF(0, 0, 960, 1040), {0, 0, 0, 40},
+        {"a dock on the left monitor only: the work area adds nothing", rightMonitor, rightMonitor, {0, 0, 0, 40},
+            QRectF(0, 0, 1920, 1040), rightMonitor},
+        {"... and the left monitor keeps its strut", leftMonitor, QRectF(0, 0, 960, 1040), {0, 0, 0, 40},
             QRectF(0, 0, 1920, 1040), QRectF(0, 0, 960, 1040)},
-        {"a panel of the window manager at the bottom: both monitors touch it", right, right, {},
+        {"a panel of the window manager at the bottom: both monitors touch it", rightMonitor, rightMonitor, {},
             QRectF(0, 0, 1920, 1054), QRectF(960, 0, 960, 1054)},
-        {"a panel on the left edge: the right monitor does not touch it", right, right, {}, QRectF(64, 0, 1856, 1080),
-            right},
-        {"a panel on the right edge", right, right, {}, QRectF(0, 0, 1856, 1080), QRectF(960, 0, 896, 1080)},
-        {"more at the bottom than the client strut explains", left, QRectF(0, 0, 960, 1050), {0, 0, 0, 30},
+        {"a panel on the left edge: the right monitor does not touch it", rightMonitor, rightMonitor, {},
+            QRectF(64, 0, 1856, 1080), rightMonitor},
+        {"a panel on the right edge", rightMonitor, rightMonitor, {}, QRectF(0, 0, 1856, 1080),
+            QRectF(960, 0, 896, 1080)},
+        {"more at the bottom than the client strut explains", leftMonitor, QRectF(0, 0, 960, 1050), {0, 0, 0, 30},
             QRectF(0, 0, 1920, 1040), QRectF(0, 0, 960, 1040)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(X11WorkArea::visibleFrame(c.monitor, c.strutVisible, c.clientStruts, c.workArea, root), c.visible);
+        EXPECT_EQ(
+            X11WorkArea::visibleFrame(c.monitor, c.strutVisible, c.clientStruts, c.workArea, rootSize), c.visible);
     }
 }
 
@@ -53,19 +55,19 @@ TEST(X11WorkArea, TheClientStrutsReachInFromEachEdgeAsFarAsTheLongest)
     const std::vector<X11Struts::Strut> struts
         = {{QRectF(0, 1040, 960, 40), X11Struts::Side::Bottom}, {QRectF(960, 1050, 960, 30), X11Struts::Side::Bottom},
             {QRectF(1856, 0, 64, 1080), X11Struts::Side::Right}, {QRectF(0, 0, 1920, 20), X11Struts::Side::Top}};
-    EXPECT_EQ(X11Struts::reservedMargins(struts, root), QMarginsF(0, 20, 64, 40));
-    EXPECT_EQ(X11Struts::reservedMargins({}, root), QMarginsF());
+    EXPECT_EQ(X11Struts::reservedMargins(struts, rootSize), QMarginsF(0, 20, 64, 40));
+    EXPECT_EQ(X11Struts::reservedMargins({}, rootSize), QMarginsF());
 }
 
 TEST(X11WorkArea, TheRectangleOfTheCurrentDesktop)
 {
     const std::vector<std::uint32_t> two = {0, 0, 1920, 1054, 0, 20, 1920, 1060};
-    EXPECT_EQ(X11WorkArea::forDesktop(two, 0, root), QRectF(0, 0, 1920, 1054));
-    EXPECT_EQ(X11WorkArea::forDesktop(two, 1, root), QRectF(0, 20, 1920, 1060));
-    EXPECT_EQ(X11WorkArea::forDesktop(two, 7, root), QRectF(0, 0, 1920, 1054)) << "no entry: the first";
-    EXPECT_EQ(X11WorkArea::forDesktop({}, 0, root), std::nullopt);
-    EXPECT_EQ(X11WorkArea::forDesktop({0, 0, 0, 0}, 0, root), std::nullopt);
-    EXPECT_EQ(X11WorkArea::forDesktop({0, 0, 4000, 1080}, 0, root), std::nullopt) << "larger than the screen";
+    EXPECT_EQ(X11WorkArea::forDesktop(two, 0, rootSize), QRectF(0, 0, 1920, 1054));
+    EXPECT_EQ(X11WorkArea::forDesktop(two, 1, rootSize), QRectF(0, 20, 1920, 1060));
+    EXPECT_EQ(X11WorkArea::forDesktop(two, 7, rootSize), QRectF(0, 0, 1920, 1054)) << "no entry: the first";
+    EXPECT_EQ(X11WorkArea::forDesktop({}, 0, rootSize), std::nullopt);
+    EXPECT_EQ(X11WorkArea::forDesktop({0, 0, 0, 0}, 0, rootSize), std::nullopt);
+    EXPECT_EQ(X11WorkArea::forDesktop({0, 0, 4000, 1080}, 0, rootSize), std::nullopt) << "larger than the screen";
 }
 
 TEST(X11SizeHints, OnlyTheHintsTheFlagsName)

@@ -74,7 +74,7 @@ void expectSeams(const QList<Seam> &actual, const std::vector<ExpectedSeam> &exp
 class SeamsOfALayout : public ::testing::TestWithParam<SeamCase>
 { };
 
-const double third = 1.0 / 3.0;
+const double oneThird = 1.0 / 3.0;
 
 } // namespace
 
@@ -99,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SeamsOfALayout,
                 zone('D', 0.5, 0.5, 0.5, 0.5)},
             {{0.5, "AC", "BD", 0, 1}}, {{0.5, "AB", "CD", 0, 1}}},
         SeamCase{"three columns, in coordinate order whatever the zone order",
-            {zone('C', 2 * third, 0, third, 1), zone('A', 0, 0, third, 1), zone('B', third, 0, third, 1)},
-            {{third, "A", "B", 0, 1}, {2 * third, "B", "C", 0, 1}}, {}},
+            {zone('C', 2 * oneThird, 0, oneThird, 1), zone('A', 0, 0, oneThird, 1),
+                zone('B', oneThird, 0, oneThird, 1)},
+            {{oneThird, "A", "B", 0, 1}, {2 * oneThird, "B", "C", 0, 1}}, {}},
         SeamCase{"a full-width zone below two halves straddles the vertical line: the seam stops above it",
             {zone('A', 0, 0, 0.5, 0.6), zone('B', 0.5, 0, 0.5, 0.6), zone('C', 0, 0.6, 1, 0.4)},
             {{0.5, "A", "B", 0, 0.6}}, {{0.6, "AB", "C", 0, 1}}},
@@ -165,7 +166,8 @@ class ClampingASeam : public ::testing::TestWithParam<ClampCase>
 { };
 
 const QList<Zone> halves{zone('A', 0, 0, 0.5, 1), zone('B', 0.5, 0, 0.5, 1)};
-const QList<Zone> columns{zone('A', 0, 0, third, 1), zone('B', third, 0, third, 1), zone('C', 2 * third, 0, third, 1)};
+const QList<Zone> columns{
+    zone('A', 0, 0, oneThird, 1), zone('B', oneThird, 0, oneThird, 1), zone('C', 2 * oneThird, 0, oneThird, 1)};
 const QList<Zone> narrow{zone('A', 0.6, 0, 0.01, 1), zone('B', 0.61, 0, 0.01, 1)};
 
 } // namespace
@@ -182,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClampingASeam,
     ::testing::Values(ClampCase{"halves, inside the range", halves, halves, 0.3, 0.3},
         ClampCase{"halves, dragged to 0.97", halves, halves, 0.97, 0.95},
         ClampCase{"halves, dragged to 0.02", halves, halves, 0.02, 0.05},
-        ClampCase{"three columns: the middle column limits the first seam", columns, columns, 0.8, 2 * third - 0.05},
+        ClampCase{"three columns: the middle column limits the first seam", columns, columns, 0.8, 2 * oneThird - 0.05},
         ClampCase{"three columns: the first column limits it the other way", columns, columns, 0.01, 0.05},
         ClampCase{"a seam between zones too narrow to move stays where it is", narrow, narrow, 0.3, 0.61},
         ClampCase{"before zones gone from the list: 0.05 from the left border", halves, {zone('B', 0.5, 0, 0.5, 1)},

@@ -66,10 +66,8 @@ void move(WindowRef window, const QRectF &toAXRect, SnapFeedback *feedback)
     if (refuseUnusable(window, toAXRect))
         return;
     if (feedback && feedback->isHeard()) {
-        const auto position = AXWindow::position(window);
-        const auto size = AXWindow::size(window);
-        if (position && size)
-            feedback->report(QRectF(*position, *size), toAXRect);
+        if (const auto from = AXWindow::frame(window))
+            feedback->report(*from, toAXRect);
     }
     applyImmediate(window, toAXRect);
     Platform::scheduler().after(recheckDelay, [window, toAXRect] { recheck(window, toAXRect); });
@@ -79,12 +77,9 @@ void move(WindowRef window, const QPointF &toAXPosition, SnapFeedback *feedback)
 {
     if (refuseUnusable(window, QRectF(toAXPosition, QSizeF(0, 0))))
         return;
-    const auto size = AXWindow::size(window);
-    if (size && feedback && feedback->isHeard()) {
-        const auto position = AXWindow::position(window);
-        const auto currentSize = AXWindow::size(window);
-        if (position && currentSize)
-            feedback->report(QRectF(*position, *currentSize), QRectF(toAXPosition, *size));
+    if (feedback && feedback->isHeard()) {
+        if (const auto from = AXWindow::frame(window))
+            feedback->report(*from, QRectF(toAXPosition, from->size()));
     }
     Platform::windows().requestPosition(window, toAXPosition);
 }

@@ -1,4 +1,5 @@
 #include "support/AccessibleSession.h"
+#include "support/MainWindowSession.h"
 #include "support/DesktopInput.h"
 
 #include <QFile>
@@ -67,27 +68,19 @@ TEST(EditorSelection, SelectingAZoneMovesNoZoneAndAPressOnItsCornerResizesIt)
     ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &reader));
 
     QTemporaryDir home;
-    ASSERT_TRUE(makeHome(home));
-    ASSERT_TRUE(markTourSeen(home));
-    QString error;
-    auto program = RunningProgram::start(x, home, &error, buses.environment());
-    ASSERT_TRUE(program) << error.toStdString();
+    MainWindowSession opened;
+    ASSERT_NO_FATAL_FAILURE(openMainWindow(x, home, buses.environment(), &opened));
+    const std::unique_ptr<ChildProcess> &program = opened.program;
     const pid_t pid = program->pid();
+    const QRect &mainFrame = opened.frame;
     const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
     const QString grid = QString::fromUtf8("2×2 Grid");
-
-    ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
-        << log(home).toStdString();
-    const std::uint32_t main = visibleWindows(x, QStringLiteral("Paneloom")).first();
-    const std::optional<QRect> mainFrame = x.outerFrame(main);
-    ASSERT_TRUE(mainFrame);
-    ASSERT_NO_FATAL_FAILURE(activate(x, main));
 
     // The grid's card in the list along the window's left edge (the templates bar has its own).
     const auto card = AccessibleTree::find(
         pid,
         [&](const AccessibleTree::Element &e) {
-            return e.name == grid && e.extents.center().x() < mainFrame->left() + 200;
+            return e.name == grid && e.extents.center().x() < mainFrame.left() + 200;
         },
         20s);
     ASSERT_TRUE(card) << "no grid card\n" << AccessibleTree::dump(pid).toStdString();

@@ -1,5 +1,6 @@
 #include "support/AccessibilityBus.h"
 #include "support/AccessibleSession.h"
+#include "support/MainWindowSession.h"
 #include "support/AccessibleTree.h"
 #include "support/DesktopInput.h"
 #include "support/RunningProgram.h"
@@ -35,16 +36,10 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &sessionBus));
-        ASSERT_TRUE(makeHome(home));
-        ASSERT_TRUE(markTourSeen(home));
-        QString error;
-        program = RunningProgram::start(x, home, &error, buses.environment());
-        ASSERT_TRUE(program) << error.toStdString();
+        MainWindowSession opened;
+        ASSERT_NO_FATAL_FAILURE(openMainWindow(x, home, buses.environment(), &opened));
+        program = std::move(opened.program);
         pid = program->pid();
-        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
-            << log(home).toStdString();
-        main = visibleWindows(x, QStringLiteral("Paneloom")).first();
-        ASSERT_NO_FATAL_FAILURE(activate(x, main));
         ASSERT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("New layout"), {}, 20s))
             << AccessibleTree::dump(pid).toStdString() << log(home).toStdString();
     }
@@ -86,7 +81,6 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<ChildProcess> program;
     pid_t pid = -1;
-    std::uint32_t main = 0;
 };
 
 } // namespace

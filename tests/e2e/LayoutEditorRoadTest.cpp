@@ -1,5 +1,6 @@
 #include "support/AccessibilityBus.h"
 #include "support/AccessibleSession.h"
+#include "support/MainWindowSession.h"
 #include "support/AccessibleTree.h"
 #include "support/DesktopInput.h"
 #include "support/RunningProgram.h"
@@ -77,28 +78,19 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
     ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &reader));
 
     QTemporaryDir home;
-    ASSERT_TRUE(makeHome(home));
-    ASSERT_TRUE(markTourSeen(home));
-    QString error;
-    auto program = RunningProgram::start(x, home, &error, buses.environment());
-    ASSERT_TRUE(program) << error.toStdString();
+    MainWindowSession opened;
+    ASSERT_NO_FATAL_FAILURE(openMainWindow(x, home, buses.environment(), &opened));
+    const std::unique_ptr<ChildProcess> &program = opened.program;
     const pid_t pid = program->pid();
+    const QRect &mainFrame = opened.frame;
     const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
-
-    ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
-        << log(home).toStdString();
-    const std::uint32_t main = visibleWindows(x, QStringLiteral("Paneloom")).first();
-    const std::optional<QRect> mainFrame = x.outerFrame(main);
-    ASSERT_TRUE(mainFrame);
-
-    ASSERT_NO_FATAL_FAILURE(activate(x, main));
 
     // 1. Select Halves in the list (the list column along the window's left edge; the templates
     // bar offers a "Halves" too).
     const auto card = AccessibleTree::find(
         pid,
         [&](const AccessibleTree::Element &e) {
-            return e.name == QStringLiteral("Halves") && e.extents.center().x() < mainFrame->left() + 200;
+            return e.name == QStringLiteral("Halves") && e.extents.center().x() < mainFrame.left() + 200;
         },
         20s);
     ASSERT_TRUE(card) << "no Halves card\n" << AccessibleTree::dump(pid).toStdString() << log(home).toStdString();
@@ -156,7 +148,7 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
         << x.outerFrame(logo->window).value_or(QRect()).height();
 
     // 3. Undo in the main window takes the resize back and keeps the binding.
-    ASSERT_NO_FATAL_FAILURE(activate(x, main));
+    ASSERT_NO_FATAL_FAILURE(activate(x, opened.window));
     run(x, {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+z")});
     EXPECT_TRUE(waitUntil(
         [&] {

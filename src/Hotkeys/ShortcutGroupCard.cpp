@@ -15,13 +15,15 @@ constexpr int recorderWidth = 220;
 
 ShortcutGroupCard::ShortcutGroupCard(
     const ShortcutsView::Group &group, bool expanded, HotkeyBindings &bindings, QWidget *parent)
-    : DSCard(16, parent)
+    : PaneCard(parent)
     , m_title(group.title)
     , m_rowCount(group.rows.size())
     , m_header(new ShortcutGroupHeader(group, group.rows.size(), expanded, this))
     , m_body(new QWidget(this))
 {
     setObjectName(QStringLiteral("group-") + group.title);
+    // The folding heading is the card's own; its rows follow close below it.
+    contentLayout()->setSpacing(0);
     contentLayout()->addWidget(m_header);
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 8, 0, 0);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Hotkeys/ShortcutsView.h"
-#include "Settings/DSCard.h"
+#include "Settings/PaneCard.h"
 
 class ShortcutGroupHeader;
 
 // One group of the Shortcuts page as a card: the header and, while expanded, its rows (a title
 // and a chord recorder each) or its message.
-class ShortcutGroupCard : public DSCard
+class ShortcutGroupCard : public PaneCard
 {
 public:
     ShortcutGroupCard(const ShortcutsView::Group &group, bool expanded, HotkeyBindings &bindings, QWidget *parent);

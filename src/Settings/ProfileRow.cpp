@@ -4,10 +4,12 @@
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
+#include "Settings/CardList.h"
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/SymbolIcon.h"
 #include "Settings/SymbolView.h"
 
 #include <QApplication>
@@ -69,7 +71,7 @@ QToolButton *iconButton(Symbol symbol, const QString &help, const QString &name,
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setIcon(QIcon(Symbols::pixmap(symbol, DS::secondary(parent->palette()), 16, parent->devicePixelRatioF())));
+    SymbolIcon::follow(button, symbol, 16, &SymbolIcon::secondaryInk);
     button->setToolTip(help);
     button->setAccessibleName(help);
     return button;
@@ -291,10 +293,5 @@ void ProfileRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    painter.fillPath(DS::Shape::rounded(8).path(box), palette().color(QPalette::Base));
-    if (m_isActive)
-        DS::strokeBorder(painter, box, DS::Shape::rounded(8), 2, DS::accent(palette()));
-    else
-        DS::strokeBorder(painter, box, DS::Shape::rounded(8), 1, DS::separator(palette()));
+    CardList::paintCard(painter, rect(), palette(), m_isActive);
 }

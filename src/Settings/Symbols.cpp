@@ -89,9 +89,11 @@ constexpr std::array entries{
     Entry{Symbol::SquareAndArrowDown, "square.and.arrow.down", nullptr},
     Entry{Symbol::PlusRectangle, "plus.rectangle", nullptr},
     Entry{Symbol::Aspectratio, "aspectratio", nullptr},
+    Entry{Symbol::InfoCircleFill, "info.circle.fill", nullptr},
+    Entry{Symbol::BubbleLeftFill, "bubble.left.fill", nullptr},
 };
 
-static_assert(entries.size() == size_t(Symbol::Aspectratio) + 1, "one row per symbol, in order");
+static_assert(entries.size() == size_t(Symbol::BubbleLeftFill) + 1, "one row per symbol, in order");
 
 const Entry &entry(Symbol symbol)
 {
@@ -288,6 +290,27 @@ void drawInCode(QPainter &painter, Symbol symbol, const QColor &color)
         painter.fillRect(QRectF(3.5, 5.5, 3, 1.25), color);
         painter.fillRect(QRectF(11.25, 7.5, 1.25, 3), color);
         painter.fillRect(QRectF(9.5, 9.25, 3, 1.25), color);
+        break;
+    }
+    case Symbol::InfoCircleFill: {
+        // A disc with the letter i cut out of it.
+        QPainterPath disc;
+        disc.addEllipse(QRectF(1, 1, 14, 14));
+        QPainterPath letter;
+        letter.addEllipse(QRectF(7, 3.5, 2, 2));
+        letter.addRoundedRect(QRectF(7.1, 6.75, 1.8, 6), 0.6, 0.6);
+        painter.fillPath(disc.subtracted(letter), color);
+        break;
+    }
+    case Symbol::BubbleLeftFill: {
+        // A speech bubble whose tail points down to the left.
+        QPainterPath bubble = rounded(QRectF(1, 2, 14, 9.5), 3.5);
+        QPainterPath tail;
+        tail.moveTo(3.5, 10);
+        tail.lineTo(7.5, 10);
+        tail.lineTo(3, 14.5);
+        tail.closeSubpath();
+        painter.fillPath(bubble.united(tail), color);
         break;
     }
     default:

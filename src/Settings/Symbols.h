@@ -72,6 +72,8 @@ enum class Symbol {
     SquareAndArrowDown,
     PlusRectangle,
     Aspectratio,
+    InfoCircleFill,
+    BubbleLeftFill,
 };
 
 namespace Symbols {

@@ -60,6 +60,8 @@ private:
     QFont m_font;
 };
 
+constexpr int pickerWidth = 200;
+
 QFont semibold(QFont font)
 {
     font.setWeight(QFont::DemiBold);
@@ -182,7 +184,8 @@ QWidget *ProfileRow::buildBody()
 
         auto *picker = new QComboBox(body);
         picker->setObjectName(QStringLiteral("binding-") + *uuid);
-        picker->setMaximumWidth(200);
+        // One width for every picker of the card, so their edges line up.
+        picker->setFixedWidth(pickerWidth);
         picker->setAccessibleName(L10n::text("Layout for display %1").arg(idx + 1));
         picker->addItem(L10n::text("Default"), QVariant());
         for (const Layout &layout : m_store.layouts())
@@ -224,7 +227,7 @@ QWidget *ProfileRow::buildBody()
     sessionRow->addLayout(sessionTexts, 1);
     auto *scenes = new QComboBox(body);
     scenes->setObjectName(QStringLiteral("session"));
-    scenes->setMaximumWidth(220);
+    scenes->setFixedWidth(pickerWidth);
     scenes->setAccessibleName(sessionTitle);
     scenes->addItem(L10n::text("None"), QVariant());
     for (const WindowSession &scene : m_sessions.sessions())

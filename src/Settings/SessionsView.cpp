@@ -53,8 +53,13 @@ public:
         row->addLayout(iconBox);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(new DSLabel(scene.name, DS::headline(), DSLabel::Tone::Primary, this));
-        texts->addWidget(new DSLabel(SessionsView::subtitle(scene), DS::caption(), DSLabel::Tone::Secondary, this));
+        // Both wrap, so a long name or date narrows the row instead of widening the page.
+        auto *name = new DSLabel(scene.name, DS::headline(), DSLabel::Tone::Primary, this);
+        name->setWrapping(true);
+        texts->addWidget(name);
+        auto *subtitle = new DSLabel(SessionsView::subtitle(scene), DS::caption(), DSLabel::Tone::Secondary, this);
+        subtitle->setWrapping(true);
+        texts->addWidget(subtitle);
         row->addLayout(texts, 1);
 
         auto *launch = new QCheckBox(L10n::text("Open missing apps"), this);

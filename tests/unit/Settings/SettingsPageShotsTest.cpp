@@ -42,7 +42,8 @@ protected:
             s.store.upsert(AppRule{QUuid::createUuid(), QStringLiteral("org.example.app%1").arg(i),
                 QStringLiteral("App %1").arg(i), i % 2 == 0, std::nullopt});
             s.store.addProfileCopyingActiveBindings(QStringLiteral("Profile %1").arg(i), false);
-            s.sessions.upsert(WindowSession{QUuid::createUuid(), QStringLiteral("Scene %1").arg(i),
+            s.sessions.upsert(WindowSession{QUuid::createUuid(),
+                i == 0 ? QStringLiteral("Wednesday afternoon with the review windows") : QStringLiteral("Scene %1").arg(i),
                 QDateTime(QDate(2026, 3, 1), QTime(9, i)), {}, false});
         }
         view = std::make_unique<SettingsView>(SettingsView::Inputs{s.preferences, s.permission, s.hotkeys, s.store,
@@ -379,6 +380,8 @@ TEST_F(SettingsPageShots, EveryPagesCardsStartTheirContentAtOneInset)
             }
             ASSERT_FALSE(cards.isEmpty()) << name << ": the page is made of the settings' cards";
             const std::string where = std::string(name) + " in " + lookName(scheme).toStdString();
+            // No page is wider than the window leaves it: its column keeps its margins.
+            EXPECT_LE(view->scrollArea()->widget()->width(), view->scrollArea()->viewport()->width()) << where;
             EXPECT_TRUE(view->page()->findChildren<QGroupBox *>().isEmpty()) << where;
             for (PaneCard *card : cards) {
                 const QImage image = card->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -10,6 +10,7 @@
 #include "Settings/DiagnosticsActions.h"
 #include "Settings/MainBundle.h"
 #include "Settings/PaneCard.h"
+#include "Settings/SymbolIcon.h"
 #include "Settings/Symbols.h"
 
 #include <QEvent>
@@ -72,6 +73,8 @@ DiagnosticsView::DiagnosticsView(LayoutStore &layoutStore, SessionStore &session
                    "the issue."));
     m_reportBug = new QPushButton(L10n::text("Report a Bug…"), this);
     m_requestFeature = new QPushButton(L10n::text("Request a Feature…"), this);
+    SymbolIcon::follow(m_reportBug, Symbol::ExclamationmarkTriangle, 14, &SymbolIcon::primaryInk);
+    SymbolIcon::follow(m_requestFeature, Symbol::WandAndStars, 14, &SymbolIcon::primaryInk);
     feedback->addRow(PaneCard::buttonRow({m_reportBug, m_requestFeature}));
     cards->addWidget(feedback);
 
@@ -85,6 +88,8 @@ DiagnosticsView::DiagnosticsView(LayoutStore &layoutStore, SessionStore &session
     actionsColumn->setSpacing(10);
     m_export = new QPushButton(L10n::text("Export Diagnostics…"), exportActions);
     m_openLog = new QPushButton(L10n::text("Open Log Folder"), exportActions);
+    SymbolIcon::follow(m_export, Symbol::SquareAndArrowDown, 14, &SymbolIcon::primaryInk);
+    SymbolIcon::follow(m_openLog, Symbol::Folder, 14, &SymbolIcon::primaryInk);
     m_progressRow = new QWidget(exportActions);
     auto *progress = new QHBoxLayout(m_progressRow);
     progress->setContentsMargins(0, 0, 0, 0);

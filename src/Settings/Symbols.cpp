@@ -91,9 +91,10 @@ constexpr std::array entries{
     Entry{Symbol::Aspectratio, "aspectratio", nullptr},
     Entry{Symbol::InfoCircleFill, "info.circle.fill", nullptr},
     Entry{Symbol::BubbleLeftFill, "bubble.left.fill", nullptr},
+    Entry{Symbol::Folder, "folder", nullptr},
 };
 
-static_assert(entries.size() == size_t(Symbol::BubbleLeftFill) + 1, "one row per symbol, in order");
+static_assert(entries.size() == size_t(Symbol::Folder) + 1, "one row per symbol, in order");
 
 const Entry &entry(Symbol symbol)
 {
@@ -311,6 +312,26 @@ void drawInCode(QPainter &painter, Symbol symbol, const QColor &color)
         tail.lineTo(3, 14.5);
         tail.closeSubpath();
         painter.fillPath(bubble.united(tail), color);
+        break;
+    }
+    case Symbol::Folder: {
+        // A folder's outline: a tab on the top left, the body below it.
+        QPainterPath outline;
+        outline.moveTo(1, 3.5);
+        outline.quadTo(1, 2.5, 2, 2.5);
+        outline.lineTo(6, 2.5);
+        outline.lineTo(7.5, 4.5);
+        outline.lineTo(14, 4.5);
+        outline.quadTo(15, 4.5, 15, 5.5);
+        outline.lineTo(15, 12.5);
+        outline.quadTo(15, 13.5, 14, 13.5);
+        outline.lineTo(2, 13.5);
+        outline.quadTo(1, 13.5, 1, 12.5);
+        outline.closeSubpath();
+        QPen pen(color, 1.5);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.strokePath(outline, pen);
+        painter.fillRect(QRectF(1.5, 6.25, 13, 1.25), color);
         break;
     }
     default:

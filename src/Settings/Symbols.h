@@ -74,6 +74,7 @@ enum class Symbol {
     Aspectratio,
     InfoCircleFill,
     BubbleLeftFill,
+    Folder,
 };
 
 namespace Symbols {

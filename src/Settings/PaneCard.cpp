@@ -82,13 +82,8 @@ QWidget *PaneCard::pillBox(QWidget *pill)
 
 QWidget *PaneCard::buttonRow(std::initializer_list<QWidget *> buttons, int spacing)
 {
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    for (QWidget *button : buttons)
-        row->addWidget(button, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    QWidget *box = controlBox(buttons, spacing);
+    static_cast<QHBoxLayout *>(box->layout())->addStretch(1);
     return box;
 }
 

@@ -1,6 +1,7 @@
 #include "App/Appearance.h"
 #include "Settings/DSToggle.h"
 #include "Settings/DesignComponents.h"
+#include "Settings/PaneCard.h"
 #include "support/UiCheck.h"
 #include "support/LogCursor.h"
 
@@ -267,6 +268,38 @@ TEST(DSSectionHeader, TheTitleSitsOnTheTilesCentreLineWithOrWithoutSubtitle)
                 << (subtitle ? " with a subtitle" : "");
         }
     }
+}
+
+TEST(PaneCard, ARuleGoesAndComesWithTheRowBelowIt)
+{
+    // The rules the card shows under its heading and between its rows.
+    const auto shownRules = [](PaneCard &card) {
+        const QList<DSHairline *> rules = card.findChildren<DSHairline *>();
+        return std::count_if(rules.cbegin(), rules.cend(), [&](DSHairline *rule) { return rule->isVisibleTo(&card); });
+    };
+    PaneCard card(Symbol::GearshapeFill, QStringLiteral("Card"), QStringLiteral("What the card is for."));
+    auto *first = new QWidget;
+    auto *note = new QWidget;
+    auto *last = new QWidget;
+    for (QWidget *row : {first, note, last})
+        row->setFixedHeight(20);
+    card.addRow(first);
+    note->hide(); // hidden before it joins, as a page hides a note it shows only at times
+    card.addRow(note);
+    card.addRow(last);
+    layOut(&card, 320);
+    // Under the heading, and between the first and the last row: none for the hidden note.
+    EXPECT_EQ(shownRules(card), 2);
+    note->show();
+    EXPECT_EQ(shownRules(card), 3);
+    last->hide();
+    EXPECT_EQ(shownRules(card), 2);
+
+    PaneCard bare;
+    bare.addRow(new QWidget);
+    EXPECT_EQ(bare.header(), nullptr);
+    layOut(&bare, 320);
+    EXPECT_EQ(shownRules(bare), 0) << "a card without a heading starts with its first row";
 }
 
 TEST(DSFormRow, LongHelperWrapsAndTheControlStaysCentred)

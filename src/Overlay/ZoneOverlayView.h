@@ -83,6 +83,9 @@ private:
         // The looks, drawn on demand for the key they were drawn with.
         QString key;
         std::array<QImage, 4> images;
+        // The numbers on their plates, drawn apart: they show at full opacity whatever the
+        // overlay's, so that they stay readable.
+        std::array<QImage, 4> numbers;
         std::array<std::optional<QRegion>, 4> regions;
     };
 
@@ -92,8 +95,12 @@ private:
     double progress(const Motion &motion, double t) const;
     bool isSettled(const Motion &motion, double t) const;
     const QImage &image(Tile &tile, int index, int state) const;
+    // Empty when numbers are not shown.
+    const QImage &numberImage(Tile &tile, int index, int state) const;
+    void checkCache(Tile &tile, int index) const;
     QRegion tileRegion(Tile &tile, int index, int state) const;
-    QImage drawTile(const QSize &size, int index, int state) const;
+    QImage drawTile(const QSize &size, int state) const;
+    void paintNumber(QPainter &painter, const QRectF &tile, int index, int state) const;
     QColor accent() const;
     QString cacheKey(const Tile &tile, int index) const;
     std::optional<QRectF> outlineRect() const;

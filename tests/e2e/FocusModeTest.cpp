@@ -98,6 +98,23 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 5s));
     }
 
+    // A session with a compositor, a white dock at `geometry` keeping `strut`
+    // (_NET_WM_STRUT_PARTIAL), and the program, with an xlogo at `focused` focused.
+    void startWithDock(const QString &geometry, const QString &strut, const QString &focused)
+    {
+        ASSERT_NO_FATAL_FAILURE(startSession(true));
+        auto dock = x.startTypedWindows(QStringLiteral("pl-dock"), {QStringLiteral("dock"), geometry});
+        ASSERT_TRUE(dock) << x.errorString().toStdString();
+        const auto set = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(dock->window),
+            QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"),
+            QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), strut});
+        ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+        auto logo = x.startXlogo(focused);
+        ASSERT_TRUE(logo) << x.errorString().toStdString();
+        ASSERT_NO_FATAL_FAILURE(launch());
+        activate(logo->window);
+    }
+
     void activate(std::uint32_t window)
     {
         x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
@@ -222,19 +239,9 @@ TEST_F(FocusMode, DimsAroundTheFocusedWindowFollowsItAndLetsClicksThrough)
 
 TEST_F(FocusMode, TheDesktopsPanelIsNotDimmed)
 {
-    ASSERT_NO_FATAL_FAILURE(startSession(true));
     // A white dock along the top that keeps its 30 pixels clear of windows.
-    auto dock
-        = x.startTypedWindows(QStringLiteral("pl-panel"), {QStringLiteral("dock"), QStringLiteral("1920x30+0+0")});
-    ASSERT_TRUE(dock) << x.errorString().toStdString();
-    const auto strut = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(dock->window),
-        QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
-        QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("0,0,30,0,0,0,0,0,0,1919,0,0")});
-    ASSERT_EQ(strut.exitCode, 0) << strut.err.toStdString();
-    auto logo = x.startXlogo(QStringLiteral("300x200+200+400"));
-    ASSERT_TRUE(logo) << x.errorString().toStdString();
-    ASSERT_NO_FATAL_FAILURE(launch());
-    activate(logo->window);
+    ASSERT_NO_FATAL_FAILURE(startWithDock(
+        QStringLiteral("1920x30+0+0"), QStringLiteral("0,0,30,0,0,0,0,0,0,1919,0,0"), QStringLiteral("300x200+200+400")));
     ASSERT_TRUE(waitUntil([&] { return near(at(1500, 15), Qt::white); }, 10s)) << describe(at(1500, 15));
 
     toggle();
@@ -248,18 +255,8 @@ TEST_F(FocusMode, TheDesktopsPanelIsNotDimmed)
 // A dock along only part of its edge: the desktop above and below it is dimmed like the rest.
 TEST_F(FocusMode, TheDesktopBesideADockAlongPartOfAnEdgeIsDimmed)
 {
-    ASSERT_NO_FATAL_FAILURE(startSession(true));
-    auto dock
-        = x.startTypedWindows(QStringLiteral("pl-side"), {QStringLiteral("dock"), QStringLiteral("30x800+0+100")});
-    ASSERT_TRUE(dock) << x.errorString().toStdString();
-    const auto strut = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(dock->window),
-        QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
-        QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("30,0,0,0,100,899,0,0,0,0,0,0")});
-    ASSERT_EQ(strut.exitCode, 0) << strut.err.toStdString();
-    auto logo = x.startXlogo(QStringLiteral("300x200+600+400"));
-    ASSERT_TRUE(logo) << x.errorString().toStdString();
-    ASSERT_NO_FATAL_FAILURE(launch());
-    activate(logo->window);
+    ASSERT_NO_FATAL_FAILURE(startWithDock(QStringLiteral("30x800+0+100"), QStringLiteral("30,0,0,0,100,899,0,0,0,0,0,0"),
+        QStringLiteral("300x200+600+400")));
     ASSERT_TRUE(waitUntil([&] { return near(at(15, 500), Qt::white); }, 10s)) << describe(at(15, 500));
 
     toggle();

@@ -3,11 +3,11 @@
 // and without a compositor, on one and on two monitors.
 
 #include "Models/Layout.h"
-#include "Overlay/OverlayContrast.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "support/RunningProgram.h"
+#include "support/UiCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -172,29 +172,6 @@ bool near(QRgb a, QRgb b)
     constexpr int tolerance = 3;
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-// The numeral against its plate in `box` of the screen: the plate is the commonest colour there,
-// the numeral the colour that stands out from it most (WCAG 2 contrast ratio).
-double numeralContrast(const QImage &box)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < box.height(); ++y) {
-        for (int x = 0; x < box.width(); ++x)
-            ++counts[box.pixel(x, y) | 0xFF000000];
-    }
-    QRgb plate = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            plate = it.key();
-        }
-    }
-    double strongest = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        strongest = std::max(strongest, OverlayContrast::ratio(QColor(plate), QColor(it.key())));
-    return strongest;
 }
 
 std::string hex(QRgb c)
@@ -423,7 +400,7 @@ TEST_F(ZoneOverlayTest, NumbersReadOverWhiteBlackAndGreyWindows)
             const auto ratios = [&] {
                 QList<double> r;
                 for (int cx : centres)
-                    r << numeralContrast(probe.screen(QRect(cx - 28, 540 - 28, 57, 57)));
+                    r << UiCheck::inkContrast(probe.screen(QRect(cx - 28, 540 - 28, 57, 57)), QRect(0, 0, 57, 57));
                 return r;
             };
             // Drawn and faded in; a loaded machine may take a moment.

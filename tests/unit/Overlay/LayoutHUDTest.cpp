@@ -24,6 +24,17 @@ Layout layoutNamed(const QString &name, QList<QRectF> rects = {QRectF(0, 0, 0.5,
     return Layout{QUuid::createUuid(), name, zones, false};
 }
 
+// The whole panel with its shadow, as a compositor blends it over a desktop of `backdrop`.
+QImage blendedOver(LayoutHUDPanel &panel, const QColor &backdrop)
+{
+    QImage shot(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(backdrop);
+    QPainter painter(&shot);
+    painter.drawImage(0, 0, panel.grab().toImage());
+    painter.end();
+    return shot;
+}
+
 // Two side-by-side 1920 × 1080 displays.
 struct HUD : SimDesktop
 {
@@ -199,11 +210,7 @@ TEST(LayoutHUDPanel, TheShadowFallsOffWithoutBands)
     h.show(h.left);
     LayoutHUDPanel &panel = *h.panel(h.left);
     const QColor backdrop(235, 235, 235);
-    QImage shot(panel.size(), QImage::Format_ARGB32_Premultiplied);
-    shot.fill(backdrop);
-    QPainter painter(&shot);
-    painter.drawImage(0, 0, panel.grab().toImage());
-    painter.end();
+    const QImage shot = blendedOver(panel, backdrop);
     const QRect card = panel.card().geometry();
     QList<int> below;
     for (int y = card.bottom() + 1; y < shot.height(); ++y)
@@ -278,11 +285,7 @@ TEST(LayoutHUDView, Screenshot)
         h.controller.show(layout, h.left, QStringLiteral("LEFT"));
         LayoutHUDPanel &panel = *h.panel(h.left);
         const QColor backdrop = scheme == Appearance::Scheme::Dark ? QColor(40, 42, 48) : QColor(150, 170, 190);
-        QImage shot(panel.size(), QImage::Format_ARGB32_Premultiplied);
-        shot.fill(backdrop);
-        QPainter painter(&shot);
-        painter.drawImage(0, 0, panel.grab().toImage());
-        painter.end();
+        const QImage shot = blendedOver(panel, backdrop);
         // The card stands out in the chosen look (dark on dark, light on light, but never the
         // desktop itself), its shadow darkens the desktop just below it, and the panel's corner
         // is left clear.

@@ -1,5 +1,4 @@
 #include "App/Appearance.h"
-#include "Overlay/OverlayContrast.h"
 #include "Overlay/ZoneOverlayGeometry.h"
 #include "Overlay/ZoneOverlayPanel.h"
 #include "Overlay/ZoneOverlayView.h"
@@ -64,29 +63,6 @@ QImage shownOver(ZoneOverlayView &view, const QColor &content)
         p.setClipRegion(view.shape());
     p.drawImage(0, 0, layer);
     return image;
-}
-
-// The numeral against its plate within `box`: the plate is the commonest colour there, the
-// numeral the colour that differs from it most.
-double numeralContrast(const QImage &image, const QRect &box)
-{
-    QHash<QRgb, int> counts;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    }
-    QRgb plate = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            plate = it.key();
-        }
-    }
-    double strongest = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        strongest = std::max(strongest, OverlayContrast::ratio(QColor(plate), QColor(it.key())));
-    return strongest;
 }
 
 // Within 3 of each other in every channel.
@@ -284,7 +260,7 @@ TEST(ZoneOverlayView, NumbersReadOverAnyContent)
                 const QImage image = shownOver(f.view, content);
                 for (int zone = 0; zone < 3; ++zone) {
                     const QPoint centre = f.view.tileLook(zone).rect.center().toPoint();
-                    const double ratio = numeralContrast(image, QRect(centre - QPoint(28, 28), QSize(57, 57)));
+                    const double ratio = UiCheck::inkContrast(image, QRect(centre - QPoint(28, 28), QSize(57, 57)));
                     EXPECT_GE(ratio, 4.5) << "zone " << zone + 1 << (zone == 1 ? " (the target)" : "");
                 }
             }

@@ -146,6 +146,9 @@ TEST(SnapGridView, TilesRespondToThePointerAndTheirNumbersRead)
         EXPECT_GE(OverlayContrast::ratio(hoverEdge, hoverFill), OverlayContrast::ratio(restEdge, restFill))
             << "and its edge firms up";
         EXPECT_GE(hoverInk, 4.5) << "the number under the pointer on " << hoverFill.name().toStdString();
+        const std::string name = scheme == Appearance::Scheme::Dark ? "dark" : "light";
+        testing::Test::RecordProperty("number_" + name, QString::number(restInk, 'f', 2).toStdString());
+        testing::Test::RecordProperty("number_hovered_" + name, QString::number(hoverInk, 'f', 2).toStdString());
         tile->setAttribute(Qt::WA_UnderMouse, false);
     }
 }

@@ -262,6 +262,13 @@ TEST(ZoneOverlayView, NumbersReadOverAnyContent)
                     const QPoint centre = f.view.tileLook(zone).rect.center().toPoint();
                     const double ratio = UiCheck::inkContrast(image, QRect(centre - QPoint(28, 28), QSize(57, 57)));
                     EXPECT_GE(ratio, 4.5) << "zone " << zone + 1 << (zone == 1 ? " (the target)" : "");
+                    testing::Test::RecordProperty(QStringLiteral("%1_%2_%3_zone%4")
+                                                      .arg(opaque ? QStringLiteral("opaque") : QStringLiteral("translucent"))
+                                                      .arg(opacity)
+                                                      .arg(content.name().mid(1))
+                                                      .arg(zone + 1)
+                                                      .toStdString(),
+                        QString::number(ratio, 'f', 2).toStdString());
                 }
             }
         }

@@ -35,11 +35,21 @@ public:
         setAccessibleName(L10n::text("Zone %1").arg(m_number));
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        // Repainted as the pointer comes and goes.
-        setAttribute(Qt::WA_Hover);
     }
 
 protected:
+    // Repainted as the pointer comes and goes.
+    void enterEvent(QEnterEvent *event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

@@ -218,6 +218,7 @@ TEST(LayoutHUDPanel, TheShadowFallsOffWithoutBands)
     QString profile;
     for (int l : below)
         profile += QString::number(l) + QLatin1Char(' ');
+    RecordProperty("profile", profile.toStdString());
     EXPECT_LT(below.first(), backdrop.lightness() - 20) << "a shadow at all: " << profile.toStdString();
     EXPECT_GE(below.last(), backdrop.lightness() - 2) << "faded out within the panel: " << profile.toStdString();
     for (qsizetype i = 1; i < below.size(); ++i) {

@@ -214,7 +214,7 @@ QWidget *ProfileRow::buildBody()
 
     // Auto-restore scene.
     auto *sessionRow = new QHBoxLayout;
-    sessionRow->setSpacing(8);
+    sessionRow->setSpacing(16);
     auto *sessionTexts = new QVBoxLayout;
     sessionTexts->setSpacing(1);
     const QString sessionTitle = L10n::text("Auto-restore window session");

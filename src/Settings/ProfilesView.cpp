@@ -35,8 +35,7 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
     , m_sessions(sessions)
     , m_autoActivate(new DSToggle)
     , m_cards(new CardList(EmptyStateView::make(Symbol::RectangleOnRectangleAngled, L10n::text("No profiles yet"),
-                                L10n::text("Add a profile from the current display setup to get started."), nullptr,
-                                QMargins(40, 40, 40, 40)),
+                                L10n::text("Add a profile from the current display setup to get started."), nullptr),
           QMargins(), this))
     , m_fromCurrent(new QPushButton(L10n::text("Create Profile from Current Setup"), this))
     , m_addEmpty(new QPushButton(L10n::text("Add Empty Profile"), this))
@@ -44,7 +43,10 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
     auto *card = new PaneCard(Symbol::RectangleOnRectangleAngledFill, L10n::text("Display Profiles"),
         L10n::text("Named sets of display bindings (Office, Laptop, Travel) that switch automatically when displays "
                    "change."));
-    PaneCard::pageColumn(this)->addWidget(card);
+    QVBoxLayout *cards = PaneCard::pageColumn(this);
+    cards->addWidget(card);
+    // Room the page has beyond its card stays below it.
+    cards->addStretch(1);
 
     const QString autoTitle = L10n::text("Auto-activate the matching profile when displays change");
     const QString autoDetail = L10n::text("Paneloom picks the most-specific profile whose displays are all connected. "

@@ -119,7 +119,10 @@ SessionsView::SessionsView(SessionStore &store, std::function<void(const QString
 {
     auto *card = new PaneCard(Symbol::RectangleStackFill, L10n::text("Saved Scenes"),
         L10n::text("Each scene remembers where every window was. Give one a shortcut under Shortcuts → Run Scene."));
-    PaneCard::pageColumn(this)->addWidget(card);
+    QVBoxLayout *cards = PaneCard::pageColumn(this);
+    cards->addWidget(card);
+    // Room the page has beyond its card stays below it.
+    cards->addStretch(1);
     card->addRow(m_cards);
 
     SymbolIcon::follow(m_save, Symbol::CameraViewfinder, 14, &SymbolIcon::primaryInk);

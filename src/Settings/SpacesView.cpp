@@ -187,6 +187,7 @@ SpacesView::SpacesView(LayoutStore &store, DisplayManager &displayManager, Prefe
     m_sectionsLayout = new QVBoxLayout(m_sectionsHost);
     m_sectionsLayout->setContentsMargins(0, 0, 0, 0);
     cards->addWidget(m_sectionsHost);
+    cards->addStretch(1);
 
     connect(&m_store, &LayoutStore::layoutsChanged, this, &SpacesView::refresh);
     connect(&m_store, &LayoutStore::spaceBindingsChanged, this, &SpacesView::refresh);

@@ -1,6 +1,7 @@
 #include "Settings/ProfilesView.h"
 
 #include "Display/DisplayManager.h"
+#include "Editor/ProminentButton.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
@@ -155,7 +156,9 @@ void ProfilesView::openRename(const DisplayProfile &profile)
     column->addWidget(field);
     auto *buttons = new QDialogButtonBox(alert);
     buttons->addButton(QDialogButtonBox::Cancel);
-    QPushButton *rename = buttons->addButton(L10n::text("Rename"), QDialogButtonBox::AcceptRole);
+    // Return renames; the button says so by its accent fill.
+    auto *rename = new ProminentButton(L10n::text("Rename"), alert);
+    buttons->addButton(rename, QDialogButtonBox::AcceptRole);
     rename->setDefault(true);
     column->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, alert, &QDialog::reject);

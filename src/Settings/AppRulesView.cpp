@@ -12,7 +12,6 @@
 #include "Settings/SymbolIcon.h"
 
 #include <QPushButton>
-#include <QVBoxLayout>
 
 AppRulesView::AppRulesView(LayoutStore &store, DisplayManager &displayManager, QWidget *parent)
     : QWidget(parent)
@@ -24,12 +23,8 @@ AppRulesView::AppRulesView(LayoutStore &store, DisplayManager &displayManager, Q
           QMargins(), this))
     , m_add(new QPushButton(L10n::text("Add an App…"), this))
 {
-    auto *card = new PaneCard(Symbol::SquareGrid2x2Fill, L10n::text("App Rules"),
+    PaneCard *card = PaneCard::onlyCardOf(this, Symbol::SquareGrid2x2Fill, L10n::text("App Rules"),
         L10n::text("Skip snapping for some apps, or send their new windows to a specific zone."));
-    QVBoxLayout *cards = PaneCard::pageColumn(this);
-    cards->addWidget(card);
-    // Room the page has beyond its card stays below it.
-    cards->addStretch(1);
     card->addRow(m_cards);
 
     SymbolIcon::follow(m_add, Symbol::Plus, 14, &SymbolIcon::primaryInk);

@@ -58,6 +58,16 @@ QVBoxLayout *PaneCard::pageColumn(QWidget *page)
     return column;
 }
 
+PaneCard *PaneCard::onlyCardOf(
+    QWidget *page, Symbol icon, const QString &title, const std::optional<QString> &subtitle)
+{
+    auto *card = new PaneCard(icon, title, subtitle);
+    QVBoxLayout *column = pageColumn(page);
+    column->addWidget(card);
+    column->addStretch(1);
+    return card;
+}
+
 QWidget *PaneCard::controlBox(std::initializer_list<QWidget *> widgets, int spacing)
 {
     auto *box = new QWidget;

@@ -33,6 +33,10 @@ public:
 
     // A page made of these cards: the cards one below the other, 24 apart, from the page's top.
     static QVBoxLayout *pageColumn(QWidget *page);
+    // A page of one card (a list and its actions): the card at the top of `page`'s column, the
+    // room the page has beyond it below.
+    static PaneCard *onlyCardOf(
+        QWidget *page, Symbol icon, const QString &title, const std::optional<QString> &subtitle);
 
     // A trailing control box: the widgets side by side, vertically centred, `spacing` apart.
     static QWidget *controlBox(std::initializer_list<QWidget *> widgets, int spacing = 10);

@@ -41,13 +41,9 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
     , m_fromCurrent(new QPushButton(L10n::text("Create Profile from Current Setup"), this))
     , m_addEmpty(new QPushButton(L10n::text("Add Empty Profile"), this))
 {
-    auto *card = new PaneCard(Symbol::RectangleOnRectangleAngledFill, L10n::text("Display Profiles"),
+    PaneCard *card = PaneCard::onlyCardOf(this, Symbol::RectangleOnRectangleAngledFill, L10n::text("Display Profiles"),
         L10n::text("Named sets of display bindings (Office, Laptop, Travel) that switch automatically when displays "
                    "change."));
-    QVBoxLayout *cards = PaneCard::pageColumn(this);
-    cards->addWidget(card);
-    // Room the page has beyond its card stays below it.
-    cards->addStretch(1);
 
     const QString autoTitle = L10n::text("Auto-activate the matching profile when displays change");
     const QString autoDetail = L10n::text("Paneloom picks the most-specific profile whose displays are all connected. "

@@ -117,12 +117,8 @@ SessionsView::SessionsView(SessionStore &store, std::function<void(const QString
           QMargins(), this))
     , m_save(new QPushButton(L10n::text("scene.save.menuItem", "Save Scene…"), this))
 {
-    auto *card = new PaneCard(Symbol::RectangleStackFill, L10n::text("Saved Scenes"),
+    PaneCard *card = PaneCard::onlyCardOf(this, Symbol::RectangleStackFill, L10n::text("Saved Scenes"),
         L10n::text("Each scene remembers where every window was. Give one a shortcut under Shortcuts → Run Scene."));
-    QVBoxLayout *cards = PaneCard::pageColumn(this);
-    cards->addWidget(card);
-    // Room the page has beyond its card stays below it.
-    cards->addStretch(1);
     card->addRow(m_cards);
 
     SymbolIcon::follow(m_save, Symbol::CameraViewfinder, 14, &SymbolIcon::primaryInk);

@@ -142,7 +142,11 @@ void ProfilesView::openRename(const DisplayProfile &profile)
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowTitle(L10n::text("Rename Profile"));
     alert->setWindowModality(Qt::WindowModal);
+    // As wide and as spaced as the scenes' name sheets.
+    alert->setFixedWidth(380);
     auto *column = new QVBoxLayout(alert);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
     auto *title = new DSLabel(L10n::text("Rename Profile"), DS::headline(), DSLabel::Tone::Primary, alert);
     column->addWidget(title);
     auto *field = new QLineEdit(profile.name, alert);

@@ -2,6 +2,7 @@
 
 #include "Editor/ZoneShapePreview.h"
 #include "Localization/L10n.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -60,6 +61,5 @@ void TemplateButton::paintEvent(QPaintEvent *)
     const qreal x = preview.right() + spacing;
     p.drawText(QRectF(x, 0, width() - x - horizontalPadding, height()),
         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
-    if (hasFocus())
-        DS::paintFocusRing(p, rect(), shape, pal);
+    DSFocusRing::paint(p, rect(), shape, *this);
 }

@@ -207,7 +207,7 @@ void GeneralPane::rebuildTilingCard()
         turnOff->setObjectName(QStringLiteral("turnOffTiling"));
         // The prominent look: white on the accent.
         QPalette prominent = turnOff->palette();
-        prominent.setColor(QPalette::Button, DS::accent(palette()));
+        prominent.setColor(QPalette::Button, DS::accentFill(palette()));
         prominent.setColor(QPalette::ButtonText, Qt::white);
         turnOff->setPalette(prominent);
         connect(turnOff, &QPushButton::clicked, this, [this, conflicts] {

@@ -1,6 +1,7 @@
 #include "Settings/SettingsSidebarRow.h"
 
 #include "Settings/DSAnimation.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -149,7 +150,7 @@ void SettingsSidebarRow::paintEvent(QPaintEvent *)
     if (!m_badge.isEmpty()) {
         const QRectF circle(right - badgeSize, centreY - badgeSize / 2.0, badgeSize, badgeSize);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(DS::orange(p));
+        painter.setBrush(DS::fillUnderWhiteText(DS::orange(p)));
         painter.drawEllipse(circle);
         painter.setPen(Qt::white);
         painter.setFont(DS::systemFont(10, QFont::Bold));
@@ -163,6 +164,5 @@ void SettingsSidebarRow::paintEvent(QPaintEvent *)
     painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
         QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, int(titleRect.width())));
 
-    if (hasFocus())
-        DS::paintFocusRing(painter, body, DS::Shape::rounded(9), p);
+    DSFocusRing::paint(painter, body, DS::Shape::rounded(9), *this);
 }

@@ -73,8 +73,10 @@ TEST(DesignSystem, ColoursFollowThePalette)
     for (const QPalette &p : {lightPalette(), darkPalette()}) {
         const QColor text = p.color(QPalette::WindowText);
         EXPECT_EQ(DS::secondary(p).rgb(), text.rgb());
-        EXPECT_NEAR(DS::secondary(p).alphaF(), 0.55, 0.005);
-        EXPECT_NEAR(DS::tertiary(p).alphaF(), 0.30, 0.005);
+        EXPECT_EQ(DS::tertiary(p).rgb(), text.rgb());
+        // Quieter, each: the opacities themselves come from the contrast each tone keeps.
+        EXPECT_LT(DS::secondary(p).alphaF(), 0.8);
+        EXPECT_LT(DS::tertiary(p).alphaF(), DS::secondary(p).alphaF());
         EXPECT_NEAR(DS::separator(p).alphaF(), 0.10, 0.005);
         EXPECT_EQ(DS::accent(p), p.color(QPalette::Highlight));
     }
@@ -287,7 +289,7 @@ TEST(DSLabel, TonesFollowTheLook)
     const QColor dark = label->palette().color(QPalette::WindowText);
     EXPECT_EQ(light.rgb(), lightPalette().color(QPalette::WindowText).rgb());
     EXPECT_EQ(dark.rgb(), darkPalette().color(QPalette::WindowText).rgb());
-    EXPECT_NEAR(dark.alphaF(), 0.55, 0.005);
+    EXPECT_EQ(dark, DS::secondary(darkPalette()));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 

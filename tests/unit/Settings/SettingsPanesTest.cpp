@@ -482,7 +482,8 @@ TEST_F(SettingsPanes, PermissionsShowsBothStatesAndChecksOnShowAndRecheck)
     EXPECT_EQ(text("statusDetail"), QStringLiteral("Paneloom can move and resize windows."));
     EXPECT_EQ(badge(), QStringLiteral("checkmark.shield.fill"));
     EXPECT_EQ(pane.statusColor(), DS::green(pane.palette()));
-    EXPECT_TRUE(pane.findChildren<QPushButton *>().size() == 1) << "only Recheck: a window manager is found, not asked for";
+    EXPECT_TRUE(pane.findChildren<QPushButton *>().size() == 1)
+        << "only Recheck: a window manager is found, not asked for";
 
     // Shown: checks at once, before the next poll.
     sim.stopWindowManager();
@@ -493,8 +494,9 @@ TEST_F(SettingsPanes, PermissionsShowsBothStatesAndChecksOnShowAndRecheck)
         QStringLiteral("Snapping and shortcuts won't work until a compatible window manager is running."));
     EXPECT_EQ(badge(), QStringLiteral("exclamationmark.shield.fill"));
     EXPECT_EQ(pane.statusColor(), DS::orange(pane.palette()));
+    // The words in the status colour's text form, which reads on the card.
     EXPECT_EQ(pane.findChild<QLabel *>(QStringLiteral("statusTitle"))->palette().color(QPalette::WindowText),
-        DS::orange(pane.palette()));
+        DS::orangeText(pane.palette()));
     EXPECT_FALSE(text("help").isEmpty());
 
     sim.startWindowManager();

@@ -75,6 +75,13 @@ QStringList richTextLabels(QWidget *root);
 // fills, and compared with the design system's colours for the control's palette.
 QStringList defaultDrawnControls(QWidget *root);
 
+// Visible texts of `root` that do not stand out from the ground they are drawn on, read from the
+// pixels of `shot` (a picture of `root` as shown): the strongest pixel of the text's place against
+// the most common colour there. Text must reach 4.5:1; disabled text and a field's placeholder
+// 3:1. Labels, buttons (a check box's words, a custom button's whole face), combo boxes, empty
+// fields' placeholders and pills are read. One line per fault, with the colours found.
+QStringList lowContrastTexts(QWidget *root, const QImage &shot);
+
 // All four finders at once, for a test's single check.
 QStringList allFaults(QWidget *root);
 

@@ -1,7 +1,14 @@
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignControls.h"
+#include "Settings/DesignSystem.h"
 #include "support/UiCheck.h"
 
+#include <QApplication>
+#include <QHash>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -135,4 +142,112 @@ TEST_F(DesignControls, SearchFieldClearsWithEscapeAndItsButton)
     EXPECT_TRUE(field.text().isEmpty());
     EXPECT_EQ(changed.count(), 3 + 1 + 1 + 1);
     EXPECT_TRUE(UiCheck::unnamedControls(&field).isEmpty());
+}
+
+TEST_F(DesignControls, AFocusRingShowsWhereTheKeyboardMovedTheFocusNotAfterAClickOrAClosingMenu)
+{
+    const UiCheck::AppStyle style;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *toggle = new DSToggle;
+    toggle->setAccessibleName(QStringLiteral("Launch at login"));
+    auto *theme = new DSSegmented({QStringLiteral("Light"), QStringLiteral("Dark")});
+    auto *exchange = new QPushButton(QStringLiteral("Import…"));
+    QMenu menu;
+    menu.addAction(QStringLiteral("Export Layout…"));
+    exchange->setMenu(&menu);
+    for (QWidget *control :
+        {static_cast<QWidget *>(toggle), static_cast<QWidget *>(theme), static_cast<QWidget *>(exchange)})
+        column->addWidget(control);
+    UiCheck::applyScheme(&window, Appearance::Scheme::Light);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAbstractButton *light = theme->segment(0);
+    const QImage resting = toggle->grab().toImage();
+
+    // A click focuses the control and draws nothing around it.
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    ASSERT_TRUE(toggle->hasFocus());
+    EXPECT_FALSE(DSFocusRing::visible(*toggle));
+    toggle->setChecked(false);
+    EXPECT_EQ(toggle->grab().toImage(), resting) << "no ring after a click";
+
+    // Tab moves the focus on, and the ring goes with it; a click on the ringed control clears it.
+    QTest::keyClick(toggle, Qt::Key_Tab);
+    ASSERT_TRUE(light->hasFocus());
+    EXPECT_TRUE(DSFocusRing::visible(*light));
+    QTest::keyClick(light, Qt::Key_Backtab);
+    ASSERT_TRUE(toggle->hasFocus());
+    EXPECT_NE(toggle->grab().toImage(), resting) << "the ring after Backtab";
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    EXPECT_FALSE(DSFocusRing::visible(*toggle));
+
+    // A menu opened by a click hands the focus back to its button without a ring; one opened from
+    // the keyboard hands it back with the ring.
+    const auto closeMenuSoon = [] {
+        QTimer::singleShot(0, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+        });
+    };
+    closeMenuSoon();
+    QTest::mouseClick(exchange, Qt::LeftButton, {}, exchange->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 10000)) << "the menu closes";
+    // The window gets the keyboard back, and with it the button its focus.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->hasFocus(); }, 10000)) << "the button has the focus back";
+    EXPECT_FALSE(DSFocusRing::visible(*exchange)) << "after a clicked menu closed";
+    QTest::keyClick(exchange, Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(exchange->hasFocus());
+    closeMenuSoon();
+    QTest::keyClick(exchange, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 10000)) << "the menu closes";
+    // The window gets the keyboard back, and with it the button its focus.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->hasFocus(); }, 10000)) << "the button has the focus back";
+    EXPECT_TRUE(DSFocusRing::visible(*exchange)) << "after a menu opened from the keyboard closed";
+}
+
+TEST_F(DesignControls, AMenusStatusLinesCaptionsAndChosenItemReadInBothLooks)
+{
+    const UiCheck::AppStyle style;
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        QMenu menu;
+        UiCheck::applyScheme(&menu, scheme);
+        QAction *edit = menu.addAction(QStringLiteral("Edit Layouts…"));
+        menu.addSeparator();
+        // Disabled items of a menu are read: a caption and a status line.
+        menu.addAction(QStringLiteral("Run"))->setEnabled(false);
+        menu.addAction(QStringLiteral("Window manager: found"))->setEnabled(false);
+        menu.addAction(QStringLiteral("Quit Paneloom"));
+        menu.popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        menu.setActiveAction(edit);
+        QApplication::processEvents();
+        const QImage shot = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const std::string look = scheme == Appearance::Scheme::Dark ? "dark" : "light";
+        for (QAction *action : menu.actions()) {
+            if (action->isSeparator())
+                continue;
+            const QRect place = menu.actionGeometry(action).adjusted(4, 2, -4, -2);
+            QHash<QRgb, int> counts;
+            for (int y = place.top(); y <= place.bottom(); ++y) {
+                for (int x = place.left(); x <= place.right(); ++x)
+                    ++counts[shot.pixel(x, y)];
+            }
+            QRgb ground = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                if (!counts.contains(ground) || it.value() > counts.value(ground))
+                    ground = it.key();
+            }
+            double strongest = 1;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                strongest = std::max(strongest, DS::contrast(QColor(it.key()), QColor(ground)));
+            EXPECT_GE(strongest, DS::textContrast)
+                << look << ": " << action->text().toStdString() << " on " << QColor(ground).name().toStdString();
+        }
+        menu.close();
+    }
 }

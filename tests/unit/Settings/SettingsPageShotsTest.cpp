@@ -63,8 +63,11 @@ protected:
     // What the window shows now, as painted, without painting it again.
     QImage shown() const
     {
-        return view->windowHandle()->screen()->grabWindow(view->winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
+        return view->windowHandle()
+            ->screen()
+            ->grabWindow(view->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     const UiCheck::AppStyle style;
@@ -190,6 +193,27 @@ TEST_F(SettingsPageShots, EveryPageDrawsItsControlsInTheDesignSystemsLookInLight
     }
 }
 
+TEST_F(SettingsPageShots, EveryTextOnEveryPageReadsOnItsGroundInLightAndDark)
+{
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        for (const auto &[section, name] : sections) {
+            show(section, scheme);
+            // Tall enough that the whole page shows at once, each text on its real ground.
+            view->resize(windowSize.width(), std::max(windowSize.height(), view->page()->sizeHint().height() + 120));
+            QApplication::processEvents();
+            const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QString file = QStringLiteral("%1/contrast-%2-%3.png")
+                                     .arg(UiCheck::shotsFolder(), QLatin1String(name), lookName(scheme));
+            const QStringList faults = UiCheck::lowContrastTexts(view.get(), shot);
+            if (!faults.isEmpty())
+                shot.save(file);
+            EXPECT_TRUE(faults.isEmpty())
+                << name << " in " << lookName(scheme).toStdString() << " (" << file.toStdString() << "):\n"
+                << faults.join(u'\n').toStdString();
+        }
+    }
+}
+
 TEST_F(SettingsPageShots, ASectionOpensAtItsTopAfterAnotherWasScrolled)
 {
     show(SettingsSection::appearance, Appearance::Scheme::Light);
@@ -237,11 +261,13 @@ TEST_F(SettingsPageShots, AShorterPageLeavesNothingOfTheLongerOneBelowIt)
                 }
             }
             if (stale) {
-                painted.save(UiCheck::shotsFolder() + QStringLiteral("/stale-%1-%2.png").arg(int(change.to)).arg(lookName(scheme)));
-                fresh.save(UiCheck::shotsFolder() + QStringLiteral("/fresh-%1-%2.png").arg(int(change.to)).arg(lookName(scheme)));
+                painted.save(UiCheck::shotsFolder()
+                    + QStringLiteral("/stale-%1-%2.png").arg(int(change.to)).arg(lookName(scheme)));
+                fresh.save(UiCheck::shotsFolder()
+                    + QStringLiteral("/fresh-%1-%2.png").arg(int(change.to)).arg(lookName(scheme)));
             }
-            EXPECT_EQ(stale, 0) << int(change.from) << " → " << int(change.to) << " in " << lookName(scheme).toStdString()
-                                << ": differing pixels from row " << firstRow;
+            EXPECT_EQ(stale, 0) << int(change.from) << " → " << int(change.to) << " in "
+                                << lookName(scheme).toStdString() << ": differing pixels from row " << firstRow;
         }
     }
 }
@@ -261,8 +287,7 @@ TEST_F(SettingsPageShots, AListGrowsInThePagesOneScrollAreaAndShowsAnItemAddedWh
                 s.store.upsert(AppRule{QUuid::createUuid(), QStringLiteral("org.example.new"),
                     QStringLiteral("New App"), false, std::nullopt});
             }},
-        {SettingsSection::profiles,
-            [&] { s.store.addProfileCopyingActiveBindings(QStringLiteral("Newest"), false); }},
+        {SettingsSection::profiles, [&] { s.store.addProfileCopyingActiveBindings(QStringLiteral("Newest"), false); }},
         {SettingsSection::sessions,
             [&] {
                 // Scenes are listed newest capture first.

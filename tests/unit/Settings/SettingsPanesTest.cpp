@@ -342,11 +342,12 @@ TEST_F(SettingsPanes, DelayIsDimmedAndFixedWhileHoldToPreviewIsOff)
     auto *slider = general.findChild<DSSlider *>(QStringLiteral("holdDelaySlider"));
     auto *pill = general.findChild<DSPill *>(QStringLiteral("holdDelayPill"));
     EXPECT_FALSE(slider->isEnabled());
-    EXPECT_DOUBLE_EQ(pill->opacity(), 0.4);
+    EXPECT_FALSE(pill->isEnabled());
+    EXPECT_EQ(pill->textColor(), DS::tertiary(pill->palette()));
     EXPECT_EQ(pill->text(), QStringLiteral("0.2s"));
     prefs.setHoldToPreviewEnabled(true);
     EXPECT_TRUE(slider->isEnabled());
-    EXPECT_DOUBLE_EQ(pill->opacity(), 1.0);
+    EXPECT_TRUE(pill->isEnabled());
 }
 
 TEST_F(SettingsPanes, SwatchesSelectTheStoredAccentAndWriteTheirComponents)

@@ -5,8 +5,9 @@
 #include <QAbstractButton>
 #include <QList>
 
-// One starter in the templates bar: its shape in miniature and its name on a glass lozenge.
-// The zones shown are only a picture; what a press applies is read afresh by the bar.
+// One starter in the templates bar: its shape in miniature and its name on a glass lozenge, which
+// darkens under the pointer and more while pressed. The zones shown are only a picture; what a
+// press applies is read afresh by the bar.
 class TemplateButton : public QAbstractButton
 {
     Q_OBJECT
@@ -18,7 +19,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     QList<Zone> m_zones;
+    bool m_hovering = false;
 };

@@ -128,10 +128,11 @@ void SettingsSidebarRow::paintEvent(QPaintEvent *)
     const QPalette &p = palette();
     const QRectF body = QRectF(rect()).adjusted(outerInset, 0, -outerInset, 0);
 
-    // Selection, or the hover look of a row without a tile.
+    // Selection, or under the pointer a faint wash over the whole row, the tile's too, so the
+    // row shows where a click lands.
     QColor background = DS::accent(p, 0.10 * m_activeLevel);
-    if (!m_icon && m_hovering && m_activeLevel < 1)
-        background = mix(DS::primary(p, 0.05), DS::accent(p, 0.10), m_activeLevel);
+    if (m_hovering && m_activeLevel < 1)
+        background = mix(DS::primary(p, 0.06), DS::accent(p, 0.10), m_activeLevel);
     painter.fillPath(DS::Shape::rounded(9).path(body), background);
 
     qreal x = body.left() + innerInset;

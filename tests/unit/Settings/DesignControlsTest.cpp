@@ -1,6 +1,8 @@
+#include "Editor/TemplateButton.h"
 #include "Settings/DSFocusRing.h"
 #include "Settings/DesignControls.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/SettingsSidebarRow.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -249,5 +252,70 @@ TEST_F(DesignControls, AMenusStatusLinesCaptionsAndChosenItemReadInBothLooks)
                 << look << ": " << action->text().toStdString() << " on " << QColor(ground).name().toStdString();
         }
         menu.close();
+    }
+}
+
+TEST_F(DesignControls, APointerOverASidebarRowOrATemplateChipShowsWhereAClickLands)
+{
+    const UiCheck::AppStyle style;
+    struct Case
+    {
+        const char *what;
+        std::function<QWidget *(QWidget *)> make;
+        // A place away from the symbol and the words, where only the ground can change.
+        std::function<QPoint(QWidget *)> ground;
+    };
+    const QList<Case> cases{
+        {"section row",
+            [](QWidget *parent) {
+                auto *row = new SettingsSidebarRow(QStringLiteral("Appearance"), Symbol::PaintpaletteFill, parent);
+                row->setFixedWidth(230);
+                return row;
+            },
+            [](QWidget *row) { return QPoint(row->width() - 24, row->height() / 2); }},
+        {"search hit",
+            [](QWidget *parent) {
+                auto *row = new SettingsSidebarRow(QStringLiteral("Zone gap"), std::nullopt, parent);
+                row->setFixedWidth(230);
+                return row;
+            },
+            [](QWidget *row) { return QPoint(row->width() - 24, row->height() / 2); }},
+        {"template chip",
+            [](QWidget *parent) {
+                return new TemplateButton(QStringLiteral("Halves"),
+                    {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), std::nullopt},
+                        Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), std::nullopt}},
+                    parent);
+            },
+            [](QWidget *chip) { return QPoint(chip->width() - 4, 4); }},
+    };
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        for (const Case &c : cases) {
+            QWidget holder;
+            QWidget *control = c.make(&holder);
+            control->adjustSize();
+            holder.resize(control->size());
+            UiCheck::applyScheme(&holder, scheme);
+            holder.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+            const QPoint at = c.ground(control);
+            // The pointer starts elsewhere, wherever the window opened.
+            QEvent away(QEvent::Leave);
+            QApplication::sendEvent(control, &away);
+            const QColor resting = control->grab().toImage().pixelColor(at);
+            const QPointF local = at;
+            QEnterEvent enter(local, local, control->mapToGlobal(local));
+            QApplication::sendEvent(control, &enter);
+            const QColor hovered = control->grab().toImage().pixelColor(at);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(control, &leave);
+            const QColor left = control->grab().toImage().pixelColor(at);
+            const std::string what
+                = std::string(c.what) + (scheme == Appearance::Scheme::Dark ? " in dark" : " in light");
+            const int change = std::abs(hovered.lightness() - resting.lightness());
+            EXPECT_GE(change, 6) << what << ": " << resting.name().toStdString() << " → "
+                                 << hovered.name().toStdString();
+            EXPECT_EQ(left, resting) << what << ": the pointer left";
+        }
     }
 }

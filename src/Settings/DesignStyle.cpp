@@ -25,7 +25,7 @@ QColor controlFill(const QPalette &p)
 
 QColor controlBorder(const QPalette &p)
 {
-    return DS::primary(p, DS::isDark(p) ? 0.12 : 0.18);
+    return DS::primary(p, DS::isDark(p) ? 0.09 : 0.18);
 }
 
 void fillShape(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color)

@@ -2,12 +2,7 @@
 
 #include "App/SettingsPortal.h"
 
-#include "Logging/Log.h"
 #include "Settings/DesignSystem.h"
-
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusVariant>
 
 namespace Appearance {
 
@@ -74,27 +69,9 @@ Scheme resolve(std::optional<Scheme> chosen, std::optional<Scheme> desktop)
     return desktop.value_or(Scheme::Light);
 }
 
-QVariant portalValue(const QVariant &value)
-{
-    QVariant v = value;
-    // The portal's Read answers a variant inside a variant; ReadOne and the change signal one.
-    for (int depth = 0; depth < 4 && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
-        v = qvariant_cast<QDBusVariant>(v).variant();
-    if (v.userType() == qMetaTypeId<QDBusArgument>()) {
-        // A variant that arrived undemarshalled.
-        const QDBusArgument argument = qvariant_cast<QDBusArgument>(v);
-        if (argument.currentType() != QDBusArgument::VariantType)
-            return {};
-        QDBusVariant inner;
-        argument >> inner;
-        return portalValue(inner.variant());
-    }
-    return v;
-}
-
 std::optional<Scheme> schemeFromPortalValue(const QVariant &value)
 {
-    const QVariant v = portalValue(value);
+    const QVariant v = SettingsPortal::unwrap(value);
     if (v.userType() != QMetaType::UInt && v.userType() != QMetaType::Int)
         return std::nullopt;
     switch (v.toUInt()) {
@@ -121,27 +98,12 @@ DesktopColorScheme::DesktopColorScheme(bool readDesktop, QObject *parent)
 {
     if (!readDesktop)
         return;
-    std::optional<QDBusConnection> bus = SettingsPortal::sessionBus();
-    if (!bus)
-        return;
-    SettingsPortal::followChanges(*bus, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    read(*bus);
-}
-
-void DesktopColorScheme::read(QDBusConnection &bus)
-{
-    if (const auto value = SettingsPortal::read(bus, appearanceGroup, colorSchemeKey)) {
-        set(Appearance::schemeFromPortalValue(*value));
-        return;
-    }
-    Log::app().debug(QStringLiteral("Desktop colour scheme not readable; using light"));
-}
-
-void DesktopColorScheme::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
-{
-    if (group != appearanceGroup || key != colorSchemeKey)
-        return;
-    set(Appearance::schemeFromPortalValue(value.variant()));
+    auto *portal = new SettingsPortal({{appearanceGroup, colorSchemeKey}}, this);
+    connect(
+        portal, &SettingsPortal::settingChanged, this, [this](const QString &, const QString &, const QVariant &value) {
+            set(Appearance::schemeFromPortalValue(value));
+        });
+    portal->follow();
 }
 
 void DesktopColorScheme::set(std::optional<Appearance::Scheme> scheme)

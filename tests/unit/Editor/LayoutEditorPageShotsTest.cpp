@@ -79,6 +79,8 @@ TEST_F(PageShots, ThePageWithThreeColumnsAndTheEmptyStateInLightAndDark)
         luminance[dark][0] = UiCheck::meanLuminance(full);
         const QStringList faults = UiCheck::defaultDrawnControls(page.get());
         EXPECT_TRUE(faults.isEmpty()) << look.toStdString() << ":\n" << faults.join(u'\n').toStdString();
+        const QStringList faint = UiCheck::lowContrastTexts(page.get(), full);
+        EXPECT_TRUE(faint.isEmpty()) << look.toStdString() << ":\n" << faint.join(u'\n').toStdString();
 
         // The selected zone's border is in the accent, the bound display's badge in the accent as a
         // fill under white numbers.
@@ -96,6 +98,8 @@ TEST_F(PageShots, ThePageWithThreeColumnsAndTheEmptyStateInLightAndDark)
         const QImage empty = shoot({}, scheme, [] {});
         EXPECT_TRUE(empty.save(folder + QStringLiteral("/page-empty-%1.png").arg(look)));
         luminance[dark][1] = UiCheck::meanLuminance(empty);
+        const QStringList faintGreeting = UiCheck::lowContrastTexts(page.get(), empty);
+        EXPECT_TRUE(faintGreeting.isEmpty()) << look.toStdString() << ":\n" << faintGreeting.join(u'\n').toStdString();
         // Behind the greeting lies the canvas's backdrop.
         QWidget *greeting = page->emptyState();
         QImage expected(greeting->size(), QImage::Format_ARGB32_Premultiplied);

@@ -56,7 +56,9 @@ protected:
             case Qt::TabFocusReason:
             case Qt::BacktabFocusReason:
             case Qt::ShortcutFocusReason:
-                mark(widget->window(), true);
+                // A window that opens hands its first control the focus "by Tab" too; that is the
+                // keyboard's doing only when a key opened it.
+                mark(widget->window(), m_lastInputWasKey);
                 break;
             case Qt::MouseFocusReason:
                 mark(widget->window(), false);
@@ -69,18 +71,25 @@ protected:
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (event->spontaneous())
+            if (event->spontaneous()) {
+                m_lastInputWasKey = false;
                 mark(widget->window(), false);
+            }
             break;
         case QEvent::KeyPress:
-            if (event->spontaneous() && !isModifier(static_cast<QKeyEvent *>(event)->key()))
+            if (event->spontaneous() && !isModifier(static_cast<QKeyEvent *>(event)->key())) {
+                m_lastInputWasKey = true;
                 mark(widget->window(), true);
+            }
             break;
         default:
             break;
         }
         return false;
     }
+
+private:
+    bool m_lastInputWasKey = false;
 };
 
 QPointer<Follower> follower;

@@ -6,6 +6,7 @@
 #include "support/UiCheck.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
@@ -211,6 +212,17 @@ TEST_F(DesignControls, AFocusRingShowsWhereTheKeyboardMovedTheFocusNotAfterAClic
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->hasFocus(); }, 10000)) << "the button has the focus back";
     EXPECT_TRUE(DSFocusRing::visible(*exchange)) << "after a menu opened from the keyboard closed";
+
+    // A dialog opened by a click hands its first button the focus "by Tab", and shows no ring.
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    QDialog dialog(&window);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ok->hasFocus(); }, 10000));
+    EXPECT_FALSE(DSFocusRing::visible(*ok)) << "a dialog opened by a click";
 }
 
 TEST_F(DesignControls, AMenusStatusLinesCaptionsAndChosenItemReadInBothLooks)

@@ -30,6 +30,8 @@ TemplateButton::TemplateButton(const QString &name, QList<Zone> zones, QWidget *
     setText(name);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // Painted again as the pointer comes and goes.
+    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The starter's name is plain text: no mnemonic may eat an ampersand ("Top & Bottom").
     setAccessibleName(name);
@@ -46,27 +48,13 @@ QSize TemplateButton::sizeHint() const
         verticalPadding + std::max(previewSize.height(), metrics.height()) + verticalPadding);
 }
 
-void TemplateButton::enterEvent(QEnterEvent *event)
-{
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void TemplateButton::leaveEvent(QEvent *event)
-{
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void TemplateButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
     const DS::Shape shape = DS::Shape::rounded(9);
-    DS::paintGlass(p, rect(), shape, DS::primary(pal, isDown() ? 0.13 : (m_hovering ? 0.09 : 0.05)), pal);
+    DS::paintGlass(p, rect(), shape, DS::primary(pal, isDown() ? 0.13 : (underMouse() ? 0.09 : 0.05)), pal);
     const QRectF preview(
         horizontalPadding, (height() - previewSize.height()) / 2.0, previewSize.width(), previewSize.height());
     ZoneShapePreview::paint(p, preview, m_zones, true, pal);

@@ -19,10 +19,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QList<Zone> m_zones;
-    bool m_hovering = false;
 };

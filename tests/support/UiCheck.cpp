@@ -407,17 +407,7 @@ QStringList defaultDrawnControls(QWidget *root)
     return faults;
 }
 
-namespace {
-
-// What the strongest pixel of `place` in `shot` reaches against the most common one there.
-struct Reading
-{
-    QColor ink;
-    QColor ground;
-    double ratio = 1;
-};
-
-Reading readText(const QImage &shot, const QRect &place)
+TextReading readText(const QImage &shot, const QRect &place)
 {
     QHash<QRgb, int> counts;
     const QRect inside = place & shot.rect();
@@ -425,7 +415,7 @@ Reading readText(const QImage &shot, const QRect &place)
         for (int x = inside.left(); x <= inside.right(); ++x)
             ++counts[shot.pixel(x, y) | 0xFF000000];
     }
-    Reading reading;
+    TextReading reading;
     if (counts.isEmpty())
         return reading;
     QRgb ground = 0;
@@ -447,8 +437,6 @@ Reading readText(const QImage &shot, const QRect &place)
     }
     return reading;
 }
-
-} // namespace
 
 QStringList lowContrastTexts(QWidget *root, const QImage &shot)
 {
@@ -496,7 +484,7 @@ QStringList lowContrastTexts(QWidget *root, const QImage &shot)
         if (visible.isEmpty())
             continue;
         const QRect onShot(widget->mapTo(root, visible.topLeft()) * ratio, visible.size() * ratio);
-        const Reading reading = readText(shot, onShot);
+        const TextReading reading = readText(shot, onShot);
         if (reading.ratio + 0.005 < minimum) {
             faults << QStringLiteral("%1: %2 on %3 is %4:1, under %5:1")
                           .arg(describe(widget), reading.ink.name(), reading.ground.name())

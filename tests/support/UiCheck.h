@@ -2,7 +2,9 @@
 
 #include "App/Appearance.h"
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -74,6 +76,16 @@ QStringList richTextLabels(QWidget *root);
 // scroll bars): each is read back from a fresh rendering of `root` at the places the design style
 // fills, and compared with the design system's colours for the control's palette.
 QStringList defaultDrawnControls(QWidget *root);
+
+// How a text in `place` of `shot` stands out: the strongest pixel there against the most common one
+// (its ground), as a contrast ratio.
+struct TextReading
+{
+    QColor ink;
+    QColor ground;
+    double ratio = 1;
+};
+TextReading readText(const QImage &shot, const QRect &place);
 
 // Visible texts of `root` that do not stand out from the ground they are drawn on, read from the
 // pixels of `shot` (a picture of `root` as shown): the strongest pixel of the text's place against

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -246,22 +245,11 @@ TEST_F(DesignControls, AMenusStatusLinesCaptionsAndChosenItemReadInBothLooks)
         for (QAction *action : menu.actions()) {
             if (action->isSeparator())
                 continue;
-            const QRect place = menu.actionGeometry(action).adjusted(4, 2, -4, -2);
-            QHash<QRgb, int> counts;
-            for (int y = place.top(); y <= place.bottom(); ++y) {
-                for (int x = place.left(); x <= place.right(); ++x)
-                    ++counts[shot.pixel(x, y)];
-            }
-            QRgb ground = 0;
-            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-                if (!counts.contains(ground) || it.value() > counts.value(ground))
-                    ground = it.key();
-            }
-            double strongest = 1;
-            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-                strongest = std::max(strongest, DS::contrast(QColor(it.key()), QColor(ground)));
-            EXPECT_GE(strongest, DS::textContrast)
-                << look << ": " << action->text().toStdString() << " on " << QColor(ground).name().toStdString();
+            const UiCheck::TextReading reading
+                = UiCheck::readText(shot, menu.actionGeometry(action).adjusted(4, 2, -4, -2));
+            EXPECT_GE(reading.ratio, DS::textContrast)
+                << look << ": " << action->text().toStdString() << ", " << reading.ink.name().toStdString() << " on "
+                << reading.ground.name().toStdString();
         }
         menu.close();
     }
@@ -306,21 +294,18 @@ TEST_F(DesignControls, APointerOverASidebarRowOrATemplateChipShowsWhereAClickLan
             QWidget holder;
             QWidget *control = c.make(&holder);
             control->adjustSize();
-            holder.resize(control->size());
+            // Room around the control for the pointer to leave it to.
+            holder.resize(control->size() + QSize(40, 40));
+            control->move(20, 20);
             UiCheck::applyScheme(&holder, scheme);
             holder.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
             const QPoint at = c.ground(control);
-            // The pointer starts elsewhere, wherever the window opened.
-            QEvent away(QEvent::Leave);
-            QApplication::sendEvent(control, &away);
+            QTest::mouseMove(&holder, QPoint(5, 5));
             const QColor resting = control->grab().toImage().pixelColor(at);
-            const QPointF local = at;
-            QEnterEvent enter(local, local, control->mapToGlobal(local));
-            QApplication::sendEvent(control, &enter);
+            QTest::mouseMove(control, at);
             const QColor hovered = control->grab().toImage().pixelColor(at);
-            QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(control, &leave);
+            QTest::mouseMove(&holder, QPoint(5, 5));
             const QColor left = control->grab().toImage().pixelColor(at);
             const std::string what
                 = std::string(c.what) + (scheme == Appearance::Scheme::Dark ? " in dark" : " in light");

@@ -6,6 +6,7 @@
 #include "App/ZoneResizeService.h"
 #include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
+#include "Display/MainScreen.h"
 #include "Drag/DragMonitor.h"
 #include "Hotkeys/HotkeyRecorder.h"
 #include "Overlay/OverlayPreviewMonitor.h"
@@ -80,9 +81,9 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
         return chord && m_hotkeyBindings.action(*chord) == HotkeyAction::showSnapPalette();
     });
 
-    m_delegate
-        = std::make_unique<AppDelegate>(AppDelegate::Collaborators{m_env.application, m_shellPreferences, m_permission,
-            m_windows, *this, scheduler(), &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
+    m_delegate = std::make_unique<AppDelegate>(
+        AppDelegate::Collaborators{m_env.application, m_shellPreferences, m_permission, m_windows, *this,
+            scheduler(), &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
 
     m_wiring.set(m_windows.applyAppearance, [this] { m_delegate->applyAppearance(); });
     m_wiring.set(m_windows.tintWindow, [this](QWidget &window) { WindowTint::attach(window, m_preferences); });
@@ -93,8 +94,8 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     });
     m_wiring.set(m_windows.makeMainContent, [this] {
         return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
-            m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, scheduler(), m_commands.captureScene,
-            m_world.restoreScene, [this](const Layout &layout, const Screen &screen) {
+            m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, scheduler(),
+            m_commands.captureScene, m_world.restoreScene, [this](const Layout &layout, const Screen &screen) {
                 if (m_zoneOverlay) {
                     m_zoneOverlay->previewLayout(layout, screen, 1.6);
                     return;
@@ -137,7 +138,8 @@ bool AppAssembly::desktopReducesMotion() const
 QList<MenuEntry> AppAssembly::statusMenuModel() const
 {
     return StatusMenu::build(m_layoutStore, m_sessionStore,
-        StatusMenuState{m_displayManager.screens(), m_overlays.isFocusModeOn(), m_permission.isTrusted()});
+        StatusMenuState{m_displayManager.screens(), m_overlays.isFocusModeOn(), m_permission.isTrusted(),
+            m_overlays.canFocusModeDim()});
 }
 
 void AppAssembly::installApplicationMenu()
@@ -199,15 +201,16 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     FloatingPanels &panels = this->panels();
 
     makeZoneOverlay();
-    auto seamHandles = std::make_unique<ZoneResizeService>(m_layoutStore, m_displayManager, m_preferences, panels,
+    auto seamHandles
+        = std::make_unique<ZoneResizeService>(m_layoutStore, m_displayManager, m_preferences, panels,
         *m_env.desktop.windows, *m_env.desktop.desktops, *m_env.desktop.displays, scheduler);
     auto appRules = std::make_unique<AppRuleEngineService>(std::make_unique<AppRuleEngine>(
         m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, ownAppId()));
     m_appRuleEngine = &appRules->controller();
     m_dragOverlay = std::make_unique<ZoneOverlayDragAdapter>(*m_zoneOverlay);
-    auto drag
-        = std::make_unique<ControllerService<DragMonitor>>(std::make_unique<DragMonitor>(*m_dragOverlay, m_preferences,
-            *m_appRuleEngine, m_displayManager, m_snapFeedback, *m_env.desktop.pointer, *m_env.desktop.dragObserver));
+    auto drag = std::make_unique<ControllerService<DragMonitor>>(std::make_unique<DragMonitor>(*m_dragOverlay,
+        m_preferences, *m_appRuleEngine, m_displayManager, m_snapFeedback, *m_env.desktop.pointer,
+        *m_env.desktop.dragObserver));
     auto preview = std::make_unique<ControllerService<OverlayPreviewMonitor>>(
         std::make_unique<OverlayPreviewMonitor>(*m_zoneOverlay, m_preferences, *m_env.desktop.pointer, scheduler));
 
@@ -215,8 +218,15 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     // reaction for a desktop's bound layout.
     m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, panels, scheduler);
     m_wiring.set(m_world.layoutHUD, m_layoutHUD.get());
-    m_windowActions = std::make_unique<WindowActions>(m_layoutStore, m_displayManager, m_preferences,
-        *m_env.desktop.windows, scheduler, m_layoutHUD.get(), &m_snapFeedback);
+    // Focus mode turned on where it cannot dim says so on screen, where the user looks.
+    connect(&m_overlays, &ShellOverlays::focusModeNeedsCompositor, m_layoutHUD.get(), [this] {
+        if (const std::optional<Screen> screen = MainScreen::of(m_displayManager.screens()))
+            m_layoutHUD->showNotice(L10n::text("Focus mode needs a compositing manager"), *screen,
+                screen->displayUUID.value_or(screen->outputName));
+    });
+    m_windowActions = std::make_unique<WindowActions>(
+        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get(),
+        &m_snapFeedback);
     m_wiring.set(m_overlays.windowActions, m_windowActions.get());
     std::unique_ptr<InputService> hotkeys = makeHotkeys(std::move(hooks.appAction));
 
@@ -241,8 +251,8 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
 
 void AppAssembly::makeZoneOverlay()
 {
-    m_zoneOverlay = std::make_unique<ZoneOverlayController>(m_layoutStore, m_displayManager, m_preferences, scheduler(),
-        [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
+    m_zoneOverlay = std::make_unique<ZoneOverlayController>(m_layoutStore, m_displayManager, m_preferences,
+        scheduler(), [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
             return std::make_unique<ZoneOverlayPanel>(panels(), scheduler());
         });
     m_zoneOverlay->reducesMotion = [this] { return desktopReducesMotion(); };

@@ -61,8 +61,8 @@ void paintFieldPanel(QPainter &painter, const QStyleOption &option)
     painter.setRenderHint(QPainter::Antialiasing);
     fillShape(painter, bounds, controlRadius, DesignStyle::fieldFill(p));
     const bool focused = option.state & QStyle::State_HasFocus;
-    DS::strokeBorder(painter, bounds, DS::Shape::rounded(controlRadius), focused ? 2 : 1,
-        focused ? DS::accent(p) : controlBorder(p));
+    DS::strokeBorder(
+        painter, bounds, DS::Shape::rounded(controlRadius), focused ? 2 : 1, focused ? DS::accent(p) : controlBorder(p));
     painter.restore();
 }
 
@@ -154,8 +154,7 @@ void DesignStyle::drawPrimitive(
         return;
     case PE_PanelButtonTool:
         // Tool buttons rest flat; a checked one is a selected segment.
-        if (option->state & (State_On | State_Sunken)
-            || (option->state & State_MouseOver && option->state & State_Enabled)
+        if (option->state & (State_On | State_Sunken) || (option->state & State_MouseOver && option->state & State_Enabled)
             || (widget && !widget->property("autoRaise").toBool()))
             paintButtonPanel(*painter, *option, option->state & State_Sunken, option->state & State_On);
         return;
@@ -227,8 +226,7 @@ void DesignStyle::drawControl(
             paintButtonPanel(*painter, *option, button->state & State_Sunken, button->state & State_On);
             if (button->features & QStyleOptionButton::HasMenu) {
                 const int indicator = proxy()->pixelMetric(PM_MenuButtonIndicator, button, widget);
-                const QRect arrow(
-                    button->rect.right() - indicator - 4, button->rect.top(), indicator, button->rect.height());
+                const QRect arrow(button->rect.right() - indicator - 4, button->rect.top(), indicator, button->rect.height());
                 paintChevron(*painter, arrow, false, DS::secondary(p));
             }
             return;
@@ -237,10 +235,10 @@ void DesignStyle::drawControl(
     case CE_MenuItem:
         if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
             if (item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty()) {
-                const int y = item->rect.center().y();
-                painter->fillRect(QRect(item->rect.left() + 8, y, item->rect.width() - 16, 1), DS::primary(p, 0.18));
-                return;
-            }
+            const int y = item->rect.center().y();
+            painter->fillRect(QRect(item->rect.left() + 8, y, item->rect.width() - 16, 1), DS::primary(p, 0.18));
+            return;
+        }
             // A menu's disabled items are its captions and status lines ("Run", "Window manager:
             // found"): they are read, so they take the text tone; the chosen item is white on the
             // accent.

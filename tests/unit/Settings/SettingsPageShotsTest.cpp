@@ -63,11 +63,8 @@ protected:
     // What the window shows now, as painted, without painting it again.
     QImage shown() const
     {
-        return view->windowHandle()
-            ->screen()
-            ->grabWindow(view->winId())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+        return view->windowHandle()->screen()->grabWindow(view->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
     }
 
     const UiCheck::AppStyle style;
@@ -261,13 +258,11 @@ TEST_F(SettingsPageShots, AShorterPageLeavesNothingOfTheLongerOneBelowIt)
                 }
             }
             if (stale) {
-                painted.save(UiCheck::shotsFolder()
-                    + QStringLiteral("/stale-%1-%2.png").arg(int(change.to)).arg(lookName(scheme)));
-                fresh.save(UiCheck::shotsFolder()
-                    + QStringLiteral("/fresh-%1-%2.png").arg(int(change.to)).arg(lookName(scheme)));
+                painted.save(UiCheck::shotsFolder() + QStringLiteral("/stale-%1-%2.png").arg(int(change.to)).arg(lookName(scheme)));
+                fresh.save(UiCheck::shotsFolder() + QStringLiteral("/fresh-%1-%2.png").arg(int(change.to)).arg(lookName(scheme)));
             }
-            EXPECT_EQ(stale, 0) << int(change.from) << " → " << int(change.to) << " in "
-                                << lookName(scheme).toStdString() << ": differing pixels from row " << firstRow;
+            EXPECT_EQ(stale, 0) << int(change.from) << " → " << int(change.to) << " in " << lookName(scheme).toStdString()
+                                << ": differing pixels from row " << firstRow;
         }
     }
 }
@@ -287,7 +282,8 @@ TEST_F(SettingsPageShots, AListGrowsInThePagesOneScrollAreaAndShowsAnItemAddedWh
                 s.store.upsert(AppRule{QUuid::createUuid(), QStringLiteral("org.example.new"),
                     QStringLiteral("New App"), false, std::nullopt});
             }},
-        {SettingsSection::profiles, [&] { s.store.addProfileCopyingActiveBindings(QStringLiteral("Newest"), false); }},
+        {SettingsSection::profiles,
+            [&] { s.store.addProfileCopyingActiveBindings(QStringLiteral("Newest"), false); }},
         {SettingsSection::sessions,
             [&] {
                 // Scenes are listed newest capture first.

@@ -483,8 +483,7 @@ TEST_F(SettingsPanes, PermissionsShowsBothStatesAndChecksOnShowAndRecheck)
     EXPECT_EQ(text("statusDetail"), QStringLiteral("Paneloom can move and resize windows."));
     EXPECT_EQ(badge(), QStringLiteral("checkmark.shield.fill"));
     EXPECT_EQ(pane.statusColor(), DS::green(pane.palette()));
-    EXPECT_TRUE(pane.findChildren<QPushButton *>().size() == 1)
-        << "only Recheck: a window manager is found, not asked for";
+    EXPECT_TRUE(pane.findChildren<QPushButton *>().size() == 1) << "only Recheck: a window manager is found, not asked for";
 
     // Shown: checks at once, before the next poll.
     sim.stopWindowManager();

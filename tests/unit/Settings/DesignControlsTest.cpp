@@ -265,21 +265,17 @@ TEST_F(DesignControls, APointerOverASidebarRowOrATemplateChipShowsWhereAClickLan
         // A place away from the symbol and the words, where only the ground can change.
         std::function<QPoint(QWidget *)> ground;
     };
+    const auto row = [](const QString &title, std::optional<Symbol> icon) {
+        return [title, icon](QWidget *parent) -> QWidget * {
+            auto *made = new SettingsSidebarRow(title, icon, parent);
+            made->setFixedWidth(230);
+            return made;
+        };
+    };
+    const auto rowGround = [](QWidget *made) { return QPoint(made->width() - 24, made->height() / 2); };
     const QList<Case> cases{
-        {"section row",
-            [](QWidget *parent) {
-                auto *row = new SettingsSidebarRow(QStringLiteral("Appearance"), Symbol::PaintpaletteFill, parent);
-                row->setFixedWidth(230);
-                return row;
-            },
-            [](QWidget *row) { return QPoint(row->width() - 24, row->height() / 2); }},
-        {"search hit",
-            [](QWidget *parent) {
-                auto *row = new SettingsSidebarRow(QStringLiteral("Zone gap"), std::nullopt, parent);
-                row->setFixedWidth(230);
-                return row;
-            },
-            [](QWidget *row) { return QPoint(row->width() - 24, row->height() / 2); }},
+        {"section row", row(QStringLiteral("Appearance"), Symbol::PaintpaletteFill), rowGround},
+        {"search hit", row(QStringLiteral("Zone gap"), std::nullopt), rowGround},
         {"template chip",
             [](QWidget *parent) {
                 return new TemplateButton(QStringLiteral("Halves"),

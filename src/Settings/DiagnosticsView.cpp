@@ -60,7 +60,7 @@ DiagnosticsView::DiagnosticsView(LayoutStore &layoutStore, SessionStore &session
         {L10n::text("System"), Diagnostics::operatingSystemVersion()},
     };
     for (qsizetype row = 0; row < facts.size(); ++row) {
-        auto *value = new DSLabel(facts[row].second, DS::body(), DSLabel::Tone::Secondary);
+        auto *value = new DSLabel(facts[row].second, DS::body(), DSLabel::Tone::Primary);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (row == 1)
             value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

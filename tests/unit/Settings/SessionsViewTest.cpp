@@ -211,7 +211,7 @@ TEST_F(SessionsViewTest, TheMoreButtonShowsOnlyItsSymbolAndSaveIsTheSheetsPromin
     const auto middle = [](QPushButton *button) {
         return button->grab().toImage().pixelColor(6, button->height() / 2);
     };
-    const QColor accent = DS::accent(sheet->palette());
+    const QColor accent = DS::accentFill(sheet->palette());
     EXPECT_EQ(middle(sheet->saveButton()).rgb(), accent.rgb());
     EXPECT_NE(middle(cancel).rgb(), accent.rgb());
 }

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <functional>
 
-// System-wide hot keys, as the hot-key manager needs them from the desktop. A chord is a macOS
-// virtual key code and a Carbon modifier mask (command 0x0100, shift 0x0200, option 0x0800,
-// control 0x1000), exactly as stored; the backend maps it to the desktop's keys.
+// System-wide hot keys, as the hot-key manager needs them from the desktop. A chord comes as the
+// settings file stores it (Hotkeys/Hotkey.h): a key number by position and a mask of modifier
+// roles (Super 0x0100, Shift 0x0200, Alt 0x0800, Control 0x1000); the backend finds the key and
+// the modifier bits they stand for on the desktop it runs on.
 class GlobalHotkeyBackend
 {
 public:

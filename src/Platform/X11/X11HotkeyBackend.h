@@ -43,7 +43,8 @@ public:
     // Mod1, NumLock Mod2, Super Mod4).
     static ModifierMasks modifierMasks(const std::array<std::vector<std::uint32_t>, 8> &rows,
         const std::function<std::vector<std::uint32_t>(std::uint32_t)> &keysyms);
-    // The X modifier mask of a Carbon modifier mask.
+    // The X modifier bits of a stored modifier mask (Hotkeys/Hotkey.h): Shift and Control are
+    // fixed bits, Alt and Super whichever bits the modifier map gives them now.
     static std::uint16_t xModifiers(std::uint32_t carbonModifiers, const ModifierMasks &masks);
 
     // Connects to `displayName` (empty: $DISPLAY). Without a connection every registration

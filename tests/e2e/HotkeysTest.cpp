@@ -216,7 +216,7 @@ protected:
     {
         // The backend notes each key it lets go of or holds back as a debug entry: the mark that
         // it has handled a chord to its end.
-        QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.Hotkeys.debug=true"));
+        QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkeys.debug=true"));
         ASSERT_TRUE(x.start()) << x.errorString().toStdString();
         backend = std::make_unique<X11HotkeyBackend>(x.display().toLocal8Bit());
         ASSERT_TRUE(backend->isConnected());
@@ -246,7 +246,7 @@ protected:
     // The backend's entries since `log` whose message holds `text`.
     static int logged(const LogCursor &log, const QString &text)
     {
-        return int(log.messages(QStringLiteral("Hotkeys"), Log::Level::Debug).filter(text).size());
+        return int(log.messages(Log::hotkeys().category(), Log::Level::Debug).filter(text).size());
     }
     static int released(const LogCursor &log) { return logged(log, QStringLiteral("Hot key released")); }
 
@@ -351,7 +351,7 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
     const LogCursor log;
     layoutInstalled.emplace([this](Platform::Backend &b) { b.keyboardLayout = &backend->keyboardLayout(); });
     manager->start();
-    EXPECT_EQ(log.messages(QStringLiteral("Hotkeys"), Log::Level::Error),
+    EXPECT_EQ(log.messages(Log::hotkeys().category(), Log::Level::Error),
         QStringList{QString::fromUtf8(
             "Failed to register moveToZone.2 at Ctrl+Alt+2 — another program holds this chord (X error 10).")});
     EXPECT_EQ(manager->registered().size(), 31u);

@@ -110,7 +110,7 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
     const LogCursor log;
     manager.start();
 
-    const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
+    const QList<LogEntry> errors = log.entries(Log::hotkeys().category(), Log::Level::Error);
     ASSERT_EQ(errors.size(), 2);
     EXPECT_EQ(errors[0].message,
         QString::fromUtf8(
@@ -166,7 +166,7 @@ TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
     bindings.setAssignments({{HotkeyAction::moveToZone(1), zone1Chord}});
     const LogCursor log;
     manager.start();
-    const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
+    const QList<LogEntry> errors = log.entries(Log::hotkeys().category(), Log::Level::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].message,
         QString::fromUtf8("Failed to register moveToZone.1 at Ctrl+Alt+? — global hot keys are unavailable."));
@@ -179,7 +179,7 @@ TEST_F(HotkeyManagerTest, DuplicateChordsFromStoredDataRegisterOnce)
     const LogCursor log;
     manager.start();
     EXPECT_EQ(manager.registered().size(), 1u);
-    const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
+    const QList<LogEntry> errors = log.entries(Log::hotkeys().category(), Log::Level::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].message,
         QString::fromUtf8(

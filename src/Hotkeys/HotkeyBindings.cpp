@@ -257,6 +257,12 @@ std::optional<HotkeyConflict> HotkeyBindings::assignmentConflict(const Hotkey &h
     return std::nullopt;
 }
 
+void HotkeyBindings::askAgainForHeldChords()
+{
+    if (!m_heldElsewhere.empty())
+        Q_EMIT heldChordsAskedFor();
+}
+
 void HotkeyBindings::setHeldElsewhere(const std::set<HotkeyAction> &actions)
 {
     if (actions == m_heldElsewhere)

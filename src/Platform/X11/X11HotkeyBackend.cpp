@@ -55,7 +55,7 @@ std::uint16_t X11HotkeyBackend::xModifiers(std::uint32_t carbonModifiers, const 
 }
 
 X11HotkeyBackend::X11HotkeyBackend(const QByteArray &displayName, QObject *parent)
-    : QObject(parent)
+    : GlobalHotkeyBackend(parent)
 {
     auto x = std::make_unique<X11Connection>(displayName, X11Connection::Follow::Nothing);
     if (!x->isConnected()) {

@@ -27,7 +27,7 @@ struct xkb_state;
 // that the key events of its grabs come to it alone. It also keeps the live keyboard layout
 // (keymap, current group and modifier map), following layout switches and keymap changes
 // (setxkbmap, xmodmap); after a keymap change every hot key is grabbed again on its new key.
-class X11HotkeyBackend final : public QObject, public GlobalHotkeyBackend
+class X11HotkeyBackend final : public GlobalHotkeyBackend
 {
     Q_OBJECT
 public:
@@ -55,10 +55,6 @@ public:
 
     // Handles every event that has arrived; the event loop does so as well.
     void processEvents();
-
-Q_SIGNALS:
-    // The keymap, the current group or the modifier map changed.
-    void keyboardChanged();
 
 private:
     struct Grab

@@ -46,6 +46,9 @@ QColor windowBackground(const QPalette &palette);
 // The window's tint: the custom accent where the window carries one, else the system accent.
 QColor accent(const QPalette &palette, qreal opacity = 1.0);
 QColor orange(const QPalette &palette);
+// Orange for text that warns: dark enough on light backgrounds (5.2:1 on white) and light enough on
+// dark ones (8:1 on the dark base), where orange() itself is too light for text on white.
+QColor warningText(const QPalette &palette);
 QColor green(const QPalette &palette);
 // Background materials; there is no blur behind our windows, so they are flat.
 QColor ultraThinMaterial(const QPalette &palette);

@@ -51,6 +51,9 @@ Shots screenshot(QWidget *widget, const QSize &size, const QString &name);
 // reads, to compare the two looks or two states of a view.
 double meanLuminance(const QImage &image);
 
+// WCAG's contrast ratio of two colours (1 to 21), from their relative luminance.
+double contrast(QRgb a, QRgb b);
+
 // The folder the screenshots go to.
 QString shotsFolder();
 

@@ -238,9 +238,13 @@ void HotkeyRecorder::followActivation()
     // would take their chords before this window sees them. An active grab of the keyboard wins
     // over every passive one, so the chord typed comes here, whoever else wants it. But an active
     // grab also takes every key typed into any other window, so it is held only while this
-    // window is the one the user types into.
+    // window is the one the user types into. The server ends the grab by itself when the window is
+    // unmapped (minimised, or on a workspace not shown), whatever the focus does; so a window off
+    // the screen counts as let go of, and the grab is taken anew once it is back and active.
     QWidget *top = window();
-    const bool wanted = m_monitorInstalled && isVisible() && top->isActiveWindow();
+    QWindow *handle = top->windowHandle();
+    const bool wanted
+        = m_monitorInstalled && isVisible() && top->isActiveWindow() && handle && handle->isExposed();
     if (wanted == holdsKeyboard())
         return;
     if (!wanted) {
@@ -249,8 +253,7 @@ void HotkeyRecorder::followActivation()
         Log::hotkeys().debug(QStringLiteral("The shortcut recorder lets the keyboard go"));
         return;
     }
-    QWindow *handle = top->windowHandle();
-    if (handle && handle->setKeyboardGrabEnabled(true)) {
+    if (handle->setKeyboardGrabEnabled(true)) {
         m_keyboardGrab = handle;
         Log::hotkeys().debug(QStringLiteral("The shortcut recorder holds the keyboard"));
     } else {
@@ -289,6 +292,11 @@ bool HotkeyRecorder::eventFilter(QObject *watched, QEvent *event)
     if (!m_monitorInstalled)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Expose:
+        // The window was mapped or unmapped; what it shows now is already known.
+        if (watched == window()->windowHandle())
+            followActivation();
+        return false;
     case QEvent::ShortcutOverride:
         // Claimed, so no shortcut or menu acts on the key; the key press that follows comes here.
         event->accept();

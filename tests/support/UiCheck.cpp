@@ -1,5 +1,6 @@
 #include "support/UiCheck.h"
 
+#include "Overlay/OverlayContrast.h"
 #include "Settings/DesignStyle.h"
 #include "Settings/DesignSystem.h"
 
@@ -15,6 +16,7 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QDir>
+#include <QHash>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace UiCheck {
@@ -146,17 +146,26 @@ double meanLuminance(const QImage &image)
     return n > 0 ? sum / double(n) : 0;
 }
 
-double contrast(QRgb a, QRgb b)
+double inkContrast(const QImage &image, const QRect &box)
 {
-    const auto luminance = [](QRgb c) {
-        const auto channel = [](int v) {
-            const double s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    QHash<QRgb, int> counts;
+    const QRect inside = box & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000];
+    }
+    QRgb ground = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    }
+    double strongest = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        strongest = std::max(strongest, OverlayContrast::ratio(QColor(ground), QColor(it.key())));
+    return strongest;
 }
 
 QString shotsFolder()

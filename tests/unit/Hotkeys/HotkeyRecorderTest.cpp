@@ -1,6 +1,7 @@
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyRecorder.h"
 #include "Hotkeys/KeyCodeMap.h"
+#include "Overlay/OverlayContrast.h"
 #include "Platform/X11/X11KeyboardLayout.h"
 #include "support/ScopedBackendChange.h"
 #include "support/UiCheck.h"
@@ -326,7 +327,7 @@ TEST_F(HotkeyRecorderTest, AFieldShowsAChordAnotherProgramHoldsAndKeepsItsWidth)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb c = image.pixel(x, y);
                 if (qRed(c) - qBlue(c) > 90)
-                    strongest = std::max(strongest, UiCheck::contrast(c, fill));
+                    strongest = std::max(strongest, OverlayContrast::ratio(QColor(c), QColor(fill)));
             }
         }
         return strongest;

@@ -1,3 +1,4 @@
+#include "Overlay/OverlayContrast.h"
 #include "Settings/CardList.h"
 #include "Settings/DSAnimation.h"
 #include "Settings/ProfileRow.h"
@@ -113,7 +114,7 @@ Ink inkOf(const QImage &row, const QRect &tile)
             if (distance < 60)
                 continue;
             ink.box |= QRect(x, y, 1, 1);
-            ink.strongest = std::max(ink.strongest, UiCheck::contrast(c, fill));
+            ink.strongest = std::max(ink.strongest, OverlayContrast::ratio(QColor(c), QColor(fill)));
         }
     }
     return ink;

@@ -73,7 +73,7 @@ protected:
             fill.setAlphaF(0.15);
         const qreal lineWidth = recording ? 1.5 : 1.0;
         const bool warning = showsWarning();
-        const QColor warningColor = DS::warningText(palette());
+        const QColor warningColor = DS::orangeText(palette());
         // The outline is drawn inside the edge.
         const QRectF box = QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
         painter.setPen(

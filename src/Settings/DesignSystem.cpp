@@ -281,11 +281,6 @@ QColor orange(const QPalette &palette)
     return isDark(palette) ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xFF, 0x95, 0x00);
 }
 
-QColor warningText(const QPalette &palette)
-{
-    return isDark(palette) ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xB2, 0x50, 0x00);
-}
-
 QColor green(const QPalette &palette)
 {
     return isDark(palette) ? QColor(0x30, 0xD1, 0x58) : QColor(0x34, 0xC7, 0x59);

@@ -69,9 +69,6 @@ QColor accentFill(const QPalette &palette);
 QColor fillUnderWhiteText(const QColor &color);
 // Status colours for fills and symbols, and their text forms, which read on every ground.
 QColor orange(const QPalette &palette);
-// Orange for text that warns: dark enough on light backgrounds (5.2:1 on white) and light enough on
-// dark ones (8:1 on the dark base), where orange() itself is too light for text on white.
-QColor warningText(const QPalette &palette);
 QColor green(const QPalette &palette);
 QColor orangeText(const QPalette &palette);
 QColor greenText(const QPalette &palette);

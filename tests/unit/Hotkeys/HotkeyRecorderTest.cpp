@@ -1,8 +1,8 @@
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyRecorder.h"
 #include "Hotkeys/KeyCodeMap.h"
-#include "Overlay/OverlayContrast.h"
 #include "Platform/X11/X11KeyboardLayout.h"
+#include "Settings/DesignSystem.h"
 #include "support/ScopedBackendChange.h"
 #include "support/UiCheck.h"
 #include "Settings/UserDefaults.h"
@@ -327,7 +327,7 @@ TEST_F(HotkeyRecorderTest, AFieldShowsAChordAnotherProgramHoldsAndKeepsItsWidth)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb c = image.pixel(x, y);
                 if (qRed(c) - qBlue(c) > 90)
-                    strongest = std::max(strongest, OverlayContrast::ratio(QColor(c), QColor(fill)));
+                    strongest = std::max(strongest, DS::contrast(QColor(c), QColor(fill)));
             }
         }
         return strongest;

@@ -1,6 +1,6 @@
-#include "Overlay/OverlayContrast.h"
 #include "Settings/CardList.h"
 #include "Settings/DSAnimation.h"
+#include "Settings/DesignSystem.h"
 #include "Settings/ProfileRow.h"
 #include "Settings/SettingsSidebar.h"
 #include "Settings/SettingsSidebarRow.h"
@@ -114,7 +114,7 @@ Ink inkOf(const QImage &row, const QRect &tile)
             if (distance < 60)
                 continue;
             ink.box |= QRect(x, y, 1, 1);
-            ink.strongest = std::max(ink.strongest, OverlayContrast::ratio(QColor(c), QColor(fill)));
+            ink.strongest = std::max(ink.strongest, DS::contrast(QColor(c), QColor(fill)));
         }
     }
     return ink;

@@ -16,38 +16,28 @@ HotkeyManager::HotkeyManager(
     connect(&m_bindings, &HotkeyBindings::saved, this, [this] {
         // A save while stopped must not grab keys: nothing would act on their presses, and the
         // desktop would lose those chords until the next start.
-        if (m_handlerInstalled)
+        if (m_started)
             reload();
     });
 }
 
 HotkeyManager::~HotkeyManager()
 {
-    // The store may be gone already; only the backend is let go of.
+    // The store may be gone already; only the backend is let go of. The press connection goes
+    // with this object.
     clearAll();
-    if (m_handlerInstalled)
-        m_backend.removePressHandler();
 }
 
 void HotkeyManager::start()
 {
-    if (!m_handlerInstalled) {
-        QPointer<HotkeyManager> self(this);
-        m_backend.installPressHandler([self](GlobalHotkeyBackend::HotkeyId id) {
-            if (!self)
-                return;
-            // Acted on in a later turn of the main loop, never inside the backend's event handling.
-            self->m_scheduler.after(Scheduler::Duration(0), [self, id] {
-                if (self)
-                    self->dispatch(id);
-            });
-        });
-        m_handlerInstalled = true;
+    if (!m_started) {
+        m_presses = connect(&m_backend, &GlobalHotkeyBackend::pressed, this, &HotkeyManager::pressed);
+        m_started = true;
     }
     reload();
     QPointer<HotkeyManager> self(this);
     m_bindings.isHeldElsewhere
-        = [self](const Hotkey &hotkey) { return self && self->m_handlerInstalled && self->isHeldElsewhere(hotkey); };
+        = [self](const Hotkey &hotkey) { return self && self->m_started && self->isHeldElsewhere(hotkey); };
 }
 
 void HotkeyManager::stop()
@@ -55,9 +45,9 @@ void HotkeyManager::stop()
     clearAll();
     // Nothing is registered now, so nothing is refused either; the next start asks again.
     m_bindings.setHeldElsewhere({});
-    if (m_handlerInstalled) {
-        m_backend.removePressHandler();
-        m_handlerInstalled = false;
+    if (m_started) {
+        disconnect(m_presses);
+        m_started = false;
     }
 }
 
@@ -115,6 +105,16 @@ void HotkeyManager::clearAll()
     for (const auto &[id, entry] : m_registered)
         m_backend.unregisterHotkey(id);
     m_registered.clear();
+}
+
+void HotkeyManager::pressed(std::uint32_t id)
+{
+    // Acted on in a later turn of the main loop, never inside the backend's event handling.
+    QPointer<HotkeyManager> self(this);
+    m_scheduler.after(Scheduler::Duration(0), [self, id] {
+        if (self)
+            self->dispatch(id);
+    });
 }
 
 void HotkeyManager::dispatch(std::uint32_t id)

@@ -36,13 +36,14 @@ public:
     // Unregisters everything that is still registered.
     ~HotkeyManager() override;
 
-    // Installs the press handler (once), registers all bindings and follows the store's saves.
+    // Listens to the backend's presses (once), registers all bindings and follows the store's
+    // saves.
     void start();
-    // Unregisters all hot keys and removes the press handler; saves of the store no longer
+    // Unregisters all hot keys and stops listening to presses; saves of the store no longer
     // register anything until the next start().
     void stop();
 
-    bool isStarted() const { return m_handlerInstalled; }
+    bool isStarted() const { return m_started; }
     // The hot keys registered now, by identifier.
     const std::map<std::uint32_t, Entry> &registered() const { return m_registered; }
     // The identifier the next registration receives; identifiers are never reused.
@@ -60,12 +61,16 @@ private:
     bool registerAction(const HotkeyAction &action, const Hotkey &hotkey);
     bool isHeldElsewhere(const Hotkey &hotkey) const;
     void clearAll();
+    // The backend reported a press of hot key `id`; dispatch(id) runs on the next turn.
+    void pressed(std::uint32_t id);
     void dispatch(std::uint32_t id);
 
     HotkeyBindings &m_bindings;
     GlobalHotkeyBackend &m_backend;
     Scheduler &m_scheduler;
     std::map<std::uint32_t, Entry> m_registered;
-    bool m_handlerInstalled = false;
+    // Listening to the backend's presses: between start() and stop().
+    QMetaObject::Connection m_presses;
+    bool m_started = false;
     std::uint32_t m_nextID = 1;
 };

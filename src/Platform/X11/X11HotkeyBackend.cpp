@@ -86,7 +86,7 @@ std::uint16_t X11HotkeyBackend::xModifiers(std::uint32_t carbonModifiers, const 
 }
 
 X11HotkeyBackend::X11HotkeyBackend(const QByteArray &displayName, QObject *parent)
-    : QObject(parent)
+    : GlobalHotkeyBackend(parent)
 {
     auto x = std::make_unique<X11Connection>(displayName);
     if (!x->isConnected()) {
@@ -408,16 +408,6 @@ void X11HotkeyBackend::unregisterHotkey(HotkeyId id)
     m_grabs.erase(it);
 }
 
-void X11HotkeyBackend::installPressHandler(PressHandler handler)
-{
-    m_handler = std::move(handler);
-}
-
-void X11HotkeyBackend::removePressHandler()
-{
-    m_handler = nullptr;
-}
-
 void X11HotkeyBackend::processEvents()
 {
     if (m_x)
@@ -477,8 +467,8 @@ void X11HotkeyBackend::handleKey(bool press, std::uint32_t keycode, std::uint16_
             = !m_held.insert(keycode).second || (keycode == m_lastReleaseKeycode && time == m_lastReleaseTime);
         if (repeat)
             Log::hotkeys().debug([&] { return QStringLiteral("Hot key repeat ignored (key code %1)").arg(keycode); });
-        else if (m_handler)
-            m_handler(id);
+        else
+            Q_EMIT pressed(id);
         return;
     }
 }

@@ -26,7 +26,7 @@ struct xkb_state;
 // that the key events of its grabs come to it alone. It also keeps the live keyboard layout
 // (keymap, current group and modifier map), following layout switches and keymap changes
 // (setxkbmap, xmodmap); after a keymap change every hot key is grabbed again on its new key.
-class X11HotkeyBackend final : public QObject, public GlobalHotkeyBackend
+class X11HotkeyBackend final : public GlobalHotkeyBackend
 {
     Q_OBJECT
 public:
@@ -61,8 +61,6 @@ public:
     // Asks the server for the chord's grabs and lets them go at once: refused means another
     // client holds one of them.
     bool isHeldElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers) override;
-    void installPressHandler(PressHandler handler) override;
-    void removePressHandler() override;
 
     // Handles every event that has arrived; the event loop does so as well.
     void processEvents();
@@ -111,7 +109,6 @@ private:
     X11KeyboardLayout m_layout;
     ModifierMasks m_masks;
     std::map<HotkeyId, Grab> m_grabs;
-    PressHandler m_handler;
     // Keys of hot keys held down now: a press of a held key is the keyboard's auto-repeat.
     std::set<std::uint32_t> m_held;
     std::uint32_t m_lastReleaseKeycode = 0;

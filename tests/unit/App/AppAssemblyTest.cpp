@@ -89,7 +89,7 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
             p.scheduler.advance(1500ms);
             p.scheduler.runPending();
             EXPECT_FALSE(p.hotkeys.registered().empty()) << "the poll notices the window manager";
-            EXPECT_TRUE(p.hotkeys.hasPressHandler());
+            EXPECT_EQ(p.hotkeys.pressListeners(), 1);
             EXPECT_FALSE(a.windows().isOnboardingVisible());
         }
 
@@ -98,7 +98,7 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
         p.scheduler.advance(5000ms);
         p.scheduler.runPending();
         EXPECT_TRUE(p.hotkeys.registered().empty());
-        EXPECT_FALSE(p.hotkeys.hasPressHandler());
+        EXPECT_EQ(p.hotkeys.pressListeners(), 0);
         EXPECT_TRUE(a.windows().isOnboardingVisible());
 
         p.sim.startWindowManager();
@@ -107,7 +107,7 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
         ASSERT_FALSE(p.hotkeys.registered().empty());
         a.delegate().applicationWillTerminate();
         EXPECT_TRUE(p.hotkeys.registered().empty()) << "shut-down releases every grab";
-        EXPECT_FALSE(p.hotkeys.hasPressHandler());
+        EXPECT_EQ(p.hotkeys.pressListeners(), 0);
     }
 }
 

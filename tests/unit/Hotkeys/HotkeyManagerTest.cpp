@@ -56,8 +56,8 @@ TEST_F(HotkeyManagerTest, RegistersEveryBindingWithFreshIdentifiers)
     EXPECT_EQ(manager.registered().begin()->first, 33u);
     EXPECT_EQ(manager.registered().rbegin()->first, 65u);
 
-    manager.start(); // again: one press handler, everything registered once more
-    EXPECT_EQ(backend.installCount(), 1);
+    manager.start(); // again: one press listener, everything registered once more
+    EXPECT_EQ(backend.pressListeners(), 1);
     EXPECT_EQ(backend.registered().size(), 33u);
     EXPECT_EQ(manager.nextID(), 99u);
 }
@@ -193,7 +193,7 @@ TEST_F(HotkeyManagerTest, StoppedManagerGrabsNothingOnASave)
     manager.start();
     manager.stop();
     EXPECT_TRUE(backend.registered().empty());
-    EXPECT_FALSE(backend.hasPressHandler());
+    EXPECT_EQ(backend.pressListeners(), 0);
 
     const int calls = backend.registerCalls();
     bindings.assign({0, 0x0300}, HotkeyAction::firstThird());
@@ -201,7 +201,7 @@ TEST_F(HotkeyManagerTest, StoppedManagerGrabsNothingOnASave)
     EXPECT_TRUE(backend.registered().empty());
 
     manager.start();
-    EXPECT_EQ(backend.installCount(), 2);
+    EXPECT_EQ(backend.pressListeners(), 1);
     EXPECT_EQ(backend.registered().size(), 33u);
     press({0, 0x0300});
     EXPECT_EQ(windowActions, std::vector<HotkeyAction>{HotkeyAction::firstThird()});

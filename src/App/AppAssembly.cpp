@@ -208,10 +208,9 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     auto appRules = std::make_unique<AppRuleEngineService>(std::make_unique<AppRuleEngine>(
         m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, ownAppId()));
     m_appRuleEngine = &appRules->controller();
-    m_dragOverlay = std::make_unique<ZoneOverlayDragAdapter>(*m_zoneOverlay);
-    auto drag = std::make_unique<ControllerService<DragMonitor>>(std::make_unique<DragMonitor>(*m_dragOverlay,
-        m_preferences, *m_appRuleEngine, m_displayManager, m_snapFeedback, *m_env.desktop.pointer,
-        *m_env.desktop.dragObserver));
+    auto drag
+        = std::make_unique<ControllerService<DragMonitor>>(std::make_unique<DragMonitor>(*m_zoneOverlay, m_preferences,
+            *m_appRuleEngine, m_displayManager, m_snapFeedback, *m_env.desktop.pointer, *m_env.desktop.dragObserver));
     auto preview = std::make_unique<ControllerService<OverlayPreviewMonitor>>(
         std::make_unique<OverlayPreviewMonitor>(*m_zoneOverlay, m_preferences, *m_env.desktop.pointer, scheduler));
 

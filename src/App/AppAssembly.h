@@ -140,8 +140,6 @@ private:
     std::unique_ptr<WindowActions> m_windowActions;
     std::unique_ptr<WindowSessionManager> m_sessionManager;
     std::unique_ptr<ZoneOverlayController> m_zoneOverlay;
-    // The zone overlay as the drag monitor drives it.
-    std::unique_ptr<DragOverlay> m_dragOverlay;
     std::unique_ptr<AppDelegate> m_delegate;
     // Owned by the delegate, among its input machinery.
     QPointer<HotkeyManager> m_hotkeyManager;

@@ -4,7 +4,6 @@
 #include "Display/DisplayManager.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Logging/Log.h"
-#include "Overlay/ZoneOverlayController.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
@@ -78,46 +77,6 @@ AppRuleEngineService::~AppRuleEngineService() = default;
 void AppRuleEngineService::suppressAutoFill(double seconds)
 {
     controller().suppressAutoFill(seconds);
-}
-
-ZoneOverlayDragAdapter::ZoneOverlayDragAdapter(ZoneOverlayController &overlay)
-    : m_overlay(overlay)
-{ }
-void ZoneOverlayDragAdapter::show(const QPointF &at)
-{
-    m_overlay.show(at);
-}
-bool ZoneOverlayDragAdapter::updateHover(const QPointF &at)
-{
-    return m_overlay.updateHover(at);
-}
-std::optional<std::pair<Zone, Screen>> ZoneOverlayDragAdapter::zoneAtCursor(const QPointF &at)
-{
-    return m_overlay.zoneAtCursor(at);
-}
-std::optional<QUuid> ZoneOverlayDragAdapter::zoneIDAtCursor(const QPointF &at)
-{
-    return m_overlay.zoneIDAtCursor(at);
-}
-std::optional<std::pair<QRectF, Screen>> ZoneOverlayDragAdapter::unionRectForSelection(const QPointF &at)
-{
-    return m_overlay.unionRectForSelection(at);
-}
-void ZoneOverlayDragAdapter::showFractionHint(const QRectF &rect, const Screen &on)
-{
-    m_overlay.showFractionHint(rect, on);
-}
-void ZoneOverlayDragAdapter::hide()
-{
-    m_overlay.hide();
-}
-void ZoneOverlayDragAdapter::refreshActivePanel()
-{
-    m_overlay.refreshActivePanel();
-}
-QSet<QUuid> &ZoneOverlayDragAdapter::selectedZoneIDs()
-{
-    return m_overlay.selectedZoneIDs;
 }
 
 StoreWorld::StoreWorld(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, HotkeyBindings &bindings)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "App/ShellInterfaces.h"
-#include "Drag/DragOverlay.h"
 #include "Models/Layout.h"
 #include "Models/WindowSession.h"
 #include "Overlay/LayoutHUD.h"
@@ -20,7 +19,6 @@ class HotkeyBindings;
 class LayoutStore;
 class Preferences;
 class SessionStore;
-class ZoneOverlayController;
 
 // The real objects behind the delegate's narrow views.
 
@@ -81,25 +79,6 @@ public:
     using ControllerService::ControllerService;
     ~AppRuleEngineService() override;
     void suppressAutoFill(double seconds) override;
-};
-
-// The zone overlay controller as the drag monitor drives it.
-class ZoneOverlayDragAdapter final : public DragOverlay
-{
-public:
-    explicit ZoneOverlayDragAdapter(ZoneOverlayController &overlay);
-    void show(const QPointF &at) override;
-    bool updateHover(const QPointF &at) override;
-    std::optional<std::pair<Zone, Screen>> zoneAtCursor(const QPointF &at) override;
-    std::optional<QUuid> zoneIDAtCursor(const QPointF &at) override;
-    std::optional<std::pair<QRectF, Screen>> unionRectForSelection(const QPointF &at) override;
-    void showFractionHint(const QRectF &rect, const Screen &on) override;
-    void hide() override;
-    void refreshActivePanel() override;
-    QSet<QUuid> &selectedZoneIDs() override;
-
-private:
-    ZoneOverlayController &m_overlay;
 };
 
 // What the reactions read and change, over the stores, the display manager and the hot-key

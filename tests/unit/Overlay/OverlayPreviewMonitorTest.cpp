@@ -1,7 +1,7 @@
-#include "FakeZoneOverlaySurface.h"
 #include "Overlay/OverlayPreviewMonitor.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Settings/Preferences.h"
+#include "support/FakeZoneOverlaySurface.h"
 #include "support/SimDesktop.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "FakeZoneOverlaySurface.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Overlay/ZoneOverlayGeometry.h"
 #include "Overlay/ZoneOverlayPanel.h"
 #include "Platform/Sim/SimFloatingPanels.h"
 #include "Settings/Preferences.h"
+#include "support/FakeZoneOverlaySurface.h"
 #include "support/SimDesktop.h"
 
 #include <gtest/gtest.h>

@@ -196,7 +196,7 @@ QString AppAssembly::ownAppId() const
     return m_env.bundle.identifier.value_or(QStringLiteral("com.orvaneapp.paneloom"));
 }
 
-InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
+InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
 {
     Scheduler &scheduler = this->scheduler();
     FloatingPanels &panels = this->panels();
@@ -222,12 +222,11 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
         m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get(),
         &m_snapFeedback);
     m_wiring.set(m_overlays.windowActions, m_windowActions.get());
-    std::unique_ptr<InputService> hotkeys = makeHotkeys(std::move(hooks.appAction));
+    std::unique_ptr<InputService> hotkeys = makeHotkeys(delegate);
 
     m_sessionManager = std::make_unique<WindowSessionManager>(
         m_sessionStore, m_displayManager, *m_env.desktop.windows, scheduler, ownAppId());
-    if (hooks.willLaunchApps)
-        connect(m_sessionManager.get(), &WindowSessionManager::willLaunchApps, this, std::move(hooks.willLaunchApps));
+    connect(m_sessionManager.get(), &WindowSessionManager::willLaunchApps, &delegate, &AppDelegate::sceneLaunchesApps);
     m_wiring.set(m_sessionManager->launcher, AppLauncher::launch);
     makeSnapGhost();
 
@@ -265,20 +264,15 @@ void AppAssembly::makeZoneOverlay()
         [this] { m_zoneOverlay->preparePanels(); });
 }
 
-std::unique_ptr<InputService> AppAssembly::makeHotkeys(std::function<void(const HotkeyAction &)> appAction)
+std::unique_ptr<InputService> AppAssembly::makeHotkeys(AppDelegate &delegate)
 {
     auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, *m_env.desktop.hotkeys, scheduler());
-    const QPointer<WindowActions> actions(m_windowActions.get());
-    connect(manager.get(), &HotkeyManager::applicationActionPressed, this,
-        [actions, appAction = std::move(appAction)](const HotkeyAction &action) {
-            if (actions)
-                actions->runHeldBack();
-            appAction(action);
-        });
-    connect(manager.get(), &HotkeyManager::windowActionPressed, this, [actions](const HotkeyAction &action) {
-        if (actions)
-            actions->perform(action);
-    });
+    // Moves the window actions held back run first, in connection order, so that the program's
+    // own action acts after every earlier key.
+    connect(
+        manager.get(), &HotkeyManager::applicationActionPressed, m_windowActions.get(), &WindowActions::runHeldBack);
+    connect(manager.get(), &HotkeyManager::applicationActionPressed, &delegate, &AppDelegate::performAppAction);
+    connect(manager.get(), &HotkeyManager::windowActionPressed, m_windowActions.get(), &WindowActions::perform);
     m_hotkeyManager = manager.get();
     return std::make_unique<ControllerService<HotkeyManager>>(std::move(manager));
 }

@@ -96,12 +96,12 @@ public:
     ZoneOverlayController *zoneOverlay() const { return m_zoneOverlay.get(); }
 
     // ControllerFactory
-    InputMachinery makeControllers(LaunchHooks hooks) override;
+    InputMachinery makeControllers(AppDelegate &delegate) override;
     void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) override;
 
 private:
     void makeZoneOverlay();
-    std::unique_ptr<InputService> makeHotkeys(std::function<void(const HotkeyAction &)> appAction);
+    std::unique_ptr<InputService> makeHotkeys(AppDelegate &delegate);
     void makeSnapGhost();
     void about();
     QString ownAppId() const;

@@ -63,6 +63,9 @@ public:
 
     // The hot-key actions the program carries out itself: run scene, snap palette, focus mode.
     void performAppAction(const HotkeyAction &action);
+    // A scene's restore is about to launch missing applications: their new windows are the
+    // scene's to place, so auto-fill holds back for a while, starting now.
+    void sceneLaunchesApps();
 
     void applyAppearance();
     void applyActivationPolicy();

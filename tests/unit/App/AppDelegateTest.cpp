@@ -124,7 +124,7 @@ TEST(AppDelegate, WithoutWorldOverlaysAndMenusTheReactionsThatNeedThemFindNothin
     d.activeProfileChanged(*f.world.best);
     for (const HotkeyAction &action :
         {HotkeyAction::runScene(QUuid::createUuid()), HotkeyAction::toggleFocusMode(), HotkeyAction::showSnapPalette()})
-        f.controllers.appActionHandler(action);
+        Q_EMIT f.controllers.reports.applicationActionPressed(action);
     f.preferences.changeFocusDimOpacity();
     f.permission.change(false);
     f.scheduler.advance(1s);
@@ -157,16 +157,14 @@ TEST(AppDelegate, AScenesLaunchOfMissingAppsHoldsAutoFillBackForTwelveSecondsAtO
 {
     ShellFixture f;
     f.launched(true);
-    ASSERT_TRUE(f.controllers.willLaunchApps);
-    f.controllers.willLaunchApps();
+    Q_EMIT f.controllers.reports.willLaunchApps();
     EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("apprules suppress auto-fill 12 s")})
         << "inside the restore, not later";
 
-    // The callback holds the delegate weakly.
-    const std::function<void()> willLaunch = f.controllers.willLaunchApps;
+    // The connection goes with the delegate.
     f.delegate.reset();
     f.log.take();
-    willLaunch();
+    Q_EMIT f.controllers.reports.willLaunchApps();
     EXPECT_TRUE(f.log.take().isEmpty());
 }
 
@@ -476,7 +474,6 @@ TEST(AppDelegate, HotKeyActionsOfTheProgramItselfRunSceneToggleFocusAndOpenThePa
     const QUuid scene = QUuid::createUuid();
     f.world.scenes[scene] = QStringLiteral("Morning");
     f.launched(true);
-    ASSERT_TRUE(f.controllers.appActionHandler) << "the hot-key manager is handed the delegate's actions";
     const LogCursor before;
 
     const HotkeyAction actions[] = {
@@ -488,18 +485,17 @@ TEST(AppDelegate, HotKeyActionsOfTheProgramItselfRunSceneToggleFocusAndOpenThePa
         HotkeyAction::moveToZone(1),
     };
     for (const HotkeyAction &action : actions)
-        f.controllers.appActionHandler(action);
+        Q_EMIT f.controllers.reports.applicationActionPressed(action);
     EXPECT_EQ(f.log.take(),
         QStringList({QStringLiteral("restore Morning"), QStringLiteral("focus on"), QStringLiteral("focus off"),
             QStringLiteral("snap palette")}));
     EXPECT_EQ(before.messages(QStringLiteral("session")),
         QStringList{QStringLiteral("Run Scene hotkey fired for a deleted scene")});
 
-    // The handler holds the delegate weakly.
-    auto handler = f.controllers.appActionHandler;
+    // The connection goes with the delegate.
     f.delegate.reset();
     f.log.take();
-    handler(HotkeyAction::toggleFocusMode());
+    Q_EMIT f.controllers.reports.applicationActionPressed(HotkeyAction::toggleFocusMode());
     EXPECT_TRUE(f.log.take().isEmpty());
 }
 

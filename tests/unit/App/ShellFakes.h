@@ -141,19 +141,31 @@ private:
     CallLog &m_log;
 };
 
+// What the controllers launching makes report to the delegate: the hot keys' application
+// actions and a scene's launch of missing applications.
+class LaunchedReports : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void applicationActionPressed(const HotkeyAction &action);
+    void willLaunchApps();
+};
+
 // Makes the input machinery as the assembly does: the drag monitor, hold-to-preview, hot keys,
-// app-rule engine and seam handles, in the order they start.
+// app-rule engine and seam handles, in the order they start; and connects what they report to
+// the delegate.
 class FakeControllers final : public ControllerFactory
 {
 public:
     explicit FakeControllers(CallLog &log)
         : m_log(log)
     { }
-    InputMachinery makeControllers(LaunchHooks hooks) override
+    InputMachinery makeControllers(AppDelegate &delegate) override
     {
         m_log.add(QStringLiteral("make controllers"));
-        appActionHandler = std::move(hooks.appAction);
-        willLaunchApps = std::move(hooks.willLaunchApps);
+        QObject::connect(
+            &reports, &LaunchedReports::applicationActionPressed, &delegate, &AppDelegate::performAppAction);
+        QObject::connect(&reports, &LaunchedReports::willLaunchApps, &delegate, &AppDelegate::sceneLaunchesApps);
         auto appRules = std::make_unique<FakeAppRules>(m_log);
         auto seams = std::make_unique<FakeInput>(m_log, QStringLiteral("seams"));
         InputMachinery made;
@@ -173,8 +185,7 @@ public:
                     : *chosen == Appearance::Scheme::Dark ? QStringLiteral("dark")
                                                           : QStringLiteral("light")));
     }
-    std::function<void(const HotkeyAction &)> appActionHandler;
-    std::function<void()> willLaunchApps;
+    LaunchedReports reports;
 
 private:
     CallLog &m_log;

@@ -50,6 +50,8 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
           *m_env.desktop.windows, *m_env.desktop.desktops)
     , m_windows(m_env.application, m_navigation, [this] { m_preferences.setHasSeenFirstRunTour(true); })
     , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays, *m_env.desktop.windows)
+    , m_statusItem(StatusItem::Sources{m_layoutStore, m_sessionStore, m_displayManager, m_overlays, m_permission},
+          StatusItem::Look{m_env.trayColors, m_env.desktopScheme, {}})
 {
     m_wiring.set(
         m_world.spaceOrdinal, [this](const QString &displayUUID) { return m_spaceTracker.activeOrdinal(displayUUID); });
@@ -114,9 +116,8 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
         &m_displayManager, &DisplayManager::screensChanged, m_delegate.get(), &AppDelegate::screenParametersChanged);
     connect(&m_spaceTracker, &SpaceTracker::activeSpaceChanged, m_delegate.get(), &AppDelegate::activeSpaceChanged);
 
-    m_wiring.set(m_statusItem.model, [this] { return statusMenuModel(); });
-    m_wiring.set(m_statusItem.trigger, [this](const MenuEntry &entry) { m_commands.run(entry); });
-    m_wiring.set(m_delegate->setStatusToolTip, [this](const QString &text) { m_statusItem.setToolTip(text); });
+    connect(&m_statusItem, &StatusItem::commandChosen, &m_commands, &ShellCommands::run);
+    connect(m_delegate.get(), &AppDelegate::statusToolTipChanged, &m_statusItem, &StatusItem::setToolTip);
 }
 
 AppAssembly::~AppAssembly()
@@ -136,8 +137,7 @@ bool AppAssembly::desktopReducesMotion() const
 
 QList<MenuEntry> AppAssembly::statusMenuModel() const
 {
-    return StatusMenu::build(m_layoutStore, m_sessionStore,
-        StatusMenuState{m_displayManager.screens(), m_overlays.isFocusModeOn(), m_permission.isTrusted()});
+    return m_statusItem.model();
 }
 
 void AppAssembly::installApplicationMenu()

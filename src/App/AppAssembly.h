@@ -28,9 +28,11 @@
 
 #include <memory>
 
+class DesktopColorScheme;
 class DesktopMotion;
 class LayoutHUDController;
 class SnapGhostController;
+class TrayColors;
 class ZoneOverlayController;
 class WindowSessionManager;
 
@@ -53,6 +55,10 @@ public:
         QString sessionsFile;
         // Every member set.
         Platform::Backend desktop;
+        // What the tray icon follows: the tray's colours and the desktop's colour scheme. None
+        // for either: the icon does without it, as it does once either is gone.
+        const TrayColors *trayColors = nullptr;
+        const DesktopColorScheme *desktopScheme = nullptr;
     };
 
     explicit AppAssembly(Environment environment, QObject *parent = nullptr);

@@ -264,14 +264,13 @@ void AppDelegate::autoActivateProfile(bool announce)
     Log::profile().info(QStringLiteral("Auto-activating profile '%1' for %2 display(s)")
                             .arg(best->name, QString::number(connected.size())));
     m_world.setActiveProfile(best->id);
-    if (announce && setStatusToolTip)
-        setStatusToolTip(toolTipText(best->name));
+    if (announce)
+        Q_EMIT statusToolTipChanged(toolTipText(best->name));
 }
 
 void AppDelegate::handleActiveProfileChanged(const ProfileSummary &profile)
 {
-    if (setStatusToolTip)
-        setStatusToolTip(toolTipText(profile.name));
+    Q_EMIT statusToolTipChanged(toolTipText(profile.name));
     if (!profile.autoRestoreSessionID)
         return;
     // The scene is copied now; a change to it within the delay does not reach this restore.

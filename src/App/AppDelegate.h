@@ -94,11 +94,12 @@ public:
     // "Paneloom — <profile name>", the tray item's tool tip for an active profile.
     static QString toolTipText(const QString &profileName);
 
-    // Sets the tray item's tool tip; empty while there is no tray item.
-    std::function<void(const QString &)> setStatusToolTip;
-
     UpdaterController *updater() const { return m_updater.get(); }
     bool isInputRunning() const { return m_inputRunning; }
+
+Q_SIGNALS:
+    // The tray item's tool tip changes to `text` (the active profile changed).
+    void statusToolTipChanged(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

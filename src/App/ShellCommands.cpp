@@ -116,19 +116,19 @@ ShellCommands::ShellCommands(LayoutStore &layouts, SessionStore &sessions, Displ
     quit = [] { QCoreApplication::quit(); };
 }
 
-void ShellCommands::run(const MenuEntry &entry)
+void ShellCommands::run(StatusCommand command, const MenuPayload &payload)
 {
-    switch (entry.command) {
+    switch (command) {
     case StatusCommand::None:
         return;
     case StatusCommand::OpenEditor:
         return openEditor();
     case StatusCommand::ApplyLayout:
-        return applyLayoutFromMenu(entry.payload);
+        return applyLayoutFromMenu(payload);
     case StatusCommand::Unbind:
-        return unbindFromMenu(entry.payload);
+        return unbindFromMenu(payload);
     case StatusCommand::ActivateProfile:
-        return activateProfileFromMenu(entry.payload);
+        return activateProfileFromMenu(payload);
     case StatusCommand::NewProfile:
         return promptNewProfileFromCurrent();
     case StatusCommand::ManageProfiles:
@@ -138,7 +138,7 @@ void ShellCommands::run(const MenuEntry &entry)
     case StatusCommand::SaveScene:
         return promptSaveSession();
     case StatusCommand::RunScene:
-        return restoreSessionFromMenu(entry.payload);
+        return restoreSessionFromMenu(payload);
     case StatusCommand::TileWindows:
         return tileWindowsIntoLayout();
     case StatusCommand::SnapFocusedWindow:

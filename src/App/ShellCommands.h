@@ -32,8 +32,8 @@ public:
     ShellCommands(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, OwnedWindows &windows,
         OverlayControls &overlays, WindowSystem &windowSystem, QObject *parent = nullptr);
 
-    // Runs the command of a chosen item.
-    void run(const MenuEntry &entry);
+    // Runs the command of a chosen item, with what the item carries.
+    void run(StatusCommand command, const MenuPayload &payload = {});
 
     void openEditor();
     void openSettings();

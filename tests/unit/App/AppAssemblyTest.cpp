@@ -43,8 +43,8 @@ struct Program
         assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application,
             BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
             QStringLiteral("1.0"), QStringLiteral("1"), dir.filePath(QStringLiteral("defaults.json")),
-            dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json")), sim.backend()});
-        assembly->statusItem().trayAvailable = [] { return false; };
+            dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json")),
+            sim.backend()});
         return *assembly;
     }
 
@@ -221,7 +221,7 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
     const QList<MenuEntry> menu = a.statusMenuModel();
     const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);
-    a.commands().run(*save);
+    a.commands().run(save->command, save->payload);
     ASSERT_EQ(a.sessionStore().sessions().size(), 1);
     const WindowSession scene = a.sessionStore().sessions().first();
     EXPECT_EQ(scene.name, QStringLiteral("Desk"));
@@ -231,7 +231,7 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
         const QList<MenuEntry> withScene = a.statusMenuModel();
         const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
         ASSERT_TRUE(run);
-        a.commands().run(*run);
+        a.commands().run(run->command, run->payload);
     };
     const std::function<void()> runFromHotKey
         = [&] { a.delegate().performAppAction(HotkeyAction::runScene(scene.id)); };

@@ -70,7 +70,8 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
         f.make();
         f.log.take();
         QStringList toolTips;
-        f.delegate->setStatusToolTip = [&](const QString &tip) { toolTips << tip; };
+        QObject::connect(f.delegate.get(), &AppDelegate::statusToolTipChanged, f.delegate.get(),
+            [&](const QString &tip) { toolTips << tip; });
         const LogCursor before;
 
         f.delegate->applicationDidFinishLaunching();
@@ -253,7 +254,7 @@ TEST(AppDelegate, ADisplayChangeActivatesTheBestProfileAndItsSceneFollowsLater)
     // Launch activated it already, without announcing; start again from another profile.
     f.world.active = QUuid::createUuid();
     QStringList toolTips;
-    d.setStatusToolTip = [&](const QString &tip) { toolTips << tip; };
+    QObject::connect(&d, &AppDelegate::statusToolTipChanged, &d, [&](const QString &tip) { toolTips << tip; });
     const LogCursor before;
 
     d.screenParametersChanged();

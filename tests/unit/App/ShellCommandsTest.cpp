@@ -69,21 +69,21 @@ TEST(ShellCommands, BindingAndUnbindingBothDropTheDisplaysLiveLayout)
 
     // Unbinding removes every binding of the display, saves once, and the default governs at
     // once: the live layout does not stay in force behind a menu that shows the default.
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::Unbind, f.left));
+    f.commands.run(StatusCommand::Unbind, f.left);
     EXPECT_EQ(f.saves, 1);
     EXPECT_EQ(f.layouts.bindings(), QList<DisplayBinding>({{f.right, f.two.id}}));
     EXPECT_EQ(f.layouts.effectiveLayout(f.left)->id, f.one.id) << "the first layout, not the live one";
     EXPECT_EQ(f.layouts.effectiveLayout(f.right)->id, live.id) << "other displays keep theirs";
 
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::ApplyLayout, LayoutBindingRequest{f.right, f.one.id}));
+    f.commands.run(StatusCommand::ApplyLayout, LayoutBindingRequest{f.right, f.one.id});
     EXPECT_EQ(f.layouts.effectiveLayout(f.right)->id, f.one.id);
 
     // Payloads of the wrong kind and strings that are not UUIDs do nothing.
     const int saves = f.saves;
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::Unbind, LayoutBindingRequest{f.right, f.one.id}));
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::ApplyLayout, f.right));
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::ActivateProfile, QStringLiteral("not a uuid")));
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::RunScene, MenuPayload()));
+    f.commands.run(StatusCommand::Unbind, LayoutBindingRequest{f.right, f.one.id});
+    f.commands.run(StatusCommand::ApplyLayout, f.right);
+    f.commands.run(StatusCommand::ActivateProfile, QStringLiteral("not a uuid"));
+    f.commands.run(StatusCommand::RunScene, MenuPayload());
     EXPECT_EQ(f.saves, saves);
 }
 
@@ -97,8 +97,7 @@ TEST(ShellCommands, ProfilesAreActivatedAndCreatedFromTheConnectedDisplays)
     f.layouts.setProfiles(profiles);
     QStringList changed;
     QObject::connect(&f.layouts, &LayoutStore::activeProfileSwitched, &f.layouts, [&](const DisplayProfile &p) { changed << p.name; });
-    f.commands.run(
-        MenuEntry::item(QString(), StatusCommand::ActivateProfile, travel.id.toString(QUuid::WithoutBraces).toUpper()));
+    f.commands.run(StatusCommand::ActivateProfile, travel.id.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(changed, QStringList{QStringLiteral("New Profile")});
 
     struct Case
@@ -150,9 +149,9 @@ TEST(ShellCommands, ScenesAreSavedUnderATrimmedNameAndRunById)
     f.commands.restoreScene = [&](const WindowSession &s) { restored << s.name; };
 
     f.answer = QStringLiteral("   ");
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::SaveScene));
+    f.commands.run(StatusCommand::SaveScene);
     f.answer = QStringLiteral("  Evening  ");
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::SaveScene));
+    f.commands.run(StatusCommand::SaveScene);
     EXPECT_EQ(captured, QStringList{QStringLiteral("Evening")});
     ASSERT_EQ(f.prompts.size(), 2);
     EXPECT_EQ(f.prompts[0].placeholder, QStringLiteral("Scene name"));
@@ -163,10 +162,8 @@ TEST(ShellCommands, ScenesAreSavedUnderATrimmedNameAndRunById)
     scene.name = QStringLiteral("Evening");
     scene.capturedAt = QDateTime::currentDateTimeUtc();
     f.sessions.upsert(scene);
-    f.commands.run(
-        MenuEntry::item(QString(), StatusCommand::RunScene, scene.id.toString(QUuid::WithoutBraces).toUpper()));
-    f.commands.run(
-        MenuEntry::item(QString(), StatusCommand::RunScene, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    f.commands.run(StatusCommand::RunScene, scene.id.toString(QUuid::WithoutBraces).toUpper());
+    f.commands.run(StatusCommand::RunScene, QUuid::createUuid().toString(QUuid::WithoutBraces));
     EXPECT_EQ(restored, QStringList{QStringLiteral("Evening")});
 }
 
@@ -194,14 +191,14 @@ TEST(ShellCommands, TilingAndGatheringWorkOnTheScreenUnderThePointerElseTheMainO
         SCOPED_TRACE(c.name);
         targets.clear();
         f.pointer = c.pointer;
-        f.commands.run(MenuEntry::item(QString(), StatusCommand::TileWindows));
-        f.commands.run(MenuEntry::item(QString(), StatusCommand::GatherWindows));
+        f.commands.run(StatusCommand::TileWindows);
+        f.commands.run(StatusCommand::GatherWindows);
         EXPECT_EQ(targets, QStringList({QStringLiteral("tile ") + c.expected, QStringLiteral("gather ") + c.expected}));
     }
     f.sim.clearScreens();
     f.displays.refresh();
     targets.clear();
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::TileWindows));
+    f.commands.run(StatusCommand::TileWindows);
     EXPECT_TRUE(targets.isEmpty()) << "no screen, nothing to do";
 }
 
@@ -212,14 +209,14 @@ TEST(ShellCommands, NavigationAndFocusModeItems)
         StatusCommand::ManageProfiles, StatusCommand::ManageScenes, StatusCommand::ShowOnboarding,
         StatusCommand::ToggleFocusMode, StatusCommand::ToggleFocusMode};
     for (StatusCommand command : commands)
-        f.commands.run(MenuEntry::item(QString(), command));
+        f.commands.run(command);
     EXPECT_EQ(f.log.take(),
         QStringList({QStringLiteral("show main"), QStringLiteral("show main settings"),
             QStringLiteral("show main settings"), QStringLiteral("show main settings"),
             QStringLiteral("show onboarding"), QStringLiteral("focus on"), QStringLiteral("focus off")}));
     bool quit = false;
     f.commands.quit = [&] { quit = true; };
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::Quit));
+    f.commands.run(StatusCommand::Quit);
     EXPECT_TRUE(quit);
 }
 

@@ -49,7 +49,8 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_overlays(m_preferences, m_displayManager, m_layoutStore, scheduler(), panels(), *m_env.desktop.pointer,
           *m_env.desktop.windows, *m_env.desktop.desktops)
     , m_windows(m_env.application, m_navigation, [this] { m_preferences.setHasSeenFirstRunTour(true); })
-    , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays, *m_env.desktop.windows)
+    , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays, *m_env.desktop.windows,
+          *m_env.desktop.pointer, m_dialogs)
     , m_statusItem(StatusItem::Sources{m_layoutStore, m_sessionStore, m_displayManager, m_overlays, m_permission},
           StatusItem::Look{m_env.trayColors, m_env.desktopScheme, {}})
 {
@@ -61,20 +62,10 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
         if (m_sessionManager)
             m_sessionManager->restore(session);
     });
-    m_wiring.set(m_commands.restoreScene, m_world.restoreScene);
-    m_wiring.set(m_commands.captureScene, [this](const QString &name) {
-        if (m_sessionManager)
-            m_sessionManager->capture(name);
-    });
-    // The tray menu's tile and gather act through the window actions, which exist only once
-    // launching has made them; until then the commands report nothing to do.
-    m_wiring.set(m_commands.tileWindowsIntoActiveLayout, [this](const Screen &screen) {
-        if (m_windowActions)
-            m_windowActions->tileWindowsIntoActiveLayout(screen);
-    });
-    m_wiring.set(m_commands.gatherOffScreenWindows,
-        [this](const Screen &screen) { return m_windowActions ? m_windowActions->gatherOffScreenWindows(screen) : 0; });
-    m_wiring.set(m_commands.showSnapGridPopover, [this] { m_overlays.showSnapGrid(); });
+    // The tray menu's tile, gather and scene commands reach the window actions and the scene
+    // manager once launching made them (makeControllers).
+    connect(&m_commands, &ShellCommands::snapGridRequested, &m_overlays, [this] { m_overlays.showSnapGrid(); });
+    connect(&m_commands, &ShellCommands::quitRequested, this, &QCoreApplication::quit);
     m_wiring.set(m_overlays.trayIconGeometry, [this] { return m_statusItem.iconGeometry(); });
     m_wiring.set(m_overlays.reducesMotion, [this] { return desktopReducesMotion(); });
     m_wiring.set(m_overlays.snapPalette().closesOnKey, [this](const QKeyEvent &event) {
@@ -96,7 +87,12 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     m_wiring.set(m_windows.makeMainContent, [this] {
         return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
             m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, scheduler(),
-            m_commands.captureScene, m_world.restoreScene, [this](const Layout &layout, const Screen &screen) {
+            [this](const QString &name) {
+                if (m_sessionManager)
+                    m_sessionManager->capture(name);
+            },
+            m_world.restoreScene,
+            [this](const Layout &layout, const Screen &screen) {
                 if (m_zoneOverlay) {
                     m_zoneOverlay->previewLayout(layout, screen, 1.6);
                     return;
@@ -222,12 +218,21 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
         m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get(),
         &m_snapFeedback);
     m_wiring.set(m_overlays.windowActions, m_windowActions.get());
+    connect(
+        &m_commands, &ShellCommands::tileRequested, m_windowActions.get(), &WindowActions::tileWindowsIntoActiveLayout);
+    connect(&m_commands, &ShellCommands::gatherRequested, m_windowActions.get(),
+        [actions = m_windowActions.get()](const Screen &screen) {
+            const int moved = actions->gatherOffScreenWindows(screen);
+            Log::app().info(QStringLiteral("Gather stray windows: moved %1").arg(moved));
+        });
     std::unique_ptr<InputService> hotkeys = makeHotkeys(delegate);
 
     m_sessionManager = std::make_unique<WindowSessionManager>(
         m_sessionStore, m_displayManager, *m_env.desktop.windows, scheduler, ownAppId());
     connect(m_sessionManager.get(), &WindowSessionManager::willLaunchApps, &delegate, &AppDelegate::sceneLaunchesApps);
     m_wiring.set(m_sessionManager->launcher, AppLauncher::launch);
+    connect(&m_commands, &ShellCommands::sceneCaptureRequested, m_sessionManager.get(), &WindowSessionManager::capture);
+    connect(&m_commands, &ShellCommands::sceneRestoreRequested, m_sessionManager.get(), &WindowSessionManager::restore);
     makeSnapGhost();
 
     InputMachinery made;

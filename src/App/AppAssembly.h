@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/MainMenu.h"
+#include "App/ModalCommandDialogs.h"
 #include "App/ScopedWiring.h"
 #include "App/ShellAdapters.h"
 #include "App/ShellCommands.h"
@@ -134,6 +135,7 @@ private:
     // Focus mode and the snap palette.
     ShellOverlays m_overlays;
     WindowHost m_windows;
+    ModalCommandDialogs m_dialogs;
     ShellCommands m_commands;
     StatusItem m_statusItem;
     // Where the window actions and the drag monitor report their snaps; the ghost plays them.

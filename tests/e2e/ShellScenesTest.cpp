@@ -5,6 +5,8 @@
 #include "Window/WindowMover.h"
 #include "Window/ZoneGeometry.h"
 #include "support/DescribeRect.h"
+#include "support/DesktopInput.h"
+#include "support/ModalAnswer.h"
 #include "support/PlatformSession.h"
 
 #include <QTemporaryDir>
@@ -111,8 +113,7 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
 
     AppAssembly &a = launch();
     ASSERT_TRUE(eventually([&] { return a.delegate().isInputRunning(); })) << "the window manager is trusted";
-    a.commands().askForName
-        = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
+    answerNextNamePrompt(QStringLiteral("Desk"));
     const QList<MenuEntry> menu = a.statusMenuModel();
     const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);
@@ -190,7 +191,7 @@ TEST_F(ShellScenes, TileFromTheTrayMenuArrangesWindowsIntoTheDisplaysLayout)
     a.layoutStore().bind(*screen.displayUUID, columns.id);
     a.preferences().setZoneGap(0);
     a.preferences().setScreenMargin(0);
-    a.commands().pointer = [] { return std::optional<QPointF>(QPointF(960, 540)); };
+    DesktopInput::pointTo(x, QPoint(960, 540));
 
     const QList<MenuEntry> menu = a.statusMenuModel();
     const MenuEntry *tile = findEntry(menu, StatusCommand::TileWindows);

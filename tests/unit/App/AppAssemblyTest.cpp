@@ -6,6 +6,7 @@
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "support/LogCursor.h"
+#include "support/ModalAnswer.h"
 #include "ShellFakes.h"
 #include "Settings/DesignSystem.h"
 #include "Window/ZoneGeometry.h"
@@ -215,9 +216,7 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
     const WindowRef viewer
         = p.sim.addWindow({.pid = 20, .appId = QStringLiteral("org.example.Viewer"), .frame = viewerHome});
     p.launch();
-    a.commands().askForName
-        = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
-
+    answerNextNamePrompt(QStringLiteral("Desk"));
     const QList<MenuEntry> menu = a.statusMenuModel();
     const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);

@@ -5,6 +5,7 @@
 #include "Platform/Sim/SimPlatform.h"
 #include "ShellFakes.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,21 @@
 // The tray menu's commands against real stores, a simulated desktop with two monitors and
 // recording stand-ins for the windows and the window services.
 namespace {
+
+// Answers every name prompt with `answer` and keeps what was asked and warned.
+struct RecordingDialogs final : public CommandDialogs
+{
+    std::optional<QString> askForName(const NamePrompt &prompt) override
+    {
+        prompts << prompt;
+        return answer;
+    }
+    void warn(const QString &message, const QString &) override { warnings << message; }
+
+    QList<NamePrompt> prompts;
+    std::optional<QString> answer;
+    QStringList warnings;
+};
 
 struct Fixture
 {
@@ -28,13 +44,6 @@ struct Fixture
         layouts.setActiveProfileID(std::nullopt);
         layouts.save();
         QObject::connect(&layouts, &LayoutStore::saved, &layouts, [this] { ++saves; });
-        commands.askForName = [this](const ShellCommands::NamePrompt &p) {
-            prompts << p;
-            return answer;
-        };
-        commands.warn = [this](const QString &message, const QString &) { warnings << message; };
-        commands.pointer = [this] { return pointer; };
-        commands.activeWindowScreen = [] { return std::optional<Screen>(); };
     }
 
     FakeScheduler scheduler;
@@ -46,16 +55,13 @@ struct Fixture
     CallLog log;
     FakeWindows windows{log};
     FakeOverlays overlays{log};
-    ShellCommands commands{layouts, sessions, displays, windows, overlays, sim.windows()};
+    RecordingDialogs dialogs;
+    ShellCommands commands{layouts, sessions, displays, windows, overlays, sim.windows(), sim.pointer(), dialogs};
     Layout one = layout(QStringLiteral("One"));
     Layout two = layout(QStringLiteral("Two"));
     QString left;
     QString right;
     int saves = 0;
-    QList<ShellCommands::NamePrompt> prompts;
-    std::optional<QString> answer;
-    QStringList warnings;
-    std::optional<QPointF> pointer;
 };
 
 } // namespace
@@ -113,14 +119,14 @@ TEST(ShellCommands, ProfilesAreActivatedAndCreatedFromTheConnectedDisplays)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        f.answer = c.answer;
-        f.prompts.clear();
+        f.dialogs.answer = c.answer;
+        f.dialogs.prompts.clear();
         const qsizetype before = f.layouts.profiles().size();
         f.commands.promptNewProfileFromCurrent();
-        ASSERT_EQ(f.prompts.size(), 1);
-        EXPECT_EQ(f.prompts[0].message, QStringLiteral("New Display Profile"));
-        EXPECT_EQ(f.prompts[0].text, QStringLiteral("New Profile 2"));
-        EXPECT_TRUE(f.prompts[0].informative.contains(QStringLiteral("(2 displays)")));
+        ASSERT_EQ(f.dialogs.prompts.size(), 1);
+        EXPECT_EQ(f.dialogs.prompts[0].message, QStringLiteral("New Display Profile"));
+        EXPECT_EQ(f.dialogs.prompts[0].text, QStringLiteral("New Profile 2"));
+        EXPECT_TRUE(f.dialogs.prompts[0].informative.contains(QStringLiteral("(2 displays)")));
         EXPECT_EQ(f.layouts.profiles().size(), before + (c.created ? 1 : 0));
     }
     const DisplayProfile created = f.layouts.profiles().last();
@@ -134,10 +140,10 @@ TEST(ShellCommands, ProfilesAreActivatedAndCreatedFromTheConnectedDisplays)
     // Without any display there is nothing to capture: a warning, no prompt.
     f.sim.clearScreens();
     f.displays.refresh();
-    f.prompts.clear();
+    f.dialogs.prompts.clear();
     f.commands.promptNewProfileFromCurrent();
-    EXPECT_TRUE(f.prompts.isEmpty());
-    EXPECT_EQ(f.warnings, QStringList{QStringLiteral("No displays detected")});
+    EXPECT_TRUE(f.dialogs.prompts.isEmpty());
+    EXPECT_EQ(f.dialogs.warnings, QStringList{QStringLiteral("No displays detected")});
 }
 
 TEST(ShellCommands, ScenesAreSavedUnderATrimmedNameAndRunById)
@@ -145,17 +151,19 @@ TEST(ShellCommands, ScenesAreSavedUnderATrimmedNameAndRunById)
     Fixture f;
     QStringList captured;
     QStringList restored;
-    f.commands.captureScene = [&](const QString &name) { captured << name; };
-    f.commands.restoreScene = [&](const WindowSession &s) { restored << s.name; };
+    QObject::connect(&f.commands, &ShellCommands::sceneCaptureRequested, &f.commands,
+        [&](const QString &name) { captured << name; });
+    QObject::connect(&f.commands, &ShellCommands::sceneRestoreRequested, &f.commands,
+        [&](const WindowSession &s) { restored << s.name; });
 
-    f.answer = QStringLiteral("   ");
+    f.dialogs.answer = QStringLiteral("   ");
     f.commands.run(StatusCommand::SaveScene);
-    f.answer = QStringLiteral("  Evening  ");
+    f.dialogs.answer = QStringLiteral("  Evening  ");
     f.commands.run(StatusCommand::SaveScene);
     EXPECT_EQ(captured, QStringList{QStringLiteral("Evening")});
-    ASSERT_EQ(f.prompts.size(), 2);
-    EXPECT_EQ(f.prompts[0].placeholder, QStringLiteral("Scene name"));
-    EXPECT_FALSE(f.prompts[0].text.isEmpty()) << "the current date and time are proposed";
+    ASSERT_EQ(f.dialogs.prompts.size(), 2);
+    EXPECT_EQ(f.dialogs.prompts[0].placeholder, QStringLiteral("Scene name"));
+    EXPECT_FALSE(f.dialogs.prompts[0].text.isEmpty()) << "the current date and time are proposed";
 
     WindowSession scene;
     scene.id = QUuid::createUuid();
@@ -167,33 +175,40 @@ TEST(ShellCommands, ScenesAreSavedUnderATrimmedNameAndRunById)
     EXPECT_EQ(restored, QStringList{QStringLiteral("Evening")});
 }
 
-TEST(ShellCommands, TilingAndGatheringWorkOnTheScreenUnderThePointerElseTheMainOne)
+TEST(ShellCommands, TilingAndGatheringWorkOnTheScreenUnderThePointerElseTheActiveWindowsElseTheMainOne)
 {
     Fixture f;
     QStringList targets;
-    f.commands.tileWindowsIntoActiveLayout = [&](const Screen &s) { targets << QStringLiteral("tile ") + s.name; };
-    f.commands.gatherOffScreenWindows = [&](const Screen &s) {
-        targets << QStringLiteral("gather ") + s.name;
-        return 2;
-    };
+    QObject::connect(&f.commands, &ShellCommands::tileRequested, &f.commands,
+        [&](const Screen &s) { targets << QStringLiteral("tile ") + s.name; });
+    QObject::connect(&f.commands, &ShellCommands::gatherRequested, &f.commands,
+        [&](const Screen &s) { targets << QStringLiteral("gather ") + s.name; });
     struct Case
     {
         const char *name;
-        std::optional<QPointF> pointer;
+        QPointF pointer;
+        std::optional<QRectF> activeWindow;
         QString expected;
     };
     const Case cases[] = {
-        {"pointer on the right screen", QPointF(1500, 400), QStringLiteral("Right")},
-        {"pointer on no screen", QPointF(5000, 400), QStringLiteral("Left")},
-        {"pointer unknown", std::nullopt, QStringLiteral("Left")},
+        {"pointer on the right screen", QPointF(1500, 400), QRectF(100, 100, 300, 200), QStringLiteral("Right")},
+        {"pointer on no screen, no active window", QPointF(5000, 400), std::nullopt, QStringLiteral("Left")},
+        {"pointer on no screen, active window on the right", QPointF(5000, 400), QRectF(1200, 100, 300, 200),
+            QStringLiteral("Right")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         targets.clear();
-        f.pointer = c.pointer;
+        f.sim.pointer().moveTo(c.pointer);
+        std::optional<WindowRef> active;
+        if (c.activeWindow)
+            active
+                = f.sim.addWindow({.pid = 7, .appId = QStringLiteral("org.example.Editor"), .frame = *c.activeWindow});
         f.commands.run(StatusCommand::TileWindows);
         f.commands.run(StatusCommand::GatherWindows);
         EXPECT_EQ(targets, QStringList({QStringLiteral("tile ") + c.expected, QStringLiteral("gather ") + c.expected}));
+        if (active)
+            f.sim.closeWindow(*active);
     }
     f.sim.clearScreens();
     f.displays.refresh();
@@ -214,10 +229,9 @@ TEST(ShellCommands, NavigationAndFocusModeItems)
         QStringList({QStringLiteral("show main"), QStringLiteral("show main settings"),
             QStringLiteral("show main settings"), QStringLiteral("show main settings"),
             QStringLiteral("show onboarding"), QStringLiteral("focus on"), QStringLiteral("focus off")}));
-    bool quit = false;
-    f.commands.quit = [&] { quit = true; };
+    QSignalSpy quit(&f.commands, &ShellCommands::quitRequested);
     f.commands.run(StatusCommand::Quit);
-    EXPECT_TRUE(quit);
+    EXPECT_EQ(quit.size(), 1);
 }
 
 TEST(ShellCommands, TheSuggestedSceneNameIsAMediumDateAndAShortTimeOfTheLocale)

@@ -48,7 +48,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
     , m_overlays(m_preferences, m_displayManager, m_layoutStore, scheduler(), panels(), *m_env.desktop.pointer,
           *m_env.desktop.windows, *m_env.desktop.desktops)
-    , m_windows(m_env.application, m_navigation, [this] { m_preferences.setHasSeenFirstRunTour(true); })
+    , m_windows(m_env.application, m_navigation, windowContents())
     , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays, *m_env.desktop.windows,
           *m_env.desktop.pointer, m_dialogs)
     , m_statusItem(StatusItem::Sources{m_layoutStore, m_sessionStore, m_displayManager, m_overlays, m_permission},
@@ -77,14 +77,33 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
         AppDelegate::Collaborators{m_env.application, m_shellPreferences, m_permission, m_windows, *this,
             scheduler(), &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
 
-    m_wiring.set(m_windows.applyAppearance, [this] { m_delegate->applyAppearance(); });
-    m_wiring.set(m_windows.tintWindow, [this](QWidget &window) { WindowTint::attach(window, m_preferences); });
-    m_wiring.set(
-        m_windows.makeOnboardingContent, [this] { return new OnboardingView(m_permissionObject, m_preferences); });
-    m_wiring.set(m_windows.makeTourContent, [this](std::function<void()> dismiss) {
+    connect(&m_windows, &WindowHost::aboutToPresent, m_delegate.get(), &AppDelegate::applyAppearance);
+    connect(&m_windows, &WindowHost::windowMade, &m_preferences,
+        [this](QWidget *window) { WindowTint::attach(*window, m_preferences); });
+    connect(
+        &m_windows, &WindowHost::tourDismissed, &m_preferences, [this] { m_preferences.setHasSeenFirstRunTour(true); });
+
+    // The outside reports reach the delegate, which reacts only while it observes them.
+    connect(&m_layoutStore, &LayoutStore::activeProfileSwitched, m_delegate.get(),
+        [delegate = m_delegate.get()](const DisplayProfile &profile) {
+            delegate->activeProfileChanged(ProfileSummary{profile.id, profile.name, profile.autoRestoreSessionID});
+        });
+    connect(
+        &m_displayManager, &DisplayManager::screensChanged, m_delegate.get(), &AppDelegate::screenParametersChanged);
+    connect(&m_spaceTracker, &SpaceTracker::activeSpaceChanged, m_delegate.get(), &AppDelegate::activeSpaceChanged);
+
+    connect(&m_statusItem, &StatusItem::commandChosen, &m_commands, &ShellCommands::run);
+    connect(m_delegate.get(), &AppDelegate::statusToolTipChanged, &m_statusItem, &StatusItem::setToolTip);
+}
+
+WindowHost::Contents AppAssembly::windowContents()
+{
+    WindowHost::Contents contents;
+    contents.onboarding = [this] { return new OnboardingView(m_permissionObject, m_preferences); };
+    contents.tour = [this](std::function<void()> dismiss) {
         return new FirstRunTourView(m_preferences, m_hotkeyBindings, std::move(dismiss));
-    });
-    m_wiring.set(m_windows.makeMainContent, [this] {
+    };
+    contents.main = [this] {
         return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
             m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, scheduler(),
             [this](const QString &name) {
@@ -101,19 +120,8 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
                     QStringLiteral("No overlay to preview layout %1 on display %2")
                         .arg(layout.id.toString(QUuid::WithoutBraces), screen.displayUUID.value_or(screen.name)));
             }});
-    });
-
-    // The outside reports reach the delegate, which reacts only while it observes them.
-    connect(&m_layoutStore, &LayoutStore::activeProfileSwitched, m_delegate.get(),
-        [delegate = m_delegate.get()](const DisplayProfile &profile) {
-            delegate->activeProfileChanged(ProfileSummary{profile.id, profile.name, profile.autoRestoreSessionID});
-        });
-    connect(
-        &m_displayManager, &DisplayManager::screensChanged, m_delegate.get(), &AppDelegate::screenParametersChanged);
-    connect(&m_spaceTracker, &SpaceTracker::activeSpaceChanged, m_delegate.get(), &AppDelegate::activeSpaceChanged);
-
-    connect(&m_statusItem, &StatusItem::commandChosen, &m_commands, &ShellCommands::run);
-    connect(m_delegate.get(), &AppDelegate::statusToolTipChanged, &m_statusItem, &StatusItem::setToolTip);
+    };
+    return contents;
 }
 
 AppAssembly::~AppAssembly()
@@ -157,11 +165,7 @@ void AppAssembly::installApplicationMenu()
         }
     };
     commands.openEditor = [this] { m_commands.openEditor(); };
-    const MainMenu::Menus menus = MainMenu::makeActions(commands, this);
-    m_wiring.set(
-        m_windows.decorateMainWindow, [menus](QMainWindow &window) { MainMenu::fill(*window.menuBar(), menus); });
-    // The other windows answer the same shortcuts.
-    m_wiring.set(m_windows.sharedActions, menus.application + menus.edit + menus.window + menus.help + menus.unlisted);
+    m_windows.installMenus(MainMenu::makeActions(commands, this));
 }
 
 void AppAssembly::installStatusItem()

@@ -107,6 +107,8 @@ public:
     void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) override;
 
 private:
+    // What the main, onboarding and tips windows hold.
+    WindowHost::Contents windowContents();
     void makeZoneOverlay();
     std::unique_ptr<InputService> makeHotkeys(AppDelegate &delegate);
     void makeSnapGhost();

@@ -13,6 +13,7 @@
 //            until the drag monitor has handled the raw motion. Floor: the same motions with the
 //            drag monitor stopped, until the raw motion reaches the program at all. Also the time
 //            inside the drag monitor's handler alone.
+#include "App/DesktopMotion.h"
 #include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
 #include "Drag/DragMonitor.h"
@@ -123,6 +124,7 @@ struct DragBench
     UserDefaults defaults{QString()};
     Preferences preferences{defaults, [](bool) {}};
     std::unique_ptr<AppRuleEngine> rules;
+    DesktopMotion motion{false};
     std::unique_ptr<ZoneOverlayController> overlay;
     // Nobody listens, so the release measures the move alone.
     SnapFeedback snapFeedback;
@@ -152,8 +154,8 @@ struct DragBench
         preferences.setSnapModifier(SnapModifier::shift);
         preferences.setDragToEdgeEnabled(true);
         rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, *backend.windows, scheduler);
-        overlay = std::make_unique<ZoneOverlayController>(
-            *store, *displays, preferences, scheduler, [](const Screen &) { return std::make_unique<QuietSurface>(); });
+        overlay = std::make_unique<ZoneOverlayController>(*store, *displays, preferences, motion, scheduler,
+            [](const Screen &) { return std::make_unique<QuietSurface>(); });
         monitor = std::make_unique<DragMonitor>(
             *overlay, preferences, *rules, *displays, snapFeedback, *backend.pointer, *backend.dragObserver);
         if (!Platform::pointer().start())

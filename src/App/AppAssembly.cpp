@@ -1,13 +1,11 @@
 #include "App/AppAssembly.h"
 
-#include "App/DesktopMotion.h"
 #include "App/MainView.h"
 #include "App/WindowTint.h"
 #include "App/ZoneResizeService.h"
 #include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
 #include "Drag/DragMonitor.h"
-#include "Hotkeys/HotkeyRecorder.h"
 #include "Overlay/OverlayPreviewMonitor.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Overlay/ZoneOverlayPanel.h"
@@ -24,7 +22,6 @@
 #include "Platform/Platform.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -46,8 +43,8 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_sessionStore(m_env.sessionsFile)
     , m_spaceTracker(*m_env.desktop.desktops, scheduler())
     , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
-    , m_overlays(m_preferences, m_displayManager, m_layoutStore, scheduler(), panels(), *m_env.desktop.pointer,
-          *m_env.desktop.windows, *m_env.desktop.desktops)
+    , m_overlays(m_preferences, m_desktopMotion, m_hotkeyBindings, m_displayManager, m_layoutStore, scheduler(),
+          panels(), *m_env.desktop.pointer, *m_env.desktop.windows, *m_env.desktop.desktops)
     , m_windows(m_env.application, m_navigation, windowContents())
     , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays, *m_env.desktop.windows,
           *m_env.desktop.pointer, m_dialogs)
@@ -64,14 +61,9 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     });
     // The tray menu's tile, gather and scene commands reach the window actions and the scene
     // manager once launching made them (makeControllers).
-    connect(&m_commands, &ShellCommands::snapGridRequested, &m_overlays, [this] { m_overlays.showSnapGrid(); });
+    connect(&m_commands, &ShellCommands::snapGridRequested, &m_overlays,
+        [this] { m_overlays.showSnapGrid(m_statusItem.iconGeometry()); });
     connect(&m_commands, &ShellCommands::quitRequested, this, &QCoreApplication::quit);
-    m_wiring.set(m_overlays.trayIconGeometry, [this] { return m_statusItem.iconGeometry(); });
-    m_wiring.set(m_overlays.reducesMotion, [this] { return desktopReducesMotion(); });
-    m_wiring.set(m_overlays.snapPalette().closesOnKey, [this](const QKeyEvent &event) {
-        const std::optional<Hotkey> chord = HotkeyRecorder::chord(event);
-        return chord && m_hotkeyBindings.action(*chord) == HotkeyAction::showSnapPalette();
-    });
 
     m_delegate = std::make_unique<AppDelegate>(
         AppDelegate::Collaborators{m_env.application, m_shellPreferences, m_permission, m_windows, *this,
@@ -132,11 +124,6 @@ AppAssembly::~AppAssembly()
     disconnect(&m_layoutStore, nullptr, m_delegate.get(), nullptr);
     disconnect(&m_spaceTracker, nullptr, m_delegate.get(), nullptr);
     m_delegate.reset();
-}
-
-bool AppAssembly::desktopReducesMotion() const
-{
-    return m_desktopMotion && m_desktopMotion->isReduced();
 }
 
 QList<MenuEntry> AppAssembly::statusMenuModel() const
@@ -221,7 +208,7 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
     m_windowActions = std::make_unique<WindowActions>(
         m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get(),
         &m_snapFeedback);
-    m_wiring.set(m_overlays.windowActions, m_windowActions.get());
+    connect(&m_overlays, &ShellOverlays::snapRequested, m_windowActions.get(), &WindowActions::snap);
     connect(
         &m_commands, &ShellCommands::tileRequested, m_windowActions.get(), &WindowActions::tileWindowsIntoActiveLayout);
     connect(&m_commands, &ShellCommands::gatherRequested, m_windowActions.get(),
@@ -254,10 +241,9 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
 void AppAssembly::makeZoneOverlay()
 {
     m_zoneOverlay = std::make_unique<ZoneOverlayController>(m_layoutStore, m_displayManager, m_preferences,
-        scheduler(), [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
+        m_desktopMotion, scheduler(), [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
             return std::make_unique<ZoneOverlayPanel>(panels(), scheduler());
         });
-    m_zoneOverlay->reducesMotion = [this] { return desktopReducesMotion(); };
     // The overlay keeps the chosen look for its panels; the application's palette covers the
     // desktop's own. It follows the choice one turn after it changes, as the delegate does.
     const auto applyAppearance = [this] {
@@ -288,9 +274,7 @@ std::unique_ptr<InputService> AppAssembly::makeHotkeys(AppDelegate &delegate)
 
 void AppAssembly::makeSnapGhost()
 {
-    m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, panels(), scheduler());
-    m_desktopMotion = std::make_unique<DesktopMotion>();
-    m_wiring.set(m_snapGhost->reducesMotion, [this] { return desktopReducesMotion(); });
+    m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, m_desktopMotion, panels(), scheduler());
     connect(&m_snapFeedback, &SnapFeedback::snapAnimated, m_snapGhost.get(), &SnapGhostController::animate);
 }
 

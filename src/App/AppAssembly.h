@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppDelegate.h"
+#include "App/DesktopMotion.h"
 #include "App/MainMenu.h"
 #include "App/ModalCommandDialogs.h"
 #include "App/ScopedWiring.h"
@@ -30,7 +31,6 @@
 #include <memory>
 
 class DesktopColorScheme;
-class DesktopMotion;
 class LayoutHUDController;
 class SnapGhostController;
 class TrayColors;
@@ -91,9 +91,6 @@ public:
 
     // The tray menu's entries as they are now.
     QList<MenuEntry> statusMenuModel() const;
-    // The desktop's wish for less motion, followed from launch on; before launch, none.
-    bool desktopReducesMotion() const;
-
     // ShellMenus
     void installApplicationMenu() override;
     void installStatusItem() override;
@@ -134,6 +131,9 @@ private:
     // Which page the main window shows; shared by the window, the menus and the tray.
     MainNavigation m_navigation;
     StoreWorld m_world;
+    // Whether the desktop asks for less motion: the overlays, the zone overlay and the snap
+    // ghost read it at each use.
+    DesktopMotion m_desktopMotion;
     // Focus mode and the snap palette.
     ShellOverlays m_overlays;
     WindowHost m_windows;
@@ -145,8 +145,6 @@ private:
     // Made at launch; the window actions show the HUD, so it outlives them.
     std::unique_ptr<LayoutHUDController> m_layoutHUD;
     std::unique_ptr<SnapGhostController> m_snapGhost;
-    // Whether the desktop asks for less motion (no snap ghosts then); read with the ghost.
-    std::unique_ptr<DesktopMotion> m_desktopMotion;
     std::unique_ptr<WindowActions> m_windowActions;
     std::unique_ptr<WindowSessionManager> m_sessionManager;
     std::unique_ptr<ZoneOverlayController> m_zoneOverlay;

@@ -56,7 +56,7 @@ protected:
         monitor.reset();
         displays = std::make_unique<DisplayManager>(sim.displays());
         rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), scheduler);
-        overlay = std::make_unique<DrawnOverlay>(*store, *displays, preferences, scheduler);
+        overlay = std::make_unique<DrawnOverlay>(*store, *displays, preferences, reducedMotion, scheduler);
         useLayout(columns);
         monitor = std::make_unique<DragMonitor>(
             overlay->controller, preferences, *rules, *displays, snapFeedback, sim.pointer(), sim.dragObserver());

@@ -15,8 +15,9 @@
 class DrawnOverlay
 {
 public:
-    DrawnOverlay(LayoutStore &store, DisplayManager &displays, const Preferences &preferences, FakeScheduler &scheduler)
-        : controller(store, displays, preferences, scheduler, [this, &scheduler](const Screen &screen) {
+    DrawnOverlay(LayoutStore &store, DisplayManager &displays, const Preferences &preferences,
+        const ReducedMotion &reducedMotion, FakeScheduler &scheduler)
+        : controller(store, displays, preferences, reducedMotion, scheduler, [this, &scheduler](const Screen &screen) {
             auto surface = std::make_unique<FakeZoneOverlaySurface>(scheduler);
             surfaces[screen.name] = surface.get();
             return surface;

@@ -42,7 +42,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_hotkeyBindings(m_defaults)
     , m_sessionStore(m_env.sessionsFile)
     , m_spaceTracker(*m_env.desktop.desktops, scheduler())
-    , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
+    , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings, m_spaceTracker)
     , m_overlays(m_preferences, m_desktopMotion, m_hotkeyBindings, m_displayManager, m_layoutStore, scheduler(),
           panels(), *m_env.desktop.pointer, *m_env.desktop.windows, *m_env.desktop.desktops)
     , m_windows(m_env.application, m_navigation, windowContents())
@@ -51,14 +51,6 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_statusItem(StatusItem::Sources{m_layoutStore, m_sessionStore, m_displayManager, m_overlays, m_permission},
           StatusItem::Look{m_env.trayColors, m_env.desktopScheme, {}})
 {
-    m_wiring.set(
-        m_world.spaceOrdinal, [this](const QString &displayUUID) { return m_spaceTracker.activeOrdinal(displayUUID); });
-    // Scenes are restored and captured once launching made the scene manager; before that
-    // there is nothing to ask for them.
-    m_wiring.set(m_world.restoreScene, [this](const WindowSession &session) {
-        if (m_sessionManager)
-            m_sessionManager->restore(session);
-    });
     // The tray menu's tile, gather and scene commands reach the window actions and the scene
     // manager once launching made them (makeControllers).
     connect(&m_commands, &ShellCommands::snapGridRequested, &m_overlays,
@@ -102,7 +94,10 @@ WindowHost::Contents AppAssembly::windowContents()
                 if (m_sessionManager)
                     m_sessionManager->capture(name);
             },
-            m_world.restoreScene,
+            [this](const WindowSession &scene) {
+                if (m_sessionManager)
+                    m_sessionManager->restore(scene);
+            },
             [this](const Layout &layout, const Screen &screen) {
                 if (m_zoneOverlay) {
                     m_zoneOverlay->previewLayout(layout, screen, 1.6);
@@ -204,7 +199,7 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
     // The one layout HUD: the window actions show it for the layout changes they make, the Space
     // reaction for a desktop's bound layout.
     m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, panels, scheduler);
-    m_wiring.set(m_world.layoutHUD, m_layoutHUD.get());
+    connect(&m_world, &StoreWorld::layoutHUDRequested, m_layoutHUD.get(), &LayoutHUDController::show);
     m_windowActions = std::make_unique<WindowActions>(
         m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get(),
         &m_snapFeedback);
@@ -224,6 +219,7 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
     m_wiring.set(m_sessionManager->launcher, AppLauncher::launch);
     connect(&m_commands, &ShellCommands::sceneCaptureRequested, m_sessionManager.get(), &WindowSessionManager::capture);
     connect(&m_commands, &ShellCommands::sceneRestoreRequested, m_sessionManager.get(), &WindowSessionManager::restore);
+    connect(&m_world, &StoreWorld::sceneRestoreRequested, m_sessionManager.get(), &WindowSessionManager::restore);
     makeSnapGhost();
 
     InputMachinery made;

@@ -115,6 +115,7 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
 TEST(AppAssembly, ProfilesFollowTheDisplaysAndDisplayChangesDropLiveLayouts)
 {
     Program p(true);
+    p.sim.setDesktopCount(2);
     AppAssembly &a = p.make();
     LayoutStore &store = a.layoutStore();
     const QString left = *a.displayManager().screens().first().displayUUID;
@@ -130,7 +131,8 @@ TEST(AppAssembly, ProfilesFollowTheDisplaysAndDisplayChangesDropLiveLayouts)
     store.setProfiles({laptop, desk});
     store.setActiveProfileID(laptop.id);
     QStringList restored;
-    a.world().restoreScene = [&](const WindowSession &s) { restored << s.name; };
+    QObject::connect(&a.world(), &StoreWorld::sceneRestoreRequested, &a.world(),
+        [&](const WindowSession &s) { restored << s.name; });
 
     // Launch activates the profile that fits the connected display, silently; its scene follows
     // 0.4 s after the store reported the change.
@@ -154,7 +156,9 @@ TEST(AppAssembly, ProfilesFollowTheDisplaysAndDisplayChangesDropLiveLayouts)
     const Layout spaceLayout = layout(QStringLiteral("Space two"));
     store.setLayouts({one, spaceLayout});
     store.setSpaceBinding(left, 2, spaceLayout.id);
-    a.world().spaceOrdinal = [](const QString &) { return std::optional<int>(2); };
+    p.sim.switchDesktop(1);
+    p.scheduler.runPending();
+    p.scheduler.runPending();
     EXPECT_EQ(store.layoutForDisplayUUID(left)->id, spaceLayout.id);
     a.preferences().setAutoApplySpaceBinding(false);
     EXPECT_EQ(store.layoutForDisplayUUID(left)->id, one.id);

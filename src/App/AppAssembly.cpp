@@ -39,7 +39,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_permission(m_permissionObject)
     , m_layoutStore(m_env.libraryFile)
     , m_displayManager(*m_env.desktop.displays)
-    , m_hotkeyBindings(m_defaults)
+    , m_hotkeyBindings(m_defaults, m_env.desktop.hotkeys)
     , m_sessionStore(m_env.sessionsFile)
     , m_spaceTracker(*m_env.desktop.desktops, scheduler())
     , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings, m_spaceTracker)
@@ -113,11 +113,8 @@ WindowHost::Contents AppAssembly::windowContents()
 
 AppAssembly::~AppAssembly()
 {
-    // Everything handed out goes back first, while all it names still exists, then the delegate:
-    // it holds the input machinery, which refers to the stores and the controllers made here.
-    m_wiring.undo();
-    disconnect(&m_layoutStore, nullptr, m_delegate.get(), nullptr);
-    disconnect(&m_spaceTracker, nullptr, m_delegate.get(), nullptr);
+    // The delegate goes first: it holds the input machinery, which refers to the stores and the
+    // controllers made here. Every connection made here goes with its sender or its receiver.
     m_delegate.reset();
 }
 
@@ -214,9 +211,8 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
     std::unique_ptr<InputService> hotkeys = makeHotkeys(delegate);
 
     m_sessionManager = std::make_unique<WindowSessionManager>(
-        m_sessionStore, m_displayManager, *m_env.desktop.windows, scheduler, ownAppId());
+        m_sessionStore, m_displayManager, *m_env.desktop.windows, scheduler, ownAppId(), AppLauncher::launch);
     connect(m_sessionManager.get(), &WindowSessionManager::willLaunchApps, &delegate, &AppDelegate::sceneLaunchesApps);
-    m_wiring.set(m_sessionManager->launcher, AppLauncher::launch);
     connect(&m_commands, &ShellCommands::sceneCaptureRequested, m_sessionManager.get(), &WindowSessionManager::capture);
     connect(&m_commands, &ShellCommands::sceneRestoreRequested, m_sessionManager.get(), &WindowSessionManager::restore);
     connect(&m_world, &StoreWorld::sceneRestoreRequested, m_sessionManager.get(), &WindowSessionManager::restore);

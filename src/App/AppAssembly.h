@@ -4,7 +4,6 @@
 #include "App/DesktopMotion.h"
 #include "App/MainMenu.h"
 #include "App/ModalCommandDialogs.h"
-#include "App/ScopedWiring.h"
 #include "App/ShellAdapters.h"
 #include "App/ShellCommands.h"
 #include "App/ShellOverlays.h"
@@ -152,6 +151,4 @@ private:
     // Owned by the delegate, among its input machinery.
     QPointer<HotkeyManager> m_hotkeyManager;
     QPointer<AppRuleEngine> m_appRuleEngine;
-    // Every callback and pointer this assembly handed to the objects it wires.
-    ScopedWiring m_wiring;
 };

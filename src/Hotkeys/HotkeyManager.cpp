@@ -35,9 +35,7 @@ void HotkeyManager::start()
         m_started = true;
     }
     reload();
-    QPointer<HotkeyManager> self(this);
-    m_bindings.isHeldElsewhere
-        = [self](const Hotkey &hotkey) { return self && self->m_started && self->isHeldElsewhere(hotkey); };
+    m_bindings.setRegistered(true);
 }
 
 void HotkeyManager::stop()
@@ -45,6 +43,7 @@ void HotkeyManager::stop()
     clearAll();
     // Nothing is registered now, so nothing is refused either; the next start asks again.
     m_bindings.setHeldElsewhere({});
+    m_bindings.setRegistered(false);
     if (m_started) {
         disconnect(m_presses);
         m_started = false;
@@ -60,15 +59,6 @@ void HotkeyManager::reload()
             heldElsewhere.insert(action);
     }
     m_bindings.setHeldElsewhere(heldElsewhere);
-}
-
-bool HotkeyManager::isHeldElsewhere(const Hotkey &hotkey) const
-{
-    for (const auto &[id, entry] : m_registered) {
-        if (entry.hotkey == hotkey)
-            return false;
-    }
-    return m_backend.isHeldElsewhere(hotkey.keyCode, hotkey.carbonModifiers);
 }
 
 bool HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hotkey)

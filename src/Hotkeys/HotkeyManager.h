@@ -59,7 +59,6 @@ private:
     void reload();
     // Answers whether the chord was refused because another program holds it.
     bool registerAction(const HotkeyAction &action, const Hotkey &hotkey);
-    bool isHeldElsewhere(const Hotkey &hotkey) const;
     void clearAll();
     // The backend reported a press of hot key `id`; dispatch(id) runs on the next turn.
     void pressed(std::uint32_t id);

@@ -6,13 +6,7 @@
 
 UpdaterController::UpdaterController(QObject *parent)
     : QObject(parent)
-{
-    present = [](const QString &title, const QString &text) {
-        auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    };
-}
+{ }
 
 QString UpdaterController::checkTitle()
 {
@@ -29,6 +23,7 @@ QString UpdaterController::checkText()
 void UpdaterController::checkForUpdates(QObject *sender)
 {
     Q_UNUSED(sender);
-    if (present)
-        present(checkTitle(), checkText());
+    auto *box = new QMessageBox(QMessageBox::Information, checkTitle(), checkText(), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 // Software updates on Linux come from the package manager (or whatever channel installed the
 // program), never from the program itself: it downloads and runs nothing. The wrapper keeps
 // the place where an in-app updater would sit, and a manual check tells the user where updates
@@ -18,14 +16,11 @@ public:
 
     explicit UpdaterController(QObject *parent = nullptr);
 
-    // Shows where updates come from. `sender` is the menu item (or none); no
-    // mechanism here needs it.
+    // Shows where updates come from, in a message box that does not block the program. `sender`
+    // is the menu item (or none); no mechanism here needs it.
     void checkForUpdates(QObject *sender);
 
     // The title and text of the answer to a manual check.
     static QString checkTitle();
     static QString checkText();
-
-    // Shows the answer; by default a non-modal message box. Tests replace it.
-    std::function<void(const QString &title, const QString &text)> present;
 };

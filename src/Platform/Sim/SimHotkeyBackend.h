@@ -19,6 +19,7 @@ public:
     void unregisterHotkey(HotkeyId id) override;
     bool isHeldElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers) override
     {
+        m_askedAboutElsewhere.insert(Hotkey(keyCode, carbonModifiers));
         return m_ownedElsewhere.contains(Hotkey(keyCode, carbonModifiers));
     }
 
@@ -36,10 +37,13 @@ public:
     // How many listen to the presses now.
     int pressListeners() const;
     int registerCalls() const { return m_registerCalls; }
+    // The chords isHeldElsewhere() was asked about.
+    const std::set<Hotkey> &askedAboutElsewhere() const { return m_askedAboutElsewhere; }
 
 private:
     std::map<HotkeyId, Hotkey> m_registered;
     std::set<Hotkey> m_ownedElsewhere;
+    std::set<Hotkey> m_askedAboutElsewhere;
     std::set<std::uint32_t> m_missingKeys;
     bool m_unavailable = false;
     int m_registerCalls = 0;

@@ -4,8 +4,10 @@
 #include "Logging/LogStore.h"
 #include "Updates/UpdaterController.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -229,15 +231,26 @@ TEST(AppDelegate, CheckForUpdatesBeforeTheUpdaterExistsOnlyLogs)
 
     f.scheduler.runPending();
     ASSERT_NE(f.delegate->updater(), nullptr);
-    QStringList shown;
-    f.delegate->updater()->present = [&](const QString &title, const QString &text) { shown << title << text; };
+    const auto answers = [] {
+        QList<QMessageBox *> shown;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            if (box && box->isVisible() && box->windowTitle() == UpdaterController::checkTitle())
+                shown << box;
+        }
+        return shown;
+    };
     QObject menuItem;
     f.delegate->checkForUpdatesAction(&menuItem);
     f.delegate->checkForUpdatesAction(&menuItem);
-    ASSERT_EQ(shown.size(), 4);
-    EXPECT_EQ(shown[0], UpdaterController::checkTitle());
-    EXPECT_TRUE(shown[1].contains(QStringLiteral("package manager")));
-    EXPECT_TRUE(shown[1].contains(QStringLiteral(PANELOOM_VERSION)));
+    const QList<QMessageBox *> shown = answers();
+    ASSERT_EQ(shown.size(), 2) << "one answer per check, neither blocking";
+    EXPECT_TRUE(shown[0]->text().contains(QStringLiteral("package manager")));
+    EXPECT_TRUE(shown[0]->text().contains(QStringLiteral(PANELOOM_VERSION)));
+    for (QMessageBox *box : shown)
+        box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(answers().isEmpty());
 }
 
 TEST(AppDelegate, ADisplayChangeActivatesTheBestProfileAndItsSceneFollowsLater)

@@ -31,8 +31,8 @@ protected:
     }
 
     UserDefaults defaults{QString()};
-    HotkeyBindings bindings{defaults};
     SimHotkeyBackend backend;
+    HotkeyBindings bindings{defaults, &backend};
     FakeScheduler scheduler;
     HotkeyManager manager{bindings, backend, scheduler};
     std::vector<HotkeyAction> windowActions;
@@ -133,8 +133,8 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
 // registered here is never another program's.
 TEST_F(HotkeyManagerTest, ChordsAnotherProgramHoldsAreToldToTheStore)
 {
-    EXPECT_FALSE(bindings.isHeldElsewhere) << "nobody to ask before the start";
     backend.setOwnedElsewhere(zone1Chord);
+    EXPECT_FALSE(bindings.isHeldElsewhere(zone1Chord)) << "nobody is asked before the start";
     backend.setMissingKey(19);
     int changes = 0;
     QObject::connect(&bindings, &HotkeyBindings::heldElsewhereChanged, [&] { ++changes; });
@@ -142,7 +142,6 @@ TEST_F(HotkeyManagerTest, ChordsAnotherProgramHoldsAreToldToTheStore)
     EXPECT_EQ(bindings.heldElsewhere(), std::set<HotkeyAction>{HotkeyAction::moveToZone(1)})
         << "a missing key is not another program's";
     EXPECT_EQ(changes, 1);
-    ASSERT_TRUE(bindings.isHeldElsewhere);
     EXPECT_TRUE(bindings.isHeldElsewhere(zone1Chord));
     EXPECT_FALSE(bindings.isHeldElsewhere({20, 0x1800})) << "our own";
     EXPECT_FALSE(bindings.isHeldElsewhere({0, 0x1a00})) << "nobody's";
@@ -225,8 +224,8 @@ TEST_F(HotkeyManagerTest, PressOutlivedByItsHotKeyIsIgnored)
 TEST(HotkeyManagerLifetime, PendingPressAfterTheManagerIsGoneIsDropped)
 {
     UserDefaults defaults{QString()};
-    HotkeyBindings bindings{defaults};
     SimHotkeyBackend backend;
+    HotkeyBindings bindings{defaults, &backend};
     FakeScheduler scheduler;
     int dispatched = 0;
     {

@@ -5,6 +5,7 @@
 #include "App/ZoneResizeService.h"
 #include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
+#include "Display/MainScreen.h"
 #include "Drag/DragMonitor.h"
 #include "Overlay/OverlayPreviewMonitor.h"
 #include "Overlay/ZoneOverlayController.h"
@@ -197,6 +198,12 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
     // reaction for a desktop's bound layout.
     m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, panels, scheduler);
     connect(&m_world, &StoreWorld::layoutHUDRequested, m_layoutHUD.get(), &LayoutHUDController::show);
+    // Focus mode turned on where it cannot dim says so on screen, where the user looks.
+    connect(&m_overlays, &ShellOverlays::focusModeNeedsCompositor, m_layoutHUD.get(), [this] {
+        if (const std::optional<Screen> screen = MainScreen::of(m_displayManager.screens()))
+            m_layoutHUD->showNotice(L10n::text("Focus mode needs a compositing manager"), *screen,
+                screen->displayUUID.value_or(screen->outputName));
+    });
     m_windowActions = std::make_unique<WindowActions>(
         m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get(),
         &m_snapFeedback);

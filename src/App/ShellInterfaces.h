@@ -142,13 +142,15 @@ public:
     virtual void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) = 0;
 };
 
-// Focus mode and the snap palette, as the delegate's hot-key actions and trust reactions need
-// them.
+// Focus mode and the snap palette, as the delegate's hot-key actions and trust reactions and the
+// tray menu need them.
 class OverlayControls
 {
 public:
     virtual ~OverlayControls() = default;
     virtual bool isFocusModeOn() const = 0;
+    // Whether focus mode can dim now: only a compositor blends the dimming with the desktop.
+    virtual bool canFocusModeDim() const = 0;
     // Flips focus mode; its change callback hears the new state.
     virtual void toggleFocusMode() = 0;
     // Opens the snap palette at the pointer, or closes it when it is open.
@@ -163,6 +165,7 @@ class NoOverlays final : public OverlayControls
 {
 public:
     bool isFocusModeOn() const override { return false; }
+    bool canFocusModeDim() const override { return false; }
     void toggleFocusMode() override { }
     void showSnapPalette() override { }
     void closeSnapPalette() override { }

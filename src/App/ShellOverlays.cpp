@@ -8,6 +8,7 @@
 #include "Overlay/FocusDimPanel.h"
 #include "Overlay/SnapGridView.h"
 #include "Persistence/LayoutStore.h"
+#include "Platform/FloatingPanels.h"
 #include "Platform/Platform.h"
 #include "Platform/ReducedMotion.h"
 #include "Settings/Preferences.h"
@@ -24,6 +25,7 @@ ShellOverlays::ShellOverlays(Preferences &preferences, const ReducedMotion &redu
     , m_reducedMotion(reducedMotion)
     , m_displays(displays)
     , m_layouts(layouts)
+    , m_panels(panels)
     , m_focusMode(preferences, reducedMotion, displays, windows, desktops, scheduler, panels,
           [&panels, &scheduler](const QRectF &frameAX, double dimOpacity) -> std::unique_ptr<FocusDimSurface> {
               auto panel = std::make_unique<FocusDimPanel>(panels, scheduler, frameAX, dimOpacity);
@@ -49,6 +51,13 @@ void ShellOverlays::toggleFocusMode()
     else
         m_focusMode.stop();
     Q_EMIT focusModeToggled(m_focusMode.isOn);
+    if (m_focusMode.isOn && !canFocusModeDim())
+        Q_EMIT focusModeNeedsCompositor();
+}
+
+bool ShellOverlays::canFocusModeDim() const
+{
+    return m_panels.isCompositorRunning();
 }
 
 void ShellOverlays::applyFocusDimOpacity()

@@ -49,6 +49,7 @@ public:
 
     // OverlayControls
     bool isFocusModeOn() const override { return m_focusMode.isOn; }
+    bool canFocusModeDim() const override;
     void toggleFocusMode() override;
     void showSnapPalette() override;
     void closeSnapPalette() override;
@@ -61,6 +62,8 @@ Q_SIGNALS:
     // visible frame, top-left origin) of `on` (WindowActions::snap). The window and the screen
     // are those of the moment the palette or the grid opened.
     void snapRequested(WindowRef window, const QRectF &toNormalizedRect, const Screen &on);
+    // Focus mode was turned on while it cannot dim: the user is to be told why nothing shows.
+    void focusModeNeedsCompositor();
 
 private:
     struct Target
@@ -80,6 +83,7 @@ private:
     const ReducedMotion &m_reducedMotion;
     DisplayManager &m_displays;
     LayoutStore &m_layouts;
+    FloatingPanels &m_panels;
     FocusModeController m_focusMode;
     SnapPaletteController m_snapPalette;
     QPointer<SnapGridPopover> m_snapGridPopover;

@@ -180,7 +180,8 @@ bool StatusItem::isTrayAvailable() const
 QList<MenuEntry> StatusItem::model() const
 {
     return StatusMenu::build(m_sources.layouts, m_sources.sessions,
-        StatusMenuState{m_sources.displays.screens(), m_sources.overlays.isFocusModeOn(), m_sources.trust.isTrusted()});
+        StatusMenuState{m_sources.displays.screens(), m_sources.overlays.isFocusModeOn(), m_sources.trust.isTrusted(),
+            m_sources.overlays.canFocusModeDim()});
 }
 
 void StatusItem::rebuild()

@@ -299,6 +299,7 @@ public:
         : m_log(log)
     { }
     bool isFocusModeOn() const override { return focusOn; }
+    bool canFocusModeDim() const override { return canDim; }
     void toggleFocusMode() override
     {
         focusOn = !focusOn;
@@ -308,6 +309,7 @@ public:
     void closeSnapPalette() override { m_log.add(QStringLiteral("close snap palette")); }
     void applyFocusDimOpacity() override { m_log.add(QStringLiteral("recolour focus")); }
     bool focusOn = false;
+    bool canDim = true;
 
 private:
     CallLog &m_log;

@@ -29,7 +29,7 @@ struct RecordingDialogs final : public CommandDialogs
     QStringList warnings;
 };
 
-struct Fixture
+struct Fixture : ShellStores
 {
     Fixture()
     {
@@ -46,13 +46,6 @@ struct Fixture
         QObject::connect(&layouts, &LayoutStore::saved, &layouts, [this] { ++saves; });
     }
 
-    FakeScheduler scheduler;
-    SimPlatform sim{scheduler};
-    QTemporaryDir dir;
-    LayoutStore layouts{dir.filePath(QStringLiteral("library.json"))};
-    SessionStore sessions{dir.filePath(QStringLiteral("sessions.json"))};
-    DisplayManager displays{sim.displays()};
-    CallLog log;
     FakeWindows windows{log};
     FakeOverlays overlays{log};
     RecordingDialogs dialogs;

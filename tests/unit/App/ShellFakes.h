@@ -2,11 +2,16 @@
 
 #include "App/AppDelegate.h"
 #include "App/ShellInterfaces.h"
+#include "Display/DisplayManager.h"
 #include "Models/Layout.h"
+#include "Persistence/LayoutStore.h"
+#include "Persistence/SessionStore.h"
 #include "Platform/Sim/FakeScheduler.h"
+#include "Platform/Sim/SimPlatform.h"
 
 #include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUuid>
 
 // A layout of one zone over the whole screen, for tests that only care about its name.
@@ -27,6 +32,19 @@ struct CallLog
         calls.clear();
         return taken;
     }
+};
+
+// Real stores on private files and a simulated desktop, for the tests of what the tray reads and
+// runs. The test adds the screens it needs, then refreshes the display manager.
+struct ShellStores
+{
+    FakeScheduler scheduler;
+    SimPlatform sim{scheduler};
+    QTemporaryDir dir;
+    LayoutStore layouts{dir.filePath(QStringLiteral("library.json"))};
+    SessionStore sessions{dir.filePath(QStringLiteral("sessions.json"))};
+    DisplayManager displays{sim.displays()};
+    CallLog log;
 };
 
 class FakeApplication final : public ApplicationHost

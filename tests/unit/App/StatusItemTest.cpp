@@ -17,19 +17,16 @@
 namespace {
 
 // What a tray item reads the menu from: real stores on private files, one simulated display.
-struct ItemSources
+struct ItemSources : ShellStores
 {
-    ItemSources() { sim.addScreen(QRectF(0, 0, 1000, 800), std::nullopt, QStringLiteral("Left"), {}, true); }
+    ItemSources()
+    {
+        sim.addScreen(QRectF(0, 0, 1000, 800), std::nullopt, QStringLiteral("Left"), {}, true);
+        displays.refresh();
+    }
 
     StatusItem::Sources sources() { return {layouts, sessions, displays, overlays, trust}; }
 
-    QTemporaryDir dir;
-    FakeScheduler scheduler;
-    SimPlatform sim{scheduler};
-    LayoutStore layouts{dir.filePath(QStringLiteral("library.json"))};
-    SessionStore sessions{dir.filePath(QStringLiteral("sessions.json"))};
-    DisplayManager displays{sim.displays()};
-    CallLog log;
     FakeOverlays overlays{log};
     FakeTrust trust{log};
 };

@@ -13,10 +13,11 @@ class HotkeyBindings;
 class Scheduler;
 
 // Turns the chords of the bindings store into system-wide hot keys and their presses back into
-// actions. The three application actions come out as applicationActionPressed, every other
-// action as windowActionPressed. While started, every save of the store re-registers all hot keys, and the
-// store learns which chords another program holds (the ones refused, and any chord it asks about
-// while recording).
+// actions: a press comes from the backend's pressed signal and is acted on in the next turn of
+// the main loop, the three application actions as applicationActionPressed, every other action
+// as windowActionPressed. While started, every save of the store re-registers all hot keys; the
+// store learns which chords another program holds (the ones refused), and that its chords are
+// registered, so that it asks the desktop about a chord while recording.
 //
 // A start after the window manager changed (trust regained) registers, and so asks, anew.
 //

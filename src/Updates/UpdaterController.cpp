@@ -2,7 +2,7 @@
 
 #include "Localization/L10n.h"
 
-#include <QMessageBox>
+#include "Settings/DSMessage.h"
 
 UpdaterController::UpdaterController(QObject *parent)
     : QObject(parent)
@@ -15,15 +15,15 @@ QString UpdaterController::checkTitle()
 
 QString UpdaterController::checkText()
 {
-    return L10n::text("Paneloom %1 is updated by your distribution's package manager, or by the channel you "
-                      "installed it from. Paneloom itself never downloads updates.")
+    return L10n::text("This is Paneloom %1. Paneloom does not update itself and never looks for updates: a newer "
+                      "version is one you build from newer sources.")
         .arg(QStringLiteral(PANELOOM_VERSION));
 }
 
 void UpdaterController::checkForUpdates(QObject *sender)
 {
     Q_UNUSED(sender);
-    auto *box = new QMessageBox(QMessageBox::Information, checkTitle(), checkText(), QMessageBox::Ok);
+    auto *box = new DSMessage(checkTitle(), checkTitle(), checkText());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }

@@ -3,10 +3,9 @@
 #include <QObject>
 #include <QString>
 
-// Software updates on Linux come from the package manager (or whatever channel installed the
-// program), never from the program itself: it downloads and runs nothing. The wrapper keeps
-// the place where an in-app updater would sit, and a manual check tells the user where updates
-// come from.
+// The program never updates itself: it looks for, downloads and runs nothing, and a newer version
+// is one built from newer sources. The wrapper keeps the place where an in-app updater would sit,
+// and a manual check tells the user so.
 class UpdaterController : public QObject
 {
     Q_OBJECT
@@ -16,8 +15,8 @@ public:
 
     explicit UpdaterController(QObject *parent = nullptr);
 
-    // Shows where updates come from, in a message box that does not block the program. `sender`
-    // is the menu item (or none); no mechanism here needs it.
+    // Says where a newer version comes from, in a message that does not block the program.
+    // `sender` is the menu item (or none); no mechanism here needs it.
     void checkForUpdates(QObject *sender);
 
     // The title and text of the answer to a manual check.

@@ -2,12 +2,12 @@
 #include "ShellFakes.h"
 
 #include "Logging/LogStore.h"
+#include "Settings/DSMessage.h"
 #include "Updates/UpdaterController.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -232,9 +232,9 @@ TEST(AppDelegate, CheckForUpdatesBeforeTheUpdaterExistsOnlyLogs)
     f.scheduler.runPending();
     ASSERT_NE(f.delegate->updater(), nullptr);
     const auto answers = [] {
-        QList<QMessageBox *> shown;
+        QList<DSMessage *> shown;
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(window);
+            auto *box = qobject_cast<DSMessage *>(window);
             if (box && box->isVisible() && box->windowTitle() == UpdaterController::checkTitle())
                 shown << box;
         }
@@ -243,11 +243,13 @@ TEST(AppDelegate, CheckForUpdatesBeforeTheUpdaterExistsOnlyLogs)
     QObject menuItem;
     f.delegate->checkForUpdatesAction(&menuItem);
     f.delegate->checkForUpdatesAction(&menuItem);
-    const QList<QMessageBox *> shown = answers();
+    const QList<DSMessage *> shown = answers();
     ASSERT_EQ(shown.size(), 2) << "one answer per check, neither blocking";
-    EXPECT_TRUE(shown[0]->text().contains(QStringLiteral("package manager")));
+    EXPECT_EQ(shown[0]->heading(), UpdaterController::checkTitle());
+    EXPECT_TRUE(shown[0]->text().contains(QStringLiteral("does not update itself")));
+    EXPECT_TRUE(shown[0]->text().contains(QStringLiteral("newer sources")));
     EXPECT_TRUE(shown[0]->text().contains(QStringLiteral(PANELOOM_VERSION)));
-    for (QMessageBox *box : shown)
+    for (DSMessage *box : shown)
         box->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(answers().isEmpty());

@@ -128,23 +128,17 @@ int main(int argc, char **argv)
     DesktopColorScheme desktopScheme;
     QtApplicationHost host(&desktopScheme);
     host.setActivationPolicy(ActivationPolicy::Accessory);
+    // The tray icon follows the tray's colours, else the desktop's scheme.
+    X11TrayColors trayColors(x11.connection(), x11.trayManager());
 
     int status = 0;
     {
         AppAssembly assembly({host, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
-            UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile(), Platform::current()});
+            UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile(), Platform::current(),
+            &trayColors, &desktopScheme});
         AppDelegate &delegate = assembly.delegate();
-        // The tray icon follows the tray's colours, else the desktop's scheme.
-        X11TrayColors trayColors(x11.connection(), x11.trayManager());
-        StatusItem &statusItem = assembly.statusItem();
-        QObject::connect(&x11.trayManager(), &X11SelectionOwner::ownerChanged, &statusItem, &StatusItem::trayChanged);
-        statusItem.trayForeground = [&trayColors] { return trayColors.foreground(); };
-        statusItem.darkDesktop = [&desktopScheme]() -> std::optional<bool> {
-            if (const std::optional<Appearance::Scheme> scheme = desktopScheme.current())
-                return *scheme == Appearance::Scheme::Dark;
-            return std::nullopt;
-        };
-        QObject::connect(&desktopScheme, &DesktopColorScheme::changed, &statusItem, &StatusItem::refreshIcon);
+        QObject::connect(
+            &x11.trayManager(), &X11SelectionOwner::ownerChanged, &assembly.statusItem(), &StatusItem::trayChanged);
         QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::reopenRequested);
         TerminationSignals terminationSignals;
         delegate.endWith(terminationSignals);

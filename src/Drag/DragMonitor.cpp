@@ -3,8 +3,8 @@
 #include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
 #include "Display/ScreenSpace.h"
-#include "Drag/DragOverlay.h"
 #include "Logging/Log.h"
+#include "Overlay/ZoneOverlayController.h"
 #include "Settings/Preferences.h"
 #include "Settings/SnapModifier.h"
 #include "Window/AXWindow.h"
@@ -31,7 +31,7 @@ QPointF screenPoint(const QPointF &windowPoint)
 
 } // namespace
 
-DragMonitor::DragMonitor(DragOverlay &overlay, Preferences &preferences, const AppRuleEngine &appRules,
+DragMonitor::DragMonitor(ZoneOverlayController &overlay, Preferences &preferences, const AppRuleEngine &appRules,
     const DisplayManager &displays, SnapFeedback &snapFeedback, PointerMonitor &pointer, DragObserver &observer,
     QObject *parent)
     : QObject(parent)
@@ -233,8 +233,8 @@ void DragMonitor::zoneSnap(const QPointF &cursor, bool spanHeld)
         if (!m_capturedWindow && !captureWindow())
             return;
         m_isSnapping = true;
-        if (!m_overlay.selectedZoneIDs().isEmpty()) {
-            m_overlay.selectedZoneIDs().clear();
+        if (!m_overlay.selectedZoneIDs.isEmpty()) {
+            m_overlay.selectedZoneIDs.clear();
             m_overlay.refreshActivePanel();
         }
         m_overlay.show(cursor);
@@ -242,8 +242,8 @@ void DragMonitor::zoneSnap(const QPointF &cursor, bool spanHeld)
             return;
     }
     const std::optional<QUuid> zone = m_overlay.zoneIDAtCursor(cursor);
-    if (zone && !m_overlay.selectedZoneIDs().contains(*zone)) {
-        m_overlay.selectedZoneIDs().insert(*zone);
+    if (zone && !m_overlay.selectedZoneIDs.contains(*zone)) {
+        m_overlay.selectedZoneIDs.insert(*zone);
         m_overlay.refreshActivePanel();
     }
 }
@@ -303,7 +303,7 @@ void DragMonitor::mouseUp(const QPointF &at)
     if (m_mouseIsDown) {
         const QPointF m = screenPoint(at);
         if (m_isSnapping && m_capturedWindow) {
-            const QSet<QUuid> &selection = m_overlay.selectedZoneIDs();
+            const QSet<QUuid> &selection = m_overlay.selectedZoneIDs;
             std::optional<std::pair<QRectF, Screen>> span;
             if (!selection.isEmpty())
                 span = m_overlay.unionRectForSelection(m);

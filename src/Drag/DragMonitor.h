@@ -18,9 +18,9 @@
 
 class AppRuleEngine;
 class DisplayManager;
-class DragOverlay;
 class Preferences;
 class SnapFeedback;
+class ZoneOverlayController;
 
 // Turns an ordinary window drag in any application into a snap. It watches the left button and
 // the modifier keys everywhere; while a window is dragged with the snap modifier held, the zone
@@ -48,8 +48,10 @@ public:
     static constexpr double dragThreshold = 4;
     static constexpr double windowMoveThreshold = 1;
 
-    // Every snap is reported to `snapFeedback` for the snap animation.
-    DragMonitor(DragOverlay &overlay, Preferences &preferences, const AppRuleEngine &appRules,
+    // `overlay` shows the zones and the edge hints, answers which zone the pointer is over and
+    // holds the zones collected for a span. Every snap is reported to `snapFeedback` for the
+    // snap animation.
+    DragMonitor(ZoneOverlayController &overlay, Preferences &preferences, const AppRuleEngine &appRules,
         const DisplayManager &displays, SnapFeedback &snapFeedback, PointerMonitor &pointer, DragObserver &observer,
         QObject *parent = nullptr);
     ~DragMonitor() override;
@@ -86,7 +88,7 @@ private:
     void clearOverlay();
     void cancelSnap();
 
-    DragOverlay &m_overlay;
+    ZoneOverlayController &m_overlay;
     Preferences &m_preferences;
     const AppRuleEngine &m_appRules;
     const DisplayManager &m_displays;

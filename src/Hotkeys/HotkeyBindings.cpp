@@ -1,6 +1,7 @@
 #include "Hotkeys/HotkeyBindings.h"
 
 #include "Logging/Log.h"
+#include "Platform/GlobalHotkeyBackend.h"
 #include "Settings/UserDefaults.h"
 
 #include <QJsonArray>
@@ -51,9 +52,10 @@ const QSet<QString> &HotkeyBindings::introducedAfterKnownActionsTracking()
     return keys;
 }
 
-HotkeyBindings::HotkeyBindings(UserDefaults &defaults, QObject *parent)
+HotkeyBindings::HotkeyBindings(UserDefaults &defaults, GlobalHotkeyBackend *desktop, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_desktop(desktop)
 {
     if (std::optional<Assignments> loaded = load(defaultsKey)) {
         m_assignments = std::move(*loaded);
@@ -252,7 +254,7 @@ std::optional<HotkeyConflict> HotkeyBindings::assignmentConflict(const Hotkey &h
         return HotkeyConflict::bindingCollision(*existing);
     if (std::optional<QString> name = SystemHotkeys::name(hotkey))
         return HotkeyConflict::systemReserved(*name);
-    if (isHeldElsewhere && isHeldElsewhere(hotkey))
+    if (isHeldElsewhere(hotkey))
         return HotkeyConflict::heldElsewhere();
     return std::nullopt;
 }
@@ -261,6 +263,11 @@ void HotkeyBindings::askAgainForHeldChords()
 {
     if (!m_heldElsewhere.empty())
         Q_EMIT heldChordsAskedFor();
+}
+
+bool HotkeyBindings::isHeldElsewhere(const Hotkey &hotkey) const
+{
+    return m_registered && m_desktop && m_desktop->isHeldElsewhere(hotkey.keyCode, hotkey.carbonModifiers);
 }
 
 void HotkeyBindings::setHeldElsewhere(const std::set<HotkeyAction> &actions)

@@ -16,7 +16,7 @@ HotkeyManager::HotkeyManager(
     connect(&m_bindings, &HotkeyBindings::saved, this, [this] {
         // A save while stopped must not grab keys: nothing would act on their presses, and the
         // desktop would lose those chords until the next start.
-        if (m_handlerInstalled)
+        if (m_started)
             reload();
     });
     connect(&m_bindings, &HotkeyBindings::heldChordsAskedFor, this, &HotkeyManager::retryHeldElsewhere);
@@ -25,33 +25,21 @@ HotkeyManager::HotkeyManager(
 
 HotkeyManager::~HotkeyManager()
 {
-    // The store may be gone already; only the backend and the scheduler are let go of.
+    // The store may be gone already; only the backend and the scheduler are let go of. The press
+    // connection goes with this object.
     if (m_retryTimer)
         m_scheduler.cancel(*m_retryTimer);
     clearAll();
-    if (m_handlerInstalled)
-        m_backend.removePressHandler();
 }
 
 void HotkeyManager::start()
 {
-    if (!m_handlerInstalled) {
-        QPointer<HotkeyManager> self(this);
-        m_backend.installPressHandler([self](GlobalHotkeyBackend::HotkeyId id) {
-            if (!self)
-                return;
-            // Acted on in a later turn of the main loop, never inside the backend's event handling.
-            self->m_scheduler.after(Scheduler::Duration(0), [self, id] {
-                if (self)
-                    self->dispatch(id);
-            });
-        });
-        m_handlerInstalled = true;
+    if (!m_started) {
+        m_presses = connect(&m_backend, &GlobalHotkeyBackend::pressed, this, &HotkeyManager::pressed);
+        m_started = true;
     }
     reload();
-    QPointer<HotkeyManager> self(this);
-    m_bindings.isHeldElsewhere
-        = [self](const Hotkey &hotkey) { return self && self->m_handlerInstalled && self->isHeldElsewhere(hotkey); };
+    m_bindings.setRegistered(true);
 }
 
 void HotkeyManager::stop()
@@ -59,9 +47,10 @@ void HotkeyManager::stop()
     clearAll();
     // Nothing is registered now, so nothing is refused either; the next start asks again.
     setHeldElsewhere({});
-    if (m_handlerInstalled) {
-        m_backend.removePressHandler();
-        m_handlerInstalled = false;
+    m_bindings.setRegistered(false);
+    if (m_started) {
+        disconnect(m_presses);
+        m_started = false;
     }
 }
 
@@ -82,7 +71,7 @@ void HotkeyManager::reload()
 
 void HotkeyManager::retryHeldElsewhere()
 {
-    if (!m_handlerInstalled || m_bindings.heldElsewhere().empty())
+    if (!m_started || m_bindings.heldElsewhere().empty())
         return;
     std::set<HotkeyAction> stillHeld;
     for (const HotkeyAction &action : m_bindings.heldElsewhere()) {
@@ -110,7 +99,7 @@ void HotkeyManager::retryHeldElsewhere()
 void HotkeyManager::setHeldElsewhere(const std::set<HotkeyAction> &actions)
 {
     m_bindings.setHeldElsewhere(actions);
-    const bool retrying = !actions.empty() && m_handlerInstalled;
+    const bool retrying = !actions.empty() && m_started;
     if (retrying && !m_retryTimer) {
         QPointer<HotkeyManager> self(this);
         m_retryTimer = m_scheduler.every(heldRetryInterval, [self] {
@@ -121,15 +110,6 @@ void HotkeyManager::setHeldElsewhere(const std::set<HotkeyAction> &actions)
         m_scheduler.cancel(*m_retryTimer);
         m_retryTimer.reset();
     }
-}
-
-bool HotkeyManager::isHeldElsewhere(const Hotkey &hotkey) const
-{
-    for (const auto &[id, entry] : m_registered) {
-        if (entry.hotkey == hotkey)
-            return false;
-    }
-    return m_backend.isHeldElsewhere(hotkey.keyCode, hotkey.carbonModifiers);
 }
 
 std::optional<HotkeyManager::Refusal> HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hotkey)
@@ -166,6 +146,16 @@ void HotkeyManager::clearAll()
     for (const auto &[id, entry] : m_registered)
         m_backend.unregisterHotkey(id);
     m_registered.clear();
+}
+
+void HotkeyManager::pressed(std::uint32_t id)
+{
+    // Acted on in a later turn of the main loop, never inside the backend's event handling.
+    QPointer<HotkeyManager> self(this);
+    m_scheduler.after(Scheduler::Duration(0), [self, id] {
+        if (self)
+            self->dispatch(id);
+    });
 }
 
 void HotkeyManager::dispatch(std::uint32_t id)

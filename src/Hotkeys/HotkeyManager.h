@@ -17,10 +17,11 @@ class HotkeyBindings;
 class Scheduler;
 
 // Turns the chords of the bindings store into system-wide hot keys and their presses back into
-// actions. The three application actions come out as applicationActionPressed, every other
-// action as windowActionPressed. While started, every save of the store re-registers all hot keys, and the
-// store learns which chords another program holds (the ones refused, and any chord it asks about
-// while recording).
+// actions: a press comes from the backend's pressed signal and is acted on in the next turn of
+// the main loop, the three application actions as applicationActionPressed, every other action
+// as windowActionPressed. While started, every save of the store re-registers all hot keys; the
+// store learns which chords another program holds (the ones refused), and that its chords are
+// registered, so that it asks the desktop about a chord while recording.
 //
 // A start after the window manager changed (trust regained) registers, and so asks, anew.
 //
@@ -48,13 +49,14 @@ public:
     // Unregisters everything that is still registered.
     ~HotkeyManager() override;
 
-    // Installs the press handler (once), registers all bindings and follows the store's saves.
+    // Listens to the backend's presses (once), registers all bindings and follows the store's
+    // saves.
     void start();
-    // Unregisters all hot keys and removes the press handler; saves of the store no longer
+    // Unregisters all hot keys and stops listening to presses; saves of the store no longer
     // register anything until the next start().
     void stop();
 
-    bool isStarted() const { return m_handlerInstalled; }
+    bool isStarted() const { return m_started; }
     // The hot keys registered now, by identifier.
     const std::map<std::uint32_t, Entry> &registered() const { return m_registered; }
     // The identifier the next registration receives; identifiers are never reused.
@@ -83,15 +85,18 @@ private:
     void logRefusal(const HotkeyAction &action, const Hotkey &hotkey, const Refusal &refusal) const;
     // Tells the store, and keeps the retry timer running exactly while some chord is held.
     void setHeldElsewhere(const std::set<HotkeyAction> &actions);
-    bool isHeldElsewhere(const Hotkey &hotkey) const;
     void clearAll();
+    // The backend reported a press of hot key `id`; dispatch(id) runs on the next turn.
+    void pressed(std::uint32_t id);
     void dispatch(std::uint32_t id);
 
     HotkeyBindings &m_bindings;
     GlobalHotkeyBackend &m_backend;
     Scheduler &m_scheduler;
     std::map<std::uint32_t, Entry> m_registered;
-    bool m_handlerInstalled = false;
+    // Listening to the backend's presses: between start() and stop().
+    QMetaObject::Connection m_presses;
+    bool m_started = false;
     std::uint32_t m_nextID = 1;
     std::optional<Scheduler::TimerId> m_retryTimer;
 };

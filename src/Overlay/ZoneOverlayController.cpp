@@ -4,6 +4,7 @@
 #include "Display/ScreenSpace.h"
 #include "Overlay/ZoneOverlayGeometry.h"
 #include "Persistence/LayoutStore.h"
+#include "Platform/ReducedMotion.h"
 #include "Settings/Preferences.h"
 
 #include <QPointer>
@@ -19,11 +20,13 @@ constexpr std::chrono::milliseconds panelFade = 100ms;
 } // namespace
 
 ZoneOverlayController::ZoneOverlayController(LayoutStore &layoutStore, DisplayManager &displayManager,
-    const Preferences &preferences, Scheduler &scheduler, SurfaceFactory makeSurface, QObject *parent)
+    const Preferences &preferences, const ReducedMotion &reducedMotion, Scheduler &scheduler,
+    SurfaceFactory makeSurface, QObject *parent)
     : QObject(parent)
     , m_layoutStore(layoutStore)
     , m_displayManager(displayManager)
     , m_preferences(preferences)
+    , m_reducedMotion(reducedMotion)
     , m_scheduler(scheduler)
     , m_makeSurface(std::move(makeSurface))
 { }
@@ -229,7 +232,7 @@ void ZoneOverlayController::update(ZoneOverlaySurface &panel, const Screen &scre
     content.screenMargin = m_preferences.screenMargin();
     if (m_preferences.useCustomAccent())
         content.accent = m_preferences.customAccent();
-    content.motion = m_preferences.animateSnaps() && !(reducesMotion && reducesMotion());
+    content.motion = m_preferences.animateSnaps() && !m_reducedMotion.isReduced();
     content.entranceID = m_entranceID;
     panel.setContent(content);
 }

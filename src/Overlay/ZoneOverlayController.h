@@ -20,6 +20,7 @@
 class DisplayManager;
 class LayoutStore;
 class Preferences;
+class ReducedMotion;
 
 // The zones of a display's layout drawn over that display while the user snaps a window, and the
 // questions snapping asks of them: the zone under the pointer, the zones collected for a span,
@@ -37,12 +38,11 @@ public:
     // Makes the panel of a display, the first time that display's overlay is shown.
     using SurfaceFactory = std::function<std::unique_ptr<ZoneOverlaySurface>(const Screen &screen)>;
 
+    // With `reducedMotion` the tiles show at once.
     ZoneOverlayController(LayoutStore &layoutStore, DisplayManager &displayManager, const Preferences &preferences,
-        Scheduler &scheduler, SurfaceFactory makeSurface, QObject *parent = nullptr);
+        const ReducedMotion &reducedMotion, Scheduler &scheduler, SurfaceFactory makeSurface,
+        QObject *parent = nullptr);
     ~ZoneOverlayController() override;
-
-    // Whether the desktop asks for less motion (tiles then show at once). Unset: it does not.
-    std::function<bool()> reducesMotion;
 
     // Shows the effective layout of the display under `point` with the zone under it highlighted.
     void show(const QPointF &point);
@@ -97,6 +97,7 @@ private:
     LayoutStore &m_layoutStore;
     DisplayManager &m_displayManager;
     const Preferences &m_preferences;
+    const ReducedMotion &m_reducedMotion;
     Scheduler &m_scheduler;
     SurfaceFactory m_makeSurface;
 

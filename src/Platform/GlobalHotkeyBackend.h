@@ -3,7 +3,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 
 // System-wide hot keys, as the hot-key manager needs them from the desktop. A chord comes as the
 // settings file stores it (Hotkeys/Hotkey.h): a key number by position and a mask of modifier
@@ -14,7 +13,6 @@ class GlobalHotkeyBackend : public QObject
     Q_OBJECT
 public:
     using HotkeyId = std::uint32_t;
-    using PressHandler = std::function<void(HotkeyId)>;
 
     // Status of a registration. Other values are the desktop's own error codes (on X11 the X
     // error code of the refused grab).
@@ -37,12 +35,10 @@ public:
     // is not another program's). Nothing is left registered by asking.
     virtual bool isHeldElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers) = 0;
 
-    // Presses of registered hot keys are reported to the handler, once per press however long
-    // the chord is held. Without a handler, presses are dropped.
-    virtual void installPressHandler(PressHandler handler) = 0;
-    virtual void removePressHandler() = 0;
-
 Q_SIGNALS:
+    // A registered hot key was pressed: once per press however long the chord is held. Emitted
+    // from the desktop's event handling; a listener that acts on it defers the work.
+    void pressed(GlobalHotkeyBackend::HotkeyId id);
     // The keyboard mapping changed (another keymap, layout or modifier map): a chord may now sit
     // on other keys, and one another program held may be free.
     void keyboardChanged();

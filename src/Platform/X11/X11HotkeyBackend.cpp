@@ -361,16 +361,6 @@ void X11HotkeyBackend::unregisterHotkey(HotkeyId id)
     m_grabs.erase(it);
 }
 
-void X11HotkeyBackend::installPressHandler(PressHandler handler)
-{
-    m_handler = std::move(handler);
-}
-
-void X11HotkeyBackend::removePressHandler()
-{
-    m_handler = nullptr;
-}
-
 void X11HotkeyBackend::processEvents()
 {
     if (m_x)
@@ -430,8 +420,8 @@ void X11HotkeyBackend::handleKey(bool press, std::uint32_t keycode, std::uint16_
             = !m_held.insert(keycode).second || (keycode == m_lastReleaseKeycode && time == m_lastReleaseTime);
         if (repeat)
             Log::hotkeys().debug([&] { return QStringLiteral("Hot key repeat ignored (key code %1)").arg(keycode); });
-        else if (m_handler)
-            m_handler(id);
+        else
+            Q_EMIT pressed(id);
         return;
     }
 }

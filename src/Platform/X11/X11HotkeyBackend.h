@@ -50,8 +50,6 @@ public:
     // Asks the server for the chord's grabs and lets them go at once: refused means another
     // client holds one of them.
     bool isHeldElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers) override;
-    void installPressHandler(PressHandler handler) override;
-    void removePressHandler() override;
 
     // Handles every event that has arrived; the event loop does so as well.
     void processEvents();
@@ -96,7 +94,6 @@ private:
     X11KeyboardLayout m_layout;
     X11ModifierMasks m_masks;
     std::map<HotkeyId, Grab> m_grabs;
-    PressHandler m_handler;
     // Keys of hot keys held down now: a press of a held key is the keyboard's auto-repeat.
     std::set<std::uint32_t> m_held;
     std::uint32_t m_lastReleaseKeycode = 0;

@@ -6,6 +6,7 @@
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "support/LogCursor.h"
+#include "support/ModalAnswer.h"
 #include "ShellFakes.h"
 #include "Settings/DesignSystem.h"
 #include "Window/ZoneGeometry.h"
@@ -43,8 +44,8 @@ struct Program
         assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application,
             BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
             QStringLiteral("1.0"), QStringLiteral("1"), dir.filePath(QStringLiteral("defaults.json")),
-            dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json")), sim.backend()});
-        assembly->statusItem().trayAvailable = [] { return false; };
+            dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json")),
+            sim.backend()});
         return *assembly;
     }
 
@@ -89,7 +90,7 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
             p.scheduler.advance(1500ms);
             p.scheduler.runPending();
             EXPECT_FALSE(p.hotkeys.registered().empty()) << "the poll notices the window manager";
-            EXPECT_TRUE(p.hotkeys.hasPressHandler());
+            EXPECT_EQ(p.hotkeys.pressListeners(), 1);
             EXPECT_FALSE(a.windows().isOnboardingVisible());
         }
 
@@ -98,7 +99,7 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
         p.scheduler.advance(5000ms);
         p.scheduler.runPending();
         EXPECT_TRUE(p.hotkeys.registered().empty());
-        EXPECT_FALSE(p.hotkeys.hasPressHandler());
+        EXPECT_EQ(p.hotkeys.pressListeners(), 0);
         EXPECT_TRUE(a.windows().isOnboardingVisible());
 
         p.sim.startWindowManager();
@@ -107,13 +108,14 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
         ASSERT_FALSE(p.hotkeys.registered().empty());
         a.delegate().applicationWillTerminate();
         EXPECT_TRUE(p.hotkeys.registered().empty()) << "shut-down releases every grab";
-        EXPECT_FALSE(p.hotkeys.hasPressHandler());
+        EXPECT_EQ(p.hotkeys.pressListeners(), 0);
     }
 }
 
 TEST(AppAssembly, ProfilesFollowTheDisplaysAndDisplayChangesDropLiveLayouts)
 {
     Program p(true);
+    p.sim.setDesktopCount(2);
     AppAssembly &a = p.make();
     LayoutStore &store = a.layoutStore();
     const QString left = *a.displayManager().screens().first().displayUUID;
@@ -129,7 +131,8 @@ TEST(AppAssembly, ProfilesFollowTheDisplaysAndDisplayChangesDropLiveLayouts)
     store.setProfiles({laptop, desk});
     store.setActiveProfileID(laptop.id);
     QStringList restored;
-    a.world().restoreScene = [&](const WindowSession &s) { restored << s.name; };
+    QObject::connect(&a.world(), &StoreWorld::sceneRestoreRequested, &a.world(),
+        [&](const WindowSession &s) { restored << s.name; });
 
     // Launch activates the profile that fits the connected display, silently; its scene follows
     // 0.4 s after the store reported the change.
@@ -153,7 +156,9 @@ TEST(AppAssembly, ProfilesFollowTheDisplaysAndDisplayChangesDropLiveLayouts)
     const Layout spaceLayout = layout(QStringLiteral("Space two"));
     store.setLayouts({one, spaceLayout});
     store.setSpaceBinding(left, 2, spaceLayout.id);
-    a.world().spaceOrdinal = [](const QString &) { return std::optional<int>(2); };
+    p.sim.switchDesktop(1);
+    p.scheduler.runPending();
+    p.scheduler.runPending();
     EXPECT_EQ(store.layoutForDisplayUUID(left)->id, spaceLayout.id);
     a.preferences().setAutoApplySpaceBinding(false);
     EXPECT_EQ(store.layoutForDisplayUUID(left)->id, one.id);
@@ -215,13 +220,11 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
     const WindowRef viewer
         = p.sim.addWindow({.pid = 20, .appId = QStringLiteral("org.example.Viewer"), .frame = viewerHome});
     p.launch();
-    a.commands().askForName
-        = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
-
+    answerNextNamePrompt(QStringLiteral("Desk"));
     const QList<MenuEntry> menu = a.statusMenuModel();
     const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);
-    a.commands().run(*save);
+    a.commands().run(save->command, save->payload);
     ASSERT_EQ(a.sessionStore().sessions().size(), 1);
     const WindowSession scene = a.sessionStore().sessions().first();
     EXPECT_EQ(scene.name, QStringLiteral("Desk"));
@@ -231,7 +234,7 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
         const QList<MenuEntry> withScene = a.statusMenuModel();
         const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
         ASSERT_TRUE(run);
-        a.commands().run(*run);
+        a.commands().run(run->command, run->payload);
     };
     const std::function<void()> runFromHotKey
         = [&] { a.delegate().performAppAction(HotkeyAction::runScene(scene.id)); };

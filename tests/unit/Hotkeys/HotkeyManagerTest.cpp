@@ -32,8 +32,8 @@ protected:
     }
 
     UserDefaults defaults{QString()};
-    HotkeyBindings bindings{defaults};
     SimHotkeyBackend backend;
+    HotkeyBindings bindings{defaults, &backend};
     FakeScheduler scheduler;
     HotkeyManager manager{bindings, backend, scheduler};
     std::vector<HotkeyAction> windowActions;
@@ -57,8 +57,8 @@ TEST_F(HotkeyManagerTest, RegistersEveryBindingWithFreshIdentifiers)
     EXPECT_EQ(manager.registered().begin()->first, 33u);
     EXPECT_EQ(manager.registered().rbegin()->first, 65u);
 
-    manager.start(); // again: one press handler, everything registered once more
-    EXPECT_EQ(backend.installCount(), 1);
+    manager.start(); // again: one press listener, everything registered once more
+    EXPECT_EQ(backend.pressListeners(), 1);
     EXPECT_EQ(backend.registered().size(), 33u);
     EXPECT_EQ(manager.nextID(), 99u);
 }
@@ -134,8 +134,8 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
 // registered here is never another program's.
 TEST_F(HotkeyManagerTest, ChordsAnotherProgramHoldsAreToldToTheStore)
 {
-    EXPECT_FALSE(bindings.isHeldElsewhere) << "nobody to ask before the start";
     backend.setOwnedElsewhere(zone1Chord);
+    EXPECT_FALSE(bindings.isHeldElsewhere(zone1Chord)) << "nobody is asked before the start";
     backend.setMissingKey(19);
     int changes = 0;
     QObject::connect(&bindings, &HotkeyBindings::heldElsewhereChanged, [&] { ++changes; });
@@ -143,7 +143,6 @@ TEST_F(HotkeyManagerTest, ChordsAnotherProgramHoldsAreToldToTheStore)
     EXPECT_EQ(bindings.heldElsewhere(), std::set<HotkeyAction>{HotkeyAction::moveToZone(1)})
         << "a missing key is not another program's";
     EXPECT_EQ(changes, 1);
-    ASSERT_TRUE(bindings.isHeldElsewhere);
     EXPECT_TRUE(bindings.isHeldElsewhere(zone1Chord));
     EXPECT_FALSE(bindings.isHeldElsewhere({20, 0x1800})) << "our own";
     EXPECT_FALSE(bindings.isHeldElsewhere({0, 0x1a00})) << "nobody's";
@@ -194,7 +193,7 @@ TEST_F(HotkeyManagerTest, StoppedManagerGrabsNothingOnASave)
     manager.start();
     manager.stop();
     EXPECT_TRUE(backend.registered().empty());
-    EXPECT_FALSE(backend.hasPressHandler());
+    EXPECT_EQ(backend.pressListeners(), 0);
 
     const int calls = backend.registerCalls();
     bindings.assign({0, 0x0300}, HotkeyAction::firstThird());
@@ -202,7 +201,7 @@ TEST_F(HotkeyManagerTest, StoppedManagerGrabsNothingOnASave)
     EXPECT_TRUE(backend.registered().empty());
 
     manager.start();
-    EXPECT_EQ(backend.installCount(), 2);
+    EXPECT_EQ(backend.pressListeners(), 1);
     EXPECT_EQ(backend.registered().size(), 33u);
     press({0, 0x0300});
     EXPECT_EQ(windowActions, std::vector<HotkeyAction>{HotkeyAction::firstThird()});
@@ -226,8 +225,8 @@ TEST_F(HotkeyManagerTest, PressOutlivedByItsHotKeyIsIgnored)
 TEST(HotkeyManagerLifetime, PendingPressAfterTheManagerIsGoneIsDropped)
 {
     UserDefaults defaults{QString()};
-    HotkeyBindings bindings{defaults};
     SimHotkeyBackend backend;
+    HotkeyBindings bindings{defaults, &backend};
     FakeScheduler scheduler;
     int dispatched = 0;
     {

@@ -1,9 +1,9 @@
-#include "FakeZoneOverlaySurface.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Overlay/ZoneOverlayGeometry.h"
 #include "Overlay/ZoneOverlayPanel.h"
 #include "Platform/Sim/SimFloatingPanels.h"
 #include "Settings/Preferences.h"
+#include "support/FakeZoneOverlaySurface.h"
 #include "support/SimDesktop.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ protected:
         store->setLiveLayout(left, uuid(0));
         store->setLiveLayout(right, uuid(1));
         overlay = std::make_unique<ZoneOverlayController>(
-            *store, *displays, preferences, scheduler, [this](const Screen &screen) {
+            *store, *displays, preferences, reducedMotion, scheduler, [this](const Screen &screen) {
                 auto surface = std::make_unique<FakeZoneOverlaySurface>(scheduler);
                 surfaces[*screen.displayUUID] = surface.get();
                 return surface;
@@ -278,7 +278,7 @@ TEST_F(OverlayControllerTest, ContentFollowsThePreferences)
     preferences.setAnimateSnaps(true);
     overlay->refreshActivePanel();
     EXPECT_TRUE(surface(0).content.motion);
-    overlay->reducesMotion = [] { return true; };
+    reducedMotion.reduced = true;
     overlay->refreshActivePanel();
     EXPECT_FALSE(surface(0).content.motion);
 }
@@ -312,11 +312,12 @@ TEST_F(OverlayControllerTest, CompositorChangesInAnyOrderWithAHideLeaveThePanelH
         SimFloatingPanels panels;
         panels.setCompositorRunning(true);
         std::map<QString, ZoneOverlayPanel *> made;
-        ZoneOverlayController controller(*store, *displays, preferences, scheduler, [&](const Screen &screen) {
-            auto panel = std::make_unique<ZoneOverlayPanel>(panels, scheduler);
-            made[*screen.displayUUID] = panel.get();
-            return panel;
-        });
+        ZoneOverlayController controller(
+            *store, *displays, preferences, reducedMotion, scheduler, [&](const Screen &screen) {
+                auto panel = std::make_unique<ZoneOverlayPanel>(panels, scheduler);
+                made[*screen.displayUUID] = panel.get();
+                return panel;
+            });
         controller.show(QPointF(100, 100));
         ZoneOverlayPanel &panel = *made.at(uuid(0));
         ASSERT_TRUE(panel.QWidget::isVisible());

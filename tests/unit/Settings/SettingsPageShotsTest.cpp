@@ -301,7 +301,9 @@ TEST_F(SettingsPageShots, AListGrowsInThePagesOneScrollAreaAndShowsAnItemAddedWh
         }
         ASSERT_NE(added, nullptr) << int(c.section);
         QWidget *viewport = view->scrollArea()->viewport();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            viewport->rect().contains(QRect(added->mapTo(viewport, QPoint(0, 0)), added->size())), 5000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return viewport->rect().contains(QRect(added->mapTo(viewport, QPoint(0, 0)), added->size())); },
+            5000))
+            << int(c.section) << ": the page scrolls the new card into view";
     }
 }

@@ -39,6 +39,13 @@ std::optional<Element> describe(AtspiAccessible *element)
     g_clear_error(&error);
     e.checked = hasState(element, ATSPI_STATE_CHECKED);
     e.focused = hasState(element, ATSPI_STATE_FOCUSED);
+    if (e.role == QLatin1String("combo box")) {
+        if (AtspiText *text = atspi_accessible_get_text_iface(element)) {
+            e.value = takeString(atspi_text_get_text(text, 0, -1, &error));
+            g_clear_error(&error);
+            g_object_unref(text);
+        }
+    }
     if (AtspiComponent *component = atspi_accessible_get_component_iface(element)) {
         if (AtspiRect *rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error)) {
             e.extents = QRect(rect->x, rect->y, rect->width, rect->height);
@@ -79,16 +86,45 @@ AtspiAccessible *search(AtspiAccessible *element, const std::function<bool(const
     return nullptr;
 }
 
-AtspiAccessible *searchOnce(pid_t pid, const std::function<bool(const Element &)> &match)
+// The showing elements below `element` that read as focused, in tree order, each with a
+// reference the caller releases.
+void collectFocused(AtspiAccessible *element, int depth, QList<AtspiAccessible *> &found)
+{
+    if (depth > 40)
+        return;
+    GError *error = nullptr;
+    const gint count = atspi_accessible_get_child_count(element, &error);
+    g_clear_error(&error);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible *child = atspi_accessible_get_child_at_index(element, i, &error);
+        g_clear_error(&error);
+        if (!child)
+            continue;
+        AtspiStateSet *states = atspi_accessible_get_state_set(child);
+        const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        const bool focused = showing && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+        if (states)
+            g_object_unref(states);
+        if (focused)
+            found.append(static_cast<AtspiAccessible *>(g_object_ref(child)));
+        if (showing)
+            collectFocused(child, depth + 1, found);
+        g_object_unref(child);
+    }
+}
+
+// Runs `use` on the application with that pid, read afresh (the tree changes under the test's
+// input), until it answers true.
+void withApplication(pid_t pid, const std::function<bool(AtspiAccessible *)> &use)
 {
     AtspiAccessible *desktop = atspi_get_desktop(0);
     if (!desktop)
-        return nullptr;
+        return;
     GError *error = nullptr;
     const gint apps = atspi_accessible_get_child_count(desktop, &error);
     g_clear_error(&error);
-    AtspiAccessible *found = nullptr;
-    for (gint i = 0; i < apps && !found; ++i) {
+    bool done = false;
+    for (gint i = 0; i < apps && !done; ++i) {
         AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, &error);
         g_clear_error(&error);
         if (!app)
@@ -96,14 +132,42 @@ AtspiAccessible *searchOnce(pid_t pid, const std::function<bool(const Element &)
         const guint appPid = atspi_accessible_get_process_id(app, &error);
         g_clear_error(&error);
         if (pid_t(appPid) == pid) {
-            // Read afresh on every pass: the tree changes under the test's input.
             atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-            found = search(app, match, 0);
+            done = use(app);
         }
         g_object_unref(app);
     }
     g_object_unref(desktop);
+}
+
+AtspiAccessible *searchOnce(pid_t pid, const std::function<bool(const Element &)> &match)
+{
+    AtspiAccessible *found = nullptr;
+    withApplication(pid, [&](AtspiAccessible *app) { return bool(found = search(app, match, 0)); });
     return found;
+}
+
+void collect(AtspiAccessible *element, const std::function<bool(const Element &)> &match, int depth,
+    QList<Element> &found)
+{
+    if (depth > 40)
+        return;
+    GError *error = nullptr;
+    const gint count = atspi_accessible_get_child_count(element, &error);
+    g_clear_error(&error);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible *child = atspi_accessible_get_child_at_index(element, i, &error);
+        g_clear_error(&error);
+        if (!child)
+            continue;
+        if (isShowing(child)) {
+            const std::optional<Element> e = describe(child);
+            if (e && match(*e))
+                found.append(*e);
+            collect(child, match, depth + 1, found);
+        }
+        g_object_unref(child);
+    }
 }
 
 // Polls for the element until `use` accepts it or the time is up.
@@ -226,6 +290,41 @@ bool doAction(
             return done;
         },
         timeout);
+}
+
+QList<Element> findAll(pid_t pid, const std::function<bool(const Element &)> &match)
+{
+    QList<Element> found;
+    if (connect()) {
+        withApplication(pid, [&](AtspiAccessible *app) {
+            collect(app, match, 0, found);
+            return true;
+        });
+    }
+    return found;
+}
+
+std::optional<Element> focused(pid_t pid)
+{
+    std::optional<Element> element;
+    if (!connect())
+        return element;
+    withApplication(pid, [&](AtspiAccessible *app) {
+        QList<AtspiAccessible *> chain;
+        collectFocused(app, 0, chain);
+        // A control and the part its focus is passed on to read as focused together (a scroll area
+        // and its viewport, a search box and its field): the one with the keyboard is the deepest
+        // that has a name, else the deepest.
+        for (qsizetype i = chain.size() - 1; i >= 0 && !(element && !element->name.isEmpty()); --i) {
+            const std::optional<Element> e = describe(chain[i]);
+            if (e && (!element || !e->name.isEmpty()))
+                element = e;
+        }
+        for (AtspiAccessible *e : chain)
+            g_object_unref(e);
+        return true;
+    });
+    return element;
 }
 
 std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role, std::chrono::milliseconds timeout)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -19,6 +20,8 @@ struct Element
     QString name;
     QString role; // AT-SPI's role name: "push button", "check box", "list item", ...
     QRect extents; // screen coordinates
+    // What a combo box shows as its choice (its text); empty for other roles.
+    QString value;
     bool checked = false;
     bool focused = false;
 };
@@ -30,6 +33,15 @@ bool connect();
 // accepts; none when there is none within `timeout`.
 std::optional<Element> find(pid_t pid, const std::function<bool(const Element &)> &match,
     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Every showing element of the application with that pid that `match` accepts, in tree order,
+// read in one pass.
+QList<Element> findAll(pid_t pid, const std::function<bool(const Element &)> &match);
+
+// The element that has the keyboard focus, none when nothing reads as focused. A control and the
+// part it passes its focus on to read as focused together (a scroll area and its viewport, a
+// search box and its field): this is the deepest of them that has a name, else the deepest.
+std::optional<Element> focused(pid_t pid);
 
 // The first showing element with exactly that name (and that role, when one is given).
 std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role = {},

@@ -267,6 +267,50 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnapEscape,
         return XSession::name(info.param).toStdString();
     });
 
+// The dragged window's program ends in the middle of a snap-drag, the button still down: the
+// overlay goes with the window, and the release that follows snaps nothing.
+class DragSnapClosed : public DragSnap, public ::testing::WithParamInterface<XSession::WindowManager>
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startSession({.manager = GetParam()})); }
+};
+
+TEST_P(DragSnapClosed, TheOverlayGoesWithTheDraggedWindowAndTheReleaseSnapsNothing)
+{
+    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
+    ASSERT_TRUE(logo);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+
+    const QPoint grip = titleBar(logo->window);
+    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    button(true);
+    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
+    key(true, "shift");
+    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s))
+        << RunningProgram::log(home).toStdString();
+    x.stopClient(*logo);
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !overlayShown(); }, 10s))
+        << "the overlay stays after the window closed\n"
+        << RunningProgram::log(home).toStdString();
+    ASSERT_NO_FATAL_FAILURE(glideTo({920, 560}, 2));
+    EXPECT_FALSE(overlayShown()) << "the rest of the press shows nothing";
+    const qsizetype released = releasesWithoutSnap();
+    button(false);
+    key(false, "shift");
+    expectReleasedWithoutSnap(released);
+    const QString log = RunningProgram::log(home);
+    EXPECT_FALSE(log.contains(QStringLiteral("Snap to zone"))) << log.toStdString();
+    EXPECT_FALSE(overlayShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnapClosed,
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM),
+    [](const ::testing::TestParamInfo<XSession::WindowManager> &info) {
+        return XSession::name(info.param).toStdString();
+    });
+
 TEST_F(DragSnap, SpanSweptAcrossThreeZonesCoversThemAll)
 {
     auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));

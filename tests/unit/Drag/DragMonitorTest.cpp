@@ -281,6 +281,67 @@ TEST_F(DragMonitorTest, EscapeCancelsTheSnapOfTheMoveItCancels)
     EXPECT_EQ(frame(), QRectF(640, 0, 640, 1080)) << describe(frame());
 }
 
+// The dragged window closes with the button still down: whatever the drag showed goes at once,
+// and the release moves nothing. A window that closes before it was taken for the drag ends the
+// press the same way; another window closing changes nothing.
+TEST_F(DragMonitorTest, TheDraggedWindowClosingTakesTheOverlayAndTheReleaseMovesNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::uint64_t flags;
+        QPointF at;
+    } cases[] = {
+        {"zone snap", shift, {900, 540}},
+        {"edge hint", 0, {10, 540}},
+        {"span", shift | control, {1500, 540}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
+        press();
+        drag({400, 300});
+        hold(c.flags);
+        drag(c.at);
+        ASSERT_TRUE(monitor->capturedWindow());
+        ASSERT_FALSE(overlay->showing.isEmpty());
+        sim.clearFrameRequests();
+        sim.closeWindow(window);
+        EXPECT_TRUE(overlay->showing.isEmpty()) << "the overlay goes with the window";
+        EXPECT_FALSE(monitor->mouseIsDown());
+        move(c.at + QPointF(5, 5));
+        EXPECT_TRUE(overlay->showing.isEmpty()) << "the rest of the press shows nothing";
+        release();
+        hold(0);
+        EXPECT_FALSE(requested()) << describe(*requested());
+    }
+
+    // Closed before the drag took it: nothing shows for the rest of the press.
+    window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
+    press();
+    move({400, 300});
+    sim.closeWindow(window);
+    hold(shift);
+    move({900, 540});
+    EXPECT_TRUE(overlay->showing.isEmpty());
+    release();
+    hold(0);
+
+    // Another window closing mid-drag leaves the snap alone.
+    window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
+    const WindowRef other = sim.addWindow(
+        {.pid = 43, .appId = QStringLiteral("org.example.Other"), .frame = QRectF(1200, 600, 300, 200)});
+    press();
+    drag({400, 300});
+    hold(shift);
+    drag({900, 540});
+    sim.closeWindow(other);
+    EXPECT_EQ(overlay->showing, QStringLiteral("zones DP-1"));
+    release();
+    hold(0);
+    EXPECT_EQ(frame(), QRectF(640, 0, 640, 1080)) << describe(frame());
+}
+
 TEST_F(DragMonitorTest, DragStartsAtFourPointsOfTravel)
 {
     hold(shift);

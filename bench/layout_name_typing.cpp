@@ -124,7 +124,7 @@ void BM_NameKeystroke(benchmark::State &state)
     }
     if (saves != 0)
         state.SkipWithError("a keystroke saved the library");
-    if (!page.state().layoutNameSavePending())
+    if (!page.state().savePending())
         state.SkipWithError("the keystrokes left no save pending");
     report(state, timing(ms));
 }

@@ -129,11 +129,13 @@ ZoneInspector::ZoneInspector(LayoutEditorState &state, QWidget *parent)
             m_state.deleteSelectedZone(*idx);
     });
 
-    m_hint = new DSLabel(L10n::text("Click a zone to edit, drag to move/resize, or use arrow keys to nudge."),
-        DS::callout(), DSLabel::Tone::Secondary, this);
+    // One line, cut short where the row is too narrow for all of it: a second line would make the
+    // strip taller without a selection than with one.
+    m_hintText = L10n::text("Click a zone to edit, drag to move/resize, or use arrow keys to nudge.");
+    m_hint = new DSLabel(m_hintText, DS::callout(), DSLabel::Tone::Secondary, this);
+    m_hint->setAccessibleName(m_hintText);
     m_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_hint->setWordWrap(true);
-    m_hint->setMaximumHeight(m_hint->fontMetrics().lineSpacing() * 2 + 2);
+    m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     LayoutStore &store = m_state.store();
     connect(&store, &LayoutStore::layoutsChanged, this, &ZoneInspector::refresh);
@@ -252,8 +254,7 @@ int ZoneInspector::arrangementHeight(Arrangement arrangement) const
     const QList<QWidget *> heading{m_add, m_divider, m_title, m_delete};
     switch (arrangement) {
     case Arrangement::hint:
-        // The hint wraps to two lines at most.
-        return qMax(rowHeight({m_add}), m_hint->maximumHeight());
+        return rowHeight({m_add, m_hint});
     case Arrangement::singleRow:
         return qMax(rowHeight(heading), rowHeight(fields));
     case Arrangement::twoRows:
@@ -264,9 +265,8 @@ int ZoneInspector::arrangementHeight(Arrangement arrangement) const
 
 int ZoneInspector::reservedHeight() const
 {
-    const int content = layout() ? layout()->sizeHint().height() - 2 * verticalMargin : 0;
-    return 2 * verticalMargin
-        + std::max({content, arrangementHeight(Arrangement::hint), arrangementHeight(zoneArrangement())});
+    // Read from the rows' widgets alone, whatever shows now, so that it follows the width only.
+    return 2 * verticalMargin + qMax(arrangementHeight(Arrangement::hint), arrangementHeight(zoneArrangement()));
 }
 
 void ZoneInspector::reserveHeight()
@@ -295,8 +295,20 @@ void ZoneInspector::resizeEvent(QResizeEvent *event)
         arrange();
     else
         updateTitleText();
+    updateHintText();
     // The arrangement a selection would take follows the width, and the height with it.
     reserveHeight();
+}
+
+void ZoneInspector::updateHintText()
+{
+    // The row gives the hint what Add Zone leaves; the text is cut to that, the whole of it kept
+    // for the tooltip and the accessibility tree.
+    const int room = m_hint->width();
+    const QString shown = m_hint->fontMetrics().elidedText(m_hintText, Qt::ElideRight, qMax(0, room));
+    if (m_hint->text() != shown)
+        m_hint->setText(shown);
+    m_hint->setToolTip(shown == m_hintText ? QString() : m_hintText.toHtmlEscaped());
 }
 
 void ZoneInspector::updateTitleText()
@@ -330,8 +342,7 @@ void ZoneInspector::arrange()
         auto *row = new QHBoxLayout;
         row->addWidget(m_add);
         row->addSpacing(8);
-        row->addStretch(1);
-        row->addWidget(m_hint, 0, Qt::AlignRight);
+        row->addWidget(m_hint, 1);
         outer->addLayout(row);
         break;
     }
@@ -375,6 +386,7 @@ void ZoneInspector::arrange()
     updateGeometry();
     // Placed now, so what is read right after a change is what will be shown.
     outer->activate();
+    updateHintText();
 }
 
 void ZoneInspector::commit(RectField field)

@@ -18,8 +18,8 @@ class QPushButton;
 
 // The strip below the canvas: the selected zone of the shown layout as four whole-number fields
 // X, Y, W and H in percent or in points of the reference display, with Add Zone and Delete.
-// Without a selected zone it shows a usage hint beside Add Zone. It shows the first arrangement
-// that fits its width: one row, else two rows. Commits go to the editor state.
+// Without a selected zone it shows a usage hint beside Add Zone, on one line. It shows the first
+// arrangement that fits its width: one row, else two rows. Commits go to the editor state.
 //
 // Its height follows its width only, never the selection: it is as tall as the tallest of the
 // hint and the arrangement a selected zone takes at that width, so the canvas above keeps its
@@ -62,6 +62,7 @@ private:
     void reserveHeight();
     void commit(RectField field);
     void updateTitleText();
+    void updateHintText();
 
     LayoutEditorState &m_state;
     QPushButton *m_add = nullptr;
@@ -74,6 +75,7 @@ private:
     std::array<QLabel *, 4> m_suffixes{};
     QPushButton *m_delete = nullptr;
     QLabel *m_hint = nullptr;
+    QString m_hintText;
     Arrangement m_arrangement = Arrangement::hint;
     bool m_arranged = false;
     int m_reservedHeight = -1;

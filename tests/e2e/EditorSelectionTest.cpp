@@ -1,3 +1,4 @@
+#include "Persistence/LayoutStore.h"
 #include "support/AccessibleSession.h"
 #include "support/MainWindowSession.h"
 #include "support/DesktopInput.h"
@@ -40,6 +41,24 @@ QList<QRect> zoneExtents(pid_t pid)
 {
     QList<QRect> extents;
     for (int i = 1; i <= zoneCount; ++i) {
+        const QString prefix = QStringLiteral("Zone %1,").arg(i);
+        const auto zone = AccessibleTree::find(
+            pid, [&](const AccessibleTree::Element &e) { return e.name.startsWith(prefix); }, 5s);
+        if (!zone)
+            return {};
+        extents.append(zone->extents);
+    }
+    return extents;
+}
+
+// The extents of the canvas and of every zone tile, for a layout whose zones all have names.
+QList<QRect> canvasAndZones(pid_t pid, const QString &layoutName, int zones)
+{
+    const auto canvas = AccessibleTree::findNamed(pid, QString::fromUtf8("Layout canvas — ") + layoutName, {}, 5s);
+    if (!canvas)
+        return {};
+    QList<QRect> extents{canvas->extents};
+    for (int i = 1; i <= zones; ++i) {
         const QString prefix = QStringLiteral("Zone %1,").arg(i);
         const auto zone = AccessibleTree::find(
             pid, [&](const AccessibleTree::Element &e) { return e.name.startsWith(prefix); }, 5s);
@@ -142,4 +161,68 @@ TEST(EditorSelection, SelectingAZoneMovesNoZoneAndAPressOnItsCornerResizesIt)
     EXPECT_EQ(deselected, resized) << "before: " << listed(resized) << "\nafter:  " << listed(deselected);
 
     program->stop(10s);
+}
+
+// The strip below the canvas keeps its height whether a zone is selected or not, at every window
+// size, also where its hint is longer than the row: the canvas and its zones stay where they are.
+TEST(EditorSelection, SelectingAndDeselectingMovesNeitherTheCanvasNorAZoneAtAnyWindowSize)
+{
+    XSession x;
+    AccessibilityBus buses;
+    std::unique_ptr<ScopedEnv> reader;
+    ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &reader));
+
+    QTemporaryDir home;
+    const QString name = QStringLiteral("Long names");
+    {
+        LayoutStore store(home.filePath(QStringLiteral(".local/share/Paneloom/library.json")));
+        Layout layout{QUuid::createUuid(), name,
+            {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), QStringLiteral("A zone with a rather long name")},
+                Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), QStringLiteral("Web")}},
+            false};
+        store.setLayouts({layout});
+        store.save();
+    }
+    MainWindowSession opened;
+    ASSERT_NO_FATAL_FAILURE(openMainWindow(x, home, buses.environment(), &opened));
+    const pid_t pid = opened.program->pid();
+    const auto context = [&] { return AccessibleTree::dump(pid).toStdString() + log(home).right(2000).toStdString(); };
+    const auto hintShown = [&] {
+        return bool(AccessibleTree::find(
+            pid, [](const AccessibleTree::Element &e) { return e.name.startsWith(QStringLiteral("Click a zone")); },
+            10s));
+    };
+    ASSERT_TRUE(hintShown()) << context();
+
+    for (const QSize size : {QSize(1000, 700), QSize(1280, 800), QSize(1300, 820), QSize(1600, 1000)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        run(x, {QStringLiteral("xdotool"), QStringLiteral("windowsize"), QString::number(opened.window),
+                   QString::number(size.width()), QString::number(size.height())});
+        // Placed once the canvas reads the same twice over.
+        QList<QRect> placed;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QList<QRect> first = canvasAndZones(pid, name, 2);
+                QThread::msleep(300);
+                placed = canvasAndZones(pid, name, 2);
+                return placed.size() == 3 && placed == first;
+            },
+            20s))
+            << context();
+        ASSERT_TRUE(hintShown()) << context();
+
+        click(x, placed[1].center());
+        ASSERT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("Delete"), {}, 10s))
+            << "the zone was not selected\n"
+            << context();
+        const QList<QRect> selected = canvasAndZones(pid, name, 2);
+        EXPECT_EQ(selected, placed) << "before: " << listed(placed) << "\nselected: " << listed(selected);
+
+        // A click on the canvas' margin, left of the first zone, clears the selection.
+        click(x, QPoint(placed[1].left() - 8, placed[1].center().y()));
+        ASSERT_TRUE(hintShown()) << "the selection was not cleared\n" << context();
+        const QList<QRect> deselected = canvasAndZones(pid, name, 2);
+        EXPECT_EQ(deselected, placed) << "before: " << listed(placed) << "\ndeselected: " << listed(deselected);
+    }
+    opened.program->stop(10s);
 }

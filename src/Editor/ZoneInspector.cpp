@@ -52,6 +52,11 @@ protected:
     }
 };
 
+int fieldWidth(InspectorUnit unit)
+{
+    return unit == InspectorUnit::percent ? 56 : 64;
+}
+
 QIcon symbolIcon(Symbol symbol, const QWidget *widget)
 {
     return QIcon(Symbols::pixmap(symbol, DS::primary(widget->palette(), 0.85), 14, widget->devicePixelRatioF()));
@@ -116,11 +121,15 @@ ZoneInspector::ZoneInspector(LayoutEditorState &state, QWidget *parent)
         row->addWidget(field);
         row->addWidget(suffix);
         m_fieldBoxes[i] = box;
+        m_letters[i] = letter;
         m_fields[i] = field;
         m_suffixes[i] = suffix;
         const RectField which = fieldOrder[i];
         connect(field, &QLineEdit::editingFinished, this, [this, which] { commit(which); });
     }
+    // As wide as a selection shows them from the start, so that nothing is measured at another
+    // width before the first selection.
+    showUnit(m_state.inspectorUnit());
 
     m_delete = new QPushButton(L10n::text("Delete"), this);
     m_delete->setAccessibleName(L10n::text("Delete"));
@@ -205,9 +214,8 @@ void ZoneInspector::refresh()
             const QString text = locale.toString(shown);
             if (m_fields[i]->text() != text)
                 m_fields[i]->setText(text);
-            m_fields[i]->setFixedWidth(m_shownUnit == InspectorUnit::percent ? 56 : 64);
-            m_suffixes[i]->setText(InspectorValues::unitLabel(m_shownUnit));
         }
+        showUnit(m_shownUnit);
         m_fullTitle = EditorGeometry::zoneTitle(*zone);
         m_title->setAccessibleName(m_fullTitle);
     }
@@ -216,17 +224,34 @@ void ZoneInspector::refresh()
     reserveHeight();
 }
 
+void ZoneInspector::showUnit(InspectorUnit unit)
+{
+    for (size_t i = 0; i < fieldOrder.size(); ++i) {
+        m_fields[i]->setFixedWidth(fieldWidth(unit));
+        m_suffixes[i]->setText(InspectorValues::unitLabel(unit));
+    }
+}
+
+int ZoneInspector::widestFieldBox(size_t i) const
+{
+    int suffix = 0;
+    for (InspectorUnit unit : {InspectorUnit::percent, InspectorUnit::pixels})
+        suffix = qMax(suffix, m_suffixes[i]->fontMetrics().horizontalAdvance(InspectorValues::unitLabel(unit)));
+    const QLayout *row = m_fieldBoxes[i]->layout();
+    return m_letters[i]->sizeHint().width() + fieldWidth(InspectorUnit::pixels) + suffix + 2 * row->spacing();
+}
+
 int ZoneInspector::singleRowWidth() const
 {
-    QList<QWidget *> items{m_add, m_divider, m_unitPicker};
-    for (QWidget *box : m_fieldBoxes)
-        items.append(box);
-    items.append(m_delete);
-    // Measured as a selection shows it, also while the hint shows, and with the title at its
-    // most, which this row cuts it to: the arrangement, and with it the height, must not change
-    // with the selection or the selected zone's name.
-    return FirstThatFits::rowWidth(items, singleRowSpacing, 1, 8, FirstThatFits::Hidden::counted) + singleRowSpacing
-        + titleMaxWidth + 2 * horizontalMargin;
+    // Measured as a selection shows it, also while the hint shows, with the fields and their units
+    // at their widest and the title at its most, which this row cuts it to: the arrangement, and
+    // with it the height, must not change with the selection, the unit or the selected zone's name.
+    int fields = 0;
+    for (size_t i = 0; i < fieldOrder.size(); ++i)
+        fields += widestFieldBox(i) + singleRowSpacing;
+    return FirstThatFits::rowWidth(
+               {m_add, m_divider, m_unitPicker, m_delete}, singleRowSpacing, 1, 8, FirstThatFits::Hidden::counted)
+        + fields + singleRowSpacing + titleMaxWidth + 2 * horizontalMargin;
 }
 
 ZoneInspector::Arrangement ZoneInspector::zoneArrangement() const

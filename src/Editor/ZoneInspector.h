@@ -63,6 +63,10 @@ private:
     void commit(RectField field);
     void updateTitleText();
     void updateHintText();
+    // The fields' width and unit label for `unit`.
+    void showUnit(InspectorUnit unit);
+    // A field's box with the field and its unit label at their widest.
+    int widestFieldBox(size_t i) const;
 
     LayoutEditorState &m_state;
     QPushButton *m_add = nullptr;
@@ -71,6 +75,7 @@ private:
     QWidget *m_unitPicker = nullptr;
     QButtonGroup *m_units = nullptr;
     std::array<QWidget *, 4> m_fieldBoxes{};
+    std::array<QLabel *, 4> m_letters{};
     std::array<QLineEdit *, 4> m_fields{};
     std::array<QLabel *, 4> m_suffixes{};
     QPushButton *m_delete = nullptr;

@@ -164,7 +164,8 @@ TEST(EditorSelection, SelectingAZoneMovesNoZoneAndAPressOnItsCornerResizesIt)
 }
 
 // The strip below the canvas keeps its height whether a zone is selected or not, at every window
-// size, also where its hint is longer than the row: the canvas and its zones stay where they are.
+// size, from the page's first selection on, also where its hint is longer than the row: the
+// canvas and its zones stay where they are.
 TEST(EditorSelection, SelectingAndDeselectingMovesNeitherTheCanvasNorAZoneAtAnyWindowSize)
 {
     XSession x;
@@ -187,17 +188,24 @@ TEST(EditorSelection, SelectingAndDeselectingMovesNeitherTheCanvasNorAZoneAtAnyW
     ASSERT_NO_FATAL_FAILURE(openMainWindow(x, home, buses.environment(), &opened));
     const pid_t pid = opened.program->pid();
     const auto context = [&] { return AccessibleTree::dump(pid).toStdString() + log(home).right(2000).toStdString(); };
-    const auto hintShown = [&] {
+    const auto hintShown = [&](std::chrono::milliseconds timeout = 10s) {
         return bool(AccessibleTree::find(
             pid, [](const AccessibleTree::Element &e) { return e.name.startsWith(QStringLiteral("Click a zone")); },
-            10s));
+            timeout));
     };
-    ASSERT_TRUE(hintShown()) << context();
+    // The tree is published a while after the window shows.
+    ASSERT_TRUE(hintShown(30s)) << context();
 
     for (const QSize size : {QSize(1000, 700), QSize(1280, 800), QSize(1300, 820), QSize(1600, 1000)}) {
         SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
         run(x, {QStringLiteral("xdotool"), QStringLiteral("windowsize"), QString::number(opened.window),
                    QString::number(size.width()), QString::number(size.height())});
+        // The page made anew, so that each size meets its first selection.
+        for (const QString &segment : {QStringLiteral("Settings"), QStringLiteral("Layouts")}) {
+            ASSERT_TRUE(AccessibleTree::doAction(pid, [&](const AccessibleTree::Element &e) {
+                return e.name == segment && e.role == QStringLiteral("radio button");
+            })) << context();
+        }
         // Placed once the canvas reads the same twice over.
         QList<QRect> placed;
         ASSERT_TRUE(waitUntil(

@@ -396,6 +396,12 @@ QImage ZoneOverlayView::drawTile(const QSize &size, int index, int state) const
     return image;
 }
 
+void ZoneOverlayView::drawAhead() const
+{
+    for (int i = 0; i < m_tiles.size(); ++i)
+        image(m_tiles[i], i, m_tiles[i].state);
+}
+
 std::optional<QRectF> ZoneOverlayView::outlineRect() const
 {
     if (m_content.selectedZoneIDs.size() < 2)

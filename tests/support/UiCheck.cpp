@@ -1,5 +1,6 @@
 #include "support/UiCheck.h"
 
+#include "Overlay/OverlayContrast.h"
 #include "Settings/DesignStyle.h"
 #include "Settings/DesignSystem.h"
 
@@ -15,6 +16,7 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QDir>
+#include <QHash>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +144,28 @@ double meanLuminance(const QImage &image)
             sum += qGray(image.pixel(x, y));
     }
     return n > 0 ? sum / double(n) : 0;
+}
+
+double inkContrast(const QImage &image, const QRect &box)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = box & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000];
+    }
+    QRgb ground = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    }
+    double strongest = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        strongest = std::max(strongest, OverlayContrast::ratio(QColor(ground), QColor(it.key())));
+    return strongest;
 }
 
 QString shotsFolder()

@@ -51,6 +51,10 @@ Shots screenshot(QWidget *widget, const QSize &size, const QString &name);
 // reads, to compare the two looks or two states of a view.
 double meanLuminance(const QImage &image);
 
+// How well the ink within `box` of `image` reads: the contrast ratio (WCAG 2) of the box's
+// commonest colour, its ground, against the colour that stands out from it most.
+double inkContrast(const QImage &image, const QRect &box);
+
 // The folder the screenshots go to.
 QString shotsFolder();
 

@@ -17,10 +17,12 @@
 #include "Editor/LayoutCanvas.h"
 #include "Editor/LayoutEditorState.h"
 #include "Editor/LayoutEditorView.h"
-#include "Models/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Scheduler.h"
 #include "Platform/Sim/SimPlatform.h"
+#include "support/LayoutLibrary.h"
+#include "support/OffscreenMain.h"
+#include "support/Samples.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +35,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -43,35 +44,9 @@ constexpr int layoutCount = 1000;
 constexpr int pressesPerRun = 30;
 constexpr std::chrono::milliseconds repeatInterval(33);
 
-QList<Layout> makeLayouts()
-{
-    QList<Layout> layouts;
-    for (int i = 0; i < layoutCount; ++i) {
-        QList<Zone> zones = LayoutTemplates::columns(4);
-        zones += LayoutTemplates::columns(4);
-        zones += LayoutTemplates::rows(4);
-        layouts.append(Layout{QUuid::createUuid(), QStringLiteral("Layout %1").arg(i), zones, i % 2 == 0});
-    }
-    return layouts;
-}
+MedianMean saveBaseline;
 
-struct Timing
-{
-    double median = 0;
-    double mean = 0;
-};
-
-Timing timing(std::vector<double> ms)
-{
-    if (ms.empty())
-        return {};
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size())};
-}
-
-Timing saveBaseline;
-
-void report(benchmark::State &state, const Timing &t)
+void report(benchmark::State &state, const MedianMean &t)
 {
     state.counters["median_ms"] = t.median;
     state.counters["mean_ms"] = t.mean;
@@ -93,17 +68,7 @@ void idleUntil(Clock::time_point until)
 
 void BM_Baseline_LibrarySave(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    LayoutStore store(dir.filePath(QStringLiteral("library.json")));
-    store.setLayouts(makeLayouts());
-    std::vector<double> ms;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        store.save();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    saveBaseline = timing(ms);
+    saveBaseline = medianMean(timeLibrarySaves(state, layoutCount));
     state.counters["median_ms"] = saveBaseline.median;
     state.counters["mean_ms"] = saveBaseline.mean;
 }
@@ -124,7 +89,7 @@ struct Page
     Page()
     {
         sim.addScreen(QRectF(0, 0, 1920, 1080), std::nullopt, QStringLiteral("Bench"));
-        store.setLayouts(makeLayouts());
+        store.setLayouts(largeLibrary(layoutCount));
         store.save();
         displays = std::make_unique<DisplayManager>(sim.displays());
         view = std::make_unique<LayoutEditorView>(store, *displays, scheduler, LayoutEditorView::PreviewLayout{});
@@ -178,7 +143,7 @@ void runPresses(benchmark::State &state, bool held)
         ++runs;
         state.ResumeTiming();
     }
-    report(state, timing(ms));
+    report(state, medianMean(ms));
     state.counters["saves_per_run"] = runs ? double(page.saves) / runs : 0;
 }
 
@@ -198,11 +163,5 @@ BENCHMARK(BM_HeldArrow)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTi
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -207,10 +207,8 @@ void BM_HoldToPreview(benchmark::State &state)
 {
     std::unique_ptr<ChildProcess> compositor;
     if (state.range(0)) {
-        ChildProcess::Options options;
-        options.environment = session->environment();
         QString error;
-        compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+        compositor = startCompositor(*session, &error);
         if (!compositor) {
             state.SkipWithError(qPrintable(error));
             return;

@@ -170,6 +170,18 @@ protected:
         button(false);
     }
 
+    // Grabs the window's title bar, moves it a little, presses Shift once the move has begun and
+    // carries the window on to `to`, the button and Shift still down.
+    void shiftDragTo(std::uint32_t window, const QPoint &to)
+    {
+        const QPoint grip = titleBar(window);
+        xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+        button(true);
+        ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
+        key(true, "shift");
+        ASSERT_NO_FATAL_FAILURE(glideTo(to));
+    }
+
     void expectFrame(std::uint32_t window, const QRect &expected)
     {
         EXPECT_TRUE(RunningProgram::waitUntil([&] { return x.outerFrame(window) == expected; }, 10s))
@@ -206,12 +218,7 @@ TEST_P(DragSnapZone, ShiftPressedMidMoveSnapsIntoTheZoneUnderTheRelease)
     ASSERT_NO_FATAL_FAILURE(startProgram({.compositor = GetParam()}));
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
 
-    const QPoint grip = titleBar(logo->window);
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-    button(true);
-    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
-    key(true, "shift");
-    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
     EXPECT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s)) << "the overlay shows the zones";
     button(false);
     key(false, "shift");
@@ -238,12 +245,7 @@ TEST_P(DragSnapEscape, EscapeCancelsTheMoveAndTheSnap)
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
     const QRect before = *x.outerFrame(logo->window);
 
-    const QPoint grip = titleBar(logo->window);
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-    button(true);
-    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
-    key(true, "shift");
-    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
     ASSERT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s))
         << RunningProgram::log(home).toStdString();
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
@@ -282,12 +284,7 @@ TEST_P(DragSnapClosed, TheOverlayGoesWithTheDraggedWindowAndTheReleaseSnapsNothi
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
 
-    const QPoint grip = titleBar(logo->window);
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-    button(true);
-    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
-    key(true, "shift");
-    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
     ASSERT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s))
         << RunningProgram::log(home).toStdString();
     x.stopClient(*logo);
@@ -427,12 +424,7 @@ TEST_F(DragSnap, IgnoredApplicationNeverGetsTheOverlay)
     ASSERT_NO_FATAL_FAILURE(startProgram({.ignoredAppId = application->appId}));
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
 
-    const QPoint grip = titleBar(logo->window);
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-    button(true);
-    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
-    key(true, "shift");
-    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
     const qsizetype released = releasesWithoutSnap();
     button(false);
     key(false, "shift");

@@ -1,6 +1,5 @@
 #include "Models/AppRule.h"
 #include "Persistence/LayoutStore.h"
-#include "support/AccessibleSession.h"
 #include "support/DesktopInput.h"
 #include "support/MainWindowSession.h"
 
@@ -20,22 +19,21 @@ namespace {
 
 using Element = AccessibleTree::Element;
 
-const QStringList sections = {QStringLiteral("General"), QStringLiteral("Appearance"), QStringLiteral("Shortcuts"),
-    QStringLiteral("Apps"), QStringLiteral("Profiles"), QStringLiteral("Workspaces"), QStringLiteral("Scenes"),
-    QStringLiteral("Permissions"), QStringLiteral("Diagnostics")};
+// The sidebar's rows, in order.
+constexpr const char *sections[] = {
+    "General", "Appearance", "Shortcuts", "Apps", "Profiles", "Workspaces", "Scenes", "Permissions", "Diagnostics"};
 
 bool isRadio(const Element &e, const QString &name)
 {
     return e.name == name && e.role == QStringLiteral("radio button");
 }
 
-class SettingsAccess : public ::testing::Test
+class SettingsAccess : public AccessibleMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &sessionBus));
-        {
+        ASSERT_NO_FATAL_FAILURE(open([](const QTemporaryDir &home) {
             LayoutStore store(home.filePath(QStringLiteral(".local/share/Paneloom/library.json")));
             AppRule rule;
             rule.id = QUuid::createUuid();
@@ -44,31 +42,13 @@ protected:
             rule.autoPlace = AutoPlaceTarget{std::nullopt, 0};
             store.upsert(rule);
             store.save();
-        }
-        MainWindowSession opened;
-        ASSERT_NO_FATAL_FAILURE(openMainWindow(x, home, buses.environment(), &opened));
-        program = std::move(opened.program);
-        pid = program->pid();
-        ASSERT_TRUE(AccessibleTree::doAction(pid, [](const Element &e) { return isRadio(e, QStringLiteral("Settings")); }, {}, 20s))
+        }));
+        ASSERT_TRUE(AccessibleTree::doAction(
+            pid, [](const Element &e) { return isRadio(e, QStringLiteral("Settings")); }, {}, 20s))
             << context();
         ASSERT_TRUE(AccessibleTree::find(pid, [](const Element &e) { return isRadio(e, QStringLiteral("General")); }))
             << context();
     }
-
-    void TearDown() override
-    {
-        if (program)
-            program->stop(10s);
-    }
-
-    std::string context() const { return AccessibleTree::dump(pid).toStdString() + log(home).right(3000).toStdString(); }
-
-    XSession x;
-    AccessibilityBus buses;
-    std::unique_ptr<ScopedEnv> sessionBus;
-    QTemporaryDir home;
-    std::unique_ptr<ChildProcess> program;
-    pid_t pid = -1;
 };
 
 } // namespace
@@ -96,8 +76,9 @@ TEST_F(SettingsAccess, EveryPickerIsAnnouncedByItsLabelWithItsChoiceAsItsValue)
         {QStringLiteral("Workspaces"), {{QStringLiteral("Layout for Workspace %1"), QStringLiteral("Use display default")}}},
     };
     const auto isPicker = [](const Element &e) { return e.role == QStringLiteral("combo box"); };
-    for (const QString &section : sections) {
-        SCOPED_TRACE(section.toStdString());
+    for (const char *title : sections) {
+        SCOPED_TRACE(title);
+        const QString section = QString::fromLatin1(title);
         ASSERT_TRUE(AccessibleTree::doAction(pid, [&](const Element &e) { return isRadio(e, section); })) << context();
         const auto page = std::find_if(pages.begin(), pages.end(), [&](const Page &p) { return p.section == section; });
         const QList<Picker> expected = page == pages.end() ? QList<Picker>() : page->pickers;
@@ -129,57 +110,51 @@ TEST_F(SettingsAccess, EveryPickerIsAnnouncedByItsLabelWithItsChoiceAsItsValue)
     }
 }
 
-TEST_F(SettingsAccess, ATabWalkOverEveryPageFindsANameAtEveryStop)
+// One page at a time: a round of Tab from the page's sidebar row, through the page and back to
+// the row, with the element each press moves the focus to read from the focus events.
+class SettingsTabWalk : public SettingsAccess, public ::testing::WithParamInterface<const char *>
+{ };
+
+TEST_P(SettingsTabWalk, EveryStopHasAName)
 {
-    // The element with the keyboard focus once it is another than `previous`.
-    const auto focused = [&](const std::optional<Element> &previous) {
-        std::optional<Element> now;
-        waitUntil(
-            [&] {
-                now = AccessibleTree::focused(pid);
-                return now && (!previous || now->name != previous->name || now->extents != previous->extents);
-            },
-            3s);
-        return now && (!previous || now->name != previous->name || now->extents != previous->extents) ? now
-                                                                                                       : std::nullopt;
-    };
-    constexpr int mostStops = 200;
+    const QString section = QString::fromLatin1(GetParam());
+    AccessibleTree::FocusFollower focus(pid);
+    // A click on the page's sidebar row shows the page and leaves the focus on the row.
+    const auto row = AccessibleTree::find(pid, [&](const Element &e) { return isRadio(e, section); });
+    ASSERT_TRUE(row) << context();
+    click(x, row->extents.center());
+    ASSERT_TRUE(AccessibleTree::find(pid, [&](const Element &e) { return e.focused && isRadio(e, section); }))
+        << "the row did not take the focus\n"
+        << context();
+    focus.forget();
+    constexpr int mostStops = 300;
     QStringList faults;
-    for (const QString &section : sections) {
-        SCOPED_TRACE(section.toStdString());
-        // A click on the page's sidebar row shows the page and leaves the focus on the row.
-        const auto row = AccessibleTree::find(pid, [&](const Element &e) { return isRadio(e, section); });
-        ASSERT_TRUE(row) << context();
-        click(x, row->extents.center());
-        ASSERT_TRUE(AccessibleTree::find(pid, [&](const Element &e) { return e.focused && isRadio(e, section); }))
-            << "the row did not take the focus\n"
-            << context();
-        // Round the window once: from the row through the page and back to the row.
-        std::optional<Element> stop = *row;
-        for (int step = 1; step <= mostStops; ++step) {
-            key(x, QStringLiteral("Tab"));
-            const std::optional<Element> next = focused(stop);
-            if (!next) {
-                faults << QStringLiteral("%1, Tab %2 from %3 \"%4\": no other element reads as focused")
-                              .arg(section)
-                              .arg(step)
-                              .arg(stop->role, stop->name);
-                break;
-            }
-            if (isRadio(*next, section))
-                break;
-            if (next->name.trimmed().isEmpty()) {
-                faults << QStringLiteral("%1, Tab %2: a %3 without a name at %4,%5 %6x%7")
-                              .arg(section)
-                              .arg(step)
-                              .arg(next->role)
-                              .arg(next->extents.x())
-                              .arg(next->extents.y())
-                              .arg(next->extents.width())
-                              .arg(next->extents.height());
-            }
-            stop = next;
+    Element stop = *row;
+    int onThePage = 0;
+    for (int step = 1; step <= mostStops; ++step) {
+        key(x, QStringLiteral("Tab"));
+        const std::optional<Element> next = focus.next();
+        if (!next) {
+            faults << QStringLiteral("Tab %1 from %2 \"%3\": the focus went nowhere").arg(step).arg(stop.role, stop.name);
+            break;
         }
+        if (isRadio(*next, section))
+            break;
+        if (next->name.trimmed().isEmpty()) {
+            faults << QStringLiteral("Tab %1: a %2 without a name at %3,%4 %5x%6")
+                          .arg(step)
+                          .arg(next->role)
+                          .arg(next->extents.x())
+                          .arg(next->extents.y())
+                          .arg(next->extents.width())
+                          .arg(next->extents.height());
+        }
+        stop = *next;
+        ++onThePage;
     }
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString() << "\n" << log(home).right(3000).toStdString();
+    EXPECT_GT(onThePage, 0) << "the walk never left the row";
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString() << "\n" << context();
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, SettingsTabWalk, ::testing::ValuesIn(sections),
+    [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });

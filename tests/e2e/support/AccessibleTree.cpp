@@ -24,11 +24,6 @@ bool hasState(AtspiAccessible *element, AtspiStateType state)
     return has;
 }
 
-bool isShowing(AtspiAccessible *element)
-{
-    return hasState(element, ATSPI_STATE_SHOWING);
-}
-
 std::optional<Element> describe(AtspiAccessible *element)
 {
     GError *error = nullptr;
@@ -57,60 +52,44 @@ std::optional<Element> describe(AtspiAccessible *element)
     return e;
 }
 
-// The first showing element below `element` that `match` accepts, with a reference the caller
-// releases.
-AtspiAccessible *search(AtspiAccessible *element, const std::function<bool(const Element &)> &match, int depth)
+// Visits the showing elements below `element` in tree order, with their states and their depth
+// below it, until `visit` answers true; answers whether it did.
+bool walkShowing(AtspiAccessible *element,
+    const std::function<bool(AtspiAccessible *, AtspiStateSet *, int depth)> &visit, int depth = 0)
 {
     if (depth > 40)
-        return nullptr;
+        return false;
     GError *error = nullptr;
     const gint count = atspi_accessible_get_child_count(element, &error);
     g_clear_error(&error);
-    for (gint i = 0; i < count; ++i) {
-        AtspiAccessible *child = atspi_accessible_get_child_at_index(element, i, &error);
-        g_clear_error(&error);
-        if (!child)
-            continue;
-        AtspiAccessible *found = nullptr;
-        if (isShowing(child)) {
-            const std::optional<Element> e = describe(child);
-            if (e && match(*e))
-                found = static_cast<AtspiAccessible *>(g_object_ref(child));
-            else
-                found = search(child, match, depth + 1);
-        }
-        g_object_unref(child);
-        if (found)
-            return found;
-    }
-    return nullptr;
-}
-
-// The showing elements below `element` that read as focused, in tree order, each with a
-// reference the caller releases.
-void collectFocused(AtspiAccessible *element, int depth, QList<AtspiAccessible *> &found)
-{
-    if (depth > 40)
-        return;
-    GError *error = nullptr;
-    const gint count = atspi_accessible_get_child_count(element, &error);
-    g_clear_error(&error);
-    for (gint i = 0; i < count; ++i) {
+    bool stopped = false;
+    for (gint i = 0; i < count && !stopped; ++i) {
         AtspiAccessible *child = atspi_accessible_get_child_at_index(element, i, &error);
         g_clear_error(&error);
         if (!child)
             continue;
         AtspiStateSet *states = atspi_accessible_get_state_set(child);
-        const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
-        const bool focused = showing && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+        if (states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING))
+            stopped = visit(child, states, depth) || walkShowing(child, visit, depth + 1);
         if (states)
             g_object_unref(states);
-        if (focused)
-            found.append(static_cast<AtspiAccessible *>(g_object_ref(child)));
-        if (showing)
-            collectFocused(child, depth + 1, found);
         g_object_unref(child);
     }
+    return stopped;
+}
+
+// The first showing element below `element` that `match` accepts, with a reference the caller
+// releases.
+AtspiAccessible *search(AtspiAccessible *element, const std::function<bool(const Element &)> &match)
+{
+    AtspiAccessible *found = nullptr;
+    walkShowing(element, [&](AtspiAccessible *child, AtspiStateSet *, int) {
+        const std::optional<Element> e = describe(child);
+        if (e && match(*e))
+            found = static_cast<AtspiAccessible *>(g_object_ref(child));
+        return found != nullptr;
+    });
+    return found;
 }
 
 // Runs `use` on the application with that pid, read afresh (the tree changes under the test's
@@ -143,31 +122,8 @@ void withApplication(pid_t pid, const std::function<bool(AtspiAccessible *)> &us
 AtspiAccessible *searchOnce(pid_t pid, const std::function<bool(const Element &)> &match)
 {
     AtspiAccessible *found = nullptr;
-    withApplication(pid, [&](AtspiAccessible *app) { return bool(found = search(app, match, 0)); });
+    withApplication(pid, [&](AtspiAccessible *app) { return bool(found = search(app, match)); });
     return found;
-}
-
-void collect(AtspiAccessible *element, const std::function<bool(const Element &)> &match, int depth,
-    QList<Element> &found)
-{
-    if (depth > 40)
-        return;
-    GError *error = nullptr;
-    const gint count = atspi_accessible_get_child_count(element, &error);
-    g_clear_error(&error);
-    for (gint i = 0; i < count; ++i) {
-        AtspiAccessible *child = atspi_accessible_get_child_at_index(element, i, &error);
-        g_clear_error(&error);
-        if (!child)
-            continue;
-        if (isShowing(child)) {
-            const std::optional<Element> e = describe(child);
-            if (e && match(*e))
-                found.append(*e);
-            collect(child, match, depth + 1, found);
-        }
-        g_object_unref(child);
-    }
 }
 
 // Polls for the element until `use` accepts it or the time is up.
@@ -189,31 +145,19 @@ bool withElement(pid_t pid, const std::function<bool(const Element &)> &match,
     return false;
 }
 
-void dumpInto(AtspiAccessible *element, int depth, QString &out)
+void dumpInto(AtspiAccessible *element, QString &out)
 {
-    if (depth > 40)
-        return;
-    GError *error = nullptr;
-    const gint count = atspi_accessible_get_child_count(element, &error);
-    g_clear_error(&error);
-    for (gint i = 0; i < count; ++i) {
-        AtspiAccessible *child = atspi_accessible_get_child_at_index(element, i, &error);
-        g_clear_error(&error);
-        if (!child)
-            continue;
-        if (isShowing(child)) {
-            const std::optional<Element> e = describe(child);
-            out += QString(depth * 2, QLatin1Char(' '))
-                + QStringLiteral("%1 \"%2\" %3,%4 %5x%6\n")
-                      .arg(e->role, e->name)
-                      .arg(e->extents.x())
-                      .arg(e->extents.y())
-                      .arg(e->extents.width())
-                      .arg(e->extents.height());
-            dumpInto(child, depth + 1, out);
-        }
-        g_object_unref(child);
-    }
+    walkShowing(element, [&](AtspiAccessible *child, AtspiStateSet *, int depth) {
+        const std::optional<Element> e = describe(child);
+        out += QString((depth + 1) * 2, QLatin1Char(' '))
+            + QStringLiteral("%1 \"%2\" %3,%4 %5x%6\n")
+                  .arg(e->role, e->name)
+                  .arg(e->extents.x())
+                  .arg(e->extents.y())
+                  .arg(e->extents.width())
+                  .arg(e->extents.height());
+        return false;
+    });
 }
 
 } // namespace
@@ -239,7 +183,7 @@ QString dump(pid_t pid)
         out += QStringLiteral("application %1 (pid %2)\n").arg(describe(app)->name).arg(appPid);
         if (pid_t(appPid) == pid) {
             atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-            dumpInto(app, 1, out);
+            dumpInto(app, out);
         }
         g_object_unref(app);
     }
@@ -297,34 +241,82 @@ QList<Element> findAll(pid_t pid, const std::function<bool(const Element &)> &ma
     QList<Element> found;
     if (connect()) {
         withApplication(pid, [&](AtspiAccessible *app) {
-            collect(app, match, 0, found);
+            walkShowing(app, [&](AtspiAccessible *child, AtspiStateSet *, int) {
+                const std::optional<Element> e = describe(child);
+                if (e && match(*e))
+                    found.append(*e);
+                return false;
+            });
             return true;
         });
     }
     return found;
 }
 
-std::optional<Element> focused(pid_t pid)
+struct FocusFollower::Listener
 {
-    std::optional<Element> element;
-    if (!connect())
-        return element;
-    withApplication(pid, [&](AtspiAccessible *app) {
-        QList<AtspiAccessible *> chain;
-        collectFocused(app, 0, chain);
-        // A control and the part its focus is passed on to read as focused together (a scroll area
-        // and its viewport, a search box and its field): the one with the keyboard is the deepest
-        // that has a name, else the deepest.
-        for (qsizetype i = chain.size() - 1; i >= 0 && !(element && !element->name.isEmpty()); --i) {
-            const std::optional<Element> e = describe(chain[i]);
-            if (e && (!element || !e->name.isEmpty()))
-                element = e;
+    pid_t pid;
+    AtspiEventListener *listener = nullptr;
+    QList<Element> moves;
+
+    static void onFocus(AtspiEvent *event, void *data)
+    {
+        auto *self = static_cast<Listener *>(data);
+        GError *error = nullptr;
+        if (event->detail1 == 1 && event->source
+            && pid_t(atspi_accessible_get_process_id(event->source, &error)) == self->pid) {
+            if (const std::optional<Element> e = describe(event->source))
+                self->moves.append(*e);
         }
-        for (AtspiAccessible *e : chain)
-            g_object_unref(e);
-        return true;
-    });
-    return element;
+        g_clear_error(&error);
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    // Lets the events that arrived so far reach onFocus.
+    static void deliver()
+    {
+        while (g_main_context_iteration(nullptr, FALSE)) { }
+    }
+};
+
+FocusFollower::FocusFollower(pid_t pid)
+    : m_listener(std::make_unique<Listener>())
+{
+    m_listener->pid = pid;
+    if (!connect())
+        return;
+    m_listener->listener = atspi_event_listener_new(&Listener::onFocus, m_listener.get(), nullptr);
+    GError *error = nullptr;
+    atspi_event_listener_register(m_listener->listener, "object:state-changed:focused", &error);
+    g_clear_error(&error);
+}
+
+FocusFollower::~FocusFollower()
+{
+    if (!m_listener->listener)
+        return;
+    GError *error = nullptr;
+    atspi_event_listener_deregister(m_listener->listener, "object:state-changed:focused", &error);
+    g_clear_error(&error);
+    g_object_unref(m_listener->listener);
+}
+
+void FocusFollower::forget()
+{
+    Listener::deliver();
+    m_listener->moves.clear();
+}
+
+std::optional<Element> FocusFollower::next(std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        Listener::deliver();
+        if (!m_listener->moves.isEmpty())
+            return m_listener->moves.takeFirst();
+        QThread::msleep(10);
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
 }
 
 std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role, std::chrono::milliseconds timeout)

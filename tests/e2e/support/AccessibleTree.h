@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Reads a running program's accessibility tree over AT-SPI, as a screen reader would: elements
@@ -38,10 +39,26 @@ std::optional<Element> find(pid_t pid, const std::function<bool(const Element &)
 // read in one pass.
 QList<Element> findAll(pid_t pid, const std::function<bool(const Element &)> &match);
 
-// The element that has the keyboard focus, none when nothing reads as focused. A control and the
-// part it passes its focus on to read as focused together (a scroll area and its viewport, a
-// search box and its field): this is the deepest of them that has a name, else the deepest.
-std::optional<Element> focused(pid_t pid);
+// Follows the keyboard focus of the application with that pid by the focus events it sends, as a
+// screen reader does: each names the element the focus went to (a control that passes its focus
+// on to a part of it sends the part's).
+class FocusFollower
+{
+public:
+    explicit FocusFollower(pid_t pid);
+    ~FocusFollower();
+    FocusFollower(const FocusFollower &) = delete;
+    FocusFollower &operator=(const FocusFollower &) = delete;
+
+    // Forgets the moves of the focus so far.
+    void forget();
+    // The element the focus moved to next; none when it did not move within `timeout`.
+    std::optional<Element> next(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+private:
+    struct Listener;
+    std::unique_ptr<Listener> m_listener;
+};
 
 // The first showing element with exactly that name (and that role, when one is given).
 std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role = {},

@@ -26,6 +26,19 @@ std::string describe(const QRectF &r)
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
+// What a drag can show when something ends it: the modifiers held and where the pointer is.
+struct SnapInProgress
+{
+    const char *name;
+    std::uint64_t flags;
+    QPointF at;
+};
+const SnapInProgress snapsInProgress[] = {
+    {"zone snap", shift, {900, 540}},
+    {"edge hint", 0, {10, 540}},
+    {"span", shift | control, {1500, 540}},
+};
+
 class DragMonitorTest : public ::testing::Test, protected SimDesktop
 {
 protected:
@@ -242,17 +255,7 @@ TEST_F(DragMonitorTest, StatesFollowTheModifiersAndTheEdges)
 // previewed, the release moves nothing, and the drag after it snaps as usual.
 TEST_F(DragMonitorTest, EscapeCancelsTheSnapOfTheMoveItCancels)
 {
-    const struct
-    {
-        const char *name;
-        std::uint64_t flags;
-        QPointF at;
-    } cases[] = {
-        {"zone snap", shift, {900, 540}},
-        {"edge hint", 0, {10, 540}},
-        {"span", shift | control, {1500, 540}},
-    };
-    for (const auto &c : cases) {
+    for (const SnapInProgress &c : snapsInProgress) {
         SCOPED_TRACE(c.name);
         sim.setUserFrame(window, startFrame);
         sim.clearFrameRequests();
@@ -286,17 +289,7 @@ TEST_F(DragMonitorTest, EscapeCancelsTheSnapOfTheMoveItCancels)
 // press the same way; another window closing changes nothing.
 TEST_F(DragMonitorTest, TheDraggedWindowClosingTakesTheOverlayAndTheReleaseMovesNothing)
 {
-    const struct
-    {
-        const char *name;
-        std::uint64_t flags;
-        QPointF at;
-    } cases[] = {
-        {"zone snap", shift, {900, 540}},
-        {"edge hint", 0, {10, 540}},
-        {"span", shift | control, {1500, 540}},
-    };
-    for (const auto &c : cases) {
+    for (const SnapInProgress &c : snapsInProgress) {
         SCOPED_TRACE(c.name);
         window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
         press();

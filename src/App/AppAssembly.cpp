@@ -16,6 +16,7 @@
 #include "Overlay/SnapGhostController.h"
 #include "Permissions/FirstRunTourView.h"
 #include "Permissions/OnboardingView.h"
+#include "Settings/DSMessage.h"
 #include "Window/WindowSessionManager.h"
 
 #include "Localization/L10n.h"
@@ -29,7 +30,6 @@
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 
@@ -177,12 +177,9 @@ void AppAssembly::installStatusItem()
 
 void AppAssembly::about()
 {
-    QMessageBox box(QMessageBox::NoIcon, L10n::text("About Paneloom"),
-        QStringLiteral("Paneloom\n")
-            + (m_env.build == QLatin1String("0") ? L10n::text("Version %1").arg(m_env.shortVersion)
-                                                 : L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build)));
-    box.setTextFormat(Qt::PlainText);
-    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    DSMessage box(L10n::text("About Paneloom"), QStringLiteral("Paneloom"),
+        m_env.build == QLatin1String("0") ? L10n::text("Version %1").arg(m_env.shortVersion)
+                                          : L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build));
     box.exec();
 }
 

@@ -2,7 +2,6 @@
 
 #include "Localization/L10n.h"
 #include "Overlay/ZoneOverlayAccessible.h"
-#include "Overlay/OverlayContrast.h"
 #include "Overlay/ZoneOverlayGeometry.h"
 #include "Settings/DesignSystem.h"
 
@@ -433,7 +432,7 @@ void ZoneOverlayView::paintNumber(QPainter &p, const QRectF &r, int index, int s
     const QRectF plate(r.center() - QPointF(plateSize.width() / 2, plateSize.height() / 2), plateSize);
     const bool fits = plate.width() < r.width() && plate.height() < r.height();
     if (fits) {
-        const QColor plateColor = (state & Hovered) ? OverlayContrast::fillUnderWhiteText(accent())
+        const QColor plateColor = (state & Hovered) ? DS::fillUnderWhiteText(accent())
                                                     : (m_opaque ? opaquePlate : translucentPlate);
         p.fillPath(DS::Shape::rounded(14).path(plate), plateColor);
         // On the solid plate the numeral's soft edges blend with the plate alone.

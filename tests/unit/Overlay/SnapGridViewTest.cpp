@@ -1,6 +1,6 @@
 #include "App/Appearance.h"
-#include "Overlay/OverlayContrast.h"
 #include "Overlay/SnapGridView.h"
+#include "Settings/DesignSystem.h"
 #include "support/UiCheck.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +134,7 @@ TEST(SnapGridView, TilesRespondToThePointerAndTheirNumbersRead)
             const QPoint middle = image.rect().center();
             for (int y = middle.y() - 8; y <= middle.y() + 8; ++y) {
                 for (int x = middle.x() - 8; x <= middle.x() + 8; ++x)
-                    ink = std::max(ink, OverlayContrast::ratio(fill, image.pixelColor(x, y)));
+                    ink = std::max(ink, DS::contrast(fill, image.pixelColor(x, y)));
             }
             return std::tuple{fill, edge, ink};
         };
@@ -143,7 +143,7 @@ TEST(SnapGridView, TilesRespondToThePointerAndTheirNumbersRead)
         tile->setAttribute(Qt::WA_UnderMouse, true);
         const auto [hoverFill, hoverEdge, hoverInk] = look();
         EXPECT_NE(hoverFill, restFill) << "the tile deepens under the pointer";
-        EXPECT_GE(OverlayContrast::ratio(hoverEdge, hoverFill), OverlayContrast::ratio(restEdge, restFill))
+        EXPECT_GE(DS::contrast(hoverEdge, hoverFill), DS::contrast(restEdge, restFill))
             << "and its edge firms up";
         EXPECT_GE(hoverInk, 4.5) << "the number under the pointer on " << hoverFill.name().toStdString();
         const std::string name = scheme == Appearance::Scheme::Dark ? "dark" : "light";

@@ -77,6 +77,7 @@ public:
     void restoreFullAlpha() override { }
     void fadeOut(std::chrono::milliseconds) override { m_visible = false; }
     void prepare() override { }
+    void drawAhead() override { }
     void setAppearance(const std::optional<QPalette> &) override { }
 
 private:

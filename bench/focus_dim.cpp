@@ -378,10 +378,8 @@ std::vector<std::uint32_t> baselineImage(const QRect &area, const QRect &hole, s
 void BM_MoveToHole(benchmark::State &state)
 {
     session->run({QStringLiteral("xsetroot"), QStringLiteral("-solid"), QStringLiteral("#204060")});
-    ChildProcess::Options options;
-    options.environment = session->environment();
     QString error;
-    std::unique_ptr<ChildProcess> compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+    std::unique_ptr<ChildProcess> compositor = startCompositor(*session, &error);
     if (!compositor) {
         state.SkipWithError("xcompmgr does not start");
         return;

@@ -172,10 +172,8 @@ void BM_HoverToPixel(benchmark::State &state)
 {
     std::unique_ptr<ChildProcess> compositor;
     if (state.range(0)) {
-        ChildProcess::Options options;
-        options.environment = session->environment();
         QString error;
-        compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+        compositor = startCompositor(*session, &error);
         settle(std::chrono::milliseconds(1000));
     }
     std::vector<double> hover, bare;

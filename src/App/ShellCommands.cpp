@@ -1,6 +1,7 @@
 #include "App/ShellCommands.h"
 
 #include "Display/DisplayManager.h"
+#include "Localization/DateText.h"
 #include "Localization/L10n.h"
 #include "Models/JsonCodec.h"
 #include "Persistence/LayoutStore.h"
@@ -9,8 +10,6 @@
 #include "Window/ZoneGeometry.h"
 
 #include <QDateTime>
-#include <QLocale>
-#include <QRegularExpression>
 
 namespace {
 
@@ -197,7 +196,7 @@ void ShellCommands::promptSaveSession()
 {
     const std::optional<QString> answer = m_dialogs.askForName(NamePrompt{L10n::text("Save Scene"),
         L10n::text("Captures the position of every open window across every running app."),
-        defaultSceneName(QDateTime::currentDateTime(), QLocale()), L10n::text("Scene name"), L10n::text("Save")});
+        DateText::mediumDateShortTime(QDateTime::currentDateTime()), L10n::text("Scene name"), L10n::text("Save")});
     if (!answer)
         return;
     const QString name = answer->trimmed();
@@ -238,19 +237,6 @@ void ShellCommands::promptNewProfileFromCurrent()
         return;
     const DisplayProfile profile = m_layouts.addProfileCapturingDisplayUUIDs(name, uuids);
     m_layouts.setActiveProfile(profile.id, true);
-}
-
-QString ShellCommands::defaultSceneName(const QDateTime &when, const QLocale &locale)
-{
-    // A medium date (abbreviated month, no weekday) made from the locale's long one, so the order
-    // and punctuation stay the locale's; and the short time, which carries no seconds.
-    QString date = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*|\\s*[,.]?\\s*d{4}"));
-    date.remove(weekday);
-    date.replace(QRegularExpression(QStringLiteral("M{4}")), QStringLiteral("MMM"));
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    time.remove(QRegularExpression(QStringLiteral("[:.]ss")));
-    return locale.toString(when.date(), date.trimmed()) + QLatin1Char(' ') + locale.toString(when.time(), time);
 }
 
 QString ShellCommands::nextUntitledProfileName(const QList<DisplayProfile> &profiles)

@@ -8,8 +8,6 @@
 #include "Models/WindowSession.h"
 #include "Platform/WindowSystem.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QObject>
 #include <QPointF>
 #include <QStringList>
@@ -56,9 +54,6 @@ public:
     // "New Profile", else "New Profile 2", "New Profile 3", … : the first name no profile has
     // (exact, case-sensitive comparison).
     static QString nextUntitledProfileName(const QList<DisplayProfile> &profiles);
-    // The name "Save Scene" suggests: the date with an abbreviated month and the time without
-    // seconds, in `locale`.
-    static QString defaultSceneName(const QDateTime &when, const QLocale &locale);
 
     // The connected displays' UUID strings in the display manager's order, screens without one
     // left out.

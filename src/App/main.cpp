@@ -16,6 +16,7 @@
 #include "Platform/X11/X11SelectionOwner.h"
 #include "Platform/X11/X11TrayColors.h"
 #include "Settings/DSButtonAccessible.h"
+#include "Settings/DSPickerAccessible.h"
 #include "Settings/MainBundle.h"
 #include "Settings/UserDefaults.h"
 
@@ -115,6 +116,7 @@ int main(int argc, char **argv)
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     DSButtonAccessible::installFactory();
+    DSPickerAccessible::installFactory();
     QtScheduler scheduler;
     instance.listen(scheduler);
 

@@ -71,6 +71,7 @@ void DragMonitor::start()
         connect(&m_pointer, &PointerMonitor::escapePressed, this, &DragMonitor::escapePressed),
         connect(&m_observer, &DragObserver::frameReported, this, &DragMonitor::frameReported),
         connect(&m_observer, &DragObserver::moveRequested, this, &DragMonitor::moveRequested),
+        connect(&m_observer, &DragObserver::windowGone, this, &DragMonitor::windowGone),
     };
     if (!m_pointer.start())
         Log::drag().error(QStringLiteral("The pointer cannot be observed; windows are not snapped by dragging"));
@@ -180,6 +181,29 @@ void DragMonitor::moveRequested(WindowRef window)
         proofArrived();
 }
 
+void DragMonitor::windowGone(WindowRef window)
+{
+    if (!m_mouseIsDown)
+        return;
+    // The window the press would move is gone: the overlay goes with it, and the rest of the
+    // press, its release included, does nothing.
+    if (m_capturedWindow ? m_capturedWindow == window : m_draggedWindow == window) {
+        Log::drag().info(QStringLiteral("The dragged window closed; nothing is snapped"));
+        cancelSnap();
+        return;
+    }
+    if (m_initialFocusedWindow == window) {
+        m_initialFocusedWindow.reset();
+        m_initialWindowPosition.reset();
+        m_focusedWindowPosition.reset();
+    }
+    if (m_draggedWindow == window) {
+        m_draggedWindow.reset();
+        m_draggedWindowInitialBounds.reset();
+        m_draggedWindowBounds.reset();
+    }
+}
+
 void DragMonitor::proofArrived()
 {
     if (m_isDragging && !m_capturedWindow)
@@ -259,6 +283,9 @@ bool DragMonitor::captureWindow()
         window = AXWindow::focusedWindow();
     if (!window || m_appRules.shouldIgnore(*window))
         return false;
+    // Followed, so that its closing is heard.
+    if (window != m_draggedWindow && window != m_initialFocusedWindow)
+        m_observer.follow(*window);
     m_capturedWindow = window;
     return true;
 }

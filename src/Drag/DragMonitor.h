@@ -29,7 +29,8 @@ class ZoneOverlayController;
 // chosen zone, or into the rectangle enclosing the collected ones. Without the snap modifier a
 // drag against a screen edge previews and applies a half, a quarter or the whole display.
 // Nothing is grabbed or altered: events only are observed, and the window is moved afterwards.
-// Escape during the drag cancels the window manager's move, and with it the snap.
+// Escape during the drag cancels the window manager's move, and with it the snap; the dragged
+// window closing ends the snap too.
 //
 // Which window moves: the managed window under the pointer at the press (never one of ours), or,
 // when none is found, the focused window. It is taken only once the window manager proves that
@@ -76,6 +77,7 @@ private:
     void escapePressed();
     void frameReported(WindowRef window, const QRectF &frame);
     void moveRequested(WindowRef window);
+    void windowGone(WindowRef window);
     // The proof that a window moves came after the motion that needed it.
     void proofArrived();
 

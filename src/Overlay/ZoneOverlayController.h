@@ -69,6 +69,10 @@ public:
     // Makes the panels of every display now and paints them once, so that the first show does
     // not wait for a window to be made.
     void preparePanels();
+    // Draws, while the panel is hidden, what show(point) will draw, so that the show that follows
+    // waits for nothing: the hold-to-preview monitor spends its delay on it. Nothing is shown and
+    // nothing of the controller's state changes.
+    void prepareShow(const QPointF &point);
 
     // The zones collected for a multi-zone snap; the drag monitor reads and writes them.
     QSet<QUuid> selectedZoneIDs;
@@ -90,6 +94,8 @@ private:
     std::optional<Lookup> lookUp(const QPointF &point) const;
     ZoneOverlaySurface &panel(const Screen &screen, const QString &uuid);
     void update(ZoneOverlaySurface &panel, const Screen &screen, const Layout &layout);
+    ZoneOverlayContent content(const Screen &screen, const Layout &layout, const std::optional<QUuid> &hovered,
+        const QSet<QUuid> &selected) const;
     // Shows the panel with the active state: an entrance from hidden, a plain redraw otherwise.
     void present(const Screen &screen, const QString &uuid);
     void cancelPreviewHide();

@@ -1,5 +1,6 @@
 #include "Settings/SceneSheets.h"
 
+#include "Localization/DateText.h"
 #include "Localization/L10n.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
@@ -7,7 +8,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -75,10 +75,7 @@ SceneNameSheet *SceneNameSheet::rename(
 
 QString SceneNameSheet::suggestedName()
 {
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::ShortFormat);
+    return DateText::mediumDateShortTime(QDateTime::currentDateTime());
 }
 
 void SceneNameSheet::submit()

@@ -226,23 +226,3 @@ TEST(ShellCommands, NavigationAndFocusModeItems)
     f.commands.run(StatusCommand::Quit);
     EXPECT_EQ(quit.size(), 1);
 }
-
-TEST(ShellCommands, TheSuggestedSceneNameIsAMediumDateAndAShortTimeOfTheLocale)
-{
-    const QDateTime when(QDate(2026, 12, 6), QTime(9, 5, 42));
-    struct Case
-    {
-        const char *locale;
-        const char *expected;
-    };
-    const Case cases[] = {
-        {"en_US", "Dec 6, 2026 9:05 AM"},
-        {"en_GB", "6 Dec 2026 09:05"},
-        {"de_DE", "6. Dez. 2026 09:05"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(ShellCommands::defaultSceneName(when, QLocale(QString::fromLatin1(c.locale))),
-            QString::fromUtf8(c.expected))
-            << c.locale;
-    }
-}

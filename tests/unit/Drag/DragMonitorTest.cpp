@@ -26,6 +26,19 @@ std::string describe(const QRectF &r)
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
+// What a drag can show when something ends it: the modifiers held and where the pointer is.
+struct SnapInProgress
+{
+    const char *name;
+    std::uint64_t flags;
+    QPointF at;
+};
+const SnapInProgress snapsInProgress[] = {
+    {"zone snap", shift, {900, 540}},
+    {"edge hint", 0, {10, 540}},
+    {"span", shift | control, {1500, 540}},
+};
+
 class DragMonitorTest : public ::testing::Test, protected SimDesktop
 {
 protected:
@@ -251,17 +264,7 @@ TEST_F(DragMonitorTest, StatesFollowTheModifiersAndTheEdges)
 // previewed, the release moves nothing, and the drag after it snaps as usual.
 TEST_F(DragMonitorTest, EscapeCancelsTheSnapOfTheMoveItCancels)
 {
-    const struct
-    {
-        const char *name;
-        std::uint64_t flags;
-        QPointF at;
-    } cases[] = {
-        {"zone snap", shift, {900, 540}},
-        {"edge hint", 0, {10, 540}},
-        {"span", shift | control, {1500, 540}},
-    };
-    for (const auto &c : cases) {
+    for (const SnapInProgress &c : snapsInProgress) {
         SCOPED_TRACE(c.name);
         sim.setUserFrame(window, startFrame);
         sim.clearFrameRequests();
@@ -285,6 +288,57 @@ TEST_F(DragMonitorTest, EscapeCancelsTheSnapOfTheMoveItCancels)
     drag({400, 300});
     hold(shift);
     drag({900, 540});
+    release();
+    hold(0);
+    EXPECT_EQ(frame(), QRectF(640, 0, 640, 1080)) << describe(frame());
+}
+
+// The dragged window closes with the button still down: whatever the drag showed goes at once,
+// and the release moves nothing. A window that closes before it was taken for the drag ends the
+// press the same way; another window closing changes nothing.
+TEST_F(DragMonitorTest, TheDraggedWindowClosingTakesTheOverlayAndTheReleaseMovesNothing)
+{
+    for (const SnapInProgress &c : snapsInProgress) {
+        SCOPED_TRACE(c.name);
+        window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
+        press();
+        drag({400, 300});
+        hold(c.flags);
+        drag(c.at);
+        ASSERT_TRUE(monitor->capturedWindow());
+        ASSERT_FALSE(overlay->showing.isEmpty());
+        sim.clearFrameRequests();
+        sim.closeWindow(window);
+        EXPECT_TRUE(overlay->showing.isEmpty()) << "the overlay goes with the window";
+        EXPECT_FALSE(monitor->mouseIsDown());
+        move(c.at + QPointF(5, 5));
+        EXPECT_TRUE(overlay->showing.isEmpty()) << "the rest of the press shows nothing";
+        release();
+        hold(0);
+        EXPECT_FALSE(requested()) << describe(*requested());
+    }
+
+    // Closed before the drag took it: nothing shows for the rest of the press.
+    window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
+    press();
+    move({400, 300});
+    sim.closeWindow(window);
+    hold(shift);
+    move({900, 540});
+    EXPECT_TRUE(overlay->showing.isEmpty());
+    release();
+    hold(0);
+
+    // Another window closing mid-drag leaves the snap alone.
+    window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
+    const WindowRef other = sim.addWindow(
+        {.pid = 43, .appId = QStringLiteral("org.example.Other"), .frame = QRectF(1200, 600, 300, 200)});
+    press();
+    drag({400, 300});
+    hold(shift);
+    drag({900, 540});
+    sim.closeWindow(other);
+    EXPECT_EQ(overlay->showing, QStringLiteral("zones DP-1"));
     release();
     hold(0);
     EXPECT_EQ(frame(), QRectF(640, 0, 640, 1080)) << describe(frame());

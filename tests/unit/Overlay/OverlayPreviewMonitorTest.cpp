@@ -59,6 +59,10 @@ TEST_F(PreviewMonitorTest, HoldingTheSnapModifierAloneShowsAfterTheDelayAndRelea
 {
     sim.pointer().setModifiers(shift);
     EXPECT_TRUE(monitor->isShowPending());
+    // The delay is spent drawing what the show will bring.
+    ASSERT_EQ(surfaces.count(uuid(0)), 1u);
+    EXPECT_EQ(surfaces.at(uuid(0))->drawsAhead, 1);
+    EXPECT_FALSE(surfaces.at(uuid(0))->visible);
     scheduler.advance(499ms);
     EXPECT_FALSE(shown());
     scheduler.advance(1ms);

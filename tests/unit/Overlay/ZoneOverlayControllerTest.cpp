@@ -106,6 +106,43 @@ TEST_F(OverlayControllerTest, ShowDrawsTheDisplayUnderThePointWithItsHoveredZone
     EXPECT_EQ(overlay->zoneIDAtCursor(QPointF(1200, 100)), right.zones[1].id);
 }
 
+// What show() will draw is drawn ahead on the hidden panel of the display under the point: the
+// same zones and hover, the entrance still the show's own. Nothing shows and nothing of the
+// controller's state changes; a panel that shows already is left alone.
+TEST_F(OverlayControllerTest, PreparingAShowDrawsItsContentAheadAndShowsNothing)
+{
+    overlay->prepareShow(QPointF(700, 100));
+    ASSERT_EQ(surfaces.size(), 1u);
+    FakeZoneOverlaySurface &s = surface(0);
+    EXPECT_EQ(s.drawsAhead, 1);
+    EXPECT_FALSE(s.visible);
+    EXPECT_EQ(s.fadeIns, 0);
+    EXPECT_FALSE(overlay->activeScreen());
+    EXPECT_FALSE(overlay->hoveredZoneID());
+    EXPECT_EQ(s.content.zones, left.zones);
+    EXPECT_EQ(s.content.hoveredZoneID, left.zones[1].id);
+    EXPECT_EQ(s.content.entranceID, 0);
+    const ZoneOverlayContent prepared = s.content;
+
+    overlay->show(QPointF(700, 100));
+    ZoneOverlayContent shown = s.content;
+    EXPECT_EQ(shown.entranceID, 1) << "the show begins the entrance";
+    shown.entranceID = prepared.entranceID;
+    EXPECT_EQ(shown, prepared) << "the show draws what was drawn ahead";
+
+    overlay->prepareShow(QPointF(700, 100));
+    overlay->prepareShow(QPointF(1200, 100)); // while another display shows
+    EXPECT_EQ(s.drawsAhead, 1);
+    EXPECT_EQ(surfaces.size(), 1u);
+    overlay->hide();
+    scheduler.advance(1s);
+    overlay->prepareShow(QPointF(100, 490)); // over no zone: drawn with none hovered
+    EXPECT_EQ(s.drawsAhead, 2);
+    EXPECT_EQ(s.content.hoveredZoneID, std::nullopt);
+    overlay->prepareShow(QPointF(5000, 100)); // off every display
+    EXPECT_EQ(s.drawsAhead, 2);
+}
+
 TEST_F(OverlayControllerTest, ShowOffEveryDisplayHidesAndTheQueriesAnswerNone)
 {
     overlay->show(QPointF(100, 100));

@@ -117,6 +117,26 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     m_wiring.set(m_statusItem.model, [this] { return statusMenuModel(); });
     m_wiring.set(m_statusItem.trigger, [this](const MenuEntry &entry) { m_commands.run(entry); });
     m_wiring.set(m_delegate->setStatusToolTip, [this](const QString &text) { m_statusItem.setToolTip(text); });
+
+    // However many scenes the file holds, reading them never holds back the first window: they
+    // are read once it has been painted (whatever needs them sooner reads them when it asks).
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool AppAssembly::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window of the program's own, not a floating panel painted ahead.
+    if (event->type() == QEvent::Paint && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window()->windowType() == Qt::Window) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        const QPointer<AppAssembly> self(this);
+        scheduler().after(std::chrono::milliseconds(0), [self] {
+            if (self)
+                self->m_sessionStore.load();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 AppAssembly::~AppAssembly()

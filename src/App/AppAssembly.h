@@ -99,6 +99,10 @@ public:
     InputMachinery makeControllers(LaunchHooks hooks) override;
     void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) override;
 
+protected:
+    // Reads the scenes once a window of the program has been painted.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void makeZoneOverlay();
     std::unique_ptr<InputService> makeHotkeys(std::function<void(const HotkeyAction &)> appAction);

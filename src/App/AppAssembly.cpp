@@ -6,6 +6,7 @@
 #include "App/ZoneResizeService.h"
 #include "Apps/AppLauncher.h"
 #include "Apps/AppRuleEngine.h"
+#include "Display/MainScreen.h"
 #include "Drag/DragMonitor.h"
 #include "Hotkeys/HotkeyRecorder.h"
 #include "Overlay/OverlayPreviewMonitor.h"
@@ -15,6 +16,7 @@
 #include "Overlay/SnapGhostController.h"
 #include "Permissions/FirstRunTourView.h"
 #include "Permissions/OnboardingView.h"
+#include "Settings/DSMessage.h"
 #include "Window/WindowSessionManager.h"
 
 #include "Localization/L10n.h"
@@ -28,7 +30,6 @@
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 
@@ -157,7 +158,8 @@ bool AppAssembly::desktopReducesMotion() const
 QList<MenuEntry> AppAssembly::statusMenuModel() const
 {
     return StatusMenu::build(m_layoutStore, m_sessionStore,
-        StatusMenuState{m_displayManager.screens(), m_overlays.isFocusModeOn(), m_permission.isTrusted()});
+        StatusMenuState{m_displayManager.screens(), m_overlays.isFocusModeOn(), m_permission.isTrusted(),
+            m_overlays.canFocusModeDim()});
 }
 
 void AppAssembly::installApplicationMenu()
@@ -195,12 +197,9 @@ void AppAssembly::installStatusItem()
 
 void AppAssembly::about()
 {
-    QMessageBox box(QMessageBox::NoIcon, L10n::text("About Paneloom"),
-        QStringLiteral("Paneloom\n")
-            + (m_env.build == QLatin1String("0") ? L10n::text("Version %1").arg(m_env.shortVersion)
-                                                 : L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build)));
-    box.setTextFormat(Qt::PlainText);
-    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    DSMessage box(L10n::text("About Paneloom"), QStringLiteral("Paneloom"),
+        m_env.build == QLatin1String("0") ? L10n::text("Version %1").arg(m_env.shortVersion)
+                                          : L10n::text("Version %1 (%2)").arg(m_env.shortVersion, m_env.build));
     box.exec();
 }
 
@@ -239,6 +238,12 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     // reaction for a desktop's bound layout.
     m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, panels, scheduler);
     m_wiring.set(m_world.layoutHUD, m_layoutHUD.get());
+    // Focus mode turned on where it cannot dim says so on screen, where the user looks.
+    connect(&m_overlays, &ShellOverlays::focusModeNeedsCompositor, m_layoutHUD.get(), [this] {
+        if (const std::optional<Screen> screen = MainScreen::of(m_displayManager.screens()))
+            m_layoutHUD->showNotice(L10n::text("Focus mode needs a compositing manager"), *screen,
+                screen->displayUUID.value_or(screen->outputName));
+    });
     m_windowActions = std::make_unique<WindowActions>(
         m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get(),
         &m_snapFeedback);

@@ -2,11 +2,7 @@
 
 #include "App/SettingsPortal.h"
 
-#include "Logging/Log.h"
-
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusVariant>
+#include "Settings/DesignSystem.h"
 
 namespace Appearance {
 
@@ -15,22 +11,20 @@ namespace {
 struct Colors
 {
     QColor window, windowText, base, alternateBase, text, button, buttonText, brightText, highlight, highlightedText,
-        link, linkVisited, toolTipBase, toolTipText, placeholder, disabledText, light, midlight, mid, dark, shadow;
+        link, linkVisited, toolTipBase, toolTipText, light, midlight, mid, dark, shadow;
 };
 
 const Colors lightColors{QColor(0xEF, 0xEF, 0xF1), QColor(0x1D, 0x1D, 0x1F), QColor(0xFF, 0xFF, 0xFF),
     QColor(0xF5, 0xF5, 0xF7), QColor(0x1D, 0x1D, 0x1F), QColor(0xF7, 0xF7, 0xF9), QColor(0x1D, 0x1D, 0x1F),
     QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x7A, 0xFF), QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x66, 0xD6),
-    QColor(0x6A, 0x3D, 0xB8), QColor(0xFF, 0xFF, 0xF0), QColor(0x1D, 0x1D, 0x1F), QColor(0x8E, 0x8E, 0x93),
-    QColor(0xA1, 0xA1, 0xA6), QColor(0xFF, 0xFF, 0xFF), QColor(0xE5, 0xE5, 0xEA), QColor(0xC7, 0xC7, 0xCC),
-    QColor(0x8E, 0x8E, 0x93), QColor(0x3A, 0x3A, 0x3C)};
+    QColor(0x6A, 0x3D, 0xB8), QColor(0xFF, 0xFF, 0xF0), QColor(0x1D, 0x1D, 0x1F), QColor(0xFF, 0xFF, 0xFF),
+    QColor(0xE5, 0xE5, 0xEA), QColor(0xC7, 0xC7, 0xCC), QColor(0x8E, 0x8E, 0x93), QColor(0x3A, 0x3A, 0x3C)};
 
 const Colors darkColors{QColor(0x2A, 0x2A, 0x2D), QColor(0xEC, 0xEC, 0xEE), QColor(0x1E, 0x1E, 0x20),
     QColor(0x26, 0x26, 0x29), QColor(0xEC, 0xEC, 0xEE), QColor(0x37, 0x37, 0x3A), QColor(0xEC, 0xEC, 0xEE),
     QColor(0xFF, 0xFF, 0xFF), QColor(0x0A, 0x84, 0xFF), QColor(0xFF, 0xFF, 0xFF), QColor(0x40, 0x9C, 0xFF),
-    QColor(0xB4, 0x8C, 0xF2), QColor(0x3A, 0x3A, 0x3C), QColor(0xEC, 0xEC, 0xEE), QColor(0x8E, 0x8E, 0x93),
-    QColor(0x6C, 0x6C, 0x70), QColor(0x4A, 0x4A, 0x4E), QColor(0x40, 0x40, 0x44), QColor(0x2E, 0x2E, 0x31),
-    QColor(0x1A, 0x1A, 0x1C), QColor(0x0A, 0x0A, 0x0B)};
+    QColor(0xB4, 0x8C, 0xF2), QColor(0x3A, 0x3A, 0x3C), QColor(0xEC, 0xEC, 0xEE), QColor(0x4A, 0x4A, 0x4E),
+    QColor(0x40, 0x40, 0x44), QColor(0x2E, 0x2E, 0x31), QColor(0x1A, 0x1A, 0x1C), QColor(0x0A, 0x0A, 0x0B)};
 
 } // namespace
 
@@ -52,14 +46,17 @@ QPalette palette(Scheme scheme)
     p.setColor(QPalette::LinkVisited, c.linkVisited);
     p.setColor(QPalette::ToolTipBase, c.toolTipBase);
     p.setColor(QPalette::ToolTipText, c.toolTipText);
-    p.setColor(QPalette::PlaceholderText, c.placeholder);
     p.setColor(QPalette::Light, c.light);
     p.setColor(QPalette::Midlight, c.midlight);
     p.setColor(QPalette::Mid, c.mid);
     p.setColor(QPalette::Dark, c.dark);
     p.setColor(QPalette::Shadow, c.shadow);
+    // Placeholders and disabled text take the design system's quiet tone, which keeps 3:1 on
+    // every ground of the look.
+    const QColor quiet = DS::tertiary(p);
+    p.setColor(QPalette::PlaceholderText, quiet);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(QPalette::Disabled, role, c.disabledText);
+        p.setColor(QPalette::Disabled, role, quiet);
     }
     p.setColor(QPalette::Disabled, QPalette::Highlight, c.mid);
     return p;
@@ -72,27 +69,9 @@ Scheme resolve(std::optional<Scheme> chosen, std::optional<Scheme> desktop)
     return desktop.value_or(Scheme::Light);
 }
 
-QVariant portalValue(const QVariant &value)
-{
-    QVariant v = value;
-    // The portal's Read answers a variant inside a variant; ReadOne and the change signal one.
-    for (int depth = 0; depth < 4 && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
-        v = qvariant_cast<QDBusVariant>(v).variant();
-    if (v.userType() == qMetaTypeId<QDBusArgument>()) {
-        // A variant that arrived undemarshalled.
-        const QDBusArgument argument = qvariant_cast<QDBusArgument>(v);
-        if (argument.currentType() != QDBusArgument::VariantType)
-            return {};
-        QDBusVariant inner;
-        argument >> inner;
-        return portalValue(inner.variant());
-    }
-    return v;
-}
-
 std::optional<Scheme> schemeFromPortalValue(const QVariant &value)
 {
-    const QVariant v = portalValue(value);
+    const QVariant v = SettingsPortal::unwrap(value);
     if (v.userType() != QMetaType::UInt && v.userType() != QMetaType::Int)
         return std::nullopt;
     switch (v.toUInt()) {
@@ -119,27 +98,12 @@ DesktopColorScheme::DesktopColorScheme(bool readDesktop, QObject *parent)
 {
     if (!readDesktop)
         return;
-    std::optional<QDBusConnection> bus = SettingsPortal::sessionBus();
-    if (!bus)
-        return;
-    SettingsPortal::followChanges(*bus, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    read(*bus);
-}
-
-void DesktopColorScheme::read(QDBusConnection &bus)
-{
-    if (const auto value = SettingsPortal::read(bus, appearanceGroup, colorSchemeKey)) {
-        set(Appearance::schemeFromPortalValue(*value));
-        return;
-    }
-    Log::app().debug(QStringLiteral("Desktop colour scheme not readable; using light"));
-}
-
-void DesktopColorScheme::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
-{
-    if (group != appearanceGroup || key != colorSchemeKey)
-        return;
-    set(Appearance::schemeFromPortalValue(value.variant()));
+    auto *portal = new SettingsPortal({{appearanceGroup, colorSchemeKey}}, this);
+    connect(
+        portal, &SettingsPortal::settingChanged, this, [this](const QString &, const QString &, const QVariant &value) {
+            set(Appearance::schemeFromPortalValue(value));
+        });
+    portal->follow();
 }
 
 void DesktopColorScheme::set(std::optional<Appearance::Scheme> scheme)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
 #include <QVariant>
@@ -20,18 +19,12 @@ QPalette palette(Scheme scheme);
 // `chosen` when the user picked one, else the desktop's preference, else light.
 Scheme resolve(std::optional<Scheme> chosen, std::optional<Scheme> desktop);
 
-// A value read from the desktop's settings portal, however deeply the reply wraps it in D-Bus
-// variants; invalid when it cannot be unwrapped.
-QVariant portalValue(const QVariant &value);
-
 // The value of the desktop portal's "org.freedesktop.appearance" "color-scheme" setting
 // (1 prefers dark, 2 prefers light, 0 has no preference), however deeply the reply wraps it in
 // D-Bus variants. No preference and anything unexpected answer none.
 std::optional<Scheme> schemeFromPortalValue(const QVariant &value);
 
 } // namespace Appearance
-
-class QDBusConnection;
 
 // The desktop's colour-scheme preference, read from the freedesktop settings portal over the
 // session bus and followed while the program runs. Without a session bus or portal it stays
@@ -50,11 +43,6 @@ public:
 Q_SIGNALS:
     void changed();
 
-private Q_SLOTS:
-    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-
 private:
-    void read(QDBusConnection &bus);
-
     std::optional<Appearance::Scheme> m_current;
 };

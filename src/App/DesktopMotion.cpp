@@ -1,9 +1,6 @@
 #include "App/DesktopMotion.h"
 
-#include "App/Appearance.h"
 #include "App/SettingsPortal.h"
-
-#include <QDBusVariant>
 
 namespace {
 
@@ -19,18 +16,20 @@ DesktopMotion::DesktopMotion(bool readDesktop, QObject *parent)
 {
     if (!readDesktop)
         return;
-    std::optional<QDBusConnection> bus = SettingsPortal::sessionBus();
-    if (!bus)
-        return;
-    SettingsPortal::followChanges(*bus, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    read(*bus, appearanceGroup, reducedMotionKey);
-    read(*bus, gnomeInterfaceGroup, enableAnimationsKey);
+    auto *portal
+        = new SettingsPortal({{appearanceGroup, reducedMotionKey}, {gnomeInterfaceGroup, enableAnimationsKey}}, this);
+    connect(portal, &SettingsPortal::settingChanged, this,
+        [this](const QString &group, const QString &key, const QVariant &value) {
+            if (const auto reading = fromPortal(group, key, value))
+                take(*reading);
+        });
+    portal->follow();
 }
 
 std::optional<DesktopMotion::Reading> DesktopMotion::fromPortal(
     const QString &group, const QString &key, const QVariant &value)
 {
-    const QVariant v = Appearance::portalValue(value);
+    const QVariant v = SettingsPortal::unwrap(value);
     if (group == appearanceGroup && key == reducedMotionKey) {
         if (v.userType() != QMetaType::UInt && v.userType() != QMetaType::Int)
             return std::nullopt;
@@ -42,20 +41,6 @@ std::optional<DesktopMotion::Reading> DesktopMotion::fromPortal(
         return Reading{false, !v.toBool()};
     }
     return std::nullopt;
-}
-
-void DesktopMotion::read(QDBusConnection &bus, const QString &group, const QString &key)
-{
-    if (const auto value = SettingsPortal::read(bus, group, key)) {
-        if (const auto reading = fromPortal(group, key, *value))
-            take(*reading);
-    }
-}
-
-void DesktopMotion::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
-{
-    if (const auto reading = fromPortal(group, key, value.variant()))
-        take(*reading);
 }
 
 void DesktopMotion::take(const Reading &reading)

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QDBusVariant>
 #include <QObject>
 #include <QVariant>
 
 #include <optional>
-
-class QDBusConnection;
 
 // Whether the desktop asks programs to keep motion down, read from the freedesktop settings
 // portal and followed while the program runs: the portal's own "reduced-motion" (1 asks for
@@ -36,12 +33,7 @@ public:
 Q_SIGNALS:
     void changed();
 
-private Q_SLOTS:
-    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-
 private:
-    void read(QDBusConnection &bus, const QString &group, const QString &key);
-
     bool m_portalReduced = false;
     bool m_animationsOff = false;
 };

@@ -5,6 +5,7 @@
 #include "Settings/DSAnimation.h"
 #include "Settings/DSBrandMark.h"
 #include "Settings/DSLabel.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SectionSymbol.h"
 
@@ -73,8 +74,7 @@ protected:
         painter.setPen(color);
         painter.setFont(font());
         painter.drawText(QRect(x + 19, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::TextSingleLine, text());
-        if (hasFocus())
-            DS::paintFocusRing(painter, QRectF(rect()), DS::Shape::capsule(), palette());
+        DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::capsule(), *this);
     }
 
 private:
@@ -153,8 +153,9 @@ protected:
                 DS::accent(p, 0.35 / 4));
         }
         QLinearGradient fill(selected.topLeft(), selected.bottomLeft());
-        fill.setColorAt(0, DS::accent(p));
-        fill.setColorAt(1, DS::accent(p, 0.82));
+        // The accent as a fill under white words, fading a little towards the bottom.
+        fill.setColorAt(0, DS::accentFill(p));
+        fill.setColorAt(1, DS::accentFill(p).lighter(108));
         painter.fillPath(capsule.path(selected), fill);
     }
 

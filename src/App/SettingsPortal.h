@@ -1,27 +1,43 @@
 #pragma once
 
-#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
-#include <optional>
+// A few settings of the desktop's settings portal (org.freedesktop.portal.Settings), followed over
+// the session bus: each is read once when following starts and reported again at every change.
+// Without a session bus or a portal nothing is reported, and nothing waits for one.
+class SettingsPortal : public QObject
+{
+    Q_OBJECT
+public:
+    struct Setting
+    {
+        QString group;
+        QString key;
+    };
 
-class QObject;
+    explicit SettingsPortal(QList<Setting> settings, QObject *parent = nullptr);
 
-// The desktop's settings portal (org.freedesktop.portal.Settings): where the colour scheme and the
-// desktop's wish for less motion are read and followed.
-namespace SettingsPortal {
+    // Reads each setting now, reporting those the portal answers, and from then on reports their
+    // changes. Connect to `settingChanged` first.
+    void follow();
 
-// The session bus, when one is known. Without one the D-Bus library would start a bus of its own
-// (autolaunch), a process nobody stops: then the desktop's settings are simply unknown.
-std::optional<QDBusConnection> sessionBus();
+    // A value the portal sent, however deeply its reply wraps it in D-Bus variants; invalid when it
+    // cannot be unwrapped.
+    static QVariant unwrap(const QVariant &value);
 
-// Has `slot` of `receiver`, (const QString &group, const QString &key, const QDBusVariant &value),
-// called at every change of a setting.
-void followChanges(QDBusConnection &bus, QObject *receiver, const char *slot);
+Q_SIGNALS:
+    // One of the settings asked for has `value` (unwrapped).
+    void settingChanged(const QString &group, const QString &key, const QVariant &value);
 
-// One setting as the portal answers it (possibly still wrapped in variants); none when the portal
-// does not answer at once, or has no such setting.
-std::optional<QVariant> read(QDBusConnection &bus, const QString &group, const QString &key);
+private Q_SLOTS:
+    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
-} // namespace SettingsPortal
+private:
+    bool isFollowed(const QString &group, const QString &key) const;
+
+    QList<Setting> m_settings;
+};

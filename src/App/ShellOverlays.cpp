@@ -6,6 +6,7 @@
 #include "Overlay/FocusDimPanel.h"
 #include "Overlay/SnapGridView.h"
 #include "Persistence/LayoutStore.h"
+#include "Platform/FloatingPanels.h"
 #include "Platform/Platform.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
@@ -19,6 +20,7 @@ ShellOverlays::ShellOverlays(Preferences &preferences, DisplayManager &displays,
     , m_preferences(preferences)
     , m_displays(displays)
     , m_layouts(layouts)
+    , m_panels(panels)
     , m_focusMode(preferences, displays, windows, desktops, scheduler, panels,
           [&panels, &scheduler](const QRectF &frameAX, double dimOpacity) -> std::unique_ptr<FocusDimSurface> {
               auto panel = std::make_unique<FocusDimPanel>(panels, scheduler, frameAX, dimOpacity);
@@ -43,6 +45,13 @@ void ShellOverlays::toggleFocusMode()
     else
         m_focusMode.stop();
     Q_EMIT focusModeToggled(m_focusMode.isOn);
+    if (m_focusMode.isOn && !canFocusModeDim())
+        Q_EMIT focusModeNeedsCompositor();
+}
+
+bool ShellOverlays::canFocusModeDim() const
+{
+    return m_panels.isCompositorRunning();
 }
 
 void ShellOverlays::applyFocusDimOpacity()

@@ -54,6 +54,8 @@ public:
 
     // OverlayControls
     bool isFocusModeOn() const override { return m_focusMode.isOn; }
+    // Whether focus mode can dim now: only a compositor blends the dimming with the desktop.
+    bool canFocusModeDim() const;
     void toggleFocusMode() override;
     void showSnapPalette() override;
     void closeSnapPalette() override;
@@ -62,6 +64,8 @@ public:
 Q_SIGNALS:
     // Focus mode's new state after each toggle.
     void focusModeToggled(bool on);
+    // Focus mode was turned on while it cannot dim: the user is to be told why nothing shows.
+    void focusModeNeedsCompositor();
 
 private:
     struct Target
@@ -80,6 +84,7 @@ private:
     Preferences &m_preferences;
     DisplayManager &m_displays;
     LayoutStore &m_layouts;
+    FloatingPanels &m_panels;
     FocusModeController m_focusMode;
     SnapPaletteController m_snapPalette;
     QPointer<SnapGridPopover> m_snapGridPopover;

@@ -73,7 +73,11 @@ QList<MenuEntry> build(const LayoutStore &layouts, const SessionStore &sessions,
     menu << MenuEntry::item(L10n::text("Gather Stray Windows"), StatusCommand::GatherWindows);
     MenuEntry focus = MenuEntry::item(L10n::text("Focus Mode"), StatusCommand::ToggleFocusMode);
     focus.checked = state.focusModeOn;
+    // Left on, it can still be turned off.
+    focus.enabled = state.focusModeAvailable || state.focusModeOn;
     menu << focus;
+    if (!state.focusModeAvailable)
+        menu << disabled(MenuEntry::item(L10n::text("Focus mode needs a compositing manager")));
     menu << MenuEntry::line();
     menu << withKey(MenuEntry::item(L10n::text("Settings…"), StatusCommand::OpenSettings), ",");
     if (state.trusted)

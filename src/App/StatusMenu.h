@@ -72,6 +72,8 @@ struct StatusMenuState
     QList<Screen> screens; // the display manager's order
     bool focusModeOn = false;
     bool trusted = false;
+    // Whether focus mode can dim (a compositor runs); without, it cannot be turned on here.
+    bool focusModeAvailable = true;
 };
 
 namespace StatusMenu {

@@ -1,6 +1,7 @@
 #include "Editor/DisplayBindingChip.h"
 
 #include "Localization/L10n.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -100,7 +101,8 @@ void DisplayBindingChip::paintEvent(QPaintEvent *)
     qreal x = horizontalPadding;
     const qreal midY = bounds.height() / 2;
     const QRectF circle(x, midY - badge / 2.0, badge, badge);
-    p.setBrush(m_isActive ? DS::accent(pal) : DS::withOpacity(DS::secondary(pal), 0.55));
+    p.setBrush(m_isActive ? DS::accentFill(pal)
+                          : DS::fillUnderWhiteText(DS::over(DS::secondary(pal), DS::controlBackground(pal))));
     p.drawEllipse(circle);
     p.setPen(Qt::white);
     p.setFont(numberFont());
@@ -127,8 +129,7 @@ void DisplayBindingChip::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawPath(check);
     }
-    if (hasFocus())
-        DS::paintFocusRing(p, bounds, shape, pal);
+    DSFocusRing::paint(p, bounds, shape, *this);
 }
 
 void DisplayBindingChip::enterEvent(QEnterEvent *event)

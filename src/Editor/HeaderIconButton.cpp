@@ -1,5 +1,6 @@
 #include "Editor/HeaderIconButton.h"
 
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -29,6 +30,5 @@ void HeaderIconButton::paintEvent(QPaintEvent *)
     const int side = 15; // the 13-point symbol's box
     const QPixmap symbol = Symbols::pixmap(m_symbol, ink, side, devicePixelRatioF());
     painter.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0), symbol);
-    if (hasFocus())
-        DS::paintFocusRing(painter, bounds, shape, palette());
+    DSFocusRing::paint(painter, bounds, shape, *this);
 }

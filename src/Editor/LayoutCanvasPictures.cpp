@@ -196,7 +196,7 @@ const QPixmap &LayoutCanvasPictures::tile(
 
     // The position badge.
     const QRectF badge = badgeRect(body);
-    p.setBrush(accent);
+    p.setBrush(DS::accentFill(pal));
     p.setPen(QPen(withAlpha(Qt::white, 0.5), 1));
     p.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
     const QFont badgeFont = DS::systemFont(12, QFont::Bold);

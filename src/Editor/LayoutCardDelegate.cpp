@@ -143,7 +143,7 @@ void LayoutCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     for (int i = 0; i < count; ++i) {
         const QRectF badge = badgeRect(option.rect, i, count);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(DS::accent(pal));
+        painter->setBrush(DS::accentFill(pal));
         painter->drawEllipse(badge);
         painter->setPen(Qt::white);
         painter->drawText(badge, Qt::AlignCenter, QString::number(bound[i] + 1));

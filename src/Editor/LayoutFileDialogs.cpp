@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace LayoutFileDialogs {
 namespace {
@@ -21,6 +23,20 @@ QFileDialog *makePanel(QWidget *parent, const QString &title, std::function<void
     return panel;
 }
 
+// The toolkit's own panel, where the desktop offers none (its portal or its platform dialog): the
+// file list gives the name what room is left once size, kind and date show whole.
+void fitColumns(QFileDialog *panel)
+{
+    auto *list = panel->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView *header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    panel->resize(panel->size().expandedTo(QSize(720, 460)));
+}
+
 } // namespace
 
 QFileDialog *openImportPanel(QWidget *parent, std::function<void(const QString &path)> done)
@@ -29,6 +45,7 @@ QFileDialog *openImportPanel(QWidget *parent, std::function<void(const QString &
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->open();
+    fitColumns(panel);
     return panel;
 }
 
@@ -41,6 +58,7 @@ QFileDialog *openExportPanel(
     panel->setDefaultSuffix(QStringLiteral("json"));
     panel->selectFile(proposedName + QStringLiteral(".json"));
     panel->open();
+    fitColumns(panel);
     return panel;
 }
 

@@ -7,8 +7,9 @@
 class QFileDialog;
 class QWidget;
 
-// The layout editor's file panels. Each opens window-modal over `parent`
-// and returns at once; the callback runs once when the panel closes, however it is closed, and
+// The layout editor's file panels: the desktop's own where its platform theme offers one (its
+// portal, or its file dialog), else the toolkit's in the program's style. Each opens window-modal
+// over `parent` and returns at once; the callback runs once when the panel closes, however it is closed, and
 // the panel deletes itself afterwards.
 namespace LayoutFileDialogs {
 

@@ -1,5 +1,6 @@
 #include "Editor/ProminentButton.h"
 
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QEvent>
@@ -20,7 +21,7 @@ void ProminentButton::followAccent()
     // call makes itself is never followed.
     if (m_followingAccent)
         return;
-    const QColor accent = DS::accent(palette());
+    const QColor accent = DS::accentFill(palette());
     if (palette().color(QPalette::Button) == accent && palette().color(QPalette::ButtonText) == Qt::white)
         return;
     QPalette pal = palette();
@@ -44,7 +45,7 @@ void ProminentButton::paintEvent(QPaintEvent *)
     const QPalette &pal = palette();
     const DS::Shape shape = DS::Shape::rounded(7);
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor fill = DS::accent(pal);
+    QColor fill = DS::accentFill(pal);
     if (isDown())
         fill = fill.darker(115);
     if (!isEnabled())
@@ -65,6 +66,5 @@ void ProminentButton::paintEvent(QPaintEvent *)
     }
     p.setPen(Qt::white);
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
-    if (hasFocus())
-        DS::paintFocusRing(p, bounds, shape, pal);
+    DSFocusRing::paint(p, bounds, shape, *this);
 }

@@ -2,6 +2,7 @@
 
 #include "Editor/ZoneShapePreview.h"
 #include "Localization/L10n.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -69,6 +70,5 @@ void QuickStartTile::paintEvent(QPaintEvent *)
         padding, preview.bottom() + spacing, width() - 2 * padding, height() - preview.bottom() - spacing - padding);
     p.drawText(label, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
         QFontMetrics(nameFont()).elidedText(text(), Qt::ElideRight, int(label.width())));
-    if (hasFocus())
-        DS::paintFocusRing(p, rect(), shape, pal);
+    DSFocusRing::paint(p, rect(), shape, *this);
 }

@@ -1,5 +1,6 @@
 #include "Editor/SidebarButton.h"
 
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QLinearGradient>
@@ -47,6 +48,5 @@ void SidebarButton::paintEvent(QPaintEvent *)
     const QPixmap symbol = Symbols::pixmap(m_symbol, glyph, side, devicePixelRatioF());
     p.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0), symbol);
     p.setOpacity(1.0);
-    if (hasFocus())
-        DS::paintFocusRing(p, r, shape, pal);
+    DSFocusRing::paint(p, r, shape, *this);
 }

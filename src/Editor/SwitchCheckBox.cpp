@@ -1,5 +1,6 @@
 #include "Editor/SwitchCheckBox.h"
 
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -49,9 +50,8 @@ void SwitchCheckBox::paintEvent(QPaintEvent *)
     const qreal knobX = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(knobX, track.top() + 2, knob, knob));
-    if (hasFocus())
-        DS::paintFocusRing(
-            p, track.adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin), DS::Shape::capsule(), pal);
+    DSFocusRing::paint(
+        p, track.adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin), DS::Shape::capsule(), *this);
 
     const QRectF label(
         track.right() + ringMargin + spacing, 0, width() - track.right() - ringMargin - spacing, height());

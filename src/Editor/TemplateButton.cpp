@@ -2,6 +2,7 @@
 
 #include "Editor/ZoneShapePreview.h"
 #include "Localization/L10n.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -29,6 +30,8 @@ TemplateButton::TemplateButton(const QString &name, QList<Zone> zones, QWidget *
     setText(name);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // Painted again as the pointer comes and goes.
+    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The starter's name is plain text: no mnemonic may eat an ampersand ("Top & Bottom").
     setAccessibleName(name);
@@ -51,7 +54,7 @@ void TemplateButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
     const DS::Shape shape = DS::Shape::rounded(9);
-    DS::paintGlass(p, rect(), shape, DS::primary(pal, isDown() ? 0.1 : 0.05), pal);
+    DS::paintGlass(p, rect(), shape, DS::primary(pal, isDown() ? 0.13 : (underMouse() ? 0.09 : 0.05)), pal);
     const QRectF preview(
         horizontalPadding, (height() - previewSize.height()) / 2.0, previewSize.width(), previewSize.height());
     ZoneShapePreview::paint(p, preview, m_zones, true, pal);
@@ -60,6 +63,5 @@ void TemplateButton::paintEvent(QPaintEvent *)
     const qreal x = preview.right() + spacing;
     p.drawText(QRectF(x, 0, width() - x - horizontalPadding, height()),
         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
-    if (hasFocus())
-        DS::paintFocusRing(p, rect(), shape, pal);
+    DSFocusRing::paint(p, rect(), shape, *this);
 }

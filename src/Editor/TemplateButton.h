@@ -5,8 +5,9 @@
 #include <QAbstractButton>
 #include <QList>
 
-// One starter in the templates bar: its shape in miniature and its name on a glass lozenge.
-// The zones shown are only a picture; what a press applies is read afresh by the bar.
+// One starter in the templates bar: its shape in miniature and its name on a glass lozenge, which
+// darkens under the pointer and more while pressed. The zones shown are only a picture; what a
+// press applies is read afresh by the bar.
 class TemplateButton : public QAbstractButton
 {
     Q_OBJECT

@@ -110,7 +110,9 @@ ZoneInspector::ZoneInspector(LayoutEditorState &state, QWidget *parent)
         auto *field = new QLineEdit(box);
         field->setAccessibleName(QString::fromLatin1(fieldLetters[i]));
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto *suffix = new DSLabel(QString(), DS::caption(), DSLabel::Tone::Secondary, box);
+        // A lone "%" in the caption's thin strokes never reaches the secondary tone's ink; in the
+        // primary tone it reads.
+        auto *suffix = new DSLabel(QString(), DS::caption(), DSLabel::Tone::Primary, box);
         letter->setBuddy(field);
         row->addWidget(letter);
         row->addWidget(field);

@@ -4,6 +4,7 @@
 #include "Settings/DSAnimation.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DSSectionHeader.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ QSize ShortcutGroupHeader::sizeHint() const
 
 void ShortcutGroupHeader::paintEvent(QPaintEvent *)
 {
-    if (!hasFocus())
+    if (!DSFocusRing::visible(*this))
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

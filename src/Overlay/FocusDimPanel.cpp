@@ -34,6 +34,11 @@ void FocusDimPanel::setDimOpacity(double opacity)
     m_view->setDimOpacity(opacity);
 }
 
+void FocusDimPanel::setDimArea(const QRegion &area)
+{
+    m_view->setDimArea(area);
+}
+
 void FocusDimPanel::retire(std::chrono::milliseconds duration)
 {
     if (!isVisible()) {

@@ -21,6 +21,7 @@ public:
     // FocusDimSurface
     void setHole(const std::optional<QRectF> &hole, bool animated) override;
     void setDimOpacity(double opacity) override;
+    void setDimArea(const QRegion &area) override;
     void retire(std::chrono::milliseconds duration) override;
 
 protected:

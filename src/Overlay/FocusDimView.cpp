@@ -114,6 +114,14 @@ void FocusDimView::setDimOpacity(double opacity)
     update();
 }
 
+void FocusDimView::setDimArea(const std::optional<QRegion> &area)
+{
+    if (area == m_dimArea)
+        return;
+    m_dimArea = area;
+    update();
+}
+
 void FocusDimView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -128,6 +136,8 @@ void FocusDimView::paintEvent(QPaintEvent *event)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(event->rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (m_dimArea)
+        painter.setClipRegion(event->region() & *m_dimArea);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);

@@ -4,13 +4,15 @@
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
 #include <chrono>
 #include <optional>
 
-// Draws focus mode's dimming over its whole area: black at `dimOpacity`, less a rounded cut-out
-// (corner radii min(w/2, 10) and min(h/2, 10)) that stays clear. A change of the cut-out repaints
+// Draws focus mode's dimming over its dimmed area (all of it unless told otherwise): black at
+// `dimOpacity`, less a rounded cut-out (corner radii min(w/2, 10) and min(h/2, 10)) that stays
+// clear. A change of the cut-out repaints
 // only the old and the new cut-out, not the display; a glide moves it over 0.22 s, easing in and
 // out, on the scheduler.
 class FocusDimView : public QWidget
@@ -33,6 +35,10 @@ public:
 
     double dimOpacity() const { return m_dimOpacity; }
     void setDimOpacity(double opacity);
+    // What of the view is dimmed, in its coordinates; none: all of it. The edges are the
+    // region's own, so areas of neighbouring views meet without a seam or an overlap.
+    const std::optional<QRegion> &dimArea() const { return m_dimArea; }
+    void setDimArea(const std::optional<QRegion> &area);
 
     // The cut-out drawn now (mid-glide, where the glide is); empty when there is none.
     QRectF drawnCutOut() const { return m_drawn; }
@@ -63,5 +69,6 @@ private:
     std::optional<QRectF> m_hole;
     QRectF m_drawn;
     double m_dimOpacity = defaultDimOpacity;
+    std::optional<QRegion> m_dimArea;
     std::optional<Glide> m_glide;
 };

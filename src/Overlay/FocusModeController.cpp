@@ -7,6 +7,8 @@
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
 
+#include <algorithm>
+
 FocusModeController::FocusModeController(Preferences &preferences, DisplayManager &displayManager,
     WindowSystem &windows, DesktopSystem &desktops, Scheduler &scheduler, FloatingPanels &panels,
     SurfaceFactory makeSurface, QObject *parent)
@@ -45,7 +47,11 @@ void FocusModeController::observe()
                   << connect(&windows, &WindowSystem::windowFrameChanged, this, &FocusModeController::frameChanged)
                   << connect(&windows, &WindowSystem::windowPropertiesChanged, this, refreshNow)
                   << connect(&windows, &WindowSystem::stackingOrderChanged, this, refreshNow)
-                  << connect(&windows, &WindowSystem::managedWindowsChanged, this, refreshNow)
+                  << connect(&windows, &WindowSystem::managedWindowsChanged, this,
+                         [this] {
+                             updateDimAreas();
+                             refresh();
+                         })
                   << connect(&m_desktops, &DesktopSystem::desktopsChanged, this, refreshNow);
     const auto rebuild = [this] {
         rebuildPanels();
@@ -74,6 +80,8 @@ void FocusModeController::stop()
         surface.release()->retire(fadeOutDuration);
     m_surfaces.clear();
     m_panelFrames.clear();
+    m_dimAreas.clear();
+    m_screenAreas.clear();
     m_lastWindowID.reset();
     m_lastHoleAX.reset();
 }
@@ -83,22 +91,67 @@ void FocusModeController::rebuildPanels()
     // The old panels go at once, without a fade.
     m_surfaces.clear();
     m_panelFrames.clear();
+    m_dimAreas.clear();
+    m_screenAreas.clear();
     m_lastHoleAX.reset();
     // Without a compositor a translucent panel paints opaque black: no dimming at all is better.
     if (!m_panels.isCompositorRunning() || !m_makeSurface)
         return;
     const double opacity = m_preferences.focusDimOpacity();
-    for (const Screen &screen : m_displayManager.screens()) {
-        // The display's visible frame, in window space: the desktop's own docks and panels (the
-        // struts of dock windows, and what the window manager keeps for panels it draws) are
-        // part of the desktop around the work, not of it, and stay as bright as ever.
-        const QRectF frameAX = ScreenSpace::cocoaRect(screen.visibleFrame);
+    const QList<QRegion> areas = desktopAreas();
+    m_screenAreas = areas;
+    for (qsizetype i = 0; i < areas.size(); ++i) {
+        // A display that shows only what displays before it show (a mirror) has nothing to dim.
+        if (areas[i].isEmpty())
+            continue;
+        const QRectF frameAX = ScreenSpace::cocoaRect(m_displayManager.screens().at(i).frame);
         std::unique_ptr<FocusDimSurface> surface = m_makeSurface(frameAX, opacity);
         if (!surface)
             continue;
+        surface->setDimArea(areas[i].translated(-frameAX.topLeft().toPoint()));
         m_surfaces.push_back(std::move(surface));
         m_panelFrames << frameAX;
+        m_dimAreas << areas[i];
     }
+}
+
+QList<QRegion> FocusModeController::desktopAreas() const
+{
+    // The desktop's docks and panels are part of the desktop around the work, not of it, and stay
+    // as bright as ever: dock windows where they are, and where a display keeps a band for the
+    // desktop with no dock window in it, a panel the window manager draws itself, known only by
+    // the space it keeps.
+    QList<QRect> docks;
+    for (const WindowInfo &info :
+        m_windows.windowInfos(m_windows.managedWindows(), WindowInfo::Frame | WindowInfo::State | WindowInfo::Type)) {
+        if (info.type == WindowType::Dock && info.viewable && !info.minimized)
+            docks << info.frame.toAlignedRect();
+    }
+    QList<QRegion> areas;
+    QRegion shownBefore;
+    for (const Screen &screen : m_displayManager.screens()) {
+        const QRect frame = ScreenSpace::cocoaRect(screen.frame).toAlignedRect();
+        const QRect visible = ScreenSpace::cocoaRect(screen.visibleFrame).toAlignedRect() & frame;
+        QRegion kept;
+        for (const QRect &band : QRegion(frame) - QRegion(visible)) {
+            const bool hasDock
+                = std::any_of(docks.cbegin(), docks.cend(), [&](const QRect &dock) { return dock.intersects(band); });
+            if (!hasDock)
+                kept += band;
+        }
+        for (const QRect &dock : std::as_const(docks))
+            kept += dock & frame;
+        areas << (QRegion(frame) - shownBefore - kept);
+        shownBefore += frame;
+    }
+    return areas;
+}
+
+void FocusModeController::updateDimAreas()
+{
+    // Docks come and go far more rarely than windows: panels made afresh for them.
+    if (!m_surfaces.empty() && desktopAreas() != m_screenAreas)
+        rebuildPanels();
 }
 
 void FocusModeController::setDimOpacity(double opacity)

@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QRectF>
+#include <QRegion>
 
 #include <chrono>
 #include <cstdint>
@@ -22,9 +23,11 @@ class DisplayManager;
 class FloatingPanels;
 class Preferences;
 
-// Focus mode: every display dimmed (all but its docks and panels) except a rounded cut-out over
-// the focused window, which follows that window as it moves, resizes or is minimised and glides
-// to the next window when the focus changes. The owner flips `isOn` and calls start() or stop().
+// Focus mode: the whole desktop dimmed (all but its docks and panels) except a rounded cut-out
+// over the focused window, which follows that window as it moves, resizes or is minimised and
+// glides to the next window when the focus changes. The owner flips `isOn` and calls start() or
+// stop(). Each display's panel dims the part of the desktop that no display before it shows, so
+// where displays overlap (mirrored or overlapping monitors) the desktop is dimmed once.
 //
 // While on, the cut-out is worked out again whenever the desktop reports something that may move
 // it (the active window, a window's frame or state, the stacking order, the desktop), and every
@@ -63,9 +66,10 @@ public:
     // Recolours every dimming panel.
     void setDimOpacity(double opacity);
 
-    // What the panels show now, for inspection: their frames (window space) and the cut-out
-    // last made (window space).
+    // What the panels show now, for inspection: their frames (window space), what each dims
+    // (window space) and the cut-out last made (window space).
     const QList<QRectF> &panelFrames() const { return m_panelFrames; }
+    const QList<QRegion> &dimAreas() const { return m_dimAreas; }
     const std::optional<QRectF> &lastHoleAX() const { return m_lastHoleAX; }
 
 private:
@@ -74,6 +78,11 @@ private:
     void frameChanged(WindowRef window);
     // Cuts out the frame of `window` (the focused window), or dims everything without one.
     void cutOut(const std::optional<WindowRef> &window);
+    // What each display of the display manager's list dims now (window space): its frame less
+    // the docks on it and less what a display before it dims.
+    QList<QRegion> desktopAreas() const;
+    // Follows docks that come, go or move.
+    void updateDimAreas();
 
     Preferences &m_preferences;
     DisplayManager &m_displayManager;
@@ -85,6 +94,9 @@ private:
 
     std::vector<std::unique_ptr<FocusDimSurface>> m_surfaces;
     QList<QRectF> m_panelFrames;
+    QList<QRegion> m_dimAreas;
+    // What each display dimmed when the panels were made, empty ones included.
+    QList<QRegion> m_screenAreas;
     QList<QMetaObject::Connection> m_connections;
     std::optional<Scheduler::TimerId> m_pollTimer;
     // The window the cut-out was last worked out for: the focused one.

@@ -14,7 +14,8 @@ namespace {
 constexpr std::chrono::milliseconds fadeInDuration = 120ms;
 constexpr std::chrono::milliseconds fadeOutDuration = 250ms;
 // Counted from the start of the fade-in of the latest show.
-constexpr std::chrono::milliseconds shownFor = 900ms;
+constexpr std::chrono::milliseconds layoutShownFor = 900ms;
+constexpr std::chrono::milliseconds noticeShownFor = 2500ms;
 
 } // namespace
 
@@ -54,6 +55,19 @@ void LayoutHUDController::show(const Layout &layout, const Screen &screen, const
     // The accent is read at every show, so a changed accent shows on the next announcement.
     LayoutHUDPanel &hud = panelFor(displayUUID);
     hud.card().setContent(layout.name, layout.zones, OverlayAccent::color(m_preferences));
+    present(hud, screen, displayUUID, layoutShownFor);
+}
+
+void LayoutHUDController::showNotice(const QString &text, const Screen &screen, const QString &displayUUID)
+{
+    LayoutHUDPanel &hud = panelFor(displayUUID);
+    hud.card().setNotice(text);
+    present(hud, screen, displayUUID, noticeShownFor);
+}
+
+void LayoutHUDController::present(
+    LayoutHUDPanel &hud, const Screen &screen, const QString &displayUUID, std::chrono::milliseconds shownFor)
+{
     hud.place(ScreenSpace::cocoaRect(screen.frame).toAlignedRect());
 
     if (const auto pending = m_dismissWork.take(displayUUID))

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QSet>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,9 @@ public:
     ~LayoutHUDController() override;
 
     void show(const Layout &layout, const Screen &screen, const QString &displayUUID) override;
+    // The card with `text` alone, shown and dismissed as an announcement of a layout is, only
+    // after a time long enough to read a line.
+    void showNotice(const QString &text, const Screen &screen, const QString &displayUUID);
 
     // The look of every panel, also of those made later: the palette of the chosen scheme; none
     // follows the application's.
@@ -42,6 +46,10 @@ public:
 private:
     // The display's panel, made on first use.
     LayoutHUDPanel &panelFor(const QString &displayUUID);
+    // Places the display's card, whose content is set, fades it in when it is not up, and (re)starts
+    // its time.
+    void present(
+        LayoutHUDPanel &hud, const Screen &screen, const QString &displayUUID, std::chrono::milliseconds shownFor);
     void fadeOut(const QString &displayUUID);
     void applyAppearance(LayoutHUDPanel &panel) const;
 

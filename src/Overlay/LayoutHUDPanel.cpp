@@ -1,6 +1,7 @@
 #include "Overlay/LayoutHUDPanel.h"
 
 #include "Overlay/LayoutHUDView.h"
+#include "Settings/DSShadow.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -10,7 +11,8 @@
 namespace {
 
 constexpr qreal cardRadius = 22;
-constexpr qreal shadowRadius = 18;
+// How far the blur spreads the shadow's edge.
+constexpr qreal shadowBlur = 18;
 constexpr qreal shadowDrop = 6;
 constexpr qreal shadowOpacity = 0.25;
 
@@ -52,18 +54,17 @@ void LayoutHUDPanel::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
-    // A soft shadow below the card, in rings that thin out towards its edge; the card paints
-    // over the middle.
+    // A soft shadow below the card, drawn once for each size of the card; the card paints over
+    // the middle.
     const QRectF card(m_card->geometry());
+    const QSize key = m_card->size();
+    if (m_shadow.isNull() || m_shadowFor != key || m_shadow.size() != size()) {
+        const QPainterPath shape = DS::Shape::rounded(cardRadius).path(card.translated(0, shadowDrop));
+        m_shadow = DS::softShadow(size(), shape, QColor(0, 0, 0, qRound(255 * shadowOpacity)), shadowBlur);
+        m_shadowFor = key;
+    }
     QPainterPath outside;
     outside.addRect(rect());
     painter.setClipPath(outside - DS::Shape::rounded(cardRadius).path(card));
-    painter.setPen(Qt::NoPen);
-    constexpr int rings = 6;
-    for (int i = rings; i >= 1; --i) {
-        const qreal spread = shadowRadius * i / rings;
-        const QRectF r = card.translated(0, shadowDrop).adjusted(-spread, -spread, spread, spread);
-        painter.setBrush(QColor(0, 0, 0, int(255 * shadowOpacity / rings)));
-        painter.drawPath(DS::Shape::rounded(cardRadius + spread).path(r));
-    }
+    painter.drawImage(QPointF(0, 0), m_shadow);
 }

@@ -2,6 +2,8 @@
 
 #include "Overlay/FloatingPanel.h"
 
+#include <QImage>
+
 class LayoutHUDView;
 
 // The panel that carries one display's layout HUD card. It is only as large as the card and
@@ -30,4 +32,7 @@ protected:
 
 private:
     LayoutHUDView *m_card;
+    // The shadow as last drawn, and the card size it was drawn for.
+    QImage m_shadow;
+    QSize m_shadowFor;
 };

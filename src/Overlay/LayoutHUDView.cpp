@@ -42,7 +42,18 @@ void LayoutHUDView::setContent(const QString &layoutName, const QList<Zone> &zon
     m_layoutName = layoutName;
     m_zones = zones;
     m_accent = accent;
+    m_notice = false;
     setAccessibleName(L10n::text("Switched to %1").arg(layoutName));
+    updateGeometry();
+    update();
+}
+
+void LayoutHUDView::setNotice(const QString &text)
+{
+    m_layoutName = text;
+    m_zones.clear();
+    m_notice = true;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }
@@ -70,7 +81,8 @@ QSize LayoutHUDView::sizeHint() const
     const QFontMetrics metrics(nameFont());
     const int nameWidth = metrics.horizontalAdvance(shownName());
     const int width = std::max(int(mapSize.width()), nameWidth) + 2 * horizontalPadding;
-    const int height = 2 * verticalPadding + int(mapSize.height()) + spacing + metrics.height();
+    const int map = m_notice ? 0 : int(mapSize.height()) + spacing;
+    const int height = 2 * verticalPadding + map + metrics.height();
     return QSize(std::min(width, m_maximumWidth), height);
 }
 
@@ -108,7 +120,7 @@ void LayoutHUDView::paintEvent(QPaintEvent *)
 
     painter.setFont(nameFont());
     painter.setPen(DS::primary(pal));
-    const QRectF nameRect(horizontalPadding, map.bottom() + spacing, card.width() - 2 * horizontalPadding,
-        QFontMetrics(nameFont()).height());
+    const QRectF nameRect(horizontalPadding, m_notice ? verticalPadding : map.bottom() + spacing,
+        card.width() - 2 * horizontalPadding, QFontMetrics(nameFont()).height());
     painter.drawText(nameRect, Qt::AlignCenter | Qt::TextSingleLine, shownName());
 }

@@ -7,7 +7,8 @@
 #include <QWidget>
 
 // The layout HUD's card: a 96 × 60 map of the layout's zones above the layout's name, on a
-// rounded card. To a screen reader it is one element, "Switched to <name>".
+// rounded card. To a screen reader it is one element, "Switched to <name>". It can also carry a
+// short notice alone, which a screen reader reads as it stands.
 class LayoutHUDView : public QWidget
 {
     Q_OBJECT
@@ -16,6 +17,9 @@ public:
     explicit LayoutHUDView(QWidget *parent = nullptr);
 
     void setContent(const QString &layoutName, const QList<Zone> &zones, const QColor &accent);
+    // A line of text in place of a layout, without the map.
+    void setNotice(const QString &text);
+    bool isNotice() const { return m_notice; }
     QString layoutName() const { return m_layoutName; }
     // The name as the card shows it: shortened in the middle when it does not fit.
     QString shownName() const;
@@ -35,6 +39,7 @@ private:
     QString m_layoutName;
     QList<Zone> m_zones;
     QColor m_accent;
+    bool m_notice = false;
     int m_maximumWidth = QWIDGETSIZE_MAX;
     bool m_translucent = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Overlay/FloatingPanel.h"
 #include "Overlay/SeamHandle.h"
+#include "Platform/PointerArea.h"
 
 #include <memory>
 
@@ -12,6 +13,11 @@ class SeamHandleView;
 // was; the press grabs the pointer implicitly, so the drag and its release reach the handle
 // however far the pointer goes. Its content is a SeamHandleView filling it, whose drag signals
 // become the handle's.
+//
+// Without a compositor a window takes the pointer only where it draws, and whatever it draws is
+// opaque: at rest the panel is then not shown at all, and a pointer area over the same place
+// (drawing nothing) takes the cursor and the press; during the drag the panel shows the pill
+// alone, cut to its shape.
 class SeamHandlePanel final : public SeamHandle
 {
     Q_OBJECT
@@ -22,20 +28,26 @@ public:
 
     FloatingPanel &panel() { return *m_panel; }
     SeamHandleView &view() { return *m_view; }
+    PointerArea &pointerArea() { return *m_area; }
 
     // SeamHandle
     QString seamID() const override { return m_seamID; }
     SeamHandle::Look look() const override;
     void setLook(const SeamHandle::Look &look) override;
-    QRect frame() const override { return m_panel->geometry(); }
+    QRect frame() const override { return m_frame; }
     void setFrame(const QRect &frame) override;
-    void show() override { m_panel->present(); }
+    void show() override;
 
 private:
     // Keeps the view filling the panel, whatever resizes it.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Shows what the form and the drag ask for: the panel, the pointer area, or both.
+    void updateForm();
 
     QString m_seamID;
     std::unique_ptr<FloatingPanel> m_panel;
     SeamHandleView *m_view;
+    std::unique_ptr<PointerArea> m_area;
+    QRect m_frame;
+    bool m_shown = false;
 };

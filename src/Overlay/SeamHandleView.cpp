@@ -45,37 +45,56 @@ QRectF SeamHandleView::pillRect(ZoneSeams::Axis axis, const QRectF &b)
     return QRectF(b.center().x() - t / 2, b.top() + 4, t, std::max(b.height() - 8, 0.0));
 }
 
-void SeamHandleView::paintEvent(QPaintEvent *)
+QPainterPath SeamHandleView::pillPath() const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (m_opaqueForm) {
-        painter.fillRect(rect(), palette().color(QPalette::Window));
-        // A hairline along the seam tells where the divider is.
-        QColor line = palette().color(QPalette::Mid);
-        painter.setPen(QPen(line, 1));
-        const QPointF c = QRectF(rect()).center();
-        if (m_axis == ZoneSeams::Axis::vertical)
-            painter.drawLine(QPointF(c.x(), 4), QPointF(c.x(), height() - 4));
-        else
-            painter.drawLine(QPointF(4, c.y()), QPointF(width() - 4, c.y()));
-    } else {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    if (!m_dragging)
-        return;
     const QRectF pill = pillRect(m_axis, QRectF(rect()));
     const qreal radius = std::min(pill.width(), pill.height()) * 0.5;
     QPainterPath path;
     path.addRoundedRect(pill, radius, radius);
+    return path;
+}
+
+void SeamHandleView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!m_dragging)
+        return;
+    // The opaque form is cut to the pill: its edges are hard, and nothing lies beneath to blend.
+    painter.setRenderHint(QPainter::Antialiasing, !m_opaqueForm);
+    const QPainterPath path = pillPath();
     QColor fill = m_accent;
-    fill.setAlphaF(float(std::clamp(m_opacity, 0.0, 1.0)));
+    fill.setAlphaF(m_opaqueForm ? 1.0f : float(std::clamp(m_opacity, 0.0, 1.0)));
     painter.fillPath(path, fill);
+    if (m_opaqueForm)
+        return;
     QColor stroke(Qt::white);
     stroke.setAlphaF(float(std::clamp(m_opacity * 0.5, 0.0, 1.0)));
     painter.strokePath(path, QPen(stroke, 1));
+}
+
+void SeamHandleView::beginDrag()
+{
+    m_dragging = true;
+    update();
+    Q_EMIT dragBegan();
+}
+
+void SeamHandleView::continueDrag()
+{
+    if (m_dragging)
+        Q_EMIT dragMoved();
+}
+
+void SeamHandleView::endDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    update();
+    Q_EMIT dragEnded();
 }
 
 void SeamHandleView::mousePressEvent(QMouseEvent *event)
@@ -84,23 +103,16 @@ void SeamHandleView::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    m_dragging = true;
-    update();
-    Q_EMIT dragBegan();
+    beginDrag();
 }
 
 void SeamHandleView::mouseMoveEvent(QMouseEvent *)
 {
-    if (!m_dragging)
-        return;
-    Q_EMIT dragMoved();
+    continueDrag();
 }
 
 void SeamHandleView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_dragging || event->button() != Qt::LeftButton)
-        return;
-    m_dragging = false;
-    update();
-    Q_EMIT dragEnded();
+    if (event->button() == Qt::LeftButton)
+        endDrag();
 }

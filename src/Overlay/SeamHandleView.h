@@ -3,6 +3,7 @@
 #include "Window/ZoneSeams.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QWidget>
 
 
@@ -26,9 +27,17 @@ public:
     void setLook(ZoneSeams::Axis axis, const QColor &accent, qreal opacity);
     bool isDragging() const { return m_dragging; }
 
-    // Without a compositor nothing can be drawn see-through, yet the handle must stay solid to
-    // take the mouse: it is then drawn as a plain divider in the window colour.
+    // Without a compositor nothing can be drawn see-through: the pill is then drawn solid, and
+    // the panel shows only the pill (the panel draws nothing at all at rest).
     void setOpaqueForm(bool opaque);
+    // The path of the pill for the view's bounds.
+    QPainterPath pillPath() const;
+
+    // A press, the drags that follow and the release, whoever saw them (the view's own mouse
+    // events, or a pointer area standing in for the panel).
+    void beginDrag();
+    void continueDrag();
+    void endDrag();
 
     // The pill for bounds `b`: visualThickness across the seam (never thicker than the handle),
     // 4 points short of each end, never of negative length.

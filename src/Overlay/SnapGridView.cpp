@@ -21,7 +21,8 @@ DSLabel *captionLabel(const QString &text, QWidget *parent)
     return new DSLabel(text, DS::caption(), DSLabel::Tone::Secondary, parent);
 }
 
-// One zone of the mini-map: a tinted rounded tile with its number.
+// One zone of the mini-map: a tinted rounded tile with its number, which deepens under the
+// pointer and further while pressed.
 class ZoneTile final : public QAbstractButton
 {
 public:
@@ -37,6 +38,18 @@ public:
     }
 
 protected:
+    // Repainted as the pointer comes and goes.
+    void enterEvent(QEnterEvent *event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -44,8 +57,11 @@ protected:
         const QRectF r = m_rect.translated(-QPointF(geometry().topLeft()));
         const QColor tint = DS::accent(palette());
         const DS::Shape shape = DS::Shape::rounded(4);
-        painter.fillPath(shape.path(r), DS::withOpacity(tint, isDown() ? 0.36 : 0.22));
-        painter.fillPath(shape.path(r) - shape.path(r.adjusted(1, 1, -1, -1)), DS::withOpacity(tint, 0.6));
+        const bool hovered = underMouse();
+        painter.fillPath(shape.path(r), DS::withOpacity(tint, isDown() ? 0.42 : hovered ? 0.34 : 0.22));
+        const double edge = hovered || isDown() ? 1.5 : 1;
+        painter.fillPath(shape.path(r) - shape.path(r.adjusted(edge, edge, -edge, -edge)),
+            DS::withOpacity(tint, hovered || isDown() ? 1.0 : 0.6));
         if (hasFocus()) {
             painter.setPen(QPen(tint, 2));
             painter.drawPath(shape.strokePath(r, 2));
@@ -55,7 +71,8 @@ protected:
             font.setWeight(QFont::Medium);
             return font;
         }());
-        painter.setPen(DS::secondary(palette()));
+        // Full-strength ink: the tint under it takes away what a quieter tone would need.
+        painter.setPen(DS::primary(palette()));
         painter.drawText(r, Qt::AlignCenter, QString::number(m_number));
     }
 

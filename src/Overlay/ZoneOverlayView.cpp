@@ -26,6 +26,11 @@ constexpr double outlineReach = 4;
 constexpr double badgeSize = 28;
 constexpr double badgePadding = 10;
 constexpr double numberSize = 64;
+// Tall enough to read as a band, not as a thicker outline.
+constexpr double targetCap = 16;
+const QColor translucentPlate(0, 0, 0, 158);
+// The plate of the translucent form as it shows over a mid-grey window, solid.
+const QColor opaquePlate(0x30, 0x30, 0x30);
 constexpr double entranceScale = 0.92;
 constexpr double restingScaleOther = 0.975;
 constexpr double staggerSeconds = 0.018;
@@ -318,30 +323,55 @@ QString ZoneOverlayView::cacheKey(const Tile &tile, int index) const
         .arg(font().key());
 }
 
-const QImage &ZoneOverlayView::image(Tile &tile, int index, int state) const
+void ZoneOverlayView::checkCache(Tile &tile, int index) const
 {
     const QString key = cacheKey(tile, index);
-    if (tile.key != key) {
-        tile.key = key;
-        tile.images = {};
-        tile.regions = {};
-    }
+    if (tile.key == key)
+        return;
+    tile.key = key;
+    tile.images = {};
+    tile.numbers = {};
+    tile.regions = {};
+}
+
+const QImage &ZoneOverlayView::image(Tile &tile, int index, int state) const
+{
+    checkCache(tile, index);
     QImage &cached = tile.images[std::size_t(state)];
     if (cached.isNull())
-        cached = drawTile(tile.rect.size().toSize().expandedTo(QSize(1, 1)), index, state);
+        cached = drawTile(tile.rect.size().toSize().expandedTo(QSize(1, 1)), state);
+    return cached;
+}
+
+const QImage &ZoneOverlayView::numberImage(Tile &tile, int index, int state) const
+{
+    checkCache(tile, index);
+    QImage &cached = tile.numbers[std::size_t(state)];
+    if (cached.isNull() && m_content.showNumbers) {
+        cached = QImage(tile.rect.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        cached.fill(Qt::transparent);
+        QPainter p(&cached);
+        p.setRenderHint(QPainter::Antialiasing, !m_opaque);
+        p.setRenderHint(QPainter::TextAntialiasing, !m_opaque);
+        paintNumber(p, QRectF(QPointF(0, 0), QSizeF(cached.size())), index, state);
+    }
     return cached;
 }
 
 QRegion ZoneOverlayView::tileRegion(Tile &tile, int index, int state) const
 {
     const QImage &look = image(tile, index, state);
+    const QImage &number = numberImage(tile, index, state);
     std::optional<QRegion> &region = tile.regions[std::size_t(state)];
-    if (!region)
+    if (!region) {
         region = QRegion(QBitmap::fromImage(look.createAlphaMask()));
+        if (!number.isNull())
+            *region += QRegion(QBitmap::fromImage(number.createAlphaMask()));
+    }
     return region->translated(tile.rect.topLeft().toPoint());
 }
 
-QImage ZoneOverlayView::drawTile(const QSize &size, int index, int state) const
+QImage ZoneOverlayView::drawTile(const QSize &size, int state) const
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -373,27 +403,39 @@ QImage ZoneOverlayView::drawTile(const QSize &size, int index, int state) const
         p.drawPath(badgeCheck(disc));
     }
 
-    if (m_content.showNumbers) {
-        QFont f = DS::systemFont(int(numberSize), QFont::DemiBold);
-        p.setFont(f);
-        const QString number = QString::number(index + 1);
-        if (m_opaque) {
-            p.setPen(color);
-            p.drawText(r, Qt::AlignCenter, number);
-        } else {
-            // White on a dark plate reads on any fill, over any wallpaper.
-            const QRectF text = QFontMetricsF(f).tightBoundingRect(number);
-            const QSizeF plate(text.width() + 28, text.height() + 20);
-            const QRectF plateRect(r.center() - QPointF(plate.width() / 2, plate.height() / 2), plate);
-            if (plateRect.width() < r.width() && plateRect.height() < r.height())
-                p.fillPath(DS::Shape::rounded(14).path(plateRect), QColor(0, 0, 0, look.fill > 0.2 ? 110 : 80));
-            p.setPen(QColor(0, 0, 0, 90));
-            p.drawText(r.translated(0, 2), Qt::AlignCenter, number);
-            p.setPen(QColor(255, 255, 255, look.fill > 0.2 ? 250 : 225));
-            p.drawText(r, Qt::AlignCenter, number);
-        }
+    if (state & Hovered) {
+        // The zone the window goes to carries a solid cap along its top, which needs no blending
+        // with what lies beneath to stand out from the other zones.
+        QPainterPath cap;
+        cap.addRect(QRectF(r.left(), r.top(), r.width(), std::min(targetCap, r.height())));
+        p.fillPath(shape.path(r).intersected(cap), color);
     }
     return image;
+}
+
+void ZoneOverlayView::paintNumber(QPainter &p, const QRectF &r, int index, int state) const
+{
+    const QFont f = DS::systemFont(int(numberSize), QFont::DemiBold);
+    p.setFont(f);
+    const QString number = QString::number(index + 1);
+    // The numeral sits on a plate dark enough to keep it readable over any content: white on
+    // black at 62 % over a white window is still 6:1. The target zone's plate is its accent,
+    // solid, darkened as far as white needs.
+    const QRectF text = QFontMetricsF(f).tightBoundingRect(number);
+    const QSizeF plateSize(text.width() + 28, text.height() + 20);
+    const QRectF plate(r.center() - QPointF(plateSize.width() / 2, plateSize.height() / 2), plateSize);
+    const bool fits = plate.width() < r.width() && plate.height() < r.height();
+    if (fits) {
+        const QColor plateColor = (state & Hovered) ? DS::fillUnderWhiteText(accent())
+                                                    : (m_opaque ? opaquePlate : translucentPlate);
+        p.fillPath(DS::Shape::rounded(14).path(plate), plateColor);
+        // On the solid plate the numeral's soft edges blend with the plate alone.
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setPen(Qt::white);
+    } else {
+        p.setPen(accent());
+    }
+    p.drawText(r, Qt::AlignCenter, number);
 }
 
 std::optional<QRectF> ZoneOverlayView::outlineRect() const
@@ -453,6 +495,14 @@ void ZoneOverlayView::paintEvent(QPaintEvent *event)
         }
         painter.setOpacity(stackOpacity * look.opacity * (tile.motion.fromState != tile.state ? mix : 1.0));
         painter.drawImage(origin, image(tile, i, tile.state));
+        if (m_content.showNumbers) {
+            if (mix < 1 && tile.motion.fromState != tile.state) {
+                painter.setOpacity(look.opacity * (1 - mix));
+                painter.drawImage(origin, numberImage(tile, i, tile.motion.fromState));
+            }
+            painter.setOpacity(look.opacity * (tile.motion.fromState != tile.state ? mix : 1.0));
+            painter.drawImage(origin, numberImage(tile, i, tile.state));
+        }
         painter.restore();
     }
     if (const auto u = outlineRect()) {

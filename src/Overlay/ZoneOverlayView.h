@@ -12,14 +12,16 @@
 #include <array>
 #include <optional>
 
-// What fills a zone overlay panel: one rounded tile per zone, the hovered zone highlighted, the
-// zones collected for a span marked with a badge and, from two on, outlined together, and a
-// staggered entrance each time the panel is shown from hidden.
+// What fills a zone overlay panel: one rounded tile per zone, the hovered zone (the target)
+// highlighted with a solid band along its top, the zones collected for a span marked with a badge
+// and, from two on, outlined together, and a staggered entrance each time the panel is shown from
+// hidden. Numbers sit on plates that keep them readable over any window, at full opacity whatever
+// the overlay's; the target's plate is its accent.
 //
 // Each tile's four looks (plain, hovered, selected, both) are drawn once into images; a hover or
 // selection change repaints only the tiles it changed. Translucent, the tiles are drawn as
-// designed; in the opaque form (no compositor) only their outlines, badges and numbers are drawn,
-// in the solid accent, and shape() gives the panel's mask. Animations run on the scheduler and
+// designed; in the opaque form (no compositor) only their outlines, bands, badges and numbers on
+// solid plates are drawn, and shape() gives the panel's mask. Animations run on the scheduler and
 // only in the translucent form.
 class ZoneOverlayView : public QWidget
 {
@@ -83,6 +85,9 @@ private:
         // The looks, drawn on demand for the key they were drawn with.
         QString key;
         std::array<QImage, 4> images;
+        // The numbers on their plates, drawn apart: they show at full opacity whatever the
+        // overlay's, so that they stay readable.
+        std::array<QImage, 4> numbers;
         std::array<std::optional<QRegion>, 4> regions;
     };
 
@@ -92,8 +97,12 @@ private:
     double progress(const Motion &motion, double t) const;
     bool isSettled(const Motion &motion, double t) const;
     const QImage &image(Tile &tile, int index, int state) const;
+    // Empty when numbers are not shown.
+    const QImage &numberImage(Tile &tile, int index, int state) const;
+    void checkCache(Tile &tile, int index) const;
     QRegion tileRegion(Tile &tile, int index, int state) const;
-    QImage drawTile(const QSize &size, int index, int state) const;
+    QImage drawTile(const QSize &size, int state) const;
+    void paintNumber(QPainter &painter, const QRectF &tile, int index, int state) const;
     QColor accent() const;
     QString cacheKey(const Tile &tile, int index) const;
     std::optional<QRectF> outlineRect() const;

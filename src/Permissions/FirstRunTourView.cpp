@@ -110,7 +110,7 @@ FirstRunTourView::FirstRunTourView(
 
     auto *footer = new QHBoxLayout;
     auto *footnote = new DSLabel(L10n::text("You can re-open this any time from Help → Tips & Shortcuts."),
-        DS::footnote(), DSLabel::Tone::Tertiary, this);
+        DS::footnote(), DSLabel::Tone::Secondary, this);
     footer->addWidget(footnote);
     footer->addStretch(1);
     m_gotIt = new QPushButton(L10n::text("Got it"), this);

@@ -93,7 +93,7 @@ OnboardingView::OnboardingView(AccessibilityPermission &permission, Preferences 
     root->addWidget(m_details);
 
     root->addWidget(wrapped(L10n::text("This window closes by itself once a window manager is found."), DS::footnote(),
-        DSLabel::Tone::Tertiary, this));
+        DSLabel::Tone::Secondary, this));
 
     connect(m_recheck, &QPushButton::clicked, this, [this] { m_permission.refresh(); });
     connect(m_disclosure, &QToolButton::toggled, this, [this](bool open) {
@@ -121,7 +121,7 @@ void OnboardingView::updateStatus()
     const QPalette &p = palette();
     m_headerSymbol->setPixmap(Symbols::pixmap(Symbol::Rectangle3GroupFill, DS::accent(p), 44, devicePixelRatioF()));
     const bool found = m_permission.isTrusted();
-    const QColor color = found ? DS::green(p) : DS::secondary(p);
+    const QColor color = found ? DS::greenText(p) : DS::secondary(p);
     m_status->setText(found ? L10n::text("Found") : L10n::text("Waiting…"));
     QPalette statusPalette = m_status->palette();
     statusPalette.setColor(QPalette::WindowText, color);

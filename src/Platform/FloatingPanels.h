@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Platform/PointerArea.h"
+
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class QWindow;
 
@@ -45,6 +49,10 @@ public:
     // program holds the keyboard).
     virtual bool grabKeyboard(QWindow &window) = 0;
     virtual void releaseKeyboard(QWindow &window) = 0;
+
+    // A place that takes the pointer without drawing, stacked with the panels of `level`; hidden
+    // until shown. `kind` names it for other programs, as a panel's.
+    virtual std::unique_ptr<PointerArea> makePointerArea(Level level, const QString &kind) = 0;
 
 Q_SIGNALS:
     void compositorChanged(bool running);

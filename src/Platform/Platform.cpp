@@ -60,6 +60,24 @@ public:
     State state() const override { return {}; }
 };
 
+// Keeps what it is told; nothing takes the pointer.
+class NullPointerArea final : public PointerArea
+{
+    Q_OBJECT
+
+public:
+    QRect geometry() const override { return m_geometry; }
+    void setGeometry(const QRect &frame) override { m_geometry = frame; }
+    void setCursor(Qt::CursorShape) override { }
+    void show() override { m_visible = true; }
+    void hide() override { m_visible = false; }
+    bool isVisible() const override { return m_visible; }
+
+private:
+    QRect m_geometry;
+    bool m_visible = false;
+};
+
 class NullFloatingPanels final : public FloatingPanels
 {
     Q_OBJECT
@@ -72,6 +90,10 @@ public:
     bool hasKeyboardFocus(const QWindow &) const override { return false; }
     bool grabKeyboard(QWindow &) override { return false; }
     void releaseKeyboard(QWindow &) override { }
+    std::unique_ptr<PointerArea> makePointerArea(Level, const QString &) override
+    {
+        return std::make_unique<NullPointerArea>();
+    }
 };
 
 class NullDragObserver final : public DragObserver

@@ -1,6 +1,7 @@
 #include "Settings/AccentSwatch.h"
 
 #include "Settings/DSAnimation.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -82,6 +83,5 @@ void AccentSwatch::paintEvent(QPaintEvent *)
 
     if (isChecked())
         DS::strokeBorder(painter, QRectF(1, 1, 34, 34), DS::Shape::capsule(), 2.0, DS::primary(palette(), 0.85));
-    if (hasFocus())
-        DS::paintFocusRing(painter, QRectF(rect()), DS::Shape::capsule(), palette());
+    DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::capsule(), *this);
 }

@@ -4,6 +4,7 @@
 #include "Localization/L10n.h"
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/Symbols.h"
 
@@ -65,8 +66,7 @@ protected:
             painter.fillRect(rect(), DS::primary(palette(), 0.08));
         else if (underMouse() && isEnabled())
             painter.fillRect(rect(), DS::primary(palette(), 0.04));
-        if (hasFocus())
-            DS::paintFocusRing(painter, QRectF(rect()).adjusted(2, 1, -2, -1), DS::Shape::rounded(6), palette());
+        DSFocusRing::paint(painter, QRectF(rect()).adjusted(2, 1, -2, -1), DS::Shape::rounded(6), *this);
     }
 
     void enterEvent(QEnterEvent *event) override

@@ -11,6 +11,7 @@
 #include "Settings/DSSegmented.h"
 #include "Settings/DSSlider.h"
 #include "Settings/DSToggle.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/PaneBindings.h"
 #include "Settings/PaneCard.h"
@@ -63,8 +64,7 @@ protected:
         painter.drawEllipse(ring);
         painter.setBrush(m_preferences.customAccent());
         painter.drawEllipse(ring.adjusted(5, 5, -5, -5));
-        if (hasFocus())
-            DS::paintFocusRing(painter, QRectF(rect()), DS::Shape::capsule(), palette());
+        DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::capsule(), *this);
     }
 
 private:

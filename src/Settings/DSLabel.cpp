@@ -62,7 +62,7 @@ void DSLabel::applyTone()
         color = DS::tertiary(around);
         break;
     case Tone::Accent:
-        color = DS::accent(around);
+        color = DS::accentText(around);
         break;
     case Tone::Custom:
         color = m_custom;

@@ -10,9 +10,9 @@ class DSLabel : public QLabel
 public:
     enum class Tone {
         Primary,
-        Secondary, // primary 55 %
-        Tertiary, // primary 30 %
-        Accent,
+        Secondary, // explanations and captions: 4.5:1 on every ground
+        Tertiary, // disabled and placeholder-like text: 3:1
+        Accent, // the accent as text
         Custom, // the colour given to setCustomColor
     };
 

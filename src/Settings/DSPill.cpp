@@ -30,25 +30,23 @@ void DSPill::setProminent(bool prominent)
     update();
 }
 
-void DSPill::setOpacity(qreal opacity)
-{
-    m_opacity = opacity;
-    update();
-}
-
 QColor DSPill::textColor() const
 {
+    if (!isEnabled())
+        return DS::tertiary(palette());
     return m_prominent ? QColor(Qt::white) : DS::primary(palette(), 0.85);
 }
 
 QColor DSPill::fillColor() const
 {
-    return m_prominent ? DS::accent(palette()) : DS::primary(palette(), 0.08);
+    if (!isEnabled())
+        return DS::primary(palette(), 0.04);
+    return m_prominent ? DS::accentFill(palette()) : DS::primary(palette(), 0.08);
 }
 
 QColor DSPill::borderColor() const
 {
-    return DS::primary(palette(), m_prominent ? 0.0 : 0.10);
+    return DS::primary(palette(), m_prominent && isEnabled() ? 0.0 : 0.10);
 }
 
 QSize DSPill::sizeHint() const
@@ -61,7 +59,6 @@ void DSPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_opacity);
     const DS::Shape shape = DS::Shape::rounded(6);
     painter.fillPath(shape.path(rect()), fillColor());
     DS::strokeBorder(painter, rect(), shape, 1.0, borderColor());

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 // A small monospaced value or tag in a rounded lozenge; a prominent pill is white on the accent.
+// Disabled, it shows the value of a setting that is off: quieter, still legible.
 class DSPill : public QWidget
 {
     Q_OBJECT
@@ -13,10 +14,6 @@ public:
     void setText(const QString &text);
     bool isProminent() const { return m_prominent; }
     void setProminent(bool prominent);
-    // The whole pill drawn at `opacity` (a dimmed value of a disabled setting).
-    qreal opacity() const { return m_opacity; }
-    void setOpacity(qreal opacity);
-
     QColor textColor() const;
     QColor fillColor() const;
     QColor borderColor() const;
@@ -30,5 +27,4 @@ protected:
 private:
     QString m_text;
     bool m_prominent;
-    qreal m_opacity = 1.0;
 };

@@ -1,6 +1,7 @@
 #include "Settings/DSSegmented.h"
 
 #include "Settings/DSAnimation.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QAbstractButton>
@@ -45,8 +46,7 @@ protected:
         painter.setPen(color);
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-        if (hasFocus())
-            DS::paintFocusRing(painter, QRectF(rect()), DS::Shape::capsule(), palette());
+        DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::capsule(), *this);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Settings/DSSlider.h"
 
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QMouseEvent>
@@ -123,6 +124,5 @@ void DSSlider::paintEvent(QPaintEvent *)
     painter.drawEllipse(knob.translated(0, 0.75).adjusted(-0.5, -0.5, 0.5, 0.5));
     painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(235, 235, 235));
     painter.drawEllipse(knob);
-    if (hasFocus())
-        DS::paintFocusRing(painter, knob.adjusted(-2, -2, 2, 2), DS::Shape::capsule(), p);
+    DSFocusRing::paint(painter, knob.adjusted(-2, -2, 2, 2), DS::Shape::capsule(), *this);
 }

@@ -1,6 +1,7 @@
 #include "Settings/DSToggle.h"
 
 #include "Settings/DSAnimation.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -89,6 +90,5 @@ void DSToggle::paintEvent(QPaintEvent *)
     painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(245, 245, 245));
     painter.drawEllipse(knob);
 
-    if (hasFocus())
-        DS::paintFocusRing(painter, QRectF(rect()), DS::Shape::capsule(), p);
+    DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::capsule(), *this);
 }

@@ -1,5 +1,6 @@
 #include "Settings/DesignStyle.h"
 
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QAbstractSpinBox>
@@ -24,7 +25,7 @@ QColor controlFill(const QPalette &p)
 
 QColor controlBorder(const QPalette &p)
 {
-    return DS::primary(p, DS::isDark(p) ? 0.16 : 0.18);
+    return DS::primary(p, DS::isDark(p) ? 0.09 : 0.18);
 }
 
 void fillShape(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color)
@@ -104,8 +105,9 @@ QRect scrollBarSlider(const QStyleOptionSlider &bar)
 
 QColor DesignStyle::buttonFill(const QPalette &palette)
 {
-    // Raised off the window and the cards in dark; white on the grey window in light.
-    return DS::isDark(palette) ? DS::mix(DS::windowBackground(palette), DS::primary(palette), 0.16)
+    // In dark a faint tint of the text colour, as the chips and segments have, not a raised grey;
+    // white on the grey window in light.
+    return DS::isDark(palette) ? DS::mix(DS::windowBackground(palette), DS::primary(palette), 0.07)
                                : DS::controlBackground(palette);
 }
 
@@ -130,6 +132,7 @@ void DesignStyle::install()
 {
     if (!qobject_cast<DesignStyle *>(QApplication::style()))
         QApplication::setStyle(new DesignStyle);
+    DSFocusRing::install();
 }
 
 void DesignStyle::polish(QWidget *widget)
@@ -184,7 +187,7 @@ void DesignStyle::drawPrimitive(
             fill = DS::withOpacity(fill, 0.45);
         fillShape(*painter, box, 4, fill);
         if (!on)
-            DS::strokeBorder(*painter, box, DS::Shape::rounded(4), 1, DS::primary(p, 0.35));
+            DS::strokeBorder(*painter, box, DS::Shape::rounded(4), 1, DS::tertiary(p));
         if (option->state & State_On) {
             QPen pen(Qt::white, 1.8);
             pen.setCapStyle(Qt::RoundCap);
@@ -230,11 +233,41 @@ void DesignStyle::drawControl(
         }
         break;
     case CE_MenuItem:
-        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-            item && item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty()) {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+            if (item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty()) {
             const int y = item->rect.center().y();
             painter->fillRect(QRect(item->rect.left() + 8, y, item->rect.width() - 16, 1), DS::primary(p, 0.18));
             return;
+        }
+            // A menu's disabled items are its captions and status lines ("Run", "Window manager:
+            // found"): they are read, so they take the text tone; the chosen item is white on the
+            // accent.
+            QStyleOptionMenuItem legible = *item;
+            const QColor caption = DS::secondary(p);
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                legible.palette.setColor(QPalette::Disabled, role, caption);
+            legible.palette.setColor(QPalette::Highlight, DS::accentFill(p));
+            legible.palette.setColor(QPalette::HighlightedText, Qt::white);
+            QProxyStyle::drawControl(element, &legible, painter, widget);
+            return;
+        }
+        break;
+    case CE_MenuBarItem:
+    case CE_ItemViewItem:
+        if (option->state & (State_Selected | State_Sunken)) {
+            // White on the accent, as a fill that carries white text.
+            if (const auto *view = qstyleoption_cast<const QStyleOptionViewItem *>(option)) {
+                QStyleOptionViewItem legible = *view;
+                legible.palette.setColor(QPalette::Highlight, DS::accentFill(p));
+                QProxyStyle::drawControl(element, &legible, painter, widget);
+                return;
+            }
+            if (const auto *bar = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                QStyleOptionMenuItem legible = *bar;
+                legible.palette.setColor(QPalette::Highlight, DS::accentFill(p));
+                QProxyStyle::drawControl(element, &legible, painter, widget);
+                return;
+            }
         }
         break;
     default:
@@ -371,6 +404,9 @@ int DesignStyle::styleHint(
     case SH_ScrollBar_Transient:
         return 0;
     case SH_ScrollBar_ContextMenu:
+        return 0;
+    case SH_DialogButtonBox_ButtonsHaveIcons:
+        // A button says what it does in words; no stock pictures beside them.
         return 0;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);

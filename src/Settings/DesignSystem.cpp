@@ -7,6 +7,10 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace DS {
 
@@ -129,6 +133,106 @@ QColor withOpacity(QColor color, qreal opacity)
     return color;
 }
 
+namespace {
+
+// What the text tones aim for beyond the minimum: antialiased strokes and the faint washes some
+// grounds carry cost a little of the computed contrast.
+constexpr double margin = 0.2;
+
+double channel(float value)
+{
+    return value <= 0.03928f ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+double leastContrast(const QColor &color, const QList<QColor> &grounds)
+{
+    double least = 21;
+    for (const QColor &ground : grounds)
+        least = std::min(least, contrast(over(color, ground), ground));
+    return least;
+}
+
+// The least opacity of `color` that keeps `ratio` on every ground, to a hundredth, rounded up.
+// Worked out once per colour, grounds and ratio: views ask at every paint.
+qreal legibleOpacity(const QColor &color, const QList<QColor> &grounds, double ratio)
+{
+    using Key = std::tuple<QRgb, std::vector<QRgb>, double>;
+    static std::map<Key, qreal> known;
+    std::vector<QRgb> groundKeys;
+    for (const QColor &ground : grounds)
+        groundKeys.push_back(ground.rgba());
+    const Key key{color.rgba(), groundKeys, ratio};
+    if (const auto found = known.find(key); found != known.end())
+        return found->second;
+    int low = 0;
+    int high = 100;
+    if (leastContrast(withOpacity(color, 1.0), grounds) < ratio)
+        low = high; // not even the full colour reaches it: stay opaque
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (leastContrast(withOpacity(color, mid / 100.0), grounds) >= ratio)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return known[key] = high / 100.0;
+}
+
+} // namespace
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(const QColor &color, const QColor &ground)
+{
+    const QColor top = color.toRgb();
+    const QColor under = ground.toRgb();
+    const float a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a), top.greenF() * a + under.greenF() * (1 - a),
+        top.blueF() * a + under.blueF() * (1 - a), 1.0f);
+}
+
+QList<QColor> grounds(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    // Glass, chips and raised buttons tint the window with up to 8 % of the text colour.
+    return {window, palette.color(QPalette::Active, QPalette::Base), mix(window, text, 0.08)};
+}
+
+QColor legible(const QColor &color, const QList<QColor> &grounds, double ratio)
+{
+    QColor opaque = color.toRgb();
+    opaque.setAlphaF(1.0f);
+    if (grounds.isEmpty() || leastContrast(opaque, grounds) >= ratio)
+        return opaque;
+    double lightness = 0;
+    for (const QColor &ground : grounds)
+        lightness += luminance(ground);
+    // Away from the grounds: darker on light ones, lighter on dark ones.
+    const QColor target = lightness / grounds.size() > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    double low = 0;
+    double high = 1;
+    for (int step = 0; step < 16; ++step) {
+        const double mid = (low + high) / 2;
+        if (leastContrast(mix(opaque, target, mid), grounds) >= ratio)
+            high = mid;
+        else
+            low = mid;
+    }
+    return mix(opaque, target, high);
+}
+
 QColor primary(const QPalette &palette, qreal opacity)
 {
     return withOpacity(palette.color(QPalette::WindowText), opacity);
@@ -136,12 +240,15 @@ QColor primary(const QPalette &palette, qreal opacity)
 
 QColor secondary(const QPalette &palette)
 {
-    return primary(palette, 0.55);
+    // From the enabled text colour, also where the palette paints a disabled item.
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    return withOpacity(text, legibleOpacity(text, grounds(palette), textContrast + margin));
 }
 
 QColor tertiary(const QPalette &palette)
 {
-    return primary(palette, 0.30);
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    return withOpacity(text, legibleOpacity(text, grounds(palette), quietContrast + margin));
 }
 
 QColor separator(const QPalette &palette)
@@ -177,6 +284,44 @@ QColor orange(const QPalette &palette)
 QColor green(const QPalette &palette)
 {
     return isDark(palette) ? QColor(0x30, 0xD1, 0x58) : QColor(0x34, 0xC7, 0x59);
+}
+
+namespace {
+
+// Coloured words stand on the window or a card, not on tinted surfaces, and as opaque colours they
+// need a smaller allowance than the translucent tones.
+QColor colouredText(const QColor &color, const QPalette &palette)
+{
+    return legible(color,
+        {palette.color(QPalette::Active, QPalette::Window), palette.color(QPalette::Active, QPalette::Base)},
+        textContrast + margin / 2);
+}
+
+} // namespace
+
+QColor orangeText(const QPalette &palette)
+{
+    return colouredText(orange(palette), palette);
+}
+
+QColor greenText(const QPalette &palette)
+{
+    return colouredText(green(palette), palette);
+}
+
+QColor accentText(const QPalette &palette)
+{
+    return colouredText(accent(palette), palette);
+}
+
+QColor fillUnderWhiteText(const QColor &color)
+{
+    return legible(color, {QColor(Qt::white)}, textContrast + margin);
+}
+
+QColor accentFill(const QPalette &palette)
+{
+    return fillUnderWhiteText(accent(palette));
 }
 
 QColor ultraThinMaterial(const QPalette &palette)

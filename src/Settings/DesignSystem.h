@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QFont>
 #include <QPainterPath>
 #include <QPalette>
@@ -36,17 +37,41 @@ const QFont &title2(); // 17 bold
 // The application font's family at `pixels` and `weight`.
 QFont systemFont(int pixels, QFont::Weight weight = QFont::Normal);
 
-// Colours of the current appearance, read from the palette the view paints with.
+// Legibility, as WCAG 2 measures it: the contrast ratio of two opaque colours (1 to 21), and the
+// least each kind of ink keeps on every ground it is drawn on.
+double contrast(const QColor &a, const QColor &b);
+constexpr double textContrast = 4.5; // text that says something
+constexpr double quietContrast = 3.0; // placeholders, disabled text, symbols and control edges
+
+// `color` composited over the opaque `ground`.
+QColor over(const QColor &color, const QColor &ground);
+// The grounds text is drawn on in the look of `palette`: the window, the cards and fields, and the
+// tinted surfaces (glass, chips, the raised button fill), the least contrasting of them last.
+QList<QColor> grounds(const QPalette &palette);
+// `color` moved towards black (or, on a dark `ground`, white), as little as it takes to keep
+// `ratio` on every ground given.
+QColor legible(const QColor &color, const QList<QColor> &grounds, double ratio);
+
+// Colours of the current appearance, read from the palette the view paints with. The text tones
+// are primary at the least opacity that keeps their contrast on every ground of the look.
 QColor primary(const QPalette &palette, qreal opacity = 1.0);
-QColor secondary(const QPalette &palette); // primary 55 %
-QColor tertiary(const QPalette &palette); // primary 30 %
+QColor secondary(const QPalette &palette); // text: 4.5:1
+QColor tertiary(const QPalette &palette); // placeholders, disabled text, quiet symbols: 3:1
 QColor separator(const QPalette &palette); // primary 10 %
 QColor controlBackground(const QPalette &palette);
 QColor windowBackground(const QPalette &palette);
-// The window's tint: the custom accent where the window carries one, else the system accent.
+// The window's tint: the custom accent where the window carries one, else the system accent. It
+// fills, rings and colours symbols; as text it is `accentText`, under white text `accentFill`.
 QColor accent(const QPalette &palette, qreal opacity = 1.0);
+QColor accentText(const QPalette &palette);
+QColor accentFill(const QPalette &palette);
+// `color` darkened, as little as it takes, to carry white text (a badge, a prominent button).
+QColor fillUnderWhiteText(const QColor &color);
+// Status colours for fills and symbols, and their text forms, which read on every ground.
 QColor orange(const QPalette &palette);
 QColor green(const QPalette &palette);
+QColor orangeText(const QPalette &palette);
+QColor greenText(const QPalette &palette);
 // Background materials; there is no blur behind our windows, so they are flat.
 QColor ultraThinMaterial(const QPalette &palette);
 QColor regularMaterial(const QPalette &palette);

@@ -1,5 +1,6 @@
 #include "Settings/GeneralPane.h"
 
+#include "Editor/ProminentButton.h"
 #include "Localization/L10n.h"
 #include "Settings/DSFormRow.h"
 #include "Settings/DSHairline.h"
@@ -88,7 +89,7 @@ GeneralPane::GeneralPane(Preferences &preferences, NativeTiling &tiling, QWidget
     auto followHold = [this, delay, delayPill] {
         const bool on = m_preferences.holdToPreviewEnabled();
         delay->setEnabled(on);
-        delayPill->setOpacity(on ? 1.0 : 0.4);
+        delayPill->setEnabled(on);
     };
     followHold();
     connect(&preferences, &Preferences::holdToPreviewEnabledChanged, this, followHold);
@@ -203,13 +204,8 @@ void GeneralPane::rebuildTilingCard()
     statusRow->addWidget(text, 1);
     statusRow->addSpacing(16);
     if (conflicting) {
-        auto *turnOff = new QPushButton(L10n::text("Turn Off Desktop Tiling"));
+        auto *turnOff = new ProminentButton(L10n::text("Turn Off Desktop Tiling"));
         turnOff->setObjectName(QStringLiteral("turnOffTiling"));
-        // The prominent look: white on the accent.
-        QPalette prominent = turnOff->palette();
-        prominent.setColor(QPalette::Button, DS::accent(palette()));
-        prominent.setColor(QPalette::ButtonText, Qt::white);
-        turnOff->setPalette(prominent);
         connect(turnOff, &QPushButton::clicked, this, [this, conflicts] {
             for (NativeTiling::Setting setting : conflicts)
                 m_tiling.set(setting, false);

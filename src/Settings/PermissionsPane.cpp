@@ -135,7 +135,7 @@ void PermissionsPane::follow()
     m_detail->setText(trusted ? L10n::text("Paneloom can move and resize windows.")
                               : L10n::text("Snapping and shortcuts won't work until a compatible window manager "
                                            "is running."));
-    m_title->setCustomColor(statusColor());
+    m_title->setCustomColor(trusted ? DS::greenText(palette()) : DS::orangeText(palette()));
     m_badge->setProperty("symbol", Symbols::name(static_cast<StatusBadge *>(m_badge)->symbol()));
     m_badge->update();
 }

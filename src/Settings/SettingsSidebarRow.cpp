@@ -1,6 +1,7 @@
 #include "Settings/SettingsSidebarRow.h"
 
 #include "Settings/DSAnimation.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QPainter>
@@ -127,10 +128,11 @@ void SettingsSidebarRow::paintEvent(QPaintEvent *)
     const QPalette &p = palette();
     const QRectF body = QRectF(rect()).adjusted(outerInset, 0, -outerInset, 0);
 
-    // Selection, or the hover look of a row without a tile.
+    // Selection, or under the pointer a faint wash over the whole row, the tile's too, so the
+    // row shows where a click lands.
     QColor background = DS::accent(p, 0.10 * m_activeLevel);
-    if (!m_icon && m_hovering && m_activeLevel < 1)
-        background = mix(DS::primary(p, 0.05), DS::accent(p, 0.10), m_activeLevel);
+    if (m_hovering && m_activeLevel < 1)
+        background = mix(DS::primary(p, 0.06), DS::accent(p, 0.10), m_activeLevel);
     painter.fillPath(DS::Shape::rounded(9).path(body), background);
 
     qreal x = body.left() + innerInset;
@@ -149,7 +151,7 @@ void SettingsSidebarRow::paintEvent(QPaintEvent *)
     if (!m_badge.isEmpty()) {
         const QRectF circle(right - badgeSize, centreY - badgeSize / 2.0, badgeSize, badgeSize);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(DS::orange(p));
+        painter.setBrush(DS::fillUnderWhiteText(DS::orange(p)));
         painter.drawEllipse(circle);
         painter.setPen(Qt::white);
         painter.setFont(DS::systemFont(10, QFont::Bold));
@@ -163,6 +165,5 @@ void SettingsSidebarRow::paintEvent(QPaintEvent *)
     painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
         QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, int(titleRect.width())));
 
-    if (hasFocus())
-        DS::paintFocusRing(painter, body, DS::Shape::rounded(9), p);
+    DSFocusRing::paint(painter, body, DS::Shape::rounded(9), *this);
 }

@@ -72,7 +72,7 @@ protected:
         painter.fillPath(
             DS::Shape::rounded(6).path(rect()), m_active ? DS::accent(palette(), 0.18) : DS::primary(palette(), 0.06));
         painter.setFont(DS::systemFont(13, QFont::DemiBold));
-        painter.setPen(m_active ? DS::accent(palette()) : DS::primary(palette()));
+        painter.setPen(m_active ? DS::accentText(palette()) : DS::primary(palette()));
         painter.drawText(rect(), Qt::AlignCenter, m_text);
     }
 
@@ -106,7 +106,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(DS::Shape::capsule().path(rect()), DS::accent(palette()));
+        painter.fillPath(DS::Shape::capsule().path(rect()), DS::accentFill(palette()));
         painter.setPen(Qt::white);
         painter.setFont(m_font);
         painter.drawText(rect(), Qt::AlignCenter, m_text);
@@ -317,7 +317,7 @@ QWidget *SpacesView::buildSections()
                 rowLayout->addWidget(new ActiveMarker(row));
             } else if (isPastEnd) {
                 rowLayout->addWidget(
-                    new DSLabel(L10n::text("not created yet"), DS::caption2(), DSLabel::Tone::Tertiary, row));
+                    new DSLabel(L10n::text("not created yet"), DS::caption2(), DSLabel::Tone::Secondary, row));
             }
             rowLayout->addStretch(1);
             rowLayout->addSpacing(8);

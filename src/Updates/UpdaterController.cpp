@@ -2,13 +2,13 @@
 
 #include "Localization/L10n.h"
 
-#include <QMessageBox>
+#include "Settings/DSMessage.h"
 
 UpdaterController::UpdaterController(QObject *parent)
     : QObject(parent)
 {
     present = [](const QString &title, const QString &text) {
-        auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
+        auto *box = new DSMessage(title, title, text);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
     };
@@ -21,8 +21,8 @@ QString UpdaterController::checkTitle()
 
 QString UpdaterController::checkText()
 {
-    return L10n::text("Paneloom %1 is updated by your distribution's package manager, or by the channel you "
-                      "installed it from. Paneloom itself never downloads updates.")
+    return L10n::text("This is Paneloom %1. Paneloom does not update itself and never looks for updates: a newer "
+                      "version is one you build from newer sources.")
         .arg(QStringLiteral(PANELOOM_VERSION));
 }
 

@@ -5,10 +5,9 @@
 
 #include <functional>
 
-// Software updates on Linux come from the package manager (or whatever channel installed the
-// program), never from the program itself: it downloads and runs nothing. The wrapper keeps
-// the place where an in-app updater would sit, and a manual check tells the user where updates
-// come from.
+// The program never updates itself: it looks for, downloads and runs nothing, and a newer version
+// is one built from newer sources. The wrapper keeps the place where an in-app updater would sit,
+// and a manual check tells the user so.
 class UpdaterController : public QObject
 {
     Q_OBJECT
@@ -18,7 +17,7 @@ public:
 
     explicit UpdaterController(QObject *parent = nullptr);
 
-    // Shows where updates come from. `sender` is the menu item (or none); no
+    // Says where a newer version comes from. `sender` is the menu item (or none); no
     // mechanism here needs it.
     void checkForUpdates(QObject *sender);
 
@@ -26,6 +25,6 @@ public:
     static QString checkTitle();
     static QString checkText();
 
-    // Shows the answer; by default a non-modal message box. Tests replace it.
+    // Shows the answer; by default a non-modal message in the design system. Tests replace it.
     std::function<void(const QString &title, const QString &text)> present;
 };

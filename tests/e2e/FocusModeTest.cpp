@@ -98,6 +98,23 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 5s));
     }
 
+    // A session with a compositor, a white dock at `geometry` keeping `strut`
+    // (_NET_WM_STRUT_PARTIAL), and the program, with an xlogo at `focused` focused.
+    void startWithDock(const QString &geometry, const QString &strut, const QString &focused)
+    {
+        ASSERT_NO_FATAL_FAILURE(startSession(true));
+        auto dock = x.startTypedWindows(QStringLiteral("pl-dock"), {QStringLiteral("dock"), geometry});
+        ASSERT_TRUE(dock) << x.errorString().toStdString();
+        const auto set = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(dock->window),
+            QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"),
+            QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), strut});
+        ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+        auto logo = x.startXlogo(focused);
+        ASSERT_TRUE(logo) << x.errorString().toStdString();
+        ASSERT_NO_FATAL_FAILURE(launch());
+        activate(logo->window);
+    }
+
     void activate(std::uint32_t window)
     {
         x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
@@ -222,19 +239,9 @@ TEST_F(FocusMode, DimsAroundTheFocusedWindowFollowsItAndLetsClicksThrough)
 
 TEST_F(FocusMode, TheDesktopsPanelIsNotDimmed)
 {
-    ASSERT_NO_FATAL_FAILURE(startSession(true));
     // A white dock along the top that keeps its 30 pixels clear of windows.
-    auto dock
-        = x.startTypedWindows(QStringLiteral("pl-panel"), {QStringLiteral("dock"), QStringLiteral("1920x30+0+0")});
-    ASSERT_TRUE(dock) << x.errorString().toStdString();
-    const auto strut = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(dock->window),
-        QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
-        QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("0,0,30,0,0,0,0,0,0,1919,0,0")});
-    ASSERT_EQ(strut.exitCode, 0) << strut.err.toStdString();
-    auto logo = x.startXlogo(QStringLiteral("300x200+200+400"));
-    ASSERT_TRUE(logo) << x.errorString().toStdString();
-    ASSERT_NO_FATAL_FAILURE(launch());
-    activate(logo->window);
+    ASSERT_NO_FATAL_FAILURE(startWithDock(
+        QStringLiteral("1920x30+0+0"), QStringLiteral("0,0,30,0,0,0,0,0,0,1919,0,0"), QStringLiteral("300x200+200+400")));
     ASSERT_TRUE(waitUntil([&] { return near(at(1500, 15), Qt::white); }, 10s)) << describe(at(1500, 15));
 
     toggle();
@@ -243,6 +250,70 @@ TEST_F(FocusMode, TheDesktopsPanelIsNotDimmed)
     EXPECT_TRUE(near(at(1500, 15), Qt::white)) << describe(at(1500, 15));
     EXPECT_TRUE(near(at(10, 29), Qt::white)) << describe(at(10, 29));
     EXPECT_TRUE(near(at(10, 31), dimmedColor(backdrop, 0.45))) << "just below it the desktop is dimmed";
+}
+
+// A dock along only part of its edge: the desktop above and below it is dimmed like the rest.
+TEST_F(FocusMode, TheDesktopBesideADockAlongPartOfAnEdgeIsDimmed)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithDock(QStringLiteral("30x800+0+100"), QStringLiteral("30,0,0,0,100,899,0,0,0,0,0,0"),
+        QStringLiteral("300x200+600+400")));
+    ASSERT_TRUE(waitUntil([&] { return near(at(15, 500), Qt::white); }, 10s)) << describe(at(15, 500));
+
+    toggle();
+    ASSERT_TRUE(waitUntil([&] { return near(at(1500, 900), dimmedColor(backdrop, 0.45)); }, 10s))
+        << describe(at(1500, 900)) << log(home).toStdString();
+    EXPECT_TRUE(near(at(15, 500), Qt::white)) << "the dock: " << describe(at(15, 500));
+    EXPECT_TRUE(near(at(15, 99), dimmedColor(backdrop, 0.45))) << "above it: " << describe(at(15, 99));
+    EXPECT_TRUE(near(at(15, 50), dimmedColor(backdrop, 0.45))) << describe(at(15, 50));
+    EXPECT_TRUE(near(at(15, 900), dimmedColor(backdrop, 0.45))) << "below it: " << describe(at(15, 900));
+    EXPECT_TRUE(near(at(15, 1000), dimmedColor(backdrop, 0.45))) << describe(at(15, 1000));
+}
+
+// Monitors that overlap, or mirror one another, show the same part of the desktop twice; it is
+// dimmed once, as everywhere else.
+TEST_F(FocusMode, WhereMonitorsOverlapTheDesktopIsDimmedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession(true));
+    auto logo = x.startXlogo(QStringLiteral("300x200+1500+100"));
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    activate(logo->window);
+    struct Case
+    {
+        const char *name;
+        const char *left;
+        const char *right;
+        QList<QPoint> dimmed;
+    };
+    const Case cases[] = {
+        {"overlapping", "1200/300x1080/286+0+0", "1200/300x1080/286+720+0",
+            {QPoint(300, 900), QPoint(960, 900), QPoint(1700, 900)}},
+        {"mirrored", "1920/500x1080/286+0+0", "1920/500x1080/286+0+0", {QPoint(300, 900), QPoint(1700, 900)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto displayChanges = [&] { return log(home).count(QStringLiteral("Displays changed")); };
+        const qsizetype before = displayChanges();
+        // The monitors of the case before go first (a monitor of the output's own may not be
+        // there at all).
+        for (const char *name : {"PL-LEFT", "PL-RIGHT"})
+            x.run({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QLatin1String(name)});
+        for (const auto &[name, geometry, output] : {std::tuple{"PL-LEFT", c.left, "screen"},
+                 std::tuple{"PL-RIGHT", c.right, "none"}}) {
+            const auto set = x.run({QStringLiteral("xrandr"), QStringLiteral("--setmonitor"), QLatin1String(name),
+                QLatin1String(geometry), QLatin1String(output)});
+            ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+        }
+        ASSERT_TRUE(waitUntil([&] { return displayChanges() > before; }, 10s)) << log(home).toStdString();
+        toggle();
+        for (const QPoint &p : c.dimmed) {
+            EXPECT_TRUE(waitUntil([&] { return near(at(p.x(), p.y()), dimmedColor(backdrop, 0.45)); }, 10s))
+                << p.x() << "," << p.y() << ": " << describe(at(p.x(), p.y())) << " for "
+                << dimmedColor(backdrop, 0.45).name().toStdString();
+        }
+        toggle();
+        EXPECT_TRUE(waitUntil([&] { return near(at(960, 900), backdrop); }, 10s));
+    }
 }
 
 TEST_F(FocusMode, AWindowAcrossTwoMonitorsIsCutOutOfBoth)
@@ -267,7 +338,7 @@ TEST_F(FocusMode, AWindowAcrossTwoMonitorsIsCutOutOfBoth)
     EXPECT_TRUE(near(at(rightPart.x(), rightPart.y()), *rightBefore));
 }
 
-TEST_F(FocusMode, WithoutACompositorNothingIsDrawn)
+TEST_F(FocusMode, WithoutACompositorNothingIsDrawnAndACardSaysWhy)
 {
     ASSERT_NO_FATAL_FAILURE(startSession(false));
     auto logo = x.startXlogo(QStringLiteral("300x200+200+400"));
@@ -281,6 +352,11 @@ TEST_F(FocusMode, WithoutACompositorNothingIsDrawn)
         << log(home).toStdString();
     // The program has handled the toggle and said why it draws nothing: no panel came up.
     EXPECT_TRUE(visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty());
+    // The user is told on the display, for a moment.
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Layout HUD")).size() == 1; }, 10s))
+        << log(home).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Layout HUD")).isEmpty(); }, 10s))
+        << "the card stays";
     const QImage screen = grab(x, rootWindow);
     ASSERT_FALSE(screen.isNull());
     int black = 0;

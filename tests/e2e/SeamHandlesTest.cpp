@@ -375,6 +375,68 @@ TEST_P(SeamHandlesUnder, GoWithTheirWindowsToAnotherDesktopAndWhenTheyAreMinimis
     EXPECT_TRUE(handlesBecome({})) << handles().size();
 }
 
+// Without a compositor whatever a window draws is opaque: a resting handle draws nothing over the
+// windows beside it, yet takes the press; the drag shows only the pill along the seam.
+TEST_F(SeamHandles, WithoutACompositorAtRestChangeNoPixelOfTheWindowsBesideThem)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_FALSE(Platform::panels().isCompositorRunning());
+    const XSession::Client a = logo(), b = logo();
+    ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));
+    ASSERT_NO_FATAL_FAILURE(place(b, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
+    ASSERT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)})) << RunningProgram::log(home).toStdString();
+    const std::uint32_t root = RunningProgram::root(x);
+    const QRect strip(600, 0, 80, 1080);
+    const auto screen = [&] { return RunningProgram::grab(x, root).copy(strip); };
+    // Where the pixels of two images differ, as a rectangle in root coordinates.
+    const auto differences = [&](const QImage &one, const QImage &other) {
+        QRect where;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int px = 0; px < one.width(); ++px) {
+                if (one.pixel(px, y) != other.pixel(px, y))
+                    where |= QRect(strip.x() + px, strip.y() + y, 1, 1);
+            }
+        }
+        return where;
+    };
+    // The windows redraw for a while after they were placed.
+    const auto settled = [&] {
+        QImage now = screen(), before;
+        eventually(
+            [&] {
+                before = now;
+                eventually([] { return false; }, 300ms);
+                now = screen();
+                return now == before;
+            },
+            10s);
+        return now;
+    };
+    const QImage withHandle = settled();
+    ASSERT_FALSE(withHandle.isNull());
+
+    // The drag draws the pill alone: 6 wide on the seam, 4 short of each end of the handle.
+    probe->move(640, 500);
+    eventually([] { return false; }, 100ms);
+    probe->button(true);
+    QRect pill;
+    EXPECT_TRUE(eventually([&] {
+        pill = differences(withHandle, screen());
+        return !pill.isEmpty();
+    })) << "no pill while dragging\n"
+        << RunningProgram::log(home).toStdString();
+    EXPECT_TRUE(QRect(637, 10, 6, 1060).contains(pill)) << describe(pill);
+    probe->button(false);
+    EXPECT_TRUE(eventually([&] { return differences(withHandle, screen()).isEmpty(); })) << "the pill stays";
+
+    // Without the program, and so without any handle, the windows show exactly as they did.
+    program->stop(10s);
+    program.reset();
+    ASSERT_TRUE(handlesBecome({}));
+    const QRect changed = differences(withHandle, settled());
+    EXPECT_TRUE(changed.isEmpty()) << "the resting handle changed " << describe(changed);
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, SeamHandlesUnder,
     ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM),
     [](const auto &info) { return XSession::name(info.param).toStdString(); });

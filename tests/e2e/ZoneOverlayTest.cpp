@@ -7,6 +7,7 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "support/RunningProgram.h"
+#include "support/UiCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace std::chrono_literals;
@@ -129,6 +131,24 @@ public:
         xcb_flush(m_c);
         return w;
     }
+    // An unmanaged window of one colour, standing for a window's content.
+    xcb_window_t pane(const QRect &r, QRgb colour)
+    {
+        const xcb_window_t w = xcb_generate_id(m_c);
+        const std::uint32_t values[] = {colour & 0xFFFFFF, 1};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_root, std::int16_t(r.x()), std::int16_t(r.y()),
+            std::uint16_t(r.width()), std::uint16_t(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+            XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_c, w);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        return w;
+    }
+    void destroy(xcb_window_t window)
+    {
+        xcb_destroy_window(m_c, window);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
     int pressesOn(xcb_window_t window)
     {
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
@@ -356,6 +376,53 @@ TEST_F(ZoneOverlayTest, HoldingShiftShowsTheZonesBlendedByTheCompositorAndThenCu
     }
     EXPECT_EQ(black, 0);
     releaseShift();
+}
+
+// The zone numbers read over whatever the overlay lies on, white, black or grey, blended by a
+// compositor or drawn opaque within the overlay's shape: measured on the screen's own pixels.
+TEST_F(ZoneOverlayTest, NumbersReadOverWhiteBlackAndGreyWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    Probe probe(x.display());
+    for (const bool withCompositor : {false, true}) {
+        if (withCompositor) {
+            ASSERT_NO_FATAL_FAILURE(startCompositor());
+        }
+        xcb_window_t panel = overlayPanel(probe, QRect(0, 0, 1920, 1080));
+        ASSERT_NE(panel, 0u) << log(home).toStdString();
+        for (const QRgb content : {qRgb(0xFF, 0xFF, 0xFF), qRgb(0, 0, 0), qRgb(0x80, 0x80, 0x80)}) {
+            SCOPED_TRACE(testing::Message() << (withCompositor ? "compositor" : "no compositor") << ", over "
+                                            << hex(content));
+            const xcb_window_t window = probe.pane(QRect(0, 0, 1920, 1080), content);
+            ASSERT_GE(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+            // The plates at the tiles' centres: the first zone is the target.
+            const QList<int> centres{320, 960, 1600};
+            const auto ratios = [&] {
+                QList<double> r;
+                for (int cx : centres)
+                    r << UiCheck::inkContrast(probe.screen(QRect(cx - 28, 540 - 28, 57, 57)), QRect(0, 0, 57, 57));
+                return r;
+            };
+            // Drawn and faded in; a loaded machine may take a moment.
+            QList<double> measured;
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    measured = ratios();
+                    return std::all_of(measured.cbegin(), measured.cend(), [](double r) { return r >= 4.5; });
+                },
+                10s))
+                << "zone 1 " << measured.value(0) << ":1, zone 2 " << measured.value(1) << ":1, zone 3 "
+                << measured.value(2) << ":1";
+            RecordProperty(QStringLiteral("contrast_%1_%2")
+                               .arg(withCompositor ? QStringLiteral("composited") : QStringLiteral("opaque"),
+                                   QString::fromStdString(hex(content)).mid(1))
+                               .toStdString(),
+                QString::number(*std::min_element(measured.cbegin(), measured.cend()), 'f', 2).toStdString());
+            releaseShift();
+            EXPECT_TRUE(waitUntil([&] { return !probe.isViewable(panel); }, 10s));
+            probe.destroy(window);
+        }
+    }
 }
 
 TEST_F(ZoneOverlayTest, OnTwoMonitorsOnlyThePanelOfTheMonitorUnderThePointerShows)

@@ -11,10 +11,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QDir>
+#include <QHash>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +144,11 @@ double meanLuminance(const QImage &image)
             sum += qGray(image.pixel(x, y));
     }
     return n > 0 ? sum / double(n) : 0;
+}
+
+double inkContrast(const QImage &image, const QRect &box)
+{
+    return readText(image, box).ratio;
 }
 
 QString shotsFolder()
@@ -390,7 +397,8 @@ QStringList defaultDrawnControls(QWidget *root)
         } else if (auto *bar = qobject_cast<QScrollBar *>(widget)) {
             // No arrow buttons and no groove of its own: the end of the bar shows the same ground
             // as the free part of the track, and in the dark look that ground is dark.
-            if (bar->orientation() != Qt::Vertical || bar->maximum() <= bar->minimum() || bar->value() != bar->minimum())
+            if (bar->orientation() != Qt::Vertical || bar->maximum() <= bar->minimum()
+                || bar->value() != bar->minimum())
                 continue;
             const QPoint end(bar->width() / 2, bar->height() - 3);
             const QPoint track(bar->width() / 2, bar->height() - 24);
@@ -400,6 +408,94 @@ QStringList defaultDrawnControls(QWidget *root)
             expect(widget, end, *ground, "end");
             if (DS::isDark(p) && ground->lightnessF() > 0.4)
                 faults << QStringLiteral("%1: a light track (%2) in the dark look").arg(describe(widget), hex(*ground));
+        }
+    }
+    return faults;
+}
+
+TextReading readText(const QImage &shot, const QRect &place)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = place & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[shot.pixel(x, y) | 0xFF000000];
+    }
+    TextReading reading;
+    if (counts.isEmpty())
+        return reading;
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    }
+    reading.ground = QColor(ground);
+    reading.ink = reading.ground;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double ratio = DS::contrast(QColor(it.key()), reading.ground);
+        if (ratio > reading.ratio) {
+            reading.ratio = ratio;
+            reading.ink = QColor(it.key());
+        }
+    }
+    return reading;
+}
+
+QStringList lowContrastTexts(QWidget *root, const QImage &shot)
+{
+    QStringList faults;
+    const qreal ratio = shot.devicePixelRatio();
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : std::as_const(widgets)) {
+        if (widget != root && !widget->isVisibleTo(root))
+            continue;
+        QRect place; // in the widget's coordinates
+        double minimum = widget->isEnabled() ? DS::textContrast : DS::quietContrast;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (label->text().isEmpty())
+                continue;
+            place = label->contentsRect();
+        } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
+            if (box->text().isEmpty())
+                continue;
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            place = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            if (button->text().isEmpty())
+                continue;
+            place = button->rect();
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            if (combo->currentText().isEmpty())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            place = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            if (!edit->text().isEmpty() || edit->placeholderText().isEmpty())
+                continue;
+            place = edit->rect().adjusted(2, 2, -2, -2);
+            minimum = DS::quietContrast;
+        } else if (widget->inherits("DSPill")) {
+            place = widget->rect().adjusted(4, 2, -4, -2);
+        } else {
+            continue;
+        }
+        const QRect visible = widget->visibleRegion().boundingRect() & place;
+        if (visible.isEmpty())
+            continue;
+        const QRect onShot(widget->mapTo(root, visible.topLeft()) * ratio, visible.size() * ratio);
+        const TextReading reading = readText(shot, onShot);
+        if (reading.ratio + 0.005 < minimum) {
+            faults << QStringLiteral("%1: %2 on %3 is %4:1, under %5:1")
+                          .arg(describe(widget), reading.ink.name(), reading.ground.name())
+                          .arg(reading.ratio, 0, 'f', 2)
+                          .arg(minimum, 0, 'f', 1);
         }
     }
     return faults;

@@ -2,7 +2,9 @@
 
 #include "App/Appearance.h"
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -51,6 +53,10 @@ Shots screenshot(QWidget *widget, const QSize &size, const QString &name);
 // reads, to compare the two looks or two states of a view.
 double meanLuminance(const QImage &image);
 
+// How well the ink within `box` of `image` reads: the contrast ratio (WCAG 2) of the box's
+// commonest colour, its ground, against the colour that stands out from it most.
+double inkContrast(const QImage &image, const QRect &box);
+
 // The folder the screenshots go to.
 QString shotsFolder();
 
@@ -74,6 +80,23 @@ QStringList richTextLabels(QWidget *root);
 // scroll bars): each is read back from a fresh rendering of `root` at the places the design style
 // fills, and compared with the design system's colours for the control's palette.
 QStringList defaultDrawnControls(QWidget *root);
+
+// How a text in `place` of `shot` stands out: the strongest pixel there against the most common one
+// (its ground), as a contrast ratio.
+struct TextReading
+{
+    QColor ink;
+    QColor ground;
+    double ratio = 1;
+};
+TextReading readText(const QImage &shot, const QRect &place);
+
+// Visible texts of `root` that do not stand out from the ground they are drawn on, read from the
+// pixels of `shot` (a picture of `root` as shown): the strongest pixel of the text's place against
+// the most common colour there. Text must reach 4.5:1; disabled text and a field's placeholder
+// 3:1. Labels, buttons (a check box's words, a custom button's whole face), combo boxes, empty
+// fields' placeholders and pills are read. One line per fault, with the colours found.
+QStringList lowContrastTexts(QWidget *root, const QImage &shot);
 
 // All four finders at once, for a test's single check.
 QStringList allFaults(QWidget *root);

@@ -55,3 +55,21 @@ QList<QWindow *> SimFloatingPanels::stack() const
         result.append(p.window.data());
     return result;
 }
+
+std::unique_ptr<PointerArea> SimFloatingPanels::makePointerArea(Level level, const QString &kind)
+{
+    auto area = std::make_unique<SimPointerArea>(level, kind);
+    m_areas.removeIf([](const QPointer<SimPointerArea> &a) { return !a; });
+    m_areas.append(area.get());
+    return area;
+}
+
+QList<SimPointerArea *> SimFloatingPanels::pointerAreas() const
+{
+    QList<SimPointerArea *> result;
+    for (const QPointer<SimPointerArea> &a : m_areas) {
+        if (a)
+            result.append(a.data());
+    }
+    return result;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/FloatingPanels.h"
+#include "Platform/Sim/SimPointerArea.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,6 +34,10 @@ public:
         if (m_keyboardGrab == &window)
             m_keyboardGrab = nullptr;
     }
+    std::unique_ptr<PointerArea> makePointerArea(Level level, const QString &kind) override;
+    // The pointer areas made and not yet destroyed, in the order they were made.
+    QList<SimPointerArea *> pointerAreas() const;
+
     // The panel holding the keyboard; none by default.
     const QWindow *keyboardGrab() const { return m_keyboardGrab; }
     // The desktop refuses grabs of the keyboard (another program holds it).
@@ -56,6 +61,7 @@ private:
     };
 
     QList<Panel> m_panels;
+    QList<QPointer<SimPointerArea>> m_areas;
     int m_raises = 0;
     bool m_compositor = false;
     QPointer<const QWindow> m_keyboardFocus;

@@ -2,6 +2,8 @@
 
 #include "Logging/Log.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Cursors.h"
+#include "Platform/X11/X11PointerArea.h"
 #include "Platform/X11/X11Reply.h"
 #include "Platform/X11/X11SelectionOwner.h"
 
@@ -37,6 +39,7 @@ void flushQt()
 X11FloatingPanels::X11FloatingPanels(X11Connection &connection, QObject *parent)
     : FloatingPanels(parent)
     , m_x(connection)
+    , m_cursors(std::make_unique<X11Cursors>(connection))
 {
     if (!m_x.isConnected())
         return;
@@ -48,6 +51,21 @@ X11FloatingPanels::X11FloatingPanels(X11Connection &connection, QObject *parent)
 }
 
 X11FloatingPanels::~X11FloatingPanels() = default;
+
+std::unique_ptr<PointerArea> X11FloatingPanels::makePointerArea(Level level, const QString &kind)
+{
+    auto area = std::make_unique<X11PointerArea>(m_x, *m_cursors, kind);
+    m_areas.removeIf([](const Area &a) { return !a.area; });
+    m_areas.append(Area{area.get(), level, ++m_raises});
+    connect(area.get(), &X11PointerArea::shown, this, [this, raw = area.get()] {
+        for (Area &a : m_areas) {
+            if (a.area == raw)
+                a.raisedAt = ++m_raises;
+        }
+        restackAll();
+    });
+    return area;
+}
 
 void X11FloatingPanels::handleEvent(const void *raw)
 {
@@ -135,24 +153,37 @@ void X11FloatingPanels::restackSoon()
 
 void X11FloatingPanels::restackAll()
 {
-    if (!m_x.isConnected() || !qtDrawsOnX())
+    if (!m_x.isConnected())
         return;
-    QList<Panel> visible;
+    struct Entry
+    {
+        xcb_window_t window;
+        Level level;
+        int raisedAt;
+    };
+    QList<Entry> visible;
+    // Only windows that Qt made on the server have an X window to restack.
+    const bool qtWindows = qtDrawsOnX();
     for (const Panel &p : m_panels) {
-        if (p.window && p.window->isVisible() && p.window->handle())
-            visible.append(p);
+        if (qtWindows && p.window && p.window->isVisible() && p.window->handle())
+            visible.append(Entry{xcb_window_t(p.window->winId()), p.options.level, p.raisedAt});
+    }
+    for (const Area &a : m_areas) {
+        if (a.area && a.area->isVisible() && a.area->window() != XCB_NONE)
+            visible.append(Entry{a.area->window(), a.level, a.raisedAt});
     }
     if (visible.isEmpty())
         return;
-    std::stable_sort(visible.begin(), visible.end(), [](const Panel &a, const Panel &b) {
-        if (a.options.level != b.options.level)
-            return a.options.level < b.options.level;
+    std::stable_sort(visible.begin(), visible.end(), [](const Entry &a, const Entry &b) {
+        if (a.level != b.level)
+            return a.level < b.level;
         return a.raisedAt < b.raisedAt;
     });
-    flushQt();
+    if (qtWindows)
+        flushQt();
     // Raising each to the top, back to front, leaves them in that order above everything else.
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    for (const Panel &p : visible)
-        xcb_configure_window(m_x.xcb(), xcb_window_t(p.window->winId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    for (const Entry &e : visible)
+        xcb_configure_window(m_x.xcb(), e.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     m_x.flush();
 }

@@ -12,6 +12,8 @@
 #include <memory>
 
 class X11Connection;
+class X11Cursors;
+class X11PointerArea;
 class X11SelectionOwner;
 
 // Floating panels on X11. The widgets make themselves override-redirect windows (the window
@@ -37,12 +39,19 @@ public:
     bool hasKeyboardFocus(const QWindow &window) const override;
     bool grabKeyboard(QWindow &window) override;
     void releaseKeyboard(QWindow &window) override;
+    std::unique_ptr<PointerArea> makePointerArea(Level level, const QString &kind) override;
 
 private:
     struct Panel
     {
         QPointer<QWindow> window;
         Options options;
+        int raisedAt = 0;
+    };
+    struct Area
+    {
+        QPointer<X11PointerArea> area;
+        Level level = Level::Overlay;
         int raisedAt = 0;
     };
 
@@ -59,5 +68,7 @@ private:
     bool m_compositorRunning = false;
     X11NextTurn m_restackSoon{this, [this] { restackAll(); }};
     QList<Panel> m_panels;
+    QList<Area> m_areas;
+    std::unique_ptr<X11Cursors> m_cursors;
     int m_raises = 0;
 };

@@ -79,8 +79,13 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 
 QList<std::uint32_t> visibleWindows(const XSession &x, const QString &title)
 {
-    const XSession::ToolResult found = x.run({QStringLiteral("xdotool"), QStringLiteral("search"),
-        QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
+    const QStringList search{QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+        QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')};
+    XSession::ToolResult found = x.run(search);
+    // xdotool gives up on the whole search when any window goes while it walks the tree (a
+    // program's window closing elsewhere): such a search says nothing, and is made again.
+    for (int attempt = 0; attempt < 5 && found.err.contains(QLatin1String("BadWindow")); ++attempt)
+        found = x.run(search);
     QList<std::uint32_t> windows;
     for (const QString &line : found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         windows << line.trimmed().toUInt();

@@ -237,7 +237,8 @@ TEST(AppDelegate, CheckForUpdatesBeforeTheUpdaterExistsOnlyLogs)
     f.delegate->checkForUpdatesAction(&menuItem);
     ASSERT_EQ(shown.size(), 4);
     EXPECT_EQ(shown[0], UpdaterController::checkTitle());
-    EXPECT_TRUE(shown[1].contains(QStringLiteral("package manager")));
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("does not update itself")));
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("newer sources")));
     EXPECT_TRUE(shown[1].contains(QStringLiteral(PANELOOM_VERSION)));
 }
 

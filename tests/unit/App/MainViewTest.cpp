@@ -7,6 +7,7 @@
 #include "Settings/DSAnimation.h"
 #include "Settings/DSButtonAccessible.h"
 #include "Settings/DSSearchField.h"
+#include "Settings/DesignSystem.h"
 #include "Settings/SettingsSidebar.h"
 #include "Settings/SettingsView.h"
 #include "support/UiCheck.h"
@@ -162,9 +163,12 @@ TEST_F(MainViewTest, TheCustomAccentColoursTheSelectionCapsule)
     // Left of the label, at mid height, where the gradient is close to the full accent.
     const QPoint probe(qRound(capsule.left() + 8), qRound(capsule.center().y()));
     const QColor seen = view->grab().toImage().pixelColor(probe);
-    EXPECT_NEAR(seen.red(), orange.red(), 24);
-    EXPECT_NEAR(seen.green(), orange.green(), 24);
-    EXPECT_NEAR(seen.blue(), orange.blue(), 24);
+    // The accent as a fill that carries the white label: orange, darkened as far as white needs.
+    const QColor fill = DS::fillUnderWhiteText(orange);
+    EXPECT_NEAR(seen.red(), fill.red(), 24);
+    EXPECT_NEAR(seen.green(), fill.green(), 24);
+    EXPECT_NEAR(seen.blue(), fill.blue(), 24);
+    EXPECT_GT(seen.red(), 2 * seen.blue()) << "still orange: " << seen.name().toStdString();
 
     s.preferences.setUseCustomAccent(false);
     EXPECT_NE(view->palette().color(QPalette::Highlight), orange);

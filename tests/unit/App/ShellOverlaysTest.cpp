@@ -90,6 +90,24 @@ TEST(ShellOverlays, FocusModeTogglesDimmingPanelsAndRecoloursThem)
     EXPECT_EQ(existing<FocusDimPanel>(), 0) << "faded out and gone";
 }
 
+TEST(ShellOverlays, FocusModeTurnedOnWhereItCannotDimAsksForTheUserToBeTold)
+{
+    Overlays o;
+    int told = 0;
+    QObject::connect(o.overlays.get(), &ShellOverlays::focusModeNeedsCompositor, o.overlays.get(), [&] { ++told; });
+    EXPECT_TRUE(o.overlays->canFocusModeDim());
+    o.overlays->toggleFocusMode();
+    o.overlays->toggleFocusMode();
+    EXPECT_EQ(told, 0);
+
+    o.s.sim.panels().setCompositorRunning(false);
+    EXPECT_FALSE(o.overlays->canFocusModeDim());
+    o.overlays->toggleFocusMode();
+    EXPECT_EQ(told, 1);
+    o.overlays->toggleFocusMode();
+    EXPECT_EQ(told, 1) << "turning it off needs no word";
+}
+
 TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
 {
     Overlays o;

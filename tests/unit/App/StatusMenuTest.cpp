@@ -107,6 +107,35 @@ TEST(StatusMenu, TopLevelRowsFollowDisplaysFocusModeAndTrust)
     }
 }
 
+TEST(StatusMenu, FocusModeThatCannotDimSaysWhyAndCanOnlyBeTurnedOff)
+{
+    Stores s;
+    struct Case
+    {
+        bool available;
+        bool on;
+        QStringList rows; // from "Focus Mode" to the line after it
+    };
+    const Case cases[] = {
+        {true, false, {QStringLiteral("Focus Mode"), QStringLiteral("---")}},
+        {false, false,
+            {QStringLiteral("Focus Mode (off)"), QStringLiteral("Focus mode needs a compositing manager (off)"),
+                QStringLiteral("---")}},
+        {false, true,
+            {QStringLiteral("Focus Mode ✓"), QStringLiteral("Focus mode needs a compositing manager (off)"),
+                QStringLiteral("---")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "available " << c.available << ", on " << c.on);
+        const QList<MenuEntry> menu
+            = StatusMenu::build(s.layouts, s.sessions, StatusMenuState{{}, c.on, true, c.available});
+        const QStringList all = titles(menu);
+        const qsizetype at = all.indexOf(c.rows.first());
+        ASSERT_GE(at, 0) << all.join(QLatin1String(" | ")).toStdString();
+        EXPECT_EQ(all.mid(at, c.rows.size()), c.rows);
+    }
+}
+
 TEST(StatusMenu, DisplaySubmenuTicksTheActiveProfilesBindingOnly)
 {
     Stores s;

@@ -4,6 +4,7 @@
 #include "Editor/ApplyBar.h"
 #include "Editor/DisplayBindingChip.h"
 #include "Editor/LayoutCanvas.h"
+#include "Settings/DesignSystem.h"
 #include "Editor/LayoutEditorView.h"
 #include "support/UiCheck.h"
 
@@ -78,8 +79,11 @@ TEST_F(PageShots, ThePageWithThreeColumnsAndTheEmptyStateInLightAndDark)
         luminance[dark][0] = UiCheck::meanLuminance(full);
         const QStringList faults = UiCheck::defaultDrawnControls(page.get());
         EXPECT_TRUE(faults.isEmpty()) << look.toStdString() << ":\n" << faults.join(u'\n').toStdString();
+        const QStringList faint = UiCheck::lowContrastTexts(page.get(), full);
+        EXPECT_TRUE(faint.isEmpty()) << look.toStdString() << ":\n" << faint.join(u'\n').toStdString();
 
-        // The selected zone's border and the bound display's badge are in the accent.
+        // The selected zone's border is in the accent, the bound display's badge in the accent as a
+        // fill under white numbers.
         LayoutCanvas *canvas = page->canvas();
         const QRectF zone = canvas->zoneFrame(columns.zones[1]);
         const QPoint onBorder = canvas->mapTo(page.get(), QPoint(int(zone.center().x()), int(zone.top()) + 1));
@@ -88,11 +92,14 @@ TEST_F(PageShots, ThePageWithThreeColumnsAndTheEmptyStateInLightAndDark)
         DisplayBindingChip *chip = page->applyBar()->chips().first();
         ASSERT_TRUE(chip->isActive());
         const QPoint badge = chip->mapTo(page.get(), QPoint(10 + 3, chip->height() / 2));
-        EXPECT_LE(distance(full.pixelColor(badge), accent), 40) << full.pixelColor(badge).name().toStdString();
+        EXPECT_LE(distance(full.pixelColor(badge), DS::accentFill(palette)), 40)
+            << full.pixelColor(badge).name().toStdString();
 
         const QImage empty = shoot({}, scheme, [] {});
         EXPECT_TRUE(empty.save(folder + QStringLiteral("/page-empty-%1.png").arg(look)));
         luminance[dark][1] = UiCheck::meanLuminance(empty);
+        const QStringList faintGreeting = UiCheck::lowContrastTexts(page.get(), empty);
+        EXPECT_TRUE(faintGreeting.isEmpty()) << look.toStdString() << ":\n" << faintGreeting.join(u'\n').toStdString();
         // Behind the greeting lies the canvas's backdrop.
         QWidget *greeting = page->emptyState();
         QImage expected(greeting->size(), QImage::Format_ARGB32_Premultiplied);

@@ -1,13 +1,18 @@
 #include "Editor/LayoutFileDialogs.h"
 #include "support/Settle.h"
 #include "support/TestText.h"
+#include "support/UiCheck.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -63,4 +68,38 @@ TEST(LayoutFileDialogs, ExportPanelProposesTheNameWithTheJsonExtension)
     settle();
     EXPECT_EQ(answers, QStringList{dir.filePath(QStringLiteral("Mine.json"))});
     EXPECT_FALSE(panel);
+}
+
+TEST(LayoutFileDialogs, TheToolkitsPanelShowsEveryDetailColumnWholeAndButtonsWithoutPictures)
+{
+    const UiCheck::AppStyle style;
+    QTemporaryDir dir;
+    QFile out(dir.filePath(QStringLiteral("A rather long layout file name for the list.json")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.close();
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    QPointer<QFileDialog> panel = LayoutFileDialogs::openExportPanel(&window, QStringLiteral("Work"), [](auto) {});
+    ASSERT_TRUE(panel);
+    panel->setDirectory(dir.path());
+    panel->setViewMode(QFileDialog::Detail);
+    auto *list = panel->findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr) << "the toolkit's panel on this test platform";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 1; }, 10000));
+    QApplication::processEvents();
+    QHeaderView *header = list->header();
+    for (int column = 1; column < header->count(); ++column) {
+        const QString title = list->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << title.toStdString();
+        const QString shown = list->model()->index(0, column, list->rootIndex()).data().toString();
+        EXPECT_GT(header->sectionSize(column), list->fontMetrics().horizontalAdvance(shown))
+            << title.toStdString() << ": " << shown.toStdString();
+    }
+    for (QDialogButtonBox *box : panel->findChildren<QDialogButtonBox *>()) {
+        for (QAbstractButton *button : box->buttons())
+            EXPECT_TRUE(button->icon().isNull()) << text(button->text());
+    }
+    panel->reject();
+    settle();
 }

@@ -21,6 +21,7 @@ struct Recorder
     QList<QRectF> made;
     QList<Hole> holes;
     QList<std::pair<int, double>> opacities;
+    QList<std::pair<int, QRegion>> areas;
     QList<std::pair<int, std::chrono::milliseconds>> retired;
     int alive = 0;
 
@@ -42,6 +43,7 @@ public:
         m_recorder.holes << Recorder::Hole{m_index, hole, animated};
     }
     void setDimOpacity(double opacity) override { m_recorder.opacities << std::pair{m_index, opacity}; }
+    void setDimArea(const QRegion &area) override { m_recorder.areas << std::pair{m_index, area}; }
     void retire(std::chrono::milliseconds duration) override
     {
         m_recorder.retired << std::pair{m_index, duration};
@@ -215,17 +217,68 @@ TEST(FocusModeController, AWindowAcrossTwoDisplaysIsCutOutOfEach)
             {2, QRectF(1700, -980, 500, 400), false}}));
 }
 
-TEST(FocusModeController, TheDesktopsOwnPanelsAreNotDimmed)
+// Every pixel of the desktop outside the focused window and the docks is dimmed, and only once.
+TEST(FocusModeController, DimsTheDesktopOnceLessItsDocksAndPanels)
 {
-    // A 30-point panel along the top of the display.
-    Focus f(QList<QRectF>{});
-    f.sim.addScreen(QRectF(0, 0, 1920, 1080), QRectF(0, 30, 1920, 1050));
-    f.displays->refresh();
+    struct Case
+    {
+        const char *name;
+        QList<PlatformScreen> screens;
+        QList<QRectF> docks;
+        QList<QRectF> panels; // window space
+        QList<QRegion> areas; // window space
+    };
+    const QRect display(0, 0, 1920, 1080);
+    const auto screen = [](const char *name, QRectF frame, std::optional<QRectF> visible = std::nullopt) {
+        return PlatformScreen{QString::fromLatin1(name), frame, visible.value_or(frame), false, {}};
+    };
+    const Case cases[] = {
+        {"a dock along part of an edge keeps only its own place, not the whole edge",
+            {screen("A", display, QRectF(30, 0, 1890, 1080))}, {QRectF(0, 100, 30, 800)}, {display},
+            {QRegion(display) - QRegion(0, 100, 30, 800)}},
+        {"a panel the window manager draws itself is known by the band it keeps",
+            {screen("A", display, QRectF(0, 30, 1920, 1050))}, {}, {display},
+            {QRegion(display) - QRegion(0, 0, 1920, 30)}},
+        {"a dock window without a strut is not dimmed either", {screen("A", display)},
+            {QRectF(800, 1000, 300, 80)}, {display}, {QRegion(display) - QRegion(800, 1000, 300, 80)}},
+        {"a mirrored display dims nothing the first one does", {screen("A", display), screen("B", display)}, {},
+            {display}, {QRegion(display)}},
+        {"overlapping displays dim their shared part once",
+            {screen("A", display), screen("B", QRectF(960, 0, 1920, 1080))}, {},
+            {display, QRectF(960, 0, 1920, 1080)}, {QRegion(display), QRegion(1920, 0, 960, 1080)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Focus f(QList<QRectF>{});
+        f.sim.setScreens(c.screens);
+        f.displays->refresh();
+        for (const QRectF &dock : c.docks)
+            f.sim.addWindow({.pid = 30, .appId = "panel", .frame = dock, .type = WindowType::Dock}, false);
+        f.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
+        f.turnOn();
+        EXPECT_EQ(f.recorder.made, c.panels);
+        EXPECT_EQ(f.controller->dimAreas(), c.areas);
+        ASSERT_EQ(f.recorder.areas.size(), c.areas.size());
+        for (qsizetype i = 0; i < c.areas.size(); ++i) {
+            EXPECT_EQ(f.recorder.areas[i].second, c.areas[i].translated(-c.panels[i].topLeft().toPoint()))
+                << "panel " << i << " dims in its own coordinates";
+        }
+    }
+}
+
+TEST(FocusModeController, ADockThatComesOrGoesIsLeftOutOfTheDimming)
+{
+    Focus f;
     f.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
     f.turnOn();
-    EXPECT_EQ(f.recorder.made, QList<QRectF>{QRectF(0, 30, 1920, 1050)}) << "the display below its panel";
-    EXPECT_TRUE(sameHoles(f.recorder.takeHoles(), {{0, QRectF(100, 20, 800, 600), false}}))
-        << "the cut-out in the panel's own coordinates";
+    EXPECT_EQ(f.controller->dimAreas(), QList<QRegion>{QRegion(0, 0, 1920, 1080)});
+    const WindowRef dock
+        = f.sim.addWindow({.pid = 30, .appId = "panel", .frame = QRectF(0, 1040, 1920, 40), .type = WindowType::Dock},
+            false);
+    EXPECT_EQ(f.controller->dimAreas(), QList<QRegion>{QRegion(0, 0, 1920, 1040)});
+    EXPECT_EQ(f.controller->lastHoleAX(), QRectF(100, 50, 800, 600)) << "the cut-out is made anew";
+    f.sim.closeWindow(dock);
+    EXPECT_EQ(f.controller->dimAreas(), QList<QRegion>{QRegion(0, 0, 1920, 1080)});
 }
 
 TEST(FocusModeController, DisplayChangesBuildFreshPanelsAndCutTheHoleAnew)

@@ -24,6 +24,17 @@ Layout layoutNamed(const QString &name, QList<QRectF> rects = {QRectF(0, 0, 0.5,
     return Layout{QUuid::createUuid(), name, zones, false};
 }
 
+// The whole panel with its shadow, as a compositor blends it over a desktop of `backdrop`.
+QImage blendedOver(LayoutHUDPanel &panel, const QColor &backdrop)
+{
+    QImage shot(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(backdrop);
+    QPainter painter(&shot);
+    painter.drawImage(0, 0, panel.grab().toImage());
+    painter.end();
+    return shot;
+}
+
 // Two side-by-side 1920 × 1080 displays.
 struct HUD : SimDesktop
 {
@@ -167,6 +178,55 @@ TEST(LayoutHUDController, PlacesTheCardCentredWithAThirdOfTheFreeHeightAbove)
     EXPECT_EQ(card.height(), 22 + 60 + 14 + QFontMetrics(DS::systemFont(18, QFont::DemiBold)).height() + 22);
 }
 
+TEST(LayoutHUDController, ANoticeShowsItsLineAloneLongEnoughToReadIt)
+{
+    HUD h;
+    const QString text = QStringLiteral("Focus mode needs a compositing manager");
+    h.controller.showNotice(text, h.left, QStringLiteral("LEFT"));
+    LayoutHUDPanel &panel = *h.panel(h.left);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.card().isNotice());
+    EXPECT_EQ(panel.card().accessibleName(), text) << "read as it stands";
+    const QFontMetrics metrics(DS::systemFont(18, QFont::DemiBold));
+    EXPECT_EQ(panel.card().height(), 22 + metrics.height() + 22) << "no map above the line";
+    EXPECT_GE(panel.card().width(), metrics.horizontalAdvance(text) + 56) << "the whole line";
+    h.scheduler.advance(2s);
+    EXPECT_TRUE(panel.isVisible()) << "a line takes longer to read than a layout's name";
+    h.scheduler.advance(1s);
+    EXPECT_FALSE(panel.isVisible());
+
+    // The next layout shown there is a layout card again.
+    h.show(h.left);
+    EXPECT_FALSE(panel.card().isNotice());
+    EXPECT_EQ(panel.card().accessibleName(), QStringLiteral("Switched to Halves"));
+}
+
+// The shadow below the card falls off smoothly: no rings, no steps.
+TEST(LayoutHUDPanel, TheShadowFallsOffWithoutBands)
+{
+    HUD h;
+    h.sim.panels().setCompositorRunning(true);
+    h.controller.applyAppearance(Appearance::palette(Appearance::Scheme::Light));
+    h.show(h.left);
+    LayoutHUDPanel &panel = *h.panel(h.left);
+    const QColor backdrop(235, 235, 235);
+    const QImage shot = blendedOver(panel, backdrop);
+    const QRect card = panel.card().geometry();
+    QList<int> below;
+    for (int y = card.bottom() + 1; y < shot.height(); ++y)
+        below << shot.pixelColor(card.center().x(), y).lightness();
+    QString profile;
+    for (int l : below)
+        profile += QString::number(l) + QLatin1Char(' ');
+    RecordProperty("profile", profile.toStdString());
+    EXPECT_LT(below.first(), backdrop.lightness() - 20) << "a shadow at all: " << profile.toStdString();
+    EXPECT_GE(below.last(), backdrop.lightness() - 2) << "faded out within the panel: " << profile.toStdString();
+    for (qsizetype i = 1; i < below.size(); ++i) {
+        EXPECT_GE(below[i], below[i - 1]) << "lighter away from the card: " << profile.toStdString();
+        EXPECT_LE(below[i] - below[i - 1], 4) << "no step at " << i << ": " << profile.toStdString();
+    }
+}
+
 TEST(LayoutHUDView, ShortensALongNameInTheMiddleOnOneLineAndNamesItselfForScreenReaders)
 {
     HUD h;
@@ -226,11 +286,7 @@ TEST(LayoutHUDView, Screenshot)
         h.controller.show(layout, h.left, QStringLiteral("LEFT"));
         LayoutHUDPanel &panel = *h.panel(h.left);
         const QColor backdrop = scheme == Appearance::Scheme::Dark ? QColor(40, 42, 48) : QColor(150, 170, 190);
-        QImage shot(panel.size(), QImage::Format_ARGB32_Premultiplied);
-        shot.fill(backdrop);
-        QPainter painter(&shot);
-        painter.drawImage(0, 0, panel.grab().toImage());
-        painter.end();
+        const QImage shot = blendedOver(panel, backdrop);
         // The card stands out in the chosen look (dark on dark, light on light, but never the
         // desktop itself), its shadow darkens the desktop just below it, and the panel's corner
         // is left clear.

@@ -151,20 +151,65 @@ TEST(SeamHandlePanel, PillStaysWithinTinyHandles)
         EXPECT_EQ(SeamHandleView::pillRect(c.axis, c.bounds), c.pill) << c.bounds.width() << "x" << c.bounds.height();
 }
 
-TEST(SeamHandlePanel, WithoutACompositorIsASolidDividerThatStillTakesTheMouse)
+// Without a compositor a window takes the pointer only where it draws, and draws opaque: at rest
+// nothing of the handle is drawn and a pointer area over its place takes the cursor and the
+// press; the drag shows the pill alone.
+TEST(SeamHandlePanel, WithoutACompositorDrawsNothingAtRestYetTakesTheDragThroughItsPointerArea)
 {
     UiCheck::pinFont();
     Handle h(ZoneSeams::Axis::vertical, QRect(100, 6, 14, 200), false);
     EXPECT_FALSE(h.panel->panel().isTranslucent());
-    EXPECT_TRUE(h.panel->panel().mask().contains(QPoint(0, 0)));
-    EXPECT_TRUE(h.panel->panel().mask().contains(QPoint(13, 199)));
-    QTest::mousePress(&h.panel->view(), Qt::LeftButton, {}, QPoint(7, 60));
-    UiCheck::screenshot(&h.panel->panel(), QSize(14, 200), QStringLiteral("seam-handle-held-opaque"));
-    EXPECT_EQ(h.calls, QStringList{"began"});
+    ASSERT_EQ(h.panels.pointerAreas().size(), 1);
+    SimPointerArea &area = *h.panels.pointerAreas().first();
+    EXPECT_FALSE(h.panel->panel().isVisible()) << "drawn at rest";
+    EXPECT_TRUE(area.isVisible());
+    EXPECT_EQ(area.geometry(), QRect(100, 6, 14, 200));
+    EXPECT_EQ(area.cursor(), Qt::SizeHorCursor);
+    EXPECT_EQ(area.level(), FloatingPanels::Level::SeamHandles);
 
-    // A compositor that starts turns the divider see-through.
+    area.press(Qt::RightButton);
+    area.release(Qt::RightButton);
+    EXPECT_TRUE(h.calls.isEmpty()) << "only the left button drags";
+
+    area.press();
+    EXPECT_EQ(h.calls, QStringList{"began"});
+    ASSERT_TRUE(h.panel->panel().isVisible()) << "the pill shows while dragging";
+    const QRegion shape = h.panel->panel().mask();
+    EXPECT_TRUE(shape.contains(QPoint(7, 60)));
+    for (const QPoint outside : {QPoint(0, 0), QPoint(2, 60), QPoint(12, 60), QPoint(7, 1), QPoint(13, 199)})
+        EXPECT_FALSE(shape.contains(outside)) << outside.x() << "," << outside.y();
+    {
+        // As the screen shows it between two windows: the pill alone, cut to its shape.
+        QImage held(h.panel->frame().size(), QImage::Format_ARGB32_Premultiplied);
+        held.fill(Qt::black);
+        h.panel->view().render(&held);
+        QImage shot(QSize(60, 220), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(QColor(0xF6, 0xF6, 0xF6));
+        QPainter painter(&shot);
+        painter.fillRect(QRect(0, 0, 30, 220), QColor(0xD8, 0xD8, 0xDC));
+        painter.setClipRegion(shape.translated(23, 10));
+        painter.drawImage(QPoint(23, 10), held);
+        painter.end();
+        QDir().mkpath(UiCheck::shotsFolder());
+        shot.scaled(shot.size() * 3).save(UiCheck::shotsFolder() + QStringLiteral("/seam-handle-held-opaque.png"));
+    }
+
+    // The handle follows the seam during the drag; so does its area.
+    h.panel->setFrame(QRect(160, 6, 14, 200));
+    EXPECT_EQ(area.geometry(), QRect(160, 6, 14, 200));
+    area.move();
+    area.release();
+    EXPECT_EQ(h.calls, (QStringList{"began", "moved", "ended"}));
+    EXPECT_FALSE(h.panel->panel().isVisible()) << "the pill goes at the release";
+    EXPECT_TRUE(area.isVisible());
+
+    // A compositor that starts makes the panel itself see-through and the taker of the mouse.
     h.panels.setCompositorRunning(true);
     EXPECT_TRUE(h.panel->panel().isTranslucent());
-    QTest::mouseRelease(&h.panel->view(), Qt::LeftButton, {}, QPoint(7, 60));
+    EXPECT_TRUE(h.panel->panel().isVisible());
+    EXPECT_FALSE(area.isVisible());
     EXPECT_EQ(qAlpha(h.pixels().pixel(3, 100)), 0);
+    h.panels.setCompositorRunning(false);
+    EXPECT_FALSE(h.panel->panel().isVisible());
+    EXPECT_TRUE(area.isVisible());
 }

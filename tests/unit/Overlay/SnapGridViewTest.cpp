@@ -1,4 +1,6 @@
+#include "App/Appearance.h"
 #include "Overlay/SnapGridView.h"
+#include "Settings/DesignSystem.h"
 #include "support/UiCheck.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,46 @@ TEST(SnapGridView, WithoutZonesShowsANoteAndTheQuickActionsOnly)
     EXPECT_EQ(picked, QList<QRectF>{QRectF(0, 0.5, 1, 0.5)});
     EXPECT_TRUE(UiCheck::clippedTexts(&view).isEmpty())
         << UiCheck::clippedTexts(&view).join(QLatin1Char('\n')).toStdString();
+}
+
+// A tile deepens under the pointer, and its number reads on it in either look, hovered or not.
+TEST(SnapGridView, TilesRespondToThePointerAndTheirNumbersRead)
+{
+    UiCheck::pinFont();
+    for (const auto scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        SCOPED_TRACE(scheme == Appearance::Scheme::Dark ? "dark" : "light");
+        SnapGridView view(QStringLiteral("Halves"), zones({QRectF(0, 0, 0.5, 1), QRectF(0.5, 0, 0.5, 1)}),
+            std::nullopt, true, [](const QRectF &) {});
+        UiCheck::applyScheme(&view, scheme);
+        view.resize(SnapGridView::fixedWidth, view.sizeHint().height());
+        QAbstractButton *tile = button(view, QStringLiteral("Zone 1"));
+        ASSERT_TRUE(tile);
+        const auto look = [&] {
+            const QImage image = tile->grab().toImage();
+            const QColor fill = image.pixelColor(10, image.height() / 4);
+            const QColor edge = image.pixelColor(0, image.height() / 4);
+            // The number: the pixel around the middle that stands out most from the fill.
+            double ink = 1;
+            const QPoint middle = image.rect().center();
+            for (int y = middle.y() - 8; y <= middle.y() + 8; ++y) {
+                for (int x = middle.x() - 8; x <= middle.x() + 8; ++x)
+                    ink = std::max(ink, DS::contrast(fill, image.pixelColor(x, y)));
+            }
+            return std::tuple{fill, edge, ink};
+        };
+        const auto [restFill, restEdge, restInk] = look();
+        EXPECT_GE(restInk, 4.5) << "the number at rest on " << restFill.name().toStdString();
+        tile->setAttribute(Qt::WA_UnderMouse, true);
+        const auto [hoverFill, hoverEdge, hoverInk] = look();
+        EXPECT_NE(hoverFill, restFill) << "the tile deepens under the pointer";
+        EXPECT_GE(DS::contrast(hoverEdge, hoverFill), DS::contrast(restEdge, restFill))
+            << "and its edge firms up";
+        EXPECT_GE(hoverInk, 4.5) << "the number under the pointer on " << hoverFill.name().toStdString();
+        const std::string name = scheme == Appearance::Scheme::Dark ? "dark" : "light";
+        testing::Test::RecordProperty("number_" + name, QString::number(restInk, 'f', 2).toStdString());
+        testing::Test::RecordProperty("number_hovered_" + name, QString::number(hoverInk, 'f', 2).toStdString());
+        tile->setAttribute(Qt::WA_UnderMouse, false);
+    }
 }
 
 TEST(SnapGridView, Screenshots)

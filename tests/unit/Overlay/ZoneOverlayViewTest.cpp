@@ -49,6 +49,22 @@ QImage composed(ZoneOverlayView &view)
     return image;
 }
 
+// The view as the screen shows it over `content`: blended by a compositor, or, in the opaque
+// form, cut to its shape.
+QImage shownOver(ZoneOverlayView &view, const QColor &content)
+{
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(content);
+    QImage layer(view.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(view.isOpaqueForm() ? Qt::black : Qt::transparent);
+    view.render(&layer, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPainter p(&image);
+    if (view.isOpaqueForm())
+        p.setClipRegion(view.shape());
+    p.drawImage(0, 0, layer);
+    return image;
+}
+
 // Within 3 of each other in every channel.
 bool near(QColor a, QColor b)
 {
@@ -225,6 +241,63 @@ TEST(ZoneOverlayView, ZonesAreAnnouncedByNumberAndName)
     EXPECT_EQ(ZoneOverlayView::zoneAccessibilityValue(false, false), QString());
 }
 
+// The zone numbers stay readable whatever lies beneath the overlay and however translucent it is
+// set: at least 4.5:1 against their plate, over white, black and mid-grey windows.
+TEST(ZoneOverlayView, NumbersReadOverAnyContent)
+{
+    for (const bool opaque : {false, true}) {
+        for (const double opacity : {0.3, 1.0}) {
+            for (const QColor content : {QColor(Qt::white), QColor(Qt::black), QColor(0x80, 0x80, 0x80)}) {
+                SCOPED_TRACE(testing::Message() << (opaque ? "opaque" : "translucent") << ", opacity " << opacity
+                                                << ", over " << content.name().toStdString());
+                ViewFixture f;
+                f.view.setOpaqueForm(opaque);
+                ZoneOverlayContent c = threeColumns();
+                c.showNumbers = true;
+                c.opacity = opacity;
+                c.hoveredZoneID = c.zones[1].id;
+                f.view.setContent(c);
+                const QImage image = shownOver(f.view, content);
+                for (int zone = 0; zone < 3; ++zone) {
+                    const QPoint centre = f.view.tileLook(zone).rect.center().toPoint();
+                    const double ratio = UiCheck::inkContrast(image, QRect(centre - QPoint(28, 28), QSize(57, 57)));
+                    EXPECT_GE(ratio, 4.5) << "zone " << zone + 1 << (zone == 1 ? " (the target)" : "");
+                    testing::Test::RecordProperty(QStringLiteral("%1_%2_%3_zone%4")
+                                                      .arg(opaque ? QStringLiteral("opaque") : QStringLiteral("translucent"))
+                                                      .arg(opacity)
+                                                      .arg(content.name().mid(1))
+                                                      .arg(zone + 1)
+                                                      .toStdString(),
+                        QString::number(ratio, 'f', 2).toStdString());
+                }
+            }
+        }
+    }
+}
+
+// Without translucency the target zone still stands out at a glance: a solid band along its top
+// and a solid accent plate under its number, where the others have a thin outline and a dark
+// plate.
+TEST(ZoneOverlayView, TheTargetZoneIsMarkedWithoutTranslucency)
+{
+    ViewFixture f;
+    f.view.setOpaqueForm(true);
+    ZoneOverlayContent c = threeColumns();
+    c.showNumbers = true;
+    c.hoveredZoneID = c.zones[1].id;
+    f.view.setContent(c);
+    const QImage image = shownOver(f.view, Qt::white);
+    const QRectF target = f.view.tileLook(1).rect;
+    const QRectF other = f.view.tileLook(0).rect;
+    const int below = 9; // under the top edge, past the thickest outline
+    EXPECT_EQ(image.pixelColor(target.center().toPoint().x(), int(target.top()) + below), lightAccent) << "the band";
+    EXPECT_EQ(image.pixelColor(other.center().toPoint().x(), int(other.top()) + below), QColor(Qt::white));
+    const QColor targetPlate = image.pixelColor(target.center().toPoint() + QPoint(26, 0));
+    const QColor otherPlate = image.pixelColor(other.center().toPoint() + QPoint(26, 0));
+    EXPECT_GT(targetPlate.blue(), targetPlate.red() + 80) << targetPlate.name().toStdString();
+    EXPECT_LT(otherPlate.lightness(), 60) << otherPlate.name().toStdString();
+}
+
 TEST(ZoneOverlayView, Screenshots)
 {
     const UiCheck::AppStyle style;
@@ -235,22 +308,14 @@ TEST(ZoneOverlayView, Screenshots)
             f.view.setOpaqueForm(opaque);
             ZoneOverlayContent c = threeColumns();
             c.zones.append(zone(0.1, 0.6, 0.2, 0.3, QStringLiteral("Notes")));
-            c.hoveredZoneID = c.zones[1].id;
+            // The target zone, and two others collected for a span.
+            c.hoveredZoneID = c.zones[0].id;
             c.selectedZoneIDs = {c.zones[1].id, c.zones[2].id};
+            c.showNumbers = true;
             f.view.setContent(c);
-            QImage image = composed(f.view);
-            if (opaque) {
-                // What the desktop shows through the mask.
-                QImage cut(image.size(), QImage::Format_ARGB32_Premultiplied);
-                cut.fill(backdrop);
-                QImage drawn(image.size(), QImage::Format_ARGB32_Premultiplied);
-                drawn.fill(Qt::black);
-                f.view.render(&drawn);
-                QPainter p(&cut);
-                p.setClipRegion(f.view.shape());
-                p.drawImage(0, 0, drawn);
-                image = cut;
-            }
+            // Over the window the user drags in the look's own colours.
+            const QImage image
+                = shownOver(f.view, scheme == Appearance::Scheme::Dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(Qt::white));
             const QString name
                 = QStringLiteral("zone-overlay-%1-%2")
                       .arg(opaque ? QStringLiteral("opaque") : QStringLiteral("translucent"),

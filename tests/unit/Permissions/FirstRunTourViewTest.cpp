@@ -135,3 +135,18 @@ TEST(FirstRunTourView, Screenshot)
     EXPECT_EQ(UiCheck::unnamedControls(&tour), QStringList());
     UiCheck::screenshot(&tour, size, QStringLiteral("tour-defaults"));
 }
+
+TEST(FirstRunTourView, EveryTextReadsInBothLooks)
+{
+    UiCheck::pinFont();
+    const UiCheck::AppStyle style;
+    ViewStores s;
+    FirstRunTourView tour(s.preferences, s.hotkeys, [] {});
+    tour.show();
+    const UiCheck::Shots shots = UiCheck::screenshot(&tour, tour.size(), QStringLiteral("tour-contrast"));
+    // The tips, the footnote under them and the button, measured from the pixels of each look.
+    for (const auto &[look, shot] : {std::pair{"light", shots.light}, std::pair{"dark", shots.dark}}) {
+        const QStringList faults = UiCheck::lowContrastTexts(&tour, shot);
+        EXPECT_TRUE(faults.isEmpty()) << look << ":\n" << faults.join(u'\n').toStdString();
+    }
+}

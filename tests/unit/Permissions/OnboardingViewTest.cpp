@@ -32,6 +32,25 @@ TEST(OnboardingView, StatusFollowsTheWindowManagerAndRecheckLooksAgain)
     EXPECT_EQ(view.findChildren<QPushButton *>().size(), 1) << "Recheck is the only button";
 }
 
+TEST(OnboardingView, EveryTextReadsInBothLooksWhileWaitingAndOnceFound)
+{
+    UiCheck::pinFont();
+    const UiCheck::AppStyle style;
+    ViewStores s;
+    for (const bool found : {false, true}) {
+        s.setTrusted(found);
+        OnboardingView view(s.permission, s.preferences);
+        view.show();
+        view.disclosureButton()->click();
+        const UiCheck::Shots shots = UiCheck::screenshot(
+            &view, view.size(), found ? QStringLiteral("onboarding-found") : QStringLiteral("onboarding-waiting"));
+        for (const auto &[look, shot] : {std::pair{"light", shots.light}, std::pair{"dark", shots.dark}}) {
+            const QStringList faults = UiCheck::lowContrastTexts(&view, shot);
+            EXPECT_TRUE(faults.isEmpty()) << look << ", found " << found << ":\n" << faults.join(u'\n').toStdString();
+        }
+    }
+}
+
 TEST(OnboardingView, DisclosureStartsCollapsedAndGrowsTheWindow)
 {
     UiCheck::pinFont();

@@ -1,10 +1,16 @@
 #include "App/Appearance.h"
+#include "Settings/DSBrandMark.h"
+#include "Settings/DSCard.h"
+#include "Settings/DSMessage.h"
 #include "Settings/DSToggle.h"
 #include "Settings/DesignComponents.h"
 #include "support/UiCheck.h"
 #include "support/LogCursor.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QLayout>
 #include <QPainter>
 #include <QSet>
@@ -73,8 +79,10 @@ TEST(DesignSystem, ColoursFollowThePalette)
     for (const QPalette &p : {lightPalette(), darkPalette()}) {
         const QColor text = p.color(QPalette::WindowText);
         EXPECT_EQ(DS::secondary(p).rgb(), text.rgb());
-        EXPECT_NEAR(DS::secondary(p).alphaF(), 0.55, 0.005);
-        EXPECT_NEAR(DS::tertiary(p).alphaF(), 0.30, 0.005);
+        EXPECT_EQ(DS::tertiary(p).rgb(), text.rgb());
+        // Quieter, each: the opacities themselves come from the contrast each tone keeps.
+        EXPECT_LT(DS::secondary(p).alphaF(), 0.8);
+        EXPECT_LT(DS::tertiary(p).alphaF(), DS::secondary(p).alphaF());
         EXPECT_NEAR(DS::separator(p).alphaF(), 0.10, 0.005);
         EXPECT_EQ(DS::accent(p), p.color(QPalette::Highlight));
     }
@@ -202,7 +210,8 @@ TEST(DSPill, ColoursInBothLooks)
         DSPill prominent(QStringLiteral("A"), true);
         prominent.setPalette(p);
         EXPECT_EQ(prominent.textColor(), QColor(Qt::white));
-        EXPECT_EQ(prominent.fillColor(), p.color(QPalette::Highlight));
+        // The accent, as a fill that carries white text.
+        EXPECT_EQ(prominent.fillColor(), DS::accentFill(p));
         EXPECT_EQ(prominent.borderColor().alpha(), 0);
     }
     DSPill light(QStringLiteral("x"));
@@ -287,7 +296,7 @@ TEST(DSLabel, TonesFollowTheLook)
     const QColor dark = label->palette().color(QPalette::WindowText);
     EXPECT_EQ(light.rgb(), lightPalette().color(QPalette::WindowText).rgb());
     EXPECT_EQ(dark.rgb(), darkPalette().color(QPalette::WindowText).rgb());
-    EXPECT_NEAR(dark.alphaF(), 0.55, 0.005);
+    EXPECT_EQ(dark, DS::secondary(darkPalette()));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
@@ -338,4 +347,46 @@ TEST(Symbols, MissingImageIsDrawnAsAPlaceholderAndLoggedOnce)
     EXPECT_GT(solid, 16);
     const QStringList messages = log.messages(QStringLiteral("app"));
     EXPECT_EQ(messages.filter(QStringLiteral("user-trash")).size(), 1) << messages.join('\n').toStdString();
+}
+
+TEST(DSMessage, ACardWithTheMarkPlainWordsAndOneProminentButtonThatReturnAndEscapeClose)
+{
+    const UiCheck::AppStyle style;
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        DSMessage message(QStringLiteral("About Paneloom"), QStringLiteral("Paneloom"),
+            QStringLiteral("<b>Version</b> 0.1.0 & more"));
+        const UiCheck::Shots shots = UiCheck::screenshot(&message, message.size(), QStringLiteral("message"));
+        EXPECT_EQ(message.windowTitle(), QStringLiteral("About Paneloom"));
+        EXPECT_EQ(message.text(), QStringLiteral("<b>Version</b> 0.1.0 & more")) << "shown as it stands";
+        EXPECT_NE(message.findChild<DSCard *>(), nullptr);
+        EXPECT_NE(message.findChild<DSBrandMark *>(), nullptr);
+        const QList<QPushButton *> buttons = message.findChildren<QPushButton *>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_TRUE(buttons.first()->isDefault());
+        EXPECT_TRUE(buttons.first()->icon().isNull());
+        for (QLabel *label : message.findChildren<QLabel *>())
+            EXPECT_TRUE(label->pixmap().isNull()) << "no stock picture";
+        EXPECT_TRUE(UiCheck::allFaults(&message).isEmpty()) << UiCheck::allFaults(&message).join(u'\n').toStdString();
+        for (const auto &[look, shot] : {std::pair{"light", shots.light}, std::pair{"dark", shots.dark}}) {
+            const QStringList faults = UiCheck::lowContrastTexts(&message, shot);
+            EXPECT_TRUE(faults.isEmpty()) << look << ":\n" << faults.join(u'\n').toStdString();
+        }
+        message.show();
+        message.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
+        QTest::keyClick(&message, Qt::Key(key));
+        EXPECT_FALSE(message.isVisible()) << key;
+    }
+}
+
+TEST(DesignStyle, DialogButtonsCarryNoStockPictures)
+{
+    const UiCheck::AppStyle style;
+    // The desktop's theme decides unless the style does, and the X desktop's theme asks for
+    // pictures (this test platform's does not).
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
+    QDialogButtonBox box(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save | QDialogButtonBox::Open);
+    for (QAbstractButton *button : box.buttons())
+        EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
 }

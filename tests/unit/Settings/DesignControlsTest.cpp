@@ -1,7 +1,16 @@
+#include "Editor/TemplateButton.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignControls.h"
+#include "Settings/DesignSystem.h"
+#include "Settings/SettingsSidebarRow.h"
 #include "support/UiCheck.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -9,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -135,4 +145,170 @@ TEST_F(DesignControls, SearchFieldClearsWithEscapeAndItsButton)
     EXPECT_TRUE(field.text().isEmpty());
     EXPECT_EQ(changed.count(), 3 + 1 + 1 + 1);
     EXPECT_TRUE(UiCheck::unnamedControls(&field).isEmpty());
+}
+
+TEST_F(DesignControls, AFocusRingShowsWhereTheKeyboardMovedTheFocusNotAfterAClickOrAClosingMenu)
+{
+    const UiCheck::AppStyle style;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *toggle = new DSToggle;
+    toggle->setAccessibleName(QStringLiteral("Launch at login"));
+    auto *theme = new DSSegmented({QStringLiteral("Light"), QStringLiteral("Dark")});
+    auto *exchange = new QPushButton(QStringLiteral("Import…"));
+    QMenu menu;
+    menu.addAction(QStringLiteral("Export Layout…"));
+    exchange->setMenu(&menu);
+    for (QWidget *control :
+        {static_cast<QWidget *>(toggle), static_cast<QWidget *>(theme), static_cast<QWidget *>(exchange)})
+        column->addWidget(control);
+    UiCheck::applyScheme(&window, Appearance::Scheme::Light);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAbstractButton *light = theme->segment(0);
+    const QImage resting = toggle->grab().toImage();
+
+    // A click focuses the control and draws nothing around it.
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    ASSERT_TRUE(toggle->hasFocus());
+    EXPECT_FALSE(DSFocusRing::visible(*toggle));
+    toggle->setChecked(false);
+    EXPECT_EQ(toggle->grab().toImage(), resting) << "no ring after a click";
+
+    // Tab moves the focus on, and the ring goes with it; a click on the ringed control clears it.
+    QTest::keyClick(toggle, Qt::Key_Tab);
+    ASSERT_TRUE(light->hasFocus());
+    EXPECT_TRUE(DSFocusRing::visible(*light));
+    QTest::keyClick(light, Qt::Key_Backtab);
+    ASSERT_TRUE(toggle->hasFocus());
+    EXPECT_NE(toggle->grab().toImage(), resting) << "the ring after Backtab";
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    EXPECT_FALSE(DSFocusRing::visible(*toggle));
+
+    // A menu opened by a click hands the focus back to its button without a ring; one opened from
+    // the keyboard hands it back with the ring.
+    const auto closeMenuSoon = [] {
+        QTimer::singleShot(0, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+        });
+    };
+    closeMenuSoon();
+    QTest::mouseClick(exchange, Qt::LeftButton, {}, exchange->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 10000)) << "the menu closes";
+    // The window gets the keyboard back, and with it the button its focus.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->hasFocus(); }, 10000)) << "the button has the focus back";
+    EXPECT_FALSE(DSFocusRing::visible(*exchange)) << "after a clicked menu closed";
+    QTest::keyClick(exchange, Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(exchange->hasFocus());
+    closeMenuSoon();
+    QTest::keyClick(exchange, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 10000)) << "the menu closes";
+    // The window gets the keyboard back, and with it the button its focus.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->hasFocus(); }, 10000)) << "the button has the focus back";
+    EXPECT_TRUE(DSFocusRing::visible(*exchange)) << "after a menu opened from the keyboard closed";
+
+    // A dialog opened by a click hands its first button the focus "by Tab", and shows no ring.
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    QDialog dialog(&window);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ok->hasFocus(); }, 10000));
+    EXPECT_FALSE(DSFocusRing::visible(*ok)) << "a dialog opened by a click";
+}
+
+TEST_F(DesignControls, AMenusStatusLinesCaptionsAndChosenItemReadInBothLooks)
+{
+    const UiCheck::AppStyle style;
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        QMenu menu;
+        UiCheck::applyScheme(&menu, scheme);
+        QAction *edit = menu.addAction(QStringLiteral("Edit Layouts…"));
+        menu.addSeparator();
+        // Disabled items of a menu are read: a caption and a status line.
+        menu.addAction(QStringLiteral("Run"))->setEnabled(false);
+        menu.addAction(QStringLiteral("Window manager: found"))->setEnabled(false);
+        menu.addAction(QStringLiteral("Quit Paneloom"));
+        menu.popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        menu.setActiveAction(edit);
+        QApplication::processEvents();
+        const QImage shot = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const std::string look = scheme == Appearance::Scheme::Dark ? "dark" : "light";
+        for (QAction *action : menu.actions()) {
+            if (action->isSeparator())
+                continue;
+            const UiCheck::TextReading reading
+                = UiCheck::readText(shot, menu.actionGeometry(action).adjusted(4, 2, -4, -2));
+            EXPECT_GE(reading.ratio, DS::textContrast)
+                << look << ": " << action->text().toStdString() << ", " << reading.ink.name().toStdString() << " on "
+                << reading.ground.name().toStdString();
+        }
+        menu.close();
+    }
+}
+
+TEST_F(DesignControls, APointerOverASidebarRowOrATemplateChipShowsWhereAClickLands)
+{
+    const UiCheck::AppStyle style;
+    struct Case
+    {
+        const char *what;
+        std::function<QWidget *(QWidget *)> make;
+        // A place away from the symbol and the words, where only the ground can change.
+        std::function<QPoint(QWidget *)> ground;
+    };
+    const auto row = [](const QString &title, std::optional<Symbol> icon) {
+        return [title, icon](QWidget *parent) -> QWidget * {
+            auto *made = new SettingsSidebarRow(title, icon, parent);
+            made->setFixedWidth(230);
+            return made;
+        };
+    };
+    const auto rowGround = [](QWidget *made) { return QPoint(made->width() - 24, made->height() / 2); };
+    const QList<Case> cases{
+        {"section row", row(QStringLiteral("Appearance"), Symbol::PaintpaletteFill), rowGround},
+        {"search hit", row(QStringLiteral("Zone gap"), std::nullopt), rowGround},
+        {"template chip",
+            [](QWidget *parent) {
+                return new TemplateButton(QStringLiteral("Halves"),
+                    {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), std::nullopt},
+                        Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), std::nullopt}},
+                    parent);
+            },
+            [](QWidget *chip) { return QPoint(chip->width() - 4, 4); }},
+    };
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        for (const Case &c : cases) {
+            QWidget holder;
+            QWidget *control = c.make(&holder);
+            control->adjustSize();
+            // Room around the control for the pointer to leave it to.
+            holder.resize(control->size() + QSize(40, 40));
+            control->move(20, 20);
+            UiCheck::applyScheme(&holder, scheme);
+            holder.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+            const QPoint at = c.ground(control);
+            QTest::mouseMove(&holder, QPoint(5, 5));
+            const QColor resting = control->grab().toImage().pixelColor(at);
+            QTest::mouseMove(control, at);
+            const QColor hovered = control->grab().toImage().pixelColor(at);
+            QTest::mouseMove(&holder, QPoint(5, 5));
+            const QColor left = control->grab().toImage().pixelColor(at);
+            const std::string what
+                = std::string(c.what) + (scheme == Appearance::Scheme::Dark ? " in dark" : " in light");
+            const int change = std::abs(hovered.lightness() - resting.lightness());
+            EXPECT_GE(change, 6) << what << ": " << resting.name().toStdString() << " → "
+                                 << hovered.name().toStdString();
+            EXPECT_EQ(left, resting) << what << ": the pointer left";
+        }
+    }
 }

@@ -190,6 +190,27 @@ TEST_F(SettingsPageShots, EveryPageDrawsItsControlsInTheDesignSystemsLookInLight
     }
 }
 
+TEST_F(SettingsPageShots, EveryTextOnEveryPageReadsOnItsGroundInLightAndDark)
+{
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        for (const auto &[section, name] : sections) {
+            show(section, scheme);
+            // Tall enough that the whole page shows at once, each text on its real ground.
+            view->resize(windowSize.width(), std::max(windowSize.height(), view->page()->sizeHint().height() + 120));
+            QApplication::processEvents();
+            const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QString file = QStringLiteral("%1/contrast-%2-%3.png")
+                                     .arg(UiCheck::shotsFolder(), QLatin1String(name), lookName(scheme));
+            const QStringList faults = UiCheck::lowContrastTexts(view.get(), shot);
+            if (!faults.isEmpty())
+                shot.save(file);
+            EXPECT_TRUE(faults.isEmpty())
+                << name << " in " << lookName(scheme).toStdString() << " (" << file.toStdString() << "):\n"
+                << faults.join(u'\n').toStdString();
+        }
+    }
+}
+
 TEST_F(SettingsPageShots, ASectionOpensAtItsTopAfterAnotherWasScrolled)
 {
     show(SettingsSection::appearance, Appearance::Scheme::Light);

@@ -342,11 +342,12 @@ TEST_F(SettingsPanes, DelayIsDimmedAndFixedWhileHoldToPreviewIsOff)
     auto *slider = general.findChild<DSSlider *>(QStringLiteral("holdDelaySlider"));
     auto *pill = general.findChild<DSPill *>(QStringLiteral("holdDelayPill"));
     EXPECT_FALSE(slider->isEnabled());
-    EXPECT_DOUBLE_EQ(pill->opacity(), 0.4);
+    EXPECT_FALSE(pill->isEnabled());
+    EXPECT_EQ(pill->textColor(), DS::tertiary(pill->palette()));
     EXPECT_EQ(pill->text(), QStringLiteral("0.2s"));
     prefs.setHoldToPreviewEnabled(true);
     EXPECT_TRUE(slider->isEnabled());
-    EXPECT_DOUBLE_EQ(pill->opacity(), 1.0);
+    EXPECT_TRUE(pill->isEnabled());
 }
 
 TEST_F(SettingsPanes, SwatchesSelectTheStoredAccentAndWriteTheirComponents)
@@ -493,8 +494,9 @@ TEST_F(SettingsPanes, PermissionsShowsBothStatesAndChecksOnShowAndRecheck)
         QStringLiteral("Snapping and shortcuts won't work until a compatible window manager is running."));
     EXPECT_EQ(badge(), QStringLiteral("exclamationmark.shield.fill"));
     EXPECT_EQ(pane.statusColor(), DS::orange(pane.palette()));
+    // The words in the status colour's text form, which reads on the card.
     EXPECT_EQ(pane.findChild<QLabel *>(QStringLiteral("statusTitle"))->palette().color(QPalette::WindowText),
-        DS::orange(pane.palette()));
+        DS::orangeText(pane.palette()));
     EXPECT_FALSE(text("help").isEmpty());
 
     sim.startWindowManager();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Settings/DesignSystem.h"
+
+class QPainter;
+class QRectF;
+class QWidget;
+
+// The keyboard focus ring shows only where the focus came by the keyboard (Tab, a shortcut, arrow
+// keys and the like), never after a click, and a menu or another window handing the focus back
+// changes nothing. Each window keeps the answer in the toolkit's own "keyboard focus change" mark,
+// which the style's options also carry: a key press sets it, a mouse press clears it.
+namespace DSFocusRing {
+
+// Follows the application's input from now on. Installed with the design style; once is enough.
+void install();
+
+// Whether `widget` has the focus and got it by the keyboard.
+bool visible(const QWidget &widget);
+
+// Paints the ring along the inside of `rect` in `shape` when `widget` shows it.
+void paint(QPainter &painter, const QRectF &rect, const DS::Shape &shape, const QWidget &widget);
+
+} // namespace DSFocusRing

@@ -146,6 +146,20 @@ protected:
             return std::nullopt;
         return std::chrono::milliseconds(timer.elapsed());
     }
+
+    // Presses `chord` and expects `frame` to read `expected` within the deadline; prints how long
+    // the program took to answer (`what` it was).
+    void expectAnswer(
+        const char *what, const char *chord, const std::function<std::optional<QRect>()> &frame, const QRect &expected)
+    {
+        const auto answered = press(chord, [&] { return frame() == expected; }, answerDeadline);
+        EXPECT_TRUE(answered) << what << ": expected " << describe(expected) << ", found " << describe(frame()) << "\n"
+                              << RunningProgram::log(home).toStdString();
+        if (answered)
+            std::cout << what << ": answered after " << answered->count() << " ms" << std::endl;
+    }
+    std::optional<QRect> outerFrame() const { return x.outerFrame(logo.window); }
+    std::optional<QRect> clientArea() const { return x.clientGeometry(logo.window); }
 };
 
 } // namespace
@@ -179,12 +193,7 @@ TEST_F(HostileProperties, WindowListsFullOfNonWindowsNeitherFreezeTheProgramNorH
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         writer->writeWindowLists(c.lists);
-        const auto answered = press(c.chord, [&] { return x.outerFrame(logo.window) == c.zone; }, answerDeadline);
-        EXPECT_TRUE(answered) << "expected " << describe(c.zone) << ", the xlogo stands at "
-                              << describe(x.outerFrame(logo.window)) << "\n"
-                              << RunningProgram::log(home).toStdString();
-        if (answered)
-            std::cout << c.name << ": answered after " << answered->count() << " ms" << std::endl;
+        expectAnswer(c.name, c.chord, [&] { return outerFrame(); }, c.zone);
         writer->writeWindowLists(real);
     }
 }
@@ -203,20 +212,10 @@ TEST_F(HostileProperties, FrameExtentsNoWindowCanHaveCountAsNoneAndTheProgramSta
     // Asked for as a window without decorations: the client gets the zone's size, and the window
     // manager puts its real frame at the zone's corner.
     const QRect expected(zoneOne.topLeft() + QPoint(decoration->left(), decoration->top()), zoneOne.size());
-    const auto answered = press("ctrl+alt+1", [&] { return x.clientGeometry(logo.window) == expected; }, answerDeadline);
-    EXPECT_TRUE(answered) << "expected the client at " << describe(expected) << ", it stands at "
-                          << describe(x.clientGeometry(logo.window)) << "\n"
-                          << RunningProgram::log(home).toStdString();
-    if (answered)
-        std::cout << "placed with the extents read as none after " << answered->count() << " ms" << std::endl;
+    expectAnswer("placed with the extents read as none", "ctrl+alt+1", [&] { return clientArea(); }, expected);
     EXPECT_TRUE(RunningProgram::log(home).contains(QStringLiteral("frame extents (4294967295, 4294967295")))
         << RunningProgram::log(home).toStdString();
 
     writer->write(logo.window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, real);
-    const auto next = press("ctrl+alt+2", [&] { return x.outerFrame(logo.window) == zoneTwo; }, answerDeadline);
-    EXPECT_TRUE(next) << "expected " << describe(zoneTwo) << ", the xlogo stands at "
-                      << describe(x.outerFrame(logo.window)) << "\n"
-                      << RunningProgram::log(home).toStdString();
-    if (next)
-        std::cout << "the next chord answered after " << next->count() << " ms" << std::endl;
+    expectAnswer("the next chord", "ctrl+alt+2", [&] { return outerFrame(); }, zoneTwo);
 }

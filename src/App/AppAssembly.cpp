@@ -305,6 +305,9 @@ std::unique_ptr<InputService> AppAssembly::makeHotkeys(std::function<void(const 
         if (actions)
             actions->perform(action);
     });
+    // A window manager that goes or comes may let go of chords it held, or take some.
+    connect(m_env.desktop.windows, &WindowSystem::windowManagerChanged, manager.get(),
+        &HotkeyManager::retryHeldElsewhere);
     m_hotkeyManager = manager.get();
     return std::make_unique<ControllerService<HotkeyManager>>(std::move(manager));
 }

@@ -75,10 +75,9 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
                                 .arg(key, compact(m_defaults.value(key))));
         return std::nullopt;
     }
-    // The user cleared every chord: an empty dictionary saved by a version that also keeps the
-    // list of known actions. Older data without that list is treated as nothing stored.
+    // The user cleared every chord.
     if (stored->isEmpty())
-        return m_defaults.arrayValue(knownActionsKey) ? std::optional<Assignments>(Assignments{}) : std::nullopt;
+        return Assignments{};
 
     // One damaged entry costs only that entry, never the user's other chords.
     Assignments loaded;
@@ -256,6 +255,12 @@ std::optional<HotkeyConflict> HotkeyBindings::assignmentConflict(const Hotkey &h
     if (isHeldElsewhere && isHeldElsewhere(hotkey))
         return HotkeyConflict::heldElsewhere();
     return std::nullopt;
+}
+
+void HotkeyBindings::askAgainForHeldChords()
+{
+    if (!m_heldElsewhere.empty())
+        Q_EMIT heldChordsAskedFor();
 }
 
 void HotkeyBindings::setHeldElsewhere(const std::set<HotkeyAction> &actions)

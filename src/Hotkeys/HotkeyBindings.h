@@ -62,12 +62,16 @@ public:
     // for the session only, by whoever registers the chords.
     const std::set<HotkeyAction> &heldElsewhere() const { return m_heldElsewhere; }
     void setHeldElsewhere(const std::set<HotkeyAction> &actions);
+    // Asks whoever registers the chords to try the held ones again now: the user is looking at
+    // them (the Shortcuts page or a recorder opened).
+    void askAgainForHeldChords();
 
 Q_SIGNALS:
     void assignmentsChanged();
     // At the end of every save.
     void saved();
     void heldElsewhereChanged();
+    void heldChordsAskedFor();
 
 private:
     std::optional<Assignments> load(const QString &key) const;

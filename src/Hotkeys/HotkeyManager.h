@@ -2,12 +2,16 @@
 
 #include "Hotkeys/HotkeyAction.h"
 #include "Platform/GlobalHotkeyBackend.h"
+#include "Platform/Scheduler.h"
 
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 
 class HotkeyBindings;
 class Scheduler;
@@ -20,6 +24,12 @@ class Scheduler;
 //
 // A start after the window manager changed (trust regained) registers, and so asks, anew.
 //
+// A chord another program holds starts working once that program lets it go: while any is held,
+// the manager tries them again whenever that could have changed (the keyboard mapping or the
+// window manager changed, the user opened the Shortcuts page or a recorder) and every
+// `heldRetryInterval` besides; the store hears of every chord that came free. With none held,
+// nothing is tried and no timer runs.
+//
 // The backend and the scheduler must outlive the manager.
 class HotkeyManager : public QObject
 {
@@ -30,6 +40,8 @@ public:
         HotkeyAction action;
         Hotkey hotkey;
     };
+
+    static constexpr Scheduler::Duration heldRetryInterval = std::chrono::seconds(5);
 
     HotkeyManager(
         HotkeyBindings &bindings, GlobalHotkeyBackend &backend, Scheduler &scheduler, QObject *parent = nullptr);
@@ -48,6 +60,10 @@ public:
     // The identifier the next registration receives; identifiers are never reused.
     std::uint32_t nextID() const { return m_nextID; }
 
+    // Tries the chords another program held again (while started); the ones that register now
+    // leave the store's held set.
+    void retryHeldElsewhere();
+
 Q_SIGNALS:
     // runScene, showSnapPalette and toggleFocusMode.
     void applicationActionPressed(const HotkeyAction &action);
@@ -55,9 +71,18 @@ Q_SIGNALS:
     void windowActionPressed(const HotkeyAction &action);
 
 private:
+    struct Refusal
+    {
+        QString why;
+        bool heldElsewhere = false;
+    };
+
     void reload();
-    // Answers whether the chord was refused because another program holds it.
-    bool registerAction(const HotkeyAction &action, const Hotkey &hotkey);
+    // Registers the chord for the action; why it was refused, if it was.
+    std::optional<Refusal> registerAction(const HotkeyAction &action, const Hotkey &hotkey);
+    void logRefusal(const HotkeyAction &action, const Hotkey &hotkey, const Refusal &refusal) const;
+    // Tells the store, and keeps the retry timer running exactly while some chord is held.
+    void setHeldElsewhere(const std::set<HotkeyAction> &actions);
     bool isHeldElsewhere(const Hotkey &hotkey) const;
     void clearAll();
     void dispatch(std::uint32_t id);
@@ -68,4 +93,5 @@ private:
     std::map<std::uint32_t, Entry> m_registered;
     bool m_handlerInstalled = false;
     std::uint32_t m_nextID = 1;
+    std::optional<Scheduler::TimerId> m_retryTimer;
 };

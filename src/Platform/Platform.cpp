@@ -40,6 +40,8 @@ public:
 
 class NullHotkeys final : public GlobalHotkeyBackend
 {
+    Q_OBJECT
+
 public:
     int registerHotkey(HotkeyId, std::uint32_t, std::uint32_t) override { return unavailable; }
     void unregisterHotkey(HotkeyId) override { }

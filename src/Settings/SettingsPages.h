@@ -15,9 +15,9 @@ class SettingsView;
 // How the settings page frames a section's page.
 enum class SettingsPageFrame {
     none,
-    card12, // in a card with 12 pt padding
-    card16, // in a card with 16 pt padding
-    workspacesCard, // a note above the page, the page alone in a card with 12 pt padding
+    card12, // in a card with 12 px padding
+    card16, // in a card with 16 px padding
+    workspacesCard, // a note above the page, the page alone in a card with 12 px padding
 };
 
 // One section's page: how to make it from the settings view (its inputs, the shared desktop

@@ -12,6 +12,8 @@
 // twice is refused like on X11. press() plays the part of the user.
 class SimHotkeyBackend final : public GlobalHotkeyBackend
 {
+    Q_OBJECT
+
 public:
     int registerHotkey(HotkeyId id, std::uint32_t keyCode, std::uint32_t carbonModifiers) override;
     void unregisterHotkey(HotkeyId id) override;
@@ -23,6 +25,8 @@ public:
     void removePressHandler() override;
 
     void setOwnedElsewhere(const Hotkey &hotkey) { m_ownedElsewhere.insert(hotkey); }
+    // The other program lets the chord go.
+    void releaseElsewhere(const Hotkey &hotkey) { m_ownedElsewhere.erase(hotkey); }
     void setMissingKey(std::uint32_t keyCode) { m_missingKeys.insert(keyCode); }
     // Every registration is refused with `unavailable` (no desktop to register with).
     void setUnavailable(bool unavailable) { m_unavailable = unavailable; }

@@ -17,7 +17,7 @@
 #include <memory>
 #include <unistd.h>
 
-X11Connection::X11Connection(const QByteArray &display, QObject *parent)
+X11Connection::X11Connection(const QByteArray &display, Follow follow, QObject *parent)
     : QObject(parent)
 {
     char host[256] = {};
@@ -54,9 +54,11 @@ X11Connection::X11Connection(const QByteArray &display, QObject *parent)
             m_randrEventBase = randr->first_event;
     }
 
-    const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &rootMask);
-    if (m_randrEventBase >= 0) {
+    if (follow == Follow::Desktop) {
+        const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &rootMask);
+    }
+    if (follow == Follow::Desktop && m_randrEventBase >= 0) {
         xcb_randr_select_input(m_c, m_root,
             XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
                 | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY
@@ -166,10 +168,12 @@ void X11Connection::dispatch()
             // A connection that failed at the start never had a notifier.
             if (m_notifier)
                 m_notifier->setEnabled(false);
+            Q_EMIT broken();
         }
         return;
     }
     m_dispatching = true;
+    bool handled = false;
     for (;;) {
         // What catchUp() took comes first: it was sent before anything still in xcb.
         X11Reply<xcb_generic_event_t> owned;
@@ -195,6 +199,7 @@ void X11Connection::dispatch()
             });
             continue;
         }
+        handled = true;
         // A listener may remove listeners (its own included) or add new ones while it runs.
         const std::vector<ListenerId> ids = listenerIds();
         for (ListenerId id : ids) {
@@ -208,6 +213,8 @@ void X11Connection::dispatch()
     }
     xcb_flush(m_c);
     m_dispatching = false;
+    if (handled)
+        Q_EMIT eventsHandled();
 }
 
 void X11Connection::catchUp()

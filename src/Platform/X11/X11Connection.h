@@ -21,16 +21,24 @@
 
 class QSocketNotifier;
 
-// The platform's own connection to the X server, driven by the Qt event loop: a socket notifier
-// reads events as they arrive, and events that xcb queued while the program waited for a reply are
-// handled before the event loop goes to sleep. Everything else in Platform/X11 goes through it.
+// A connection to the X server, driven by the Qt event loop: a socket notifier reads events as
+// they arrive, and events that xcb queued while the program waited for a reply are handled before
+// the event loop goes to sleep. Platform/X11 talks to the server only through this class. The
+// platform's main connection (X11Platform) carries the windows, monitors and desktops; the hot-key
+// grabs, the pointer's raw input and the drag observation each keep a connection of their own,
+// for the reasons their classes give, and select on it only what they need.
 class X11Connection : public QObject
 {
     Q_OBJECT
 
 public:
+    // What the connection follows of its own accord: the desktop (the root window's properties
+    // and structure, and the monitors through RandR), as the main connection does, or nothing,
+    // so that only what its owner selects wakes it.
+    enum class Follow { Desktop, Nothing };
+
     // Connects to `display` (":1"); an empty name means $DISPLAY.
-    explicit X11Connection(const QByteArray &display, QObject *parent = nullptr);
+    explicit X11Connection(const QByteArray &display, Follow follow = Follow::Desktop, QObject *parent = nullptr);
     ~X11Connection() override;
 
     bool isConnected() const;
@@ -116,6 +124,12 @@ public:
     [[nodiscard]] Subscription observe(Listener observer);
     // For a connection's owner, whose listeners go with it.
     ListenerId addListener(Listener listener);
+
+Q_SIGNALS:
+    // The listeners have seen every event that had arrived: for work done once per burst.
+    void eventsHandled();
+    // The connection to the server broke (once; nothing arrives any more).
+    void broken();
 
 private:
     std::vector<ListenerId> listenerIds() const;

@@ -33,11 +33,10 @@ bool X11DragObserver::start()
 {
     if (m_x)
         return true;
-    auto x = std::make_unique<X11Connection>(m_display);
+    auto x = std::make_unique<X11Connection>(m_display, X11Connection::Follow::Nothing);
     if (!x->isConnected())
         return false;
-    // Only the root's children matter here: every other event this connection would get by
-    // default is left to the platform's main connection.
+    // Only the root's children matter here: the rest of the desktop is the main connection's.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x->xcb(), x->root(), XCB_CW_EVENT_MASK, &mask);
     x->addListener([this](const xcb_generic_event_t *event) { handle(event); });

@@ -210,14 +210,27 @@ bool XSession::startWindowManager()
     QFile keys(home + QStringLiteral("/.icewm/keys"));
     if (!keys.exists() && keys.open(QIODevice::WriteOnly))
         keys.close();
+    // fluxbox hands its style's wallpaper to fbsetbg at every start, and fbsetbg, finding no
+    // program to set it with, opens a dialog in the middle of the screen. That dialog takes the
+    // focus whenever it comes up, which on a busy machine is well into a test, and the test's
+    // chords then act on it. A stand-in that sets nothing comes first on the window manager's path.
+    const QString bin = home + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    QFile wallpaper(bin + QStringLiteral("/fbsetbg"));
+    if (!wallpaper.exists() && wallpaper.open(QIODevice::WriteOnly)) {
+        wallpaper.write("#!/bin/sh\nexit 0\n");
+        wallpaper.close();
+        wallpaper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     ChildProcess::Options po;
     QStringList env = environment();
     env.removeIf([](const QString &entry) {
         return entry.startsWith(QLatin1String("HOME=")) || entry.startsWith(QLatin1String("XDG_CONFIG_HOME="))
             || entry.startsWith(QLatin1String("XDG_CACHE_HOME=")) || entry.startsWith(QLatin1String("ICEWM_PRIVCFG="))
-            || entry.startsWith(QLatin1String("DBUS_SESSION_BUS_ADDRESS="));
+            || entry.startsWith(QLatin1String("DBUS_SESSION_BUS_ADDRESS=")) || entry.startsWith(QLatin1String("PATH="));
     });
-    env << QStringLiteral("HOME=") + home << QStringLiteral("XDG_CONFIG_HOME=") + config
+    env << QStringLiteral("PATH=") + bin + QLatin1Char(':') + qEnvironmentVariable("PATH")
+        << QStringLiteral("HOME=") + home << QStringLiteral("XDG_CONFIG_HOME=") + config
         << QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache")
         << QStringLiteral("ICEWM_PRIVCFG=") + home + QStringLiteral("/.icewm")
         // A bus that does not exist: xfwm4's settings fall back to their defaults instead of

@@ -18,7 +18,7 @@ TEST(Log, EntriesReachTheStoreInClearWithTheirCategoryAndLevel)
     ASSERT_GE(entries.size(), 2);
     const LogEntry &first = entries[entries.size() - 2];
     EXPECT_EQ(first.subsystem, QStringLiteral("com.orvaneapp.paneloom"));
-    EXPECT_EQ(first.category, QStringLiteral("Hotkeys"));
+    EXPECT_EQ(first.category, QStringLiteral("hotkeys"));
     EXPECT_EQ(first.level, Log::Level::Error);
     EXPECT_EQ(first.message, QStringLiteral("Failed to register hotkey for /tmp/a b: false"));
     EXPECT_EQ(entries.last().level, Log::Level::Fault);

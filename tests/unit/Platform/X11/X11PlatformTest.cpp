@@ -33,9 +33,9 @@ TEST(X11HotkeyBackend, WithoutAServerEveryCallIsHarmless)
     LogCursor log;
     X11HotkeyBackend hotkeys(QByteArrayLiteral(":987"));
     EXPECT_FALSE(hotkeys.isConnected());
-    EXPECT_TRUE(log.messages(QStringLiteral("Hotkeys"))
+    EXPECT_TRUE(log.messages(Log::hotkeys().category())
                     .contains(QStringLiteral("Global hot keys are unavailable: no connection to the X display :987")))
-        << log.messages(QStringLiteral("Hotkeys")).join(QLatin1Char('\n')).toStdString();
+        << log.messages(Log::hotkeys().category()).join(QLatin1Char('\n')).toStdString();
 
     int presses = 0;
     hotkeys.installPressHandler([&](GlobalHotkeyBackend::HotkeyId) { ++presses; });

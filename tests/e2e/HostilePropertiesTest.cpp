@@ -8,6 +8,7 @@
 // asserted are generous, as the machine running the tests may be busy: the faults they catch
 // froze the program for minutes.
 #include "support/DescribeRect.h"
+#include "support/OtherClient.h"
 #include "support/RunningProgram.h"
 #include "support/XSession.h"
 
@@ -15,10 +16,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -35,63 +33,14 @@ const QRect zoneThree(1280, 0, 640, 1080);
 // these cases caught.
 constexpr auto answerDeadline = 30s;
 
-// The test's own connection, a client like any other writing properties.
-class PropertyWriter
-{
-public:
-    explicit PropertyWriter(const QString &display)
-        : m_c(xcb_connect(display.toLocal8Bit().constData(), nullptr))
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root)
-    { }
-    ~PropertyWriter() { xcb_disconnect(m_c); }
-    bool ok() const { return !xcb_connection_has_error(m_c); }
-
-    std::vector<std::uint32_t> read(std::uint32_t window, const char *property)
-    {
-        auto *reply = xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 65536), nullptr);
-        std::vector<std::uint32_t> values;
-        if (reply && reply->format == 32) {
-            const auto *data = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
-            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
-    }
-    void write(std::uint32_t window, const char *property, xcb_atom_t type, const std::vector<std::uint32_t> &values)
-    {
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
-            std::uint32_t(values.size()), values.data());
-        // Written when this returns: the next key press finds it in place.
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    }
-    void writeWindowLists(const std::vector<std::uint32_t> &ids)
-    {
-        write(m_root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, ids);
-        write(m_root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, ids);
-    }
-    std::uint32_t root() const { return m_root; }
-
-private:
-    xcb_atom_t atom(const char *name)
-    {
-        auto *reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }
-
-    xcb_connection_t *m_c;
-    xcb_window_t m_root;
-};
-
 class HostileProperties : public ::testing::Test
 {
 protected:
     XSession x;
     QTemporaryDir home;
     std::unique_ptr<ChildProcess> program;
-    std::unique_ptr<PropertyWriter> writer;
+    // A client like any other, writing the properties.
+    std::unique_ptr<OtherClient> writer;
     XSession::Client logo;
 
     void TearDown() override
@@ -106,8 +55,7 @@ protected:
     {
         ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
         ASSERT_TRUE(x.start()) << x.errorString().toStdString();
-        writer = std::make_unique<PropertyWriter>(x.display());
-        ASSERT_TRUE(writer->ok());
+        writer = std::make_unique<OtherClient>(x.display());
         ASSERT_TRUE(RunningProgram::makeHome(home));
         ASSERT_TRUE(RunningProgram::markTourSeen(home));
         QString error;
@@ -159,6 +107,11 @@ protected:
             std::cout << what << ": answered after " << answered->count() << " ms" << std::endl;
     }
     std::optional<QRect> outerFrame() const { return x.outerFrame(logo.window); }
+    void writeWindowLists(const std::vector<std::uint32_t> &ids)
+    {
+        writer->write32(writer->root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, ids);
+        writer->write32(writer->root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, ids);
+    }
     std::optional<QRect> clientArea() const { return x.clientGeometry(logo.window); }
 };
 
@@ -169,7 +122,7 @@ protected:
 TEST_F(HostileProperties, WindowListsFullOfNonWindowsNeitherFreezeTheProgramNorHideTheRealOnes)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
-    const std::vector<std::uint32_t> real = writer->read(writer->root(), "_NET_CLIENT_LIST");
+    const std::vector<std::uint32_t> real = writer->read32(writer->root(), "_NET_CLIENT_LIST");
     ASSERT_FALSE(real.empty());
     const auto bogus = [&](std::uint32_t count) {
         // Ids no client has, then the real windows.
@@ -192,9 +145,9 @@ TEST_F(HostileProperties, WindowListsFullOfNonWindowsNeitherFreezeTheProgramNorH
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writer->writeWindowLists(c.lists);
+        writeWindowLists(c.lists);
         expectAnswer(c.name, c.chord, [&] { return outerFrame(); }, c.zone);
-        writer->writeWindowLists(real);
+        writeWindowLists(real);
     }
 }
 
@@ -206,8 +159,8 @@ TEST_F(HostileProperties, FrameExtentsNoWindowCanHaveCountAsNoneAndTheProgramSta
     ASSERT_NO_FATAL_FAILURE(launch());
     const std::optional<QMargins> decoration = x.frameExtents(logo.window);
     ASSERT_TRUE(decoration);
-    const std::vector<std::uint32_t> real = writer->read(logo.window, "_NET_FRAME_EXTENTS");
-    writer->write(logo.window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+    const std::vector<std::uint32_t> real = writer->read32(logo.window, "_NET_FRAME_EXTENTS");
+    writer->write32(logo.window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
 
     // Asked for as a window without decorations: the client gets the zone's size, and the window
     // manager puts its real frame at the zone's corner.
@@ -216,6 +169,6 @@ TEST_F(HostileProperties, FrameExtentsNoWindowCanHaveCountAsNoneAndTheProgramSta
     EXPECT_TRUE(RunningProgram::log(home).contains(QStringLiteral("frame extents (4294967295, 4294967295")))
         << RunningProgram::log(home).toStdString();
 
-    writer->write(logo.window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, real);
+    writer->write32(logo.window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, real);
     expectAnswer("the next chord", "ctrl+alt+2", [&] { return outerFrame(); }, zoneTwo);
 }

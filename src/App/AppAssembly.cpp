@@ -79,6 +79,26 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
 
     connect(&m_statusItem, &StatusItem::commandChosen, &m_commands, &ShellCommands::run);
     connect(m_delegate.get(), &AppDelegate::statusToolTipChanged, &m_statusItem, &StatusItem::setToolTip);
+
+    // However many scenes the file holds, reading them never holds back the first window: they
+    // are read once it has been painted (whatever needs them sooner reads them when it asks).
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool AppAssembly::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window of the program's own, not a floating panel painted ahead.
+    if (event->type() == QEvent::Paint && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window()->windowType() == Qt::Window) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        const QPointer<AppAssembly> self(this);
+        scheduler().after(std::chrono::milliseconds(0), [self] {
+            if (self)
+                self->m_sessionStore.load();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 WindowHost::Contents AppAssembly::windowContents()

@@ -102,6 +102,10 @@ public:
     InputMachinery makeControllers(AppDelegate &delegate) override;
     void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) override;
 
+protected:
+    // Reads the scenes once a window of the program has been painted.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // What the main, onboarding and tips windows hold.
     WindowHost::Contents windowContents();

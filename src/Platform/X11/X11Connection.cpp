@@ -35,6 +35,7 @@ X11Connection::X11Connection(const QByteArray &display, Follow follow, QObject *
     for (int i = 0; i < m_screenNumber && it.rem; ++i)
         xcb_screen_next(&it);
     m_root = it.data->root;
+    m_rootSize = QSize(it.data->width_in_pixels, it.data->height_in_pixels);
 
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(m_c, &m_ewmh);
     m_ewmhReady = xcb_ewmh_init_atoms_replies(&m_ewmh, cookies, nullptr);
@@ -240,10 +241,16 @@ void X11Connection::take(xcb_generic_event_t *(*next)(xcb_connection_t *))
         dispatchSoon();
 }
 
-void X11Connection::showObservers(const xcb_generic_event_t *event) const
+void X11Connection::showObservers(const xcb_generic_event_t *event)
 {
-    if ((event->response_type & 0x7F) == 0)
+    const int type = event->response_type & 0x7F;
+    if (type == 0)
         return;
+    if (type == XCB_CONFIGURE_NOTIFY) {
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (configure->window == m_root)
+            m_rootSize = QSize(configure->width, configure->height);
+    }
     for (const auto &entry : m_observers)
         entry.second(event);
 }

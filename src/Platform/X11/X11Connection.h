@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include "Platform/X11/X11NextTurn.h"
@@ -43,6 +44,9 @@ public:
     bool isConnected() const;
     xcb_connection_t *xcb() const { return m_c; }
     xcb_window_t root() const { return m_root; }
+    // The root window's size, followed through its ConfigureNotify (RandR resizes it): what
+    // another client's sizes and positions are checked against.
+    QSize rootSize() const { return m_rootSize; }
     int screenNumber() const { return m_screenNumber; }
     xcb_ewmh_connection_t *ewmh() { return &m_ewmh; }
     const QString &hostName() const { return m_hostName; }
@@ -129,12 +133,14 @@ Q_SIGNALS:
 
 private:
     std::vector<ListenerId> listenerIds() const;
-    void showObservers(const xcb_generic_event_t *event) const;
+    // Every event passes here once, as it is taken from xcb.
+    void showObservers(const xcb_generic_event_t *event);
     void take(xcb_generic_event_t *(*next)(xcb_connection_t *));
     void remove(ListenerId id);
 
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
+    QSize m_rootSize;
     int m_screenNumber = 0;
     xcb_ewmh_connection_t m_ewmh{};
     bool m_ewmhReady = false;

@@ -11,10 +11,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 // Another X client of the same server, doing what other programs do to the keyboard: holding key
 // grabs of their own (a hot-key daemon), switching the layout group (a layout switcher), and
-// asking for the whole keyboard. Its grabs go when it does.
+// asking for the whole keyboard; and writing the properties the program reads, as any client may
+// (a broken window manager or dock). Its grabs go when it does.
 class OtherClient
 {
 public:
@@ -75,7 +78,41 @@ public:
         return taken;
     }
 
+    std::uint32_t root() const { return m_root; }
+
+    // A property of 32-bit values (none when it is missing).
+    std::vector<std::uint32_t> read32(std::uint32_t window, const char *property)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 65536), nullptr);
+        std::vector<std::uint32_t> values;
+        if (reply && reply->format == 32) {
+            const auto *data = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    // Replaces a property with 32-bit values; written when this returns, so what the program
+    // reads next finds it in place.
+    void write32(std::uint32_t window, const char *property, xcb_atom_t type, const std::vector<std::uint32_t> &values)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
+            std::uint32_t(values.size()), values.data());
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
 private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
     xcb_connection_t *m_connection;
     xcb_window_t m_root;
 };

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -247,6 +248,37 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
         EXPECT_EQ(p.sim.window(viewer).frame, viewerHome);
     }
     a.delegate().applicationWillTerminate();
+}
+
+// However many scenes the file holds, nothing on the way to the first window reads them: they
+// are read once a window has been painted, for whichever window launching opens.
+TEST(AppAssembly, TheScenesAreReadOnceTheFirstWindowIsPainted)
+{
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "the main window" : "the onboarding window");
+        Program p(trusted);
+        {
+            SessionStore earlier(p.dir.filePath(QStringLiteral("sessions.json")));
+            earlier.upsert(WindowSession{QUuid::createUuid(), QStringLiteral("Desk"), QDateTime::currentDateTimeUtc(), {},
+                false});
+        }
+        AppAssembly &a = p.make();
+        // Reading on the way would bring the scenes before the window and tell nobody.
+        QSignalSpy read(&a.sessionStore(), &SessionStore::sessionsChanged);
+        p.launch();
+        QWidget *window = a.windows().ownedWindows().value(0);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(read.count(), 0) << "read before the window was painted";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // Painted on a later turn of the event loop; the reading is due on the one after.
+        for (int turn = 0; turn < 100 && read.count() == 0; ++turn) {
+            QTest::qWait(100);
+            p.scheduler.runPending();
+        }
+        EXPECT_EQ(read.count(), 1) << "the scenes were not read after the window was painted";
+        EXPECT_EQ(a.sessionStore().sessions().size(), 1);
+        a.delegate().applicationWillTerminate();
+    }
 }
 
 TEST(AppAssembly, RulesPlaceNewWindowsOnlyWhileTheWindowManagerIsTrusted)

@@ -450,32 +450,22 @@ std::optional<XSession::Client> XSession::startTypedWindows(const QString &insta
 
 std::optional<std::uint32_t> XSession::findWindowTitled(const QString &title, std::chrono::milliseconds timeout) const
 {
-    std::optional<std::uint32_t> found;
-    waitFor(
-        [&] {
-            const ToolResult r
-                = run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--name"), QStringLiteral("^%1$").arg(QRegularExpression::escape(title))});
-            const QStringList ids = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (ids.isEmpty())
-                return false;
-            bool ok = false;
-            const std::uint32_t id = ids.first().trimmed().toUInt(&ok);
-            if (ok)
-                found = id;
-            return ok;
-        },
-        timeout);
-    return found;
+    return findShown(QStringLiteral("--name"), QStringLiteral("^%1$").arg(QRegularExpression::escape(title)), timeout);
 }
 
 std::optional<std::uint32_t> XSession::findWindow(const QString &instance, std::chrono::milliseconds timeout) const
+{
+    return findShown(QStringLiteral("--classname"), QStringLiteral("^%1$").arg(instance), timeout);
+}
+
+std::optional<std::uint32_t> XSession::findShown(
+    const QString &field, const QString &pattern, std::chrono::milliseconds timeout) const
 {
     std::optional<std::uint32_t> found;
     waitFor(
         [&] {
             const ToolResult r = run({QStringLiteral("xdotool"), QStringLiteral("search"),
-                QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), QStringLiteral("^%1$").arg(instance)});
+                QStringLiteral("--onlyvisible"), field, pattern});
             const QStringList ids = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (ids.isEmpty())
                 return false;

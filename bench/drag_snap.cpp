@@ -13,10 +13,11 @@
 //            until the drag monitor has handled the raw motion. Floor: the same motions with the
 //            drag monitor stopped, until the raw motion reaches the program at all. Also the time
 //            inside the drag monitor's handler alone.
+#include "App/DesktopMotion.h"
 #include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
 #include "Drag/DragMonitor.h"
-#include "Drag/DragOverlay.h"
+#include "Overlay/ZoneOverlayController.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Platform.h"
 #include "Platform/X11/X11Platform.h"
@@ -63,22 +64,24 @@ bool spinUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     return condition();
 }
 
-// The overlay costs nothing here: the drag monitor's own work is what is measured.
-class QuietOverlay final : public DragOverlay
+// The overlay's panels cost nothing here: the drag monitor's own work, and the overlay's hit
+// tests, are what is measured.
+class QuietSurface final : public ZoneOverlaySurface
 {
 public:
-    void show(const QPointF &) override { }
-    bool updateHover(const QPointF &) override { return false; }
-    std::optional<std::pair<Zone, Screen>> zoneAtCursor(const QPointF &) override { return std::nullopt; }
-    std::optional<QUuid> zoneIDAtCursor(const QPointF &) override { return std::nullopt; }
-    std::optional<std::pair<QRectF, Screen>> unionRectForSelection(const QPointF &) override { return std::nullopt; }
-    void showFractionHint(const QRectF &, const Screen &) override { }
-    void hide() override { }
-    void refreshActivePanel() override { }
-    QSet<QUuid> &selectedZoneIDs() override { return m_selection; }
+    void setFrame(const QRectF &) override { }
+    void setContent(const ZoneOverlayContent &) override { }
+    bool isVisible() const override { return m_visible; }
+    bool isFadingOut() const override { return false; }
+    void fadeIn(std::chrono::milliseconds) override { m_visible = true; }
+    void restoreFullAlpha() override { }
+    void fadeOut(std::chrono::milliseconds) override { m_visible = false; }
+    void prepare() override { }
+    void drawAhead() override { }
+    void setAppearance(const std::optional<QPalette> &) override { }
 
 private:
-    QSet<QUuid> m_selection;
+    bool m_visible = false;
 };
 
 // A plain client: plays the hand with XTest, sends the bare requests and watches the window.
@@ -122,7 +125,8 @@ struct DragBench
     UserDefaults defaults{QString()};
     Preferences preferences{defaults, [](bool) {}};
     std::unique_ptr<AppRuleEngine> rules;
-    QuietOverlay overlay;
+    DesktopMotion motion{false};
+    std::unique_ptr<ZoneOverlayController> overlay;
     // Nobody listens, so the release measures the move alone.
     SnapFeedback snapFeedback;
     std::unique_ptr<DragMonitor> monitor;
@@ -151,8 +155,10 @@ struct DragBench
         preferences.setSnapModifier(SnapModifier::shift);
         preferences.setDragToEdgeEnabled(true);
         rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, *backend.windows, scheduler);
+        overlay = std::make_unique<ZoneOverlayController>(*store, *displays, preferences, motion, scheduler,
+            [](const Screen &) { return std::make_unique<QuietSurface>(); });
         monitor = std::make_unique<DragMonitor>(
-            overlay, preferences, *rules, *displays, snapFeedback, *backend.pointer, *backend.dragObserver);
+            *overlay, preferences, *rules, *displays, snapFeedback, *backend.pointer, *backend.dragObserver);
         if (!Platform::pointer().start())
             return QStringLiteral("the pointer cannot be observed");
         hand = std::make_unique<Hand>(x.display(), logo->window);

@@ -10,6 +10,7 @@
 #include "Editor/LayoutEditorView.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Sim/SimPlatform.h"
+#include "support/OffscreenMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -229,11 +230,5 @@ BENCHMARK(BM_ResizeZone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

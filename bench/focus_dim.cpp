@@ -20,8 +20,10 @@
 // goes, each from the ConfigureNotify: the platform reports the move, focus mode has handled it,
 // the panel's repaint is taken up, its paint begins (in between, Qt's backing store waits for the
 // server to finish its last shared-memory put, a round trip).
+#include "App/DesktopMotion.h"
 #include "App/ShellOverlays.h"
 #include "Display/DisplayManager.h"
+#include "Hotkeys/HotkeyBindings.h"
 #include "Overlay/FocusDimView.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Platform.h"
@@ -247,6 +249,8 @@ struct Program
     std::optional<Platform::ScopedInstall> installed;
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     Preferences preferences{defaults};
+    DesktopMotion motion{false};
+    HotkeyBindings bindings{defaults};
     std::unique_ptr<LayoutStore> store;
     std::unique_ptr<DisplayManager> displays;
     std::unique_ptr<ShellOverlays> overlays;
@@ -256,8 +260,8 @@ struct Program
         installed.emplace(platform.backend(scheduler));
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
         displays = std::make_unique<DisplayManager>(platform.displays());
-        overlays = std::make_unique<ShellOverlays>(preferences, *displays, *store, scheduler, platform.panels(),
-            platform.pointer(), platform.windows(), platform.desktops());
+        overlays = std::make_unique<ShellOverlays>(preferences, motion, bindings, *displays, *store, scheduler,
+            platform.panels(), platform.pointer(), platform.windows(), platform.desktops());
     }
     ~Program()
     {
@@ -374,10 +378,8 @@ std::vector<std::uint32_t> baselineImage(const QRect &area, const QRect &hole, s
 void BM_MoveToHole(benchmark::State &state)
 {
     session->run({QStringLiteral("xsetroot"), QStringLiteral("-solid"), QStringLiteral("#204060")});
-    ChildProcess::Options options;
-    options.environment = session->environment();
     QString error;
-    std::unique_ptr<ChildProcess> compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+    std::unique_ptr<ChildProcess> compositor = startCompositor(*session, &error);
     if (!compositor) {
         state.SkipWithError("xcompmgr does not start");
         return;

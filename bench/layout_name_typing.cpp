@@ -8,9 +8,11 @@
 #include "Editor/LayoutDetailHeader.h"
 #include "Editor/LayoutEditorState.h"
 #include "Editor/LayoutEditorView.h"
-#include "Models/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Sim/SimPlatform.h"
+#include "support/LayoutLibrary.h"
+#include "support/OffscreenMain.h"
+#include "support/Samples.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,41 +24,14 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 
 namespace {
 
 constexpr int layoutCount = 1000;
 
-QList<Layout> makeLayouts()
-{
-    QList<Layout> layouts;
-    for (int i = 0; i < layoutCount; ++i) {
-        QList<Zone> zones = LayoutTemplates::columns(4);
-        zones += LayoutTemplates::columns(4);
-        zones += LayoutTemplates::rows(4);
-        layouts.append(Layout{QUuid::createUuid(), QStringLiteral("Layout %1").arg(i), zones, i % 2 == 0});
-    }
-    return layouts;
-}
+MedianMean saveBaseline;
 
-struct Timing
-{
-    double median = 0;
-    double mean = 0;
-};
-
-Timing timing(std::vector<double> ms)
-{
-    if (ms.empty())
-        return {};
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size())};
-}
-
-Timing saveBaseline;
-
-void report(benchmark::State &state, const Timing &t)
+void report(benchmark::State &state, const MedianMean &t)
 {
     state.counters["median_ms"] = t.median;
     state.counters["mean_ms"] = t.mean;
@@ -68,17 +43,7 @@ void report(benchmark::State &state, const Timing &t)
 
 void BM_Baseline_LibrarySave(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    LayoutStore store(dir.filePath(QStringLiteral("library.json")));
-    store.setLayouts(makeLayouts());
-    std::vector<double> ms;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        store.save();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    saveBaseline = timing(ms);
+    saveBaseline = medianMean(timeLibrarySaves(state, layoutCount));
     report(state, saveBaseline);
 }
 BENCHMARK(BM_Baseline_LibrarySave)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -90,7 +55,7 @@ void BM_NameKeystroke(benchmark::State &state)
     SimPlatform sim(scheduler);
     sim.addScreen(QRectF(0, 0, 1920, 1080), std::nullopt, QStringLiteral("Bench"));
     LayoutStore store(dir.filePath(QStringLiteral("library.json")));
-    store.setLayouts(makeLayouts());
+    store.setLayouts(largeLibrary(layoutCount));
     store.save();
     DisplayManager displays(sim.displays());
     LayoutEditorView page(store, displays, scheduler, LayoutEditorView::PreviewLayout{});
@@ -124,9 +89,9 @@ void BM_NameKeystroke(benchmark::State &state)
     }
     if (saves != 0)
         state.SkipWithError("a keystroke saved the library");
-    if (!page.state().layoutNameSavePending())
+    if (!page.state().savePending())
         state.SkipWithError("the keystrokes left no save pending");
-    report(state, timing(ms));
+    report(state, medianMean(ms));
 }
 BENCHMARK(BM_NameKeystroke)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -134,11 +99,5 @@ BENCHMARK(BM_NameKeystroke)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -1,27 +1,15 @@
 // Load and save times of the library and scenes files as they grow: layouts of 12 zones
 // (up to 1,000 layouts) and scenes of 20 windows (up to 200 scenes). Every save rewrites and
 // replaces the whole file, so both should grow linearly with the file.
-#include "Models/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
+#include "support/LayoutLibrary.h"
 
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QList<Layout> makeLayouts(int count)
-{
-    QList<Layout> layouts;
-    for (int i = 0; i < count; ++i) {
-        QList<Zone> zones = LayoutTemplates::columns(4);
-        zones += LayoutTemplates::columns(4);
-        zones += LayoutTemplates::rows(4);
-        layouts.append(Layout{QUuid::createUuid(), QStringLiteral("Layout %1").arg(i), zones, i % 2 == 0});
-    }
-    return layouts;
-}
 
 QList<WindowSession> makeScenes(int count)
 {
@@ -45,7 +33,7 @@ QString writeLibrary(const QTemporaryDir &dir, int count)
 {
     const QString path = dir.filePath(QStringLiteral("Paneloom/library.json"));
     LayoutStore store(path);
-    store.setLayouts(makeLayouts(count));
+    store.setLayouts(largeLibrary(count));
     store.save();
     return path;
 }

@@ -9,6 +9,7 @@
 // sent cannot hide that moment. A bare _NET_MOVERESIZE_WINDOW puts the window back (no ghost). Presses are 600 ms apart, so every
 // ghost of the previous press is gone. Reported: p50 and p95 of both roads in microseconds, the
 // p50 ratio on/off, and the time the feedback handler takes inside the mover (p50 and max).
+#include "App/DesktopMotion.h"
 #include "Display/DisplayManager.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
@@ -145,7 +146,8 @@ void BM_SnapGhostCost(benchmark::State &state)
         &manager, &HotkeyManager::windowActionPressed, [&](const HotkeyAction &action) { actions.perform(action); });
     manager.start();
 
-    SnapGhostController ghost(preferences, Platform::panels(), scheduler);
+    DesktopMotion motion(false);
+    SnapGhostController ghost(preferences, motion, Platform::panels(), scheduler);
     std::vector<double> inHandler;
     QObject::connect(&feedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
         const auto start = Clock::now();

@@ -14,6 +14,7 @@
 // BM_IdleMotionCost: 5 s of pointer motion at 350 moves per second (XTest from a child
 // process) while the monitor runs with no button down, and the same with motion wanted; the
 // process's CPU time over the wall time, in percent.
+#include "App/DesktopMotion.h"
 #include "Display/DisplayManager.h"
 #include "Models/Layout.h"
 #include "Overlay/ZoneOverlayController.h"
@@ -132,6 +133,7 @@ struct Program
     std::optional<Platform::ScopedInstall> installed;
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     Preferences preferences{defaults};
+    DesktopMotion motion{false};
     std::unique_ptr<LayoutStore> store;
     std::unique_ptr<DisplayManager> displays;
     std::unique_ptr<ZoneOverlayController> overlay;
@@ -144,8 +146,8 @@ struct Program
         store->setProfiles({});
         displays = std::make_unique<DisplayManager>(platform.displays());
         preferences.setAnimateSnaps(false);
-        overlay = std::make_unique<ZoneOverlayController>(
-            *store, *displays, preferences, scheduler, [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
+        overlay = std::make_unique<ZoneOverlayController>(*store, *displays, preferences, motion, scheduler,
+            [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
                 return std::make_unique<ZoneOverlayPanel>(platform.panels(), scheduler);
             });
         overlay->preparePanels();
@@ -170,10 +172,8 @@ void BM_HoverToPixel(benchmark::State &state)
 {
     std::unique_ptr<ChildProcess> compositor;
     if (state.range(0)) {
-        ChildProcess::Options options;
-        options.environment = session->environment();
         QString error;
-        compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+        compositor = startCompositor(*session, &error);
         settle(std::chrono::milliseconds(1000));
     }
     std::vector<double> hover, bare;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ChildProcess.h"
 #include "support/XSession.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 
 // The main of a benchmark whose widgets are real windows on a private X session: the session comes
 // first, the application on it, and `session` points at it while the benchmarks run.
@@ -34,4 +36,13 @@ inline int runBenchmarksOnXSession(int argc, char **argv, XSession *&session)
     session = nullptr;
     x.stop();
     return code;
+}
+
+// xcompmgr on the session, for the runs with a compositing manager; none, with `error` set, when
+// it does not start.
+inline std::unique_ptr<ChildProcess> startCompositor(const XSession &session, QString *error)
+{
+    ChildProcess::Options options;
+    options.environment = session.environment();
+    return ChildProcess::start({QStringLiteral("xcompmgr")}, options, error);
 }

@@ -1,6 +1,5 @@
 #include "App/AppAssembly.h"
 
-#include "App/DesktopMotion.h"
 #include "App/MainView.h"
 #include "App/WindowTint.h"
 #include "App/ZoneResizeService.h"
@@ -8,7 +7,6 @@
 #include "Apps/AppRuleEngine.h"
 #include "Display/MainScreen.h"
 #include "Drag/DragMonitor.h"
-#include "Hotkeys/HotkeyRecorder.h"
 #include "Overlay/OverlayPreviewMonitor.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Overlay/ZoneOverlayPanel.h"
@@ -26,7 +24,6 @@
 #include "Platform/Platform.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -43,68 +40,33 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_permission(m_permissionObject)
     , m_layoutStore(m_env.libraryFile)
     , m_displayManager(*m_env.desktop.displays)
-    , m_hotkeyBindings(m_defaults)
+    , m_hotkeyBindings(m_defaults, m_env.desktop.hotkeys)
     , m_sessionStore(m_env.sessionsFile)
     , m_spaceTracker(*m_env.desktop.desktops, scheduler())
-    , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings)
-    , m_overlays(m_preferences, m_displayManager, m_layoutStore, scheduler(), panels(), *m_env.desktop.pointer,
-          *m_env.desktop.windows, *m_env.desktop.desktops)
-    , m_windows(m_env.application, m_navigation, [this] { m_preferences.setHasSeenFirstRunTour(true); })
-    , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays, *m_env.desktop.windows)
+    , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings, m_spaceTracker)
+    , m_overlays(m_preferences, m_desktopMotion, m_hotkeyBindings, m_displayManager, m_layoutStore, scheduler(),
+          panels(), *m_env.desktop.pointer, *m_env.desktop.windows, *m_env.desktop.desktops)
+    , m_windows(m_env.application, m_navigation, windowContents())
+    , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays, *m_env.desktop.windows,
+          *m_env.desktop.pointer, m_dialogs)
+    , m_statusItem(StatusItem::Sources{m_layoutStore, m_sessionStore, m_displayManager, m_overlays, m_permission},
+          StatusItem::Look{m_env.trayColors, m_env.desktopScheme, {}})
 {
-    m_wiring.set(
-        m_world.spaceOrdinal, [this](const QString &displayUUID) { return m_spaceTracker.activeOrdinal(displayUUID); });
-    // Scenes are restored and captured once launching made the scene manager; before that
-    // there is nothing to ask for them.
-    m_wiring.set(m_world.restoreScene, [this](const WindowSession &session) {
-        if (m_sessionManager)
-            m_sessionManager->restore(session);
-    });
-    m_wiring.set(m_commands.restoreScene, m_world.restoreScene);
-    m_wiring.set(m_commands.captureScene, [this](const QString &name) {
-        if (m_sessionManager)
-            m_sessionManager->capture(name);
-    });
-    // The tray menu's tile and gather act through the window actions, which exist only once
-    // launching has made them; until then the commands report nothing to do.
-    m_wiring.set(m_commands.tileWindowsIntoActiveLayout, [this](const Screen &screen) {
-        if (m_windowActions)
-            m_windowActions->tileWindowsIntoActiveLayout(screen);
-    });
-    m_wiring.set(m_commands.gatherOffScreenWindows,
-        [this](const Screen &screen) { return m_windowActions ? m_windowActions->gatherOffScreenWindows(screen) : 0; });
-    m_wiring.set(m_commands.showSnapGridPopover, [this] { m_overlays.showSnapGrid(); });
-    m_wiring.set(m_overlays.trayIconGeometry, [this] { return m_statusItem.iconGeometry(); });
-    m_wiring.set(m_overlays.reducesMotion, [this] { return desktopReducesMotion(); });
-    m_wiring.set(m_overlays.snapPalette().closesOnKey, [this](const QKeyEvent &event) {
-        const std::optional<Hotkey> chord = HotkeyRecorder::chord(event);
-        return chord && m_hotkeyBindings.action(*chord) == HotkeyAction::showSnapPalette();
-    });
+    // The tray menu's tile, gather and scene commands reach the window actions and the scene
+    // manager once launching made them (makeControllers).
+    connect(&m_commands, &ShellCommands::snapGridRequested, &m_overlays,
+        [this] { m_overlays.showSnapGrid(m_statusItem.iconGeometry()); });
+    connect(&m_commands, &ShellCommands::quitRequested, this, &QCoreApplication::quit);
 
     m_delegate = std::make_unique<AppDelegate>(
         AppDelegate::Collaborators{m_env.application, m_shellPreferences, m_permission, m_windows, *this,
             scheduler(), &m_world, &m_overlays, this, m_env.bundle, m_env.shortVersion, m_env.build});
 
-    m_wiring.set(m_windows.applyAppearance, [this] { m_delegate->applyAppearance(); });
-    m_wiring.set(m_windows.tintWindow, [this](QWidget &window) { WindowTint::attach(window, m_preferences); });
-    m_wiring.set(
-        m_windows.makeOnboardingContent, [this] { return new OnboardingView(m_permissionObject, m_preferences); });
-    m_wiring.set(m_windows.makeTourContent, [this](std::function<void()> dismiss) {
-        return new FirstRunTourView(m_preferences, m_hotkeyBindings, std::move(dismiss));
-    });
-    m_wiring.set(m_windows.makeMainContent, [this] {
-        return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
-            m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, scheduler(),
-            m_commands.captureScene, m_world.restoreScene, [this](const Layout &layout, const Screen &screen) {
-                if (m_zoneOverlay) {
-                    m_zoneOverlay->previewLayout(layout, screen, 1.6);
-                    return;
-                }
-                Log::app().info(
-                    QStringLiteral("No overlay to preview layout %1 on display %2")
-                        .arg(layout.id.toString(QUuid::WithoutBraces), screen.displayUUID.value_or(screen.name)));
-            }});
-    });
+    connect(&m_windows, &WindowHost::aboutToPresent, m_delegate.get(), &AppDelegate::applyAppearance);
+    connect(&m_windows, &WindowHost::windowMade, &m_preferences,
+        [this](QWidget *window) { WindowTint::attach(*window, m_preferences); });
+    connect(
+        &m_windows, &WindowHost::tourDismissed, &m_preferences, [this] { m_preferences.setHasSeenFirstRunTour(true); });
 
     // The outside reports reach the delegate, which reacts only while it observes them.
     connect(&m_layoutStore, &LayoutStore::activeProfileSwitched, m_delegate.get(),
@@ -115,31 +77,71 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
         &m_displayManager, &DisplayManager::screensChanged, m_delegate.get(), &AppDelegate::screenParametersChanged);
     connect(&m_spaceTracker, &SpaceTracker::activeSpaceChanged, m_delegate.get(), &AppDelegate::activeSpaceChanged);
 
-    m_wiring.set(m_statusItem.model, [this] { return statusMenuModel(); });
-    m_wiring.set(m_statusItem.trigger, [this](const MenuEntry &entry) { m_commands.run(entry); });
-    m_wiring.set(m_delegate->setStatusToolTip, [this](const QString &text) { m_statusItem.setToolTip(text); });
+    connect(&m_statusItem, &StatusItem::commandChosen, &m_commands, &ShellCommands::run);
+    connect(m_delegate.get(), &AppDelegate::statusToolTipChanged, &m_statusItem, &StatusItem::setToolTip);
+
+    // However many scenes the file holds, reading them never holds back the first window: they
+    // are read once it has been painted (whatever needs them sooner reads them when it asks).
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool AppAssembly::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window of the program's own, not a floating panel painted ahead.
+    if (event->type() == QEvent::Paint && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window()->windowType() == Qt::Window) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        const QPointer<AppAssembly> self(this);
+        scheduler().after(std::chrono::milliseconds(0), [self] {
+            if (self)
+                self->m_sessionStore.load();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+WindowHost::Contents AppAssembly::windowContents()
+{
+    WindowHost::Contents contents;
+    contents.onboarding = [this] { return new OnboardingView(m_permissionObject, m_preferences); };
+    contents.tour = [this](std::function<void()> dismiss) {
+        return new FirstRunTourView(m_preferences, m_hotkeyBindings, std::move(dismiss));
+    };
+    contents.main = [this] {
+        return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
+            m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, scheduler(),
+            [this](const QString &name) {
+                if (m_sessionManager)
+                    m_sessionManager->capture(name);
+            },
+            [this](const WindowSession &scene) {
+                if (m_sessionManager)
+                    m_sessionManager->restore(scene);
+            },
+            [this](const Layout &layout, const Screen &screen) {
+                if (m_zoneOverlay) {
+                    m_zoneOverlay->previewLayout(layout, screen, 1.6);
+                    return;
+                }
+                Log::app().info(
+                    QStringLiteral("No overlay to preview layout %1 on display %2")
+                        .arg(layout.id.toString(QUuid::WithoutBraces), screen.displayUUID.value_or(screen.name)));
+            }});
+    };
+    return contents;
 }
 
 AppAssembly::~AppAssembly()
 {
-    // Everything handed out goes back first, while all it names still exists, then the delegate:
-    // it holds the input machinery, which refers to the stores and the controllers made here.
-    m_wiring.undo();
-    disconnect(&m_layoutStore, nullptr, m_delegate.get(), nullptr);
-    disconnect(&m_spaceTracker, nullptr, m_delegate.get(), nullptr);
+    // The delegate goes first: it holds the input machinery, which refers to the stores and the
+    // controllers made here. Every connection made here goes with its sender or its receiver.
     m_delegate.reset();
-}
-
-bool AppAssembly::desktopReducesMotion() const
-{
-    return m_desktopMotion && m_desktopMotion->isReduced();
 }
 
 QList<MenuEntry> AppAssembly::statusMenuModel() const
 {
-    return StatusMenu::build(m_layoutStore, m_sessionStore,
-        StatusMenuState{m_displayManager.screens(), m_overlays.isFocusModeOn(), m_permission.isTrusted(),
-            m_overlays.canFocusModeDim()});
+    return m_statusItem.model();
 }
 
 void AppAssembly::installApplicationMenu()
@@ -163,11 +165,7 @@ void AppAssembly::installApplicationMenu()
         }
     };
     commands.openEditor = [this] { m_commands.openEditor(); };
-    const MainMenu::Menus menus = MainMenu::makeActions(commands, this);
-    m_wiring.set(
-        m_windows.decorateMainWindow, [menus](QMainWindow &window) { MainMenu::fill(*window.menuBar(), menus); });
-    // The other windows answer the same shortcuts.
-    m_wiring.set(m_windows.sharedActions, menus.application + menus.edit + menus.window + menus.help + menus.unlisted);
+    m_windows.installMenus(MainMenu::makeActions(commands, this));
 }
 
 void AppAssembly::installStatusItem()
@@ -195,7 +193,7 @@ QString AppAssembly::ownAppId() const
     return m_env.bundle.identifier.value_or(QStringLiteral("com.orvaneapp.paneloom"));
 }
 
-InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
+InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
 {
     Scheduler &scheduler = this->scheduler();
     FloatingPanels &panels = this->panels();
@@ -207,17 +205,16 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     auto appRules = std::make_unique<AppRuleEngineService>(std::make_unique<AppRuleEngine>(
         m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, ownAppId()));
     m_appRuleEngine = &appRules->controller();
-    m_dragOverlay = std::make_unique<ZoneOverlayDragAdapter>(*m_zoneOverlay);
-    auto drag = std::make_unique<ControllerService<DragMonitor>>(std::make_unique<DragMonitor>(*m_dragOverlay,
-        m_preferences, *m_appRuleEngine, m_displayManager, m_snapFeedback, *m_env.desktop.pointer,
-        *m_env.desktop.dragObserver));
+    auto drag
+        = std::make_unique<ControllerService<DragMonitor>>(std::make_unique<DragMonitor>(*m_zoneOverlay, m_preferences,
+            *m_appRuleEngine, m_displayManager, m_snapFeedback, *m_env.desktop.pointer, *m_env.desktop.dragObserver));
     auto preview = std::make_unique<ControllerService<OverlayPreviewMonitor>>(
         std::make_unique<OverlayPreviewMonitor>(*m_zoneOverlay, m_preferences, *m_env.desktop.pointer, scheduler));
 
     // The one layout HUD: the window actions show it for the layout changes they make, the Space
     // reaction for a desktop's bound layout.
     m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, panels, scheduler);
-    m_wiring.set(m_world.layoutHUD, m_layoutHUD.get());
+    connect(&m_world, &StoreWorld::layoutHUDRequested, m_layoutHUD.get(), &LayoutHUDController::show);
     // Focus mode turned on where it cannot dim says so on screen, where the user looks.
     connect(&m_overlays, &ShellOverlays::focusModeNeedsCompositor, m_layoutHUD.get(), [this] {
         if (const std::optional<Screen> screen = MainScreen::of(m_displayManager.screens()))
@@ -227,14 +224,22 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
     m_windowActions = std::make_unique<WindowActions>(
         m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get(),
         &m_snapFeedback);
-    m_wiring.set(m_overlays.windowActions, m_windowActions.get());
-    std::unique_ptr<InputService> hotkeys = makeHotkeys(std::move(hooks.appAction));
+    connect(&m_overlays, &ShellOverlays::snapRequested, m_windowActions.get(), &WindowActions::snap);
+    connect(
+        &m_commands, &ShellCommands::tileRequested, m_windowActions.get(), &WindowActions::tileWindowsIntoActiveLayout);
+    connect(&m_commands, &ShellCommands::gatherRequested, m_windowActions.get(),
+        [actions = m_windowActions.get()](const Screen &screen) {
+            const int moved = actions->gatherOffScreenWindows(screen);
+            Log::app().info(QStringLiteral("Gather stray windows: moved %1").arg(moved));
+        });
+    std::unique_ptr<InputService> hotkeys = makeHotkeys(delegate);
 
     m_sessionManager = std::make_unique<WindowSessionManager>(
-        m_sessionStore, m_displayManager, *m_env.desktop.windows, scheduler, ownAppId());
-    if (hooks.willLaunchApps)
-        connect(m_sessionManager.get(), &WindowSessionManager::willLaunchApps, this, std::move(hooks.willLaunchApps));
-    m_wiring.set(m_sessionManager->launcher, AppLauncher::launch);
+        m_sessionStore, m_displayManager, *m_env.desktop.windows, scheduler, ownAppId(), AppLauncher::launch);
+    connect(m_sessionManager.get(), &WindowSessionManager::willLaunchApps, &delegate, &AppDelegate::sceneLaunchesApps);
+    connect(&m_commands, &ShellCommands::sceneCaptureRequested, m_sessionManager.get(), &WindowSessionManager::capture);
+    connect(&m_commands, &ShellCommands::sceneRestoreRequested, m_sessionManager.get(), &WindowSessionManager::restore);
+    connect(&m_world, &StoreWorld::sceneRestoreRequested, m_sessionManager.get(), &WindowSessionManager::restore);
     makeSnapGhost();
 
     InputMachinery made;
@@ -252,10 +257,9 @@ InputMachinery AppAssembly::makeControllers(LaunchHooks hooks)
 void AppAssembly::makeZoneOverlay()
 {
     m_zoneOverlay = std::make_unique<ZoneOverlayController>(m_layoutStore, m_displayManager, m_preferences,
-        scheduler(), [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
+        m_desktopMotion, scheduler(), [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
             return std::make_unique<ZoneOverlayPanel>(panels(), scheduler());
         });
-    m_zoneOverlay->reducesMotion = [this] { return desktopReducesMotion(); };
     // The overlay keeps the chosen look for its panels; the application's palette covers the
     // desktop's own. It follows the choice one turn after it changes, as the delegate does.
     const auto applyAppearance = [this] {
@@ -271,29 +275,25 @@ void AppAssembly::makeZoneOverlay()
         [this] { m_zoneOverlay->preparePanels(); });
 }
 
-std::unique_ptr<InputService> AppAssembly::makeHotkeys(std::function<void(const HotkeyAction &)> appAction)
+std::unique_ptr<InputService> AppAssembly::makeHotkeys(AppDelegate &delegate)
 {
     auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, *m_env.desktop.hotkeys, scheduler());
-    const QPointer<WindowActions> actions(m_windowActions.get());
-    connect(manager.get(), &HotkeyManager::applicationActionPressed, this,
-        [actions, appAction = std::move(appAction)](const HotkeyAction &action) {
-            if (actions)
-                actions->runHeldBack();
-            appAction(action);
-        });
-    connect(manager.get(), &HotkeyManager::windowActionPressed, this, [actions](const HotkeyAction &action) {
-        if (actions)
-            actions->perform(action);
-    });
+    // Moves the window actions held back run first, in connection order, so that the program's
+    // own action acts after every earlier key.
+    connect(
+        manager.get(), &HotkeyManager::applicationActionPressed, m_windowActions.get(), &WindowActions::runHeldBack);
+    connect(manager.get(), &HotkeyManager::applicationActionPressed, &delegate, &AppDelegate::performAppAction);
+    connect(manager.get(), &HotkeyManager::windowActionPressed, m_windowActions.get(), &WindowActions::perform);
+    // A window manager that goes or comes may let go of chords it held, or take some.
+    connect(m_env.desktop.windows, &WindowSystem::windowManagerChanged, manager.get(),
+        &HotkeyManager::retryHeldElsewhere);
     m_hotkeyManager = manager.get();
     return std::make_unique<ControllerService<HotkeyManager>>(std::move(manager));
 }
 
 void AppAssembly::makeSnapGhost()
 {
-    m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, panels(), scheduler());
-    m_desktopMotion = std::make_unique<DesktopMotion>();
-    m_wiring.set(m_snapGhost->reducesMotion, [this] { return desktopReducesMotion(); });
+    m_snapGhost = std::make_unique<SnapGhostController>(m_preferences, m_desktopMotion, panels(), scheduler());
     connect(&m_snapFeedback, &SnapFeedback::snapAnimated, m_snapGhost.get(), &SnapGhostController::animate);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "App/AppDelegate.h"
+#include "App/DesktopMotion.h"
 #include "App/MainMenu.h"
-#include "App/ScopedWiring.h"
+#include "App/ModalCommandDialogs.h"
 #include "App/ShellAdapters.h"
 #include "App/ShellCommands.h"
 #include "App/ShellOverlays.h"
@@ -28,9 +29,10 @@
 
 #include <memory>
 
-class DesktopMotion;
+class DesktopColorScheme;
 class LayoutHUDController;
 class SnapGhostController;
+class TrayColors;
 class ZoneOverlayController;
 class WindowSessionManager;
 
@@ -53,6 +55,10 @@ public:
         QString sessionsFile;
         // Every member set.
         Platform::Backend desktop;
+        // What the tray icon follows: the tray's colours and the desktop's colour scheme. None
+        // for either: the icon does without it, as it does once either is gone.
+        const TrayColors *trayColors = nullptr;
+        const DesktopColorScheme *desktopScheme = nullptr;
     };
 
     explicit AppAssembly(Environment environment, QObject *parent = nullptr);
@@ -84,9 +90,6 @@ public:
 
     // The tray menu's entries as they are now.
     QList<MenuEntry> statusMenuModel() const;
-    // The desktop's wish for less motion, followed from launch on; before launch, none.
-    bool desktopReducesMotion() const;
-
     // ShellMenus
     void installApplicationMenu() override;
     void installStatusItem() override;
@@ -96,12 +99,18 @@ public:
     ZoneOverlayController *zoneOverlay() const { return m_zoneOverlay.get(); }
 
     // ControllerFactory
-    InputMachinery makeControllers(LaunchHooks hooks) override;
+    InputMachinery makeControllers(AppDelegate &delegate) override;
     void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) override;
 
+protected:
+    // Reads the scenes once a window of the program has been painted.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // What the main, onboarding and tips windows hold.
+    WindowHost::Contents windowContents();
     void makeZoneOverlay();
-    std::unique_ptr<InputService> makeHotkeys(std::function<void(const HotkeyAction &)> appAction);
+    std::unique_ptr<InputService> makeHotkeys(AppDelegate &delegate);
     void makeSnapGhost();
     void about();
     QString ownAppId() const;
@@ -125,9 +134,13 @@ private:
     // Which page the main window shows; shared by the window, the menus and the tray.
     MainNavigation m_navigation;
     StoreWorld m_world;
+    // Whether the desktop asks for less motion: the overlays, the zone overlay and the snap
+    // ghost read it at each use.
+    DesktopMotion m_desktopMotion;
     // Focus mode and the snap palette.
     ShellOverlays m_overlays;
     WindowHost m_windows;
+    ModalCommandDialogs m_dialogs;
     ShellCommands m_commands;
     StatusItem m_statusItem;
     // Where the window actions and the drag monitor report their snaps; the ghost plays them.
@@ -135,17 +148,11 @@ private:
     // Made at launch; the window actions show the HUD, so it outlives them.
     std::unique_ptr<LayoutHUDController> m_layoutHUD;
     std::unique_ptr<SnapGhostController> m_snapGhost;
-    // Whether the desktop asks for less motion (no snap ghosts then); read with the ghost.
-    std::unique_ptr<DesktopMotion> m_desktopMotion;
     std::unique_ptr<WindowActions> m_windowActions;
     std::unique_ptr<WindowSessionManager> m_sessionManager;
     std::unique_ptr<ZoneOverlayController> m_zoneOverlay;
-    // The zone overlay as the drag monitor drives it.
-    std::unique_ptr<DragOverlay> m_dragOverlay;
     std::unique_ptr<AppDelegate> m_delegate;
     // Owned by the delegate, among its input machinery.
     QPointer<HotkeyManager> m_hotkeyManager;
     QPointer<AppRuleEngine> m_appRuleEngine;
-    // Every callback and pointer this assembly handed to the objects it wires.
-    ScopedWiring m_wiring;
 };

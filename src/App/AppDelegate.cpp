@@ -60,18 +60,7 @@ void AppDelegate::applicationDidFinishLaunching()
     Log::app().info(
         QStringLiteral("Bundle id: %1").arg(m_collaborators.bundle.identifier.value_or(QStringLiteral("(nil)"))));
 
-    const QPointer<AppDelegate> self(this);
-    LaunchHooks hooks;
-    hooks.appAction = [self](const HotkeyAction &action) {
-        if (self)
-            self->performAppAction(action);
-    };
-    // Windows of the applications a scene launches are the scene's to place, not auto-fill's.
-    hooks.willLaunchApps = [self] {
-        if (self)
-            self->m_appRules->suppressAutoFill(sceneLaunchAutoFillPause);
-    };
-    InputMachinery made = m_collaborators.controllers.makeControllers(std::move(hooks));
+    InputMachinery made = m_collaborators.controllers.makeControllers(*this);
     m_inputServices = std::move(made.services);
     if (made.appRules)
         m_appRules = made.appRules;
@@ -82,6 +71,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // The layout store's activeProfileSwitched arrives through activeProfileChanged().
     m_profileCallbackInstalled = true;
     m_world.clearHotkeysOfDeletedLayouts();
+    const QPointer<AppDelegate> self(this);
     m_world.setCurrentSpaceOrdinalForDisplay([self](const QString &uuid) -> std::optional<int> {
         if (!self)
             return std::nullopt;
@@ -199,6 +189,11 @@ void AppDelegate::performAppAction(const HotkeyAction &action)
     }
 }
 
+void AppDelegate::sceneLaunchesApps()
+{
+    m_appRules->suppressAutoFill(sceneLaunchAutoFillPause);
+}
+
 void AppDelegate::observePreference(bool &pending, void (AppDelegate::*reaction)())
 {
     // One reaction per change, on a later turn, so it reads the stored value; changes that
@@ -269,14 +264,13 @@ void AppDelegate::autoActivateProfile(bool announce)
     Log::profile().info(QStringLiteral("Auto-activating profile '%1' for %2 display(s)")
                             .arg(best->name, QString::number(connected.size())));
     m_world.setActiveProfile(best->id);
-    if (announce && setStatusToolTip)
-        setStatusToolTip(toolTipText(best->name));
+    if (announce)
+        Q_EMIT statusToolTipChanged(toolTipText(best->name));
 }
 
 void AppDelegate::handleActiveProfileChanged(const ProfileSummary &profile)
 {
-    if (setStatusToolTip)
-        setStatusToolTip(toolTipText(profile.name));
+    Q_EMIT statusToolTipChanged(toolTipText(profile.name));
     if (!profile.autoRestoreSessionID)
         return;
     // The scene is copied now; a change to it within the delay does not reach this restore.

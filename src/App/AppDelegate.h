@@ -63,6 +63,9 @@ public:
 
     // The hot-key actions the program carries out itself: run scene, snap palette, focus mode.
     void performAppAction(const HotkeyAction &action);
+    // A scene's restore is about to launch missing applications: their new windows are the
+    // scene's to place, so auto-fill holds back for a while, starting now.
+    void sceneLaunchesApps();
 
     void applyAppearance();
     void applyActivationPolicy();
@@ -91,11 +94,12 @@ public:
     // "Paneloom — <profile name>", the tray item's tool tip for an active profile.
     static QString toolTipText(const QString &profileName);
 
-    // Sets the tray item's tool tip; empty while there is no tray item.
-    std::function<void(const QString &)> setStatusToolTip;
-
     UpdaterController *updater() const { return m_updater.get(); }
     bool isInputRunning() const { return m_inputRunning; }
+
+Q_SIGNALS:
+    // The tray item's tool tip changes to `text` (the active profile changed).
+    void statusToolTipChanged(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ReducedMotion.h"
+
 #include <QObject>
 #include <QVariant>
 
@@ -9,14 +11,14 @@
 // portal and followed while the program runs: the portal's own "reduced-motion" (1 asks for
 // less motion), or GNOME's "enable-animations" switched off. Without a session bus or portal
 // motion is not reduced, and nothing waits for one.
-class DesktopMotion : public QObject
+class DesktopMotion : public QObject, public ReducedMotion
 {
     Q_OBJECT
 public:
     // `readDesktop` false: starts unreduced and listens to nothing (tests set it by hand).
     explicit DesktopMotion(bool readDesktop = true, QObject *parent = nullptr);
 
-    bool isReduced() const { return m_portalReduced || m_animationsOff; }
+    bool isReduced() const override { return m_portalReduced || m_animationsOff; }
 
     // What one portal setting says; none for a setting this does not follow or a value it
     // cannot read.

@@ -81,7 +81,7 @@ private:
     std::optional<Symbol> m_symbol;
 };
 
-// The orange status dot: a 7 pt dot in a 16 pt halo.
+// The orange status dot: a 7 px dot in a 16 px halo.
 class StatusDot : public QWidget
 {
 public:

@@ -27,7 +27,7 @@ struct WindowSession;
 // The main window's content: the header over the page the navigation names, the layout editor or
 // the settings. A page is built when its section is shown and deleted when the section is left.
 // Closing the window ends the page too: the next showing starts afresh.
-// A switch made with the header's segments cross-fades the pages, the new one rising 4 pt into
+// A switch made with the header's segments cross-fades the pages, the new one rising 4 px into
 // place; a switch made elsewhere is immediate.
 class MainView : public QWidget
 {

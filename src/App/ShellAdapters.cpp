@@ -2,9 +2,9 @@
 
 #include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
+#include "Display/SpaceTracker.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Logging/Log.h"
-#include "Overlay/ZoneOverlayController.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
@@ -80,51 +80,14 @@ void AppRuleEngineService::suppressAutoFill(double seconds)
     controller().suppressAutoFill(seconds);
 }
 
-ZoneOverlayDragAdapter::ZoneOverlayDragAdapter(ZoneOverlayController &overlay)
-    : m_overlay(overlay)
-{ }
-void ZoneOverlayDragAdapter::show(const QPointF &at)
-{
-    m_overlay.show(at);
-}
-bool ZoneOverlayDragAdapter::updateHover(const QPointF &at)
-{
-    return m_overlay.updateHover(at);
-}
-std::optional<std::pair<Zone, Screen>> ZoneOverlayDragAdapter::zoneAtCursor(const QPointF &at)
-{
-    return m_overlay.zoneAtCursor(at);
-}
-std::optional<QUuid> ZoneOverlayDragAdapter::zoneIDAtCursor(const QPointF &at)
-{
-    return m_overlay.zoneIDAtCursor(at);
-}
-std::optional<std::pair<QRectF, Screen>> ZoneOverlayDragAdapter::unionRectForSelection(const QPointF &at)
-{
-    return m_overlay.unionRectForSelection(at);
-}
-void ZoneOverlayDragAdapter::showFractionHint(const QRectF &rect, const Screen &on)
-{
-    m_overlay.showFractionHint(rect, on);
-}
-void ZoneOverlayDragAdapter::hide()
-{
-    m_overlay.hide();
-}
-void ZoneOverlayDragAdapter::refreshActivePanel()
-{
-    m_overlay.refreshActivePanel();
-}
-QSet<QUuid> &ZoneOverlayDragAdapter::selectedZoneIDs()
-{
-    return m_overlay.selectedZoneIDs;
-}
-
-StoreWorld::StoreWorld(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, HotkeyBindings &bindings)
-    : m_layouts(layouts)
+StoreWorld::StoreWorld(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, HotkeyBindings &bindings,
+    const SpaceTracker &spaces, QObject *parent)
+    : QObject(parent)
+    , m_layouts(layouts)
     , m_sessions(sessions)
     , m_displays(displays)
     , m_bindings(bindings)
+    , m_spaces(spaces)
 { }
 
 QList<std::optional<QString>> StoreWorld::screenIdentities() const
@@ -176,12 +139,9 @@ std::function<void()> StoreWorld::sceneRestore(const QUuid &sceneID)
         if (session.id != sceneID)
             continue;
         // A copy: what the scene was when the restore was asked for.
-        return [restore = restoreScene, session] {
-            if (restore)
-                restore(session);
-            else
-                Log::session().info(
-                    QStringLiteral("Scene restore is not available yet; '%1' not restored").arg(session.name));
+        return [self = QPointer<StoreWorld>(this), session] {
+            if (self)
+                Q_EMIT self->sceneRestoreRequested(session);
         };
     }
     return {};
@@ -189,9 +149,7 @@ std::function<void()> StoreWorld::sceneRestore(const QUuid &sceneID)
 
 std::optional<int> StoreWorld::activeSpaceOrdinal(const QString &displayUUID) const
 {
-    if (!spaceOrdinal)
-        return std::nullopt;
-    return spaceOrdinal(displayUUID);
+    return m_spaces.activeOrdinal(displayUUID);
 }
 
 std::optional<LayoutSummary> StoreWorld::spaceBindingLayout(const QString &displayUUID, int ordinal) const
@@ -210,7 +168,7 @@ void StoreWorld::showLayoutHUD(int screenIndex, const QUuid &layoutID, const QSt
     const std::optional<Layout> layout = m_layouts.layout(layoutID);
     const QList<Screen> screens = m_displays.screens();
     if (layout && screenIndex >= 0 && screenIndex < screens.size())
-        layoutHUD->show(*layout, screens.at(screenIndex), displayUUID);
+        Q_EMIT layoutHUDRequested(*layout, screens.at(screenIndex), displayUUID);
 }
 
 void StoreWorld::setCurrentSpaceOrdinalForDisplay(std::function<std::optional<int>(const QString &)> function)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "App/ShellInterfaces.h"
-#include "Drag/DragOverlay.h"
 #include "Models/Layout.h"
 #include "Models/WindowSession.h"
-#include "Overlay/LayoutHUD.h"
+#include "Display/Screen.h"
 #include "Platform/Scheduler.h"
 
 #include <QObject>
@@ -20,7 +19,7 @@ class HotkeyBindings;
 class LayoutStore;
 class Preferences;
 class SessionStore;
-class ZoneOverlayController;
+class SpaceTracker;
 
 // The real objects behind the delegate's narrow views.
 
@@ -83,32 +82,15 @@ public:
     void suppressAutoFill(double seconds) override;
 };
 
-// The zone overlay controller as the drag monitor drives it.
-class ZoneOverlayDragAdapter final : public DragOverlay
+// What the reactions read and change, over the stores, the display manager, the Space tracker
+// and the hot-key bindings. A scene restore and the layout HUD are asked for by signals: the scene
+// manager and the HUD are made at launch, and a request before that finds nobody to act on it.
+class StoreWorld final : public QObject, public ShellWorld
 {
+    Q_OBJECT
 public:
-    explicit ZoneOverlayDragAdapter(ZoneOverlayController &overlay);
-    void show(const QPointF &at) override;
-    bool updateHover(const QPointF &at) override;
-    std::optional<std::pair<Zone, Screen>> zoneAtCursor(const QPointF &at) override;
-    std::optional<QUuid> zoneIDAtCursor(const QPointF &at) override;
-    std::optional<std::pair<QRectF, Screen>> unionRectForSelection(const QPointF &at) override;
-    void showFractionHint(const QRectF &rect, const Screen &on) override;
-    void hide() override;
-    void refreshActivePanel() override;
-    QSet<QUuid> &selectedZoneIDs() override;
-
-private:
-    ZoneOverlayController &m_overlay;
-};
-
-// What the reactions read and change, over the stores, the display manager and the hot-key
-// bindings. The Space tracker, the scene manager and the layout HUD are reached through the
-// members below, each set where its object is made.
-class StoreWorld final : public ShellWorld
-{
-public:
-    StoreWorld(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, HotkeyBindings &bindings);
+    StoreWorld(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, HotkeyBindings &bindings,
+        const SpaceTracker &spaces, QObject *parent = nullptr);
 
     QList<std::optional<QString>> screenIdentities() const override;
     std::optional<ProfileSummary> bestMatchingProfile(const QSet<QString> &connectedUUIDs) const override;
@@ -123,21 +105,18 @@ public:
     void clearHotkeysOfDeletedScenes() override;
     void clearHotkeysOfDeletedLayouts() override;
 
-    // SpaceTracker::activeOrdinal(const QString &displayUUID): the display's active Space
-    // ordinal, else the one stored under "Main". Unset: no Space is known.
-    std::function<std::optional<int>(const QString &displayUUID)> spaceOrdinal;
-    // WindowSessionManager::restore(const WindowSession &). Unset: a scene restore is logged and
-    // skipped.
-    std::function<void(const WindowSession &)> restoreScene;
-    // The HUD a bound layout is shown on; a Null object until launching made the HUD.
-    LayoutHUD *layoutHUD = &m_noLayoutHUD;
+Q_SIGNALS:
+    // The scene manager restores `scene` (WindowSessionManager::restore).
+    void sceneRestoreRequested(const WindowSession &scene);
+    // The layout HUD shows `layout` on `screen` (LayoutHUDController::show).
+    void layoutHUDRequested(const Layout &layout, const Screen &screen, const QString &displayUUID);
 
 private:
     LayoutStore &m_layouts;
     SessionStore &m_sessions;
     DisplayManager &m_displays;
     HotkeyBindings &m_bindings;
-    NoLayoutHUD m_noLayoutHUD;
+    const SpaceTracker &m_spaces;
     QMetaObject::Connection m_sceneDeletions;
     QMetaObject::Connection m_layoutDeletions;
 };

@@ -1,26 +1,15 @@
 #include "App/ShellCommands.h"
 
 #include "Display/DisplayManager.h"
+#include "Localization/DateText.h"
 #include "Localization/L10n.h"
-#include "Logging/Log.h"
 #include "Models/JsonCodec.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
-#include "Platform/Platform.h"
+#include "Platform/PointerMonitor.h"
 #include "Window/ZoneGeometry.h"
 
-#include <QCoreApplication>
-#include <QCursor>
 #include <QDateTime>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -42,93 +31,35 @@ std::optional<QUuid> uuidPayload(const MenuPayload &payload)
     return id;
 }
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-std::optional<QString> askWithDialog(const ShellCommands::NamePrompt &prompt)
-{
-    QDialog dialog;
-    dialog.setWindowTitle(prompt.message);
-    auto *layout = new QVBoxLayout(&dialog);
-    QLabel *message = plainLabel(prompt.message, &dialog);
-    QFont bold = message->font();
-    bold.setBold(true);
-    message->setFont(bold);
-    layout->addWidget(message);
-    layout->addWidget(plainLabel(prompt.informative, &dialog));
-    auto *field = new QLineEdit(prompt.text, &dialog);
-    field->setPlaceholderText(prompt.placeholder);
-    field->setMinimumWidth(260);
-    layout->addWidget(field);
-    auto *buttons = new QDialogButtonBox(&dialog);
-    QPushButton *confirm = buttons->addButton(prompt.confirm, QDialogButtonBox::AcceptRole);
-    buttons->addButton(L10n::text("Cancel"), QDialogButtonBox::RejectRole);
-    confirm->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    field->selectAll();
-    dialog.activateWindow();
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return field->text();
-}
-
-void warnWithMessageBox(const QString &message, const QString &informative)
-{
-    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(informative);
-    box.exec();
-}
-
 } // namespace
 
 ShellCommands::ShellCommands(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays,
-    OwnedWindows &windows, OverlayControls &overlays, WindowSystem &windowSystem, QObject *parent)
+    OwnedWindows &windows, OverlayControls &overlays, WindowSystem &windowSystem, PointerMonitor &pointer,
+    CommandDialogs &dialogs, QObject *parent)
     : QObject(parent)
     , m_layouts(layouts)
     , m_sessions(sessions)
     , m_displays(displays)
     , m_windows(windows)
     , m_overlays(overlays)
-{
-    askForName = askWithDialog;
-    warn = warnWithMessageBox;
-    pointer = []() -> std::optional<QPointF> {
-        // Qt's global pixels are window space; the flip is its own inverse.
-        return ZoneGeometry::axPoint(QPointF(QCursor::pos()));
-    };
-    activeWindowScreen = [this, &windowSystem]() -> std::optional<Screen> {
-        const std::optional<WindowRef> active = windowSystem.activeWindow();
-        if (!active)
-            return std::nullopt;
-        const std::optional<WindowInfo> info = windowSystem.windowInfo(*active, WindowInfo::Frame);
-        if (!info)
-            return std::nullopt;
-        return m_displays.screen(ZoneGeometry::cocoaRect(info->frame).center());
-    };
-    quit = [] { QCoreApplication::quit(); };
-}
+    , m_windowSystem(windowSystem)
+    , m_pointer(pointer)
+    , m_dialogs(dialogs)
+{ }
 
-void ShellCommands::run(const MenuEntry &entry)
+void ShellCommands::run(StatusCommand command, const MenuPayload &payload)
 {
-    switch (entry.command) {
+    switch (command) {
     case StatusCommand::None:
         return;
     case StatusCommand::OpenEditor:
         return openEditor();
     case StatusCommand::ApplyLayout:
-        return applyLayoutFromMenu(entry.payload);
+        return applyLayoutFromMenu(payload);
     case StatusCommand::Unbind:
-        return unbindFromMenu(entry.payload);
+        return unbindFromMenu(payload);
     case StatusCommand::ActivateProfile:
-        return activateProfileFromMenu(entry.payload);
+        return activateProfileFromMenu(payload);
     case StatusCommand::NewProfile:
         return promptNewProfileFromCurrent();
     case StatusCommand::ManageProfiles:
@@ -138,7 +69,7 @@ void ShellCommands::run(const MenuEntry &entry)
     case StatusCommand::SaveScene:
         return promptSaveSession();
     case StatusCommand::RunScene:
-        return restoreSessionFromMenu(entry.payload);
+        return restoreSessionFromMenu(payload);
     case StatusCommand::TileWindows:
         return tileWindowsIntoLayout();
     case StatusCommand::SnapFocusedWindow:
@@ -150,8 +81,7 @@ void ShellCommands::run(const MenuEntry &entry)
     case StatusCommand::ShowOnboarding:
         return m_windows.showOnboarding();
     case StatusCommand::Quit:
-        if (quit)
-            quit();
+        Q_EMIT quitRequested();
         return;
     }
 }
@@ -207,27 +137,29 @@ void ShellCommands::restoreSessionFromMenu(const MenuPayload &payload)
     for (const WindowSession &session : m_sessions.sessions()) {
         if (session.id != *id)
             continue;
-        if (restoreScene)
-            restoreScene(session);
-        else
-            Log::session().info(
-                QStringLiteral("Scene restore is not available yet; '%1' not restored").arg(session.name));
+        Q_EMIT sceneRestoreRequested(session);
         return;
     }
 }
 
+std::optional<Screen> ShellCommands::activeWindowScreen() const
+{
+    const std::optional<WindowRef> active = m_windowSystem.activeWindow();
+    if (!active)
+        return std::nullopt;
+    const std::optional<WindowInfo> info = m_windowSystem.windowInfo(*active, WindowInfo::Frame);
+    if (!info)
+        return std::nullopt;
+    return m_displays.screen(ZoneGeometry::cocoaRect(info->frame).center());
+}
+
 std::optional<Screen> ShellCommands::targetScreen() const
 {
-    if (pointer) {
-        if (const std::optional<QPointF> at = pointer()) {
-            if (std::optional<Screen> screen = m_displays.screen(*at))
-                return screen;
-        }
-    }
-    if (activeWindowScreen) {
-        if (std::optional<Screen> screen = activeWindowScreen())
-            return screen;
-    }
+    // The pointer's window space flips into screen space by the same formula.
+    if (std::optional<Screen> screen = m_displays.screen(ZoneGeometry::axPoint(m_pointer.state().position)))
+        return screen;
+    if (std::optional<Screen> screen = activeWindowScreen())
+        return screen;
     const QList<Screen> &screens = m_displays.screens();
     for (const Screen &screen : screens) {
         if (screen.primary)
@@ -240,36 +172,19 @@ std::optional<Screen> ShellCommands::targetScreen() const
 
 void ShellCommands::tileWindowsIntoLayout()
 {
-    const std::optional<Screen> screen = targetScreen();
-    if (!screen)
-        return;
-    if (!tileWindowsIntoActiveLayout) {
-        Log::app().info(QStringLiteral("Tiling windows is not available yet"));
-        return;
-    }
-    tileWindowsIntoActiveLayout(*screen);
+    if (const std::optional<Screen> screen = targetScreen())
+        Q_EMIT tileRequested(*screen);
 }
 
 void ShellCommands::gatherStrayWindows()
 {
-    const std::optional<Screen> screen = targetScreen();
-    if (!screen)
-        return;
-    if (!gatherOffScreenWindows) {
-        Log::app().info(QStringLiteral("Gathering windows is not available yet"));
-        return;
-    }
-    const int moved = gatherOffScreenWindows(*screen);
-    Log::app().info(QStringLiteral("Gather stray windows: moved %1").arg(moved));
+    if (const std::optional<Screen> screen = targetScreen())
+        Q_EMIT gatherRequested(*screen);
 }
 
 void ShellCommands::showSnapGrid()
 {
-    if (!showSnapGridPopover) {
-        Log::app().info(QStringLiteral("The snap grid is not available yet"));
-        return;
-    }
-    showSnapGridPopover();
+    Q_EMIT snapGridRequested();
 }
 
 void ShellCommands::toggleFocusModeFromMenu()
@@ -279,21 +194,15 @@ void ShellCommands::toggleFocusModeFromMenu()
 
 void ShellCommands::promptSaveSession()
 {
-    if (!askForName)
-        return;
-    const std::optional<QString> answer = askForName(NamePrompt{L10n::text("Save Scene"),
+    const std::optional<QString> answer = m_dialogs.askForName(NamePrompt{L10n::text("Save Scene"),
         L10n::text("Captures the position of every open window across every running app."),
-        defaultSceneName(QDateTime::currentDateTime(), QLocale()), L10n::text("Scene name"), L10n::text("Save")});
+        DateText::mediumDateShortTime(QDateTime::currentDateTime()), L10n::text("Scene name"), L10n::text("Save")});
     if (!answer)
         return;
     const QString name = answer->trimmed();
     if (name.isEmpty())
         return;
-    if (!captureScene) {
-        Log::session().info(QStringLiteral("Scene capture is not available yet; '%1' not saved").arg(name));
-        return;
-    }
-    captureScene(name);
+    Q_EMIT sceneCaptureRequested(name);
 }
 
 QStringList ShellCommands::connectedDisplayUUIDs() const
@@ -310,14 +219,11 @@ void ShellCommands::promptNewProfileFromCurrent()
 {
     const QStringList uuids = connectedDisplayUUIDs();
     if (uuids.isEmpty()) {
-        if (warn)
-            warn(L10n::text("No displays detected"),
-                L10n::text("Paneloom can't capture a profile without at least one connected display."));
+        m_dialogs.warn(L10n::text("No displays detected"),
+            L10n::text("Paneloom can't capture a profile without at least one connected display."));
         return;
     }
-    if (!askForName)
-        return;
-    const std::optional<QString> answer = askForName(NamePrompt{L10n::text("New Display Profile"),
+    const std::optional<QString> answer = m_dialogs.askForName(NamePrompt{L10n::text("New Display Profile"),
         L10n::plural("Captures the current display set (%n display) with the bindings from the active profile. The "
                      "new profile will auto-activate whenever this display set is connected.",
             "Captures the current display set (%n displays) with the bindings from the active profile. The new "
@@ -331,19 +237,6 @@ void ShellCommands::promptNewProfileFromCurrent()
         return;
     const DisplayProfile profile = m_layouts.addProfileCapturingDisplayUUIDs(name, uuids);
     m_layouts.setActiveProfile(profile.id, true);
-}
-
-QString ShellCommands::defaultSceneName(const QDateTime &when, const QLocale &locale)
-{
-    // A medium date (abbreviated month, no weekday) made from the locale's long one, so the order
-    // and punctuation stay the locale's; and the short time, which carries no seconds.
-    QString date = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*|\\s*[,.]?\\s*d{4}"));
-    date.remove(weekday);
-    date.replace(QRegularExpression(QStringLiteral("M{4}")), QStringLiteral("MMM"));
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    time.remove(QRegularExpression(QStringLiteral("[:.]ss")));
-    return locale.toString(when.date(), date.trimmed()) + QLatin1Char(' ') + locale.toString(when.time(), time);
 }
 
 QString ShellCommands::nextUntitledProfileName(const QList<DisplayProfile> &profiles)

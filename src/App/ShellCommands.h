@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/CommandDialogs.h"
 #include "App/ShellInterfaces.h"
 #include "App/StatusMenu.h"
 #include "Display/Screen.h"
@@ -7,33 +8,35 @@
 #include "Models/WindowSession.h"
 #include "Platform/WindowSystem.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QObject>
 #include <QPointF>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class DisplayManager;
 class LayoutStore;
+class PointerMonitor;
 class SessionStore;
 
-// What the tray menu's items do. Each command reads what its item carries, calls the stores,
-// the windows of the program, or the window services; the two that create something ask the
-// user for a name first. The window services arrive through the hooks below, each set where its
-// object is made; until then their commands log that they are not available and do nothing.
+// What the tray menu's items do. Each command reads what its item carries, calls the stores or
+// the program's windows, or asks for the work of the window services by a signal; the two that
+// create something ask the user for a name first. The window services are made at launch and
+// connected then; a request before that finds nobody to act on it.
 class ShellCommands : public QObject
 {
     Q_OBJECT
 public:
-    // `windowSystem` answers the default activeWindowScreen; it must outlive the commands.
-    ShellCommands(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, OwnedWindows &windows,
-        OverlayControls &overlays, WindowSystem &windowSystem, QObject *parent = nullptr);
+    using NamePrompt = CommandDialogs::NamePrompt;
 
-    // Runs the command of a chosen item.
-    void run(const MenuEntry &entry);
+    // `windowSystem` and `pointer` tell which screen the tiling and gathering commands work on;
+    // `dialogs` asks for names. All must outlive the commands.
+    ShellCommands(LayoutStore &layouts, SessionStore &sessions, DisplayManager &displays, OwnedWindows &windows,
+        OverlayControls &overlays, WindowSystem &windowSystem, PointerMonitor &pointer, CommandDialogs &dialogs,
+        QObject *parent = nullptr);
+
+    // Runs the command of a chosen item, with what the item carries.
+    void run(StatusCommand command, const MenuPayload &payload = {});
 
     void openEditor();
     void openSettings();
@@ -51,50 +54,37 @@ public:
     // "New Profile", else "New Profile 2", "New Profile 3", … : the first name no profile has
     // (exact, case-sensitive comparison).
     static QString nextUntitledProfileName(const QList<DisplayProfile> &profiles);
-    // The name "Save Scene" suggests: the date with an abbreviated month and the time without
-    // seconds, in `locale`.
-    static QString defaultSceneName(const QDateTime &when, const QLocale &locale);
 
     // The connected displays' UUID strings in the display manager's order, screens without one
     // left out.
     QStringList connectedDisplayUUIDs() const;
-    // The screen under the pointer, else the main screen, else the first; none without screens.
+    // The screen under the pointer, else the screen of the active window's centre, else the main
+    // screen, else the first; none without screens.
     std::optional<Screen> targetScreen() const;
 
-    struct NamePrompt
-    {
-        QString message;
-        QString informative;
-        QString text;
-        QString placeholder;
-        QString confirm;
-    };
-    // Asks for a name in a modal dialog; none when cancelled. Default: a Qt dialog.
-    std::function<std::optional<QString>(const NamePrompt &)> askForName;
-    // Shows a modal warning with one button. Default: a Qt message box.
-    std::function<void(const QString &message, const QString &informative)> warn;
-    // The pointer in screen space; none when unknown. Default: the cursor's position.
-    std::function<std::optional<QPointF>()> pointer;
-    // The screen of the active window's centre; none without one. Default: read through the
-    // platform.
-    std::function<std::optional<Screen>()> activeWindowScreen;
-    // The program ends (its shut-down runs). Default: the application quits.
-    std::function<void()> quit;
-
-    // The shell sets these to WindowActions::tileWindowsIntoActiveLayout(const Screen &),
-    // WindowActions::gatherOffScreenWindows(const Screen &) (answers the windows moved),
-    // WindowSessionManager::capture(const QString &) and restore(const WindowSession &).
-    std::function<void(const Screen &)> tileWindowsIntoActiveLayout;
-    std::function<int(const Screen &)> gatherOffScreenWindows;
-    std::function<void(const QString &name)> captureScene;
-    std::function<void(const WindowSession &)> restoreScene;
-    // The snap grid popover under the tray item.
-    std::function<void()> showSnapGridPopover;
+Q_SIGNALS:
+    // The window actions tile the screen's windows into its layout (WindowActions::
+    // tileWindowsIntoActiveLayout), or bring the windows outside every screen onto it
+    // (WindowActions::gatherOffScreenWindows).
+    void tileRequested(const Screen &screen);
+    void gatherRequested(const Screen &screen);
+    // The scene manager captures every window under `name`, or restores the scene.
+    void sceneCaptureRequested(const QString &name);
+    void sceneRestoreRequested(const WindowSession &scene);
+    // The snap grid opens under the tray item.
+    void snapGridRequested();
+    // The program ends (its shut-down runs).
+    void quitRequested();
 
 private:
+    std::optional<Screen> activeWindowScreen() const;
+
     LayoutStore &m_layouts;
     SessionStore &m_sessions;
     DisplayManager &m_displays;
     OwnedWindows &m_windows;
     OverlayControls &m_overlays;
+    WindowSystem &m_windowSystem;
+    PointerMonitor &m_pointer;
+    CommandDialogs &m_dialogs;
 };

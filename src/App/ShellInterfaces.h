@@ -123,15 +123,7 @@ struct InputMachinery
     SeamHandleService *seamHandles = nullptr;
 };
 
-// What the delegate hands to the controllers launching makes. Each holds the delegate weakly.
-struct LaunchHooks
-{
-    // The three hot-key actions the program carries out itself (run scene, snap palette, focus
-    // mode); every other action goes to the window actions.
-    std::function<void(const HotkeyAction &)> appAction;
-    // Runs right before a scene's restore launches missing applications.
-    std::function<void()> willLaunchApps;
-};
+class AppDelegate;
 
 // Builds the controllers that launching creates.
 class ControllerFactory
@@ -140,19 +132,25 @@ public:
     virtual ~ControllerFactory() = default;
     // Makes every controller in launch order, each wired to those made before it; the input
     // machinery among them goes to the caller, which starts it once the window manager is trusted.
-    virtual InputMachinery makeControllers(LaunchHooks hooks) = 0;
+    // The controllers report to `delegate` what it carries out itself: the three hot-key actions
+    // of the program (AppDelegate::performAppAction; every other action goes to the window
+    // actions) and a scene's launch of missing applications (AppDelegate::sceneLaunchesApps).
+    // Those connections go with the delegate.
+    virtual InputMachinery makeControllers(AppDelegate &delegate) = 0;
     // Hands the appearance to the panels the controllers draw (none follows the application's),
     // also to those they make later. Before launch there are none.
     virtual void applyPanelAppearance(std::optional<Appearance::Scheme> chosen) = 0;
 };
 
-// Focus mode and the snap palette, as the delegate's hot-key actions and trust reactions need
-// them.
+// Focus mode and the snap palette, as the delegate's hot-key actions and trust reactions and the
+// tray menu need them.
 class OverlayControls
 {
 public:
     virtual ~OverlayControls() = default;
     virtual bool isFocusModeOn() const = 0;
+    // Whether focus mode can dim now: only a compositor blends the dimming with the desktop.
+    virtual bool canFocusModeDim() const = 0;
     // Flips focus mode; its change callback hears the new state.
     virtual void toggleFocusMode() = 0;
     // Opens the snap palette at the pointer, or closes it when it is open.
@@ -167,6 +165,7 @@ class NoOverlays final : public OverlayControls
 {
 public:
     bool isFocusModeOn() const override { return false; }
+    bool canFocusModeDim() const override { return false; }
     void toggleFocusMode() override { }
     void showSnapPalette() override { }
     void closeSnapPalette() override { }

@@ -1,36 +1,42 @@
 #include "App/ShellOverlays.h"
 
 #include "App/SnapGridPopover.h"
-#include "Hotkeys/WindowActions.h"
+#include "Display/DisplayManager.h"
+#include "Hotkeys/HotkeyBindings.h"
+#include "Hotkeys/HotkeyRecorder.h"
 #include "Logging/Log.h"
 #include "Overlay/FocusDimPanel.h"
 #include "Overlay/SnapGridView.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/FloatingPanels.h"
 #include "Platform/Platform.h"
+#include "Platform/ReducedMotion.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
+#include "Window/ZoneGeometry.h"
 
 #include <QCursor>
 
-ShellOverlays::ShellOverlays(Preferences &preferences, DisplayManager &displays, LayoutStore &layouts,
-    Scheduler &scheduler, FloatingPanels &panels, PointerMonitor &pointer, WindowSystem &windows,
-    DesktopSystem &desktops, QObject *parent)
+ShellOverlays::ShellOverlays(Preferences &preferences, const ReducedMotion &reducedMotion,
+    const HotkeyBindings &bindings, DisplayManager &displays, LayoutStore &layouts, Scheduler &scheduler,
+    FloatingPanels &panels, PointerMonitor &pointer, WindowSystem &windows, DesktopSystem &desktops, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
+    , m_reducedMotion(reducedMotion)
     , m_displays(displays)
     , m_layouts(layouts)
     , m_panels(panels)
-    , m_focusMode(preferences, displays, windows, desktops, scheduler, panels,
+    , m_focusMode(preferences, reducedMotion, displays, windows, desktops, scheduler, panels,
           [&panels, &scheduler](const QRectF &frameAX, double dimOpacity) -> std::unique_ptr<FocusDimSurface> {
               auto panel = std::make_unique<FocusDimPanel>(panels, scheduler, frameAX, dimOpacity);
               panel->fadeIn(FocusModeController::fadeInDuration);
               return panel;
           })
-    , m_snapPalette(panels, scheduler, pointer, windows)
-{
-    m_focusMode.reducesMotion = [this] { return reducesMotion && reducesMotion(); };
-}
+    , m_snapPalette(panels, scheduler, pointer, windows, [&bindings](const QKeyEvent &event) {
+        const std::optional<Hotkey> chord = HotkeyRecorder::chord(event);
+        return chord && bindings.action(*chord) == HotkeyAction::showSnapPalette();
+    })
+{ }
 
 ShellOverlays::~ShellOverlays()
 {
@@ -67,7 +73,13 @@ std::optional<ShellOverlays::Target> ShellOverlays::target(const char *missing, 
         return std::nullopt;
     }
     const std::optional<QRectF> frame = AXWindow::frame(*window);
-    const std::optional<Screen> screen = frame && windowActions ? windowActions->screen(*frame) : std::nullopt;
+    std::optional<Screen> screen;
+    if (frame) {
+        // The screen the window overlaps most, else the first.
+        screen = ZoneGeometry::screenOverlappingMost(m_displays.screens(), ZoneGeometry::cocoaRect(*frame));
+        if (!screen && !m_displays.screens().isEmpty())
+            screen = m_displays.screens().first();
+    }
     if (!screen) {
         if (logUnreadable)
             Log::app().debug(QString::fromUtf8(missing));
@@ -91,8 +103,8 @@ std::function<void(const QRectF &)> ShellOverlays::snapper(WindowRef window, con
     // The window and screen of the moment the picker opened, not read again at the pick.
     QPointer<ShellOverlays> self(this);
     return [self, window, screen](const QRectF &rect) {
-        if (self && self->windowActions)
-            self->windowActions->snap(window, rect, screen);
+        if (self)
+            Q_EMIT self->snapRequested(window, rect, screen);
     };
 }
 
@@ -107,7 +119,7 @@ void ShellOverlays::showSnapPalette()
     const std::optional<Target> t = target("Snap palette: no focused window to arrange", true);
     if (!t)
         return;
-    const bool motion = m_preferences.animateSnaps() && !(reducesMotion && reducesMotion());
+    const bool motion = m_preferences.animateSnaps() && !m_reducedMotion.isReduced();
     m_snapPalette.show(t->layout, accent(), motion, snapper(t->window, t->screen), t->window);
 }
 
@@ -116,7 +128,7 @@ void ShellOverlays::closeSnapPalette()
     m_snapPalette.close();
 }
 
-void ShellOverlays::showSnapGrid()
+void ShellOverlays::showSnapGrid(const QRect &trayIcon)
 {
     if (m_snapGridPopover)
         m_snapGridPopover->close();
@@ -133,5 +145,5 @@ void ShellOverlays::showSnapGrid()
         });
     m_snapGridPopover = new SnapGridPopover(view);
     *holder = m_snapGridPopover;
-    m_snapGridPopover->popUp(trayIconGeometry ? trayIconGeometry() : QRect(), QCursor::pos());
+    m_snapGridPopover->popUp(trayIcon, QCursor::pos());
 }

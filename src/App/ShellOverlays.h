@@ -15,47 +15,41 @@
 class DisplayManager;
 class DesktopSystem;
 class FloatingPanels;
+class HotkeyBindings;
 class LayoutStore;
 class Preferences;
 class PointerMonitor;
+class ReducedMotion;
 class Scheduler;
 class WindowSystem;
 
-class WindowActions;
-
 // Focus mode, the snap palette and the tray's snap grid, as the application delegate drives
-// them: its hot keys, the tray menu's items and its reaction to a lost window manager.
+// them: its hot keys, the tray menu's items and its reaction to a lost window manager. A zone or
+// half picked in the palette or the grid is placed by the window actions (snapRequested).
 class ShellOverlays final : public QObject, public OverlayControls
 {
     Q_OBJECT
 
 public:
-    ShellOverlays(Preferences &preferences, DisplayManager &displays, LayoutStore &layouts, Scheduler &scheduler,
-        FloatingPanels &panels, PointerMonitor &pointer, WindowSystem &windows, DesktopSystem &desktops,
-        QObject *parent = nullptr);
+    // With `reducedMotion` the palette shows without its entrance and focus mode's hole jumps.
+    // The palette closes on its own hot key, as `bindings` hold it.
+    ShellOverlays(Preferences &preferences, const ReducedMotion &reducedMotion, const HotkeyBindings &bindings,
+        DisplayManager &displays, LayoutStore &layouts, Scheduler &scheduler, FloatingPanels &panels,
+        PointerMonitor &pointer, WindowSystem &windows, DesktopSystem &desktops, QObject *parent = nullptr);
     ~ShellOverlays() override;
 
     FocusModeController &focusMode() { return m_focusMode; }
     SnapPaletteController &snapPalette() { return m_snapPalette; }
 
-    // The window actions that place the picked window; none until launching made them (then
-    // nothing opens).
-    WindowActions *windowActions = nullptr;
-    // Where the tray shows its icon; empty when it does not say. Default: nowhere.
-    std::function<QRect()> trayIconGeometry;
-    // Whether the desktop asks for less motion (the palette then shows without its entrance, and
-    // focus mode's hole jumps). Unset: it does not.
-    std::function<bool()> reducesMotion;
-
-    // The snap grid under the tray item for the focused window (the tray's "Snap Focused
-    // Window…"). A grid still open from before closes first.
-    void showSnapGrid();
+    // The snap grid for the focused window (the tray's "Snap Focused Window…"), under the tray
+    // icon at `trayIcon` (empty when the tray does not say: at the pointer). A grid still open
+    // from before closes first.
+    void showSnapGrid(const QRect &trayIcon);
     SnapGridPopover *snapGridPopover() const { return m_snapGridPopover; }
 
     // OverlayControls
     bool isFocusModeOn() const override { return m_focusMode.isOn; }
-    // Whether focus mode can dim now: only a compositor blends the dimming with the desktop.
-    bool canFocusModeDim() const;
+    bool canFocusModeDim() const override;
     void toggleFocusMode() override;
     void showSnapPalette() override;
     void closeSnapPalette() override;
@@ -64,6 +58,10 @@ public:
 Q_SIGNALS:
     // Focus mode's new state after each toggle.
     void focusModeToggled(bool on);
+    // A zone or half was picked for `window`: it goes into `toNormalizedRect` (fractions of the
+    // visible frame, top-left origin) of `on` (WindowActions::snap). The window and the screen
+    // are those of the moment the palette or the grid opened.
+    void snapRequested(WindowRef window, const QRectF &toNormalizedRect, const Screen &on);
     // Focus mode was turned on while it cannot dim: the user is to be told why nothing shows.
     void focusModeNeedsCompositor();
 
@@ -78,10 +76,11 @@ private:
     // (when given) if there is no focused window.
     std::optional<Target> target(const char *missing, bool logUnreadable) const;
     std::optional<QColor> accent() const;
-    // Snaps the window through the window actions, which play the snap animation.
+    // Asks for the window to be snapped into a picked rectangle.
     std::function<void(const QRectF &)> snapper(WindowRef window, const Screen &screen);
 
     Preferences &m_preferences;
+    const ReducedMotion &m_reducedMotion;
     DisplayManager &m_displays;
     LayoutStore &m_layouts;
     FloatingPanels &m_panels;

@@ -1,5 +1,9 @@
 #include "App/StatusItem.h"
 
+#include "App/Appearance.h"
+#include "App/ShellInterfaces.h"
+#include "Display/DisplayManager.h"
+#include "Platform/TrayColors.h"
 #include "Settings/BrandMark.h"
 
 #include <QAction>
@@ -13,10 +17,15 @@
 
 #include <algorithm>
 
-StatusItem::StatusItem(QObject *parent)
+StatusItem::StatusItem(Sources sources, Look look, QObject *parent)
     : QObject(parent)
+    , m_sources(sources)
+    , m_trayColors(look.trayColors)
+    , m_desktopScheme(look.desktopScheme)
+    , m_trayAvailable(std::move(look.trayAvailable))
 {
-    trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    if (m_desktopScheme)
+        connect(m_desktopScheme, &DesktopColorScheme::changed, this, &StatusItem::refreshIcon);
 }
 
 StatusItem::~StatusItem()
@@ -44,7 +53,7 @@ void StatusItem::install()
             popUp();
     });
 
-    if (trayAvailable && trayAvailable()) {
+    if (isTrayAvailable()) {
         m_icon->show();
         return;
     }
@@ -108,7 +117,7 @@ void StatusItem::trayChanged()
         return;
     // Each tray may say which colour it wants.
     refreshIcon();
-    if (!m_waitingForTray || !trayAvailable || !trayAvailable())
+    if (!m_waitingForTray || !isTrayAvailable())
         return;
     m_waitingForTray = false;
     m_icon->show();
@@ -131,8 +140,12 @@ void StatusItem::refreshIcon()
 {
     if (!m_icon)
         return;
-    const GlyphColors colors
-        = glyphColors(trayForeground ? trayForeground() : std::nullopt, darkDesktop ? darkDesktop() : std::nullopt);
+    std::optional<bool> darkDesktop;
+    if (m_desktopScheme) {
+        if (const std::optional<Appearance::Scheme> scheme = m_desktopScheme->current())
+            darkDesktop = *scheme == Appearance::Scheme::Dark;
+    }
+    const GlyphColors colors = glyphColors(m_trayColors ? m_trayColors->foreground() : std::nullopt, darkDesktop);
     m_icon->setIcon(BrandMark::icon(colors.fill, colors.outline));
 }
 
@@ -159,12 +172,22 @@ QString StatusItem::toolTip() const
     return m_toolTip;
 }
 
+bool StatusItem::isTrayAvailable() const
+{
+    return m_trayAvailable ? m_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QList<MenuEntry> StatusItem::model() const
+{
+    return StatusMenu::build(m_sources.layouts, m_sources.sessions,
+        StatusMenuState{m_sources.displays.screens(), m_sources.overlays.isFocusModeOn(), m_sources.trust.isTrusted(),
+            m_sources.overlays.canFocusModeDim()});
+}
+
 void StatusItem::rebuild()
 {
     if (!m_menu)
         return;
-    StatusMenu::fill(*m_menu, model ? model() : QList<MenuEntry>(), [this](const MenuEntry &entry) {
-        if (trigger)
-            trigger(entry);
-    });
+    StatusMenu::fill(
+        *m_menu, model(), [this](const MenuEntry &entry) { Q_EMIT commandChosen(entry.command, entry.payload); });
 }

@@ -34,12 +34,11 @@ void centre(QWidget &window)
 
 } // namespace
 
-WindowHost::WindowHost(
-    ApplicationHost &application, MainNavigation &navigation, std::function<void()> markTourSeen, QObject *parent)
+WindowHost::WindowHost(ApplicationHost &application, MainNavigation &navigation, Contents contents, QObject *parent)
     : QObject(parent)
     , m_application(application)
     , m_navigation(navigation)
-    , m_markTourSeen(std::move(markTourSeen))
+    , m_contents(std::move(contents))
 { }
 
 WindowHost::~WindowHost()
@@ -48,10 +47,19 @@ WindowHost::~WindowHost()
         delete window.data();
 }
 
+void WindowHost::installMenus(const MainMenu::Menus &menus)
+{
+    m_menus = menus;
+}
+
+QList<QAction *> WindowHost::sharedActions() const
+{
+    return m_menus.application + m_menus.edit + m_menus.window + m_menus.help + m_menus.unlisted;
+}
+
 void WindowHost::present(QWidget &window)
 {
-    if (applyAppearance)
-        applyAppearance();
+    Q_EMIT aboutToPresent();
     if (m_application.activationPolicy() != ActivationPolicy::Regular)
         m_application.setActivationPolicy(ActivationPolicy::Regular);
     window.show();
@@ -65,12 +73,12 @@ void WindowHost::showMainWindow(MainSection section)
     if (!m_main) {
         m_main = std::make_unique<QMainWindow>();
         m_main->setObjectName(QStringLiteral("mainWindow"));
-        m_main->setCentralWidget(makeMainContent ? makeMainContent() : placeholder(L10n::text("Paneloom"), nullptr));
-        if (decorateMainWindow)
-            decorateMainWindow(*m_main);
-        m_main->addActions(sharedActions);
-        if (tintWindow)
-            tintWindow(*m_main);
+        m_main->setCentralWidget(m_contents.main ? m_contents.main() : placeholder(L10n::text("Paneloom"), nullptr));
+        // Before the main menu is installed, the window has no menu bar.
+        if (!sharedActions().isEmpty())
+            MainMenu::fill(*m_main->menuBar(), m_menus);
+        m_main->addActions(sharedActions());
+        Q_EMIT windowMade(m_main.get());
         // The menu bar is part of this window, so the window is taller by it and the content
         // keeps its intended size.
         const int menuHeight = m_main->menuWidget() ? m_main->menuWidget()->sizeHint().height() : 0;
@@ -84,15 +92,14 @@ void WindowHost::showMainWindow(MainSection section)
 void WindowHost::showOnboarding()
 {
     if (!m_onboarding) {
-        QWidget *content = makeOnboardingContent
-            ? makeOnboardingContent()
+        QWidget *content = m_contents.onboarding
+            ? m_contents.onboarding()
             : placeholder(L10n::text("This window closes by itself once a window manager is found."), nullptr);
         m_onboarding.reset(content);
         m_onboarding->setObjectName(QStringLiteral("onboardingWindow"));
         m_onboarding->setWindowTitle(L10n::text("Welcome to Paneloom"));
-        m_onboarding->addActions(sharedActions);
-        if (tintWindow)
-            tintWindow(*m_onboarding);
+        m_onboarding->addActions(sharedActions());
+        Q_EMIT windowMade(m_onboarding.get());
         m_onboarding->adjustSize();
         centre(*m_onboarding);
     }
@@ -102,8 +109,7 @@ void WindowHost::showOnboarding()
 void WindowHost::dismissTour()
 {
     // Marked first, then closed; the window stays for the next showing.
-    if (m_markTourSeen)
-        m_markTourSeen();
+    Q_EMIT tourDismissed();
     if (m_tour)
         m_tour->close();
 }
@@ -116,8 +122,8 @@ void WindowHost::showFirstRunTour()
             if (self)
                 self->dismissTour();
         };
-        if (makeTourContent) {
-            m_tour.reset(makeTourContent(dismiss));
+        if (m_contents.tour) {
+            m_tour.reset(m_contents.tour(dismiss));
         } else {
             m_tour = std::make_unique<QWidget>();
             auto *layout = new QVBoxLayout(m_tour.get());
@@ -128,9 +134,8 @@ void WindowHost::showFirstRunTour()
         }
         m_tour->setObjectName(QStringLiteral("tourWindow"));
         m_tour->setWindowTitle(L10n::text("Paneloom — Tips & Shortcuts"));
-        m_tour->addActions(sharedActions);
-        if (tintWindow)
-            tintWindow(*m_tour);
+        m_tour->addActions(sharedActions());
+        Q_EMIT windowMade(m_tour.get());
         m_tour->adjustSize();
         centre(*m_tour);
     }

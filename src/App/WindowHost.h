@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/MainMenu.h"
 #include "App/ShellInterfaces.h"
 #include "Settings/MainNavigation.h"
 
@@ -10,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class QAction;
 class QMainWindow;
 class QWidget;
 
@@ -19,30 +19,27 @@ class QWidget;
 // program a regular application and brings the window to the front. Closing the last one never
 // ends the program.
 //
-// The windows' content is made by the hooks below when a window is first made; without a hook a
+// The windows' content is made by the contents given when a window is first made; without one a
 // window holds a plain placeholder. The main window's page follows the shared navigation.
 class WindowHost : public QObject, public OwnedWindows
 {
     Q_OBJECT
 public:
-    // `markTourSeen` runs when the tips window is dismissed through its own button.
-    WindowHost(ApplicationHost &application, MainNavigation &navigation, std::function<void()> markTourSeen,
-        QObject *parent = nullptr);
+    // The content of each window, made once with the window.
+    struct Contents
+    {
+        std::function<QWidget *()> main;
+        std::function<QWidget *()> onboarding;
+        // `dismiss` marks the tour as seen and closes its window.
+        std::function<QWidget *(std::function<void()> dismiss)> tour;
+    };
+
+    WindowHost(ApplicationHost &application, MainNavigation &navigation, Contents contents, QObject *parent = nullptr);
     ~WindowHost() override;
 
-    // Runs before any window is shown (the delegate's appearance).
-    std::function<void()> applyAppearance;
-    // Fills the main window's menu bar when the window is made.
-    std::function<void(QMainWindow &)> decorateMainWindow;
-    // Actions every own window answers (the main menu's window and edit commands).
-    QList<QAction *> sharedActions;
-    // The content of each window, made once with the window.
-    std::function<QWidget *()> makeMainContent;
-    std::function<QWidget *()> makeOnboardingContent;
-    // `dismiss` marks the tour as seen and closes its window.
-    std::function<QWidget *(std::function<void()> dismiss)> makeTourContent;
-    // Gives a newly made window the user's accent.
-    std::function<void(QWidget &)> tintWindow;
+    // The main menu: its four menus go into the main window's menu bar, and every own window
+    // answers their actions. Windows made from now on get them.
+    void installMenus(const MainMenu::Menus &menus);
 
     void showMainWindow(MainSection section);
 
@@ -64,17 +61,28 @@ public:
     // Hides every own window (the main menu's "Close All Windows").
     void hideAll();
 
+Q_SIGNALS:
+    // A window is about to be shown.
+    void aboutToPresent();
+    // A window was made, its content in it; it is shown once the receivers returned.
+    void windowMade(QWidget *window);
+    // The tips window was dismissed through its own button; it closes once the receivers returned.
+    void tourDismissed();
+
 private:
+    // The main menu's actions, which every own window answers.
+    QList<QAction *> sharedActions() const;
     void present(QWidget &window);
     void dismissTour();
 
     ApplicationHost &m_application;
     MainNavigation &m_navigation;
-    std::function<void()> m_markTourSeen;
+    Contents m_contents;
+    MainMenu::Menus m_menus;
     std::unique_ptr<QMainWindow> m_main;
     std::unique_ptr<QWidget> m_onboarding;
     std::unique_ptr<QWidget> m_tour;
     // Dropped windows waiting for their deferred deletion; any still here go with the host, whose
-    // hooks and tint they may still use.
+    // contents and receivers they may still use.
     QList<QPointer<QWidget>> m_dropped;
 };

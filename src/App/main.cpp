@@ -16,6 +16,7 @@
 #include "Platform/X11/X11SelectionOwner.h"
 #include "Platform/X11/X11TrayColors.h"
 #include "Settings/DSButtonAccessible.h"
+#include "Settings/DSPickerAccessible.h"
 #include "Settings/MainBundle.h"
 #include "Settings/UserDefaults.h"
 
@@ -115,6 +116,7 @@ int main(int argc, char **argv)
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     DSButtonAccessible::installFactory();
+    DSPickerAccessible::installFactory();
     QtScheduler scheduler;
     instance.listen(scheduler);
 
@@ -128,23 +130,17 @@ int main(int argc, char **argv)
     DesktopColorScheme desktopScheme;
     QtApplicationHost host(&desktopScheme);
     host.setActivationPolicy(ActivationPolicy::Accessory);
+    // The tray icon follows the tray's colours, else the desktop's scheme.
+    X11TrayColors trayColors(x11.connection(), x11.trayManager());
 
     int status = 0;
     {
         AppAssembly assembly({host, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
-            UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile(), Platform::current()});
+            UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile(), Platform::current(),
+            &trayColors, &desktopScheme});
         AppDelegate &delegate = assembly.delegate();
-        // The tray icon follows the tray's colours, else the desktop's scheme.
-        X11TrayColors trayColors(x11.connection(), x11.trayManager());
-        StatusItem &statusItem = assembly.statusItem();
-        QObject::connect(&x11.trayManager(), &X11SelectionOwner::ownerChanged, &statusItem, &StatusItem::trayChanged);
-        statusItem.trayForeground = [&trayColors] { return trayColors.foreground(); };
-        statusItem.darkDesktop = [&desktopScheme]() -> std::optional<bool> {
-            if (const std::optional<Appearance::Scheme> scheme = desktopScheme.current())
-                return *scheme == Appearance::Scheme::Dark;
-            return std::nullopt;
-        };
-        QObject::connect(&desktopScheme, &DesktopColorScheme::changed, &statusItem, &StatusItem::refreshIcon);
+        QObject::connect(
+            &x11.trayManager(), &X11SelectionOwner::ownerChanged, &assembly.statusItem(), &StatusItem::trayChanged);
         QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::reopenRequested);
         TerminationSignals terminationSignals;
         delegate.endWith(terminationSignals);

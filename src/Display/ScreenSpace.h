@@ -10,11 +10,18 @@
 
 struct PlatformScreen;
 
-// Between window space and screen space. Window space ("AX"): global, top-left origin, y down;
-// window frames are read and written in it (on X11 the root window's coordinates). Screen space
-// ("Cocoa"): global, bottom-left origin, y up; Screen frames and visible frames are in it. The two
-// are flipped against the height H of the first screen of the platform's screen list, read at
-// every call. One point is one pixel. ZoneGeometry offers the same functions to placement code.
+// Between window space and screen space, the two coordinate spaces of the placement code.
+//
+// Window space (the "AX" in names): global, top-left origin, y down; window frames are read and
+// written in it, and scenes store them so. On X11 it is the root window's coordinates.
+//
+// Screen space (the "cocoa" in names): global, bottom-left origin, y up; Screen frames and visible
+// frames are in it, and the placement rules that work on screens (which screen holds a point or
+// overlaps a window most, where the snap palette goes) are written against it. It is window space
+// flipped against the height H of the first screen of the platform's screen list, read at every
+// call. Converting at these few functions keeps each rule in one form, whichever space its input
+// came in. One pixel is one unit of both. ZoneGeometry offers the same functions to placement
+// code.
 namespace ScreenSpace {
 
 // Monitors as the platform lists them (window space), as Screens in screen space, in the same

@@ -3,8 +3,8 @@
 #include "Apps/AppRuleEngine.h"
 #include "Display/DisplayManager.h"
 #include "Display/ScreenSpace.h"
-#include "Drag/DragOverlay.h"
 #include "Logging/Log.h"
+#include "Overlay/ZoneOverlayController.h"
 #include "Settings/Preferences.h"
 #include "Settings/SnapModifier.h"
 #include "Window/AXWindow.h"
@@ -31,7 +31,7 @@ QPointF screenPoint(const QPointF &windowPoint)
 
 } // namespace
 
-DragMonitor::DragMonitor(DragOverlay &overlay, Preferences &preferences, const AppRuleEngine &appRules,
+DragMonitor::DragMonitor(ZoneOverlayController &overlay, Preferences &preferences, const AppRuleEngine &appRules,
     const DisplayManager &displays, SnapFeedback &snapFeedback, PointerMonitor &pointer, DragObserver &observer,
     QObject *parent)
     : QObject(parent)
@@ -71,6 +71,7 @@ void DragMonitor::start()
         connect(&m_pointer, &PointerMonitor::escapePressed, this, &DragMonitor::escapePressed),
         connect(&m_observer, &DragObserver::frameReported, this, &DragMonitor::frameReported),
         connect(&m_observer, &DragObserver::moveRequested, this, &DragMonitor::moveRequested),
+        connect(&m_observer, &DragObserver::windowGone, this, &DragMonitor::windowGone),
     };
     if (!m_pointer.start())
         Log::drag().error(QStringLiteral("The pointer cannot be observed; windows are not snapped by dragging"));
@@ -180,6 +181,29 @@ void DragMonitor::moveRequested(WindowRef window)
         proofArrived();
 }
 
+void DragMonitor::windowGone(WindowRef window)
+{
+    if (!m_mouseIsDown)
+        return;
+    // The window the press would move is gone: the overlay goes with it, and the rest of the
+    // press, its release included, does nothing.
+    if (m_capturedWindow ? m_capturedWindow == window : m_draggedWindow == window) {
+        Log::drag().info(QStringLiteral("The dragged window closed; nothing is snapped"));
+        cancelSnap();
+        return;
+    }
+    if (m_initialFocusedWindow == window) {
+        m_initialFocusedWindow.reset();
+        m_initialWindowPosition.reset();
+        m_focusedWindowPosition.reset();
+    }
+    if (m_draggedWindow == window) {
+        m_draggedWindow.reset();
+        m_draggedWindowInitialBounds.reset();
+        m_draggedWindowBounds.reset();
+    }
+}
+
 void DragMonitor::proofArrived()
 {
     if (m_isDragging && !m_capturedWindow)
@@ -233,8 +257,8 @@ void DragMonitor::zoneSnap(const QPointF &cursor, bool spanHeld)
         if (!m_capturedWindow && !captureWindow())
             return;
         m_isSnapping = true;
-        if (!m_overlay.selectedZoneIDs().isEmpty()) {
-            m_overlay.selectedZoneIDs().clear();
+        if (!m_overlay.selectedZoneIDs.isEmpty()) {
+            m_overlay.selectedZoneIDs.clear();
             m_overlay.refreshActivePanel();
         }
         m_overlay.show(cursor);
@@ -242,8 +266,8 @@ void DragMonitor::zoneSnap(const QPointF &cursor, bool spanHeld)
             return;
     }
     const std::optional<QUuid> zone = m_overlay.zoneIDAtCursor(cursor);
-    if (zone && !m_overlay.selectedZoneIDs().contains(*zone)) {
-        m_overlay.selectedZoneIDs().insert(*zone);
+    if (zone && !m_overlay.selectedZoneIDs.contains(*zone)) {
+        m_overlay.selectedZoneIDs.insert(*zone);
         m_overlay.refreshActivePanel();
     }
 }
@@ -259,6 +283,9 @@ bool DragMonitor::captureWindow()
         window = AXWindow::focusedWindow();
     if (!window || m_appRules.shouldIgnore(*window))
         return false;
+    // Followed, so that its closing is heard.
+    if (window != m_draggedWindow && window != m_initialFocusedWindow)
+        m_observer.follow(*window);
     m_capturedWindow = window;
     return true;
 }
@@ -303,7 +330,7 @@ void DragMonitor::mouseUp(const QPointF &at)
     if (m_mouseIsDown) {
         const QPointF m = screenPoint(at);
         if (m_isSnapping && m_capturedWindow) {
-            const QSet<QUuid> &selection = m_overlay.selectedZoneIDs();
+            const QSet<QUuid> &selection = m_overlay.selectedZoneIDs;
             std::optional<std::pair<QRectF, Screen>> span;
             if (!selection.isEmpty())
                 span = m_overlay.unionRectForSelection(m);

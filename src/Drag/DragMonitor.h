@@ -18,9 +18,9 @@
 
 class AppRuleEngine;
 class DisplayManager;
-class DragOverlay;
 class Preferences;
 class SnapFeedback;
+class ZoneOverlayController;
 
 // Turns an ordinary window drag in any application into a snap. It watches the left button and
 // the modifier keys everywhere; while a window is dragged with the snap modifier held, the zone
@@ -29,7 +29,8 @@ class SnapFeedback;
 // chosen zone, or into the rectangle enclosing the collected ones. Without the snap modifier a
 // drag against a screen edge previews and applies a half, a quarter or the whole display.
 // Nothing is grabbed or altered: events only are observed, and the window is moved afterwards.
-// Escape during the drag cancels the window manager's move, and with it the snap.
+// Escape during the drag cancels the window manager's move, and with it the snap; the dragged
+// window closing ends the snap too.
 //
 // Which window moves: the managed window under the pointer at the press (never one of ours), or,
 // when none is found, the focused window. It is taken only once the window manager proves that
@@ -48,8 +49,10 @@ public:
     static constexpr double dragThreshold = 4;
     static constexpr double windowMoveThreshold = 1;
 
-    // Every snap is reported to `snapFeedback` for the snap animation.
-    DragMonitor(DragOverlay &overlay, Preferences &preferences, const AppRuleEngine &appRules,
+    // `overlay` shows the zones and the edge hints, answers which zone the pointer is over and
+    // holds the zones collected for a span. Every snap is reported to `snapFeedback` for the
+    // snap animation.
+    DragMonitor(ZoneOverlayController &overlay, Preferences &preferences, const AppRuleEngine &appRules,
         const DisplayManager &displays, SnapFeedback &snapFeedback, PointerMonitor &pointer, DragObserver &observer,
         QObject *parent = nullptr);
     ~DragMonitor() override;
@@ -74,6 +77,7 @@ private:
     void escapePressed();
     void frameReported(WindowRef window, const QRectF &frame);
     void moveRequested(WindowRef window);
+    void windowGone(WindowRef window);
     // The proof that a window moves came after the motion that needed it.
     void proofArrived();
 
@@ -86,7 +90,7 @@ private:
     void clearOverlay();
     void cancelSnap();
 
-    DragOverlay &m_overlay;
+    ZoneOverlayController &m_overlay;
     Preferences &m_preferences;
     const AppRuleEngine &m_appRules;
     const DisplayManager &m_displays;

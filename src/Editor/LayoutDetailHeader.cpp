@@ -89,7 +89,7 @@ LayoutDetailHeader::LayoutDetailHeader(LayoutEditorState &state, QWidget *parent
         if (const auto idx = m_state.currentIndex())
             m_state.setLayoutName(*idx, text);
     });
-    connect(m_name, &QLineEdit::editingFinished, &m_state, &LayoutEditorState::flushLayoutNameSave);
+    connect(m_name, &QLineEdit::editingFinished, &m_state, &LayoutEditorState::flushPendingSave);
     // Return ends the rename: the canvas takes the focus back, so the next Ctrl+Z undoes the
     // zone edit rather than the typing. Queued, so the Return itself still counts as typed in the
     // field and does not go on to press "Done".

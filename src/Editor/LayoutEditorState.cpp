@@ -11,9 +11,10 @@ LayoutEditorState::LayoutEditorState(
     , m_bindings(store, displayManager)
     , m_zones(store, m_history, m_selection)
     , m_drag(store, m_history, m_selection, m_options, m_zones)
-    , m_keyboard(store, scheduler, m_history, m_selection, m_options, m_bindings, m_zones)
+    , m_pendingSave(store, scheduler)
+    , m_keyboard(scheduler, m_history, m_selection, m_options, m_bindings, m_zones, m_pendingSave)
     , m_renames(store, m_history, m_zones)
-    , m_nameTyping(store, scheduler)
+    , m_nameTyping(store, m_pendingSave)
     , m_exchange(store, m_history, m_selection, m_drag)
     , m_layouts(store, m_history, m_selection)
 {
@@ -29,7 +30,7 @@ LayoutEditorState::~LayoutEditorState()
 {
     // The page going away ends a drag like any other interruption: its edit is saved.
     interruptZoneDrag();
-    flushLayoutNameSave();
+    flushPendingSave();
 }
 
 void LayoutEditorState::performUndo()

@@ -3,6 +3,7 @@
 #include "Editor/ArrowDirection.h"
 #include "Editor/CanvasOptions.h"
 #include "Editor/Corner.h"
+#include "Editor/DeferredSave.h"
 #include "Editor/EditorHistory.h"
 #include "Editor/EditorSelection.h"
 #include "Editor/ExportTarget.h"
@@ -48,7 +49,7 @@ public:
     static constexpr double resizeStartDistance = ZoneDragSession::resizeStartDistance; // points
     static constexpr qsizetype undoLimit = LayoutHistory::undoLimit;
     static constexpr std::chrono::milliseconds nudgeBurstWindow = ZoneKeyboard::nudgeBurstWindow;
-    static constexpr std::chrono::milliseconds nameSaveDelay = LayoutNameTyping::saveDelay;
+    static constexpr std::chrono::milliseconds saveDelay = DeferredSave::delay;
 
     using DragKind = ZoneDragSession::Kind;
     using ReferenceDisplay = LayoutBindings::ReferenceDisplay;
@@ -83,8 +84,9 @@ public:
     // The header's name field.
     QString layoutName(qsizetype idx) const { return m_nameTyping.name(idx); }
     void setLayoutName(qsizetype idx, const QString &name) { m_nameTyping.setName(idx, name); }
-    void flushLayoutNameSave() { m_nameTyping.flush(); }
-    bool layoutNameSavePending() const { return m_nameTyping.savePending(); }
+    // The save that typed names and arrow nudges put off: made now.
+    void flushPendingSave() { m_pendingSave.flush(); }
+    bool savePending() const { return m_pendingSave.pending(); }
 
     // The rename alerts.
     const std::optional<QUuid> &layoutRenameTarget() const { return m_renames.layoutTarget(); }
@@ -228,6 +230,7 @@ private:
     LayoutBindings m_bindings;
     ZoneEdits m_zones;
     ZoneDragSession m_drag;
+    DeferredSave m_pendingSave;
     ZoneKeyboard m_keyboard;
     RenameAlerts m_renames;
     LayoutNameTyping m_nameTyping;

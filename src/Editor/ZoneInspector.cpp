@@ -52,6 +52,11 @@ protected:
     }
 };
 
+int fieldWidth(InspectorUnit unit)
+{
+    return unit == InspectorUnit::percent ? 56 : 64;
+}
+
 QIcon symbolIcon(Symbol symbol, const QWidget *widget)
 {
     return QIcon(Symbols::pixmap(symbol, DS::primary(widget->palette(), 0.85), 14, widget->devicePixelRatioF()));
@@ -118,11 +123,15 @@ ZoneInspector::ZoneInspector(LayoutEditorState &state, QWidget *parent)
         row->addWidget(field);
         row->addWidget(suffix);
         m_fieldBoxes[i] = box;
+        m_letters[i] = letter;
         m_fields[i] = field;
         m_suffixes[i] = suffix;
         const RectField which = fieldOrder[i];
         connect(field, &QLineEdit::editingFinished, this, [this, which] { commit(which); });
     }
+    // As wide as a selection shows them from the start, so that nothing is measured at another
+    // width before the first selection.
+    showUnit(m_state.inspectorUnit());
 
     m_delete = new QPushButton(L10n::text("Delete"), this);
     m_delete->setAccessibleName(L10n::text("Delete"));
@@ -131,11 +140,13 @@ ZoneInspector::ZoneInspector(LayoutEditorState &state, QWidget *parent)
             m_state.deleteSelectedZone(*idx);
     });
 
-    m_hint = new DSLabel(L10n::text("Click a zone to edit, drag to move/resize, or use arrow keys to nudge."),
-        DS::callout(), DSLabel::Tone::Secondary, this);
+    // One line, cut short where the row is too narrow for all of it: a second line would make the
+    // strip taller without a selection than with one.
+    m_hintText = L10n::text("Click a zone to edit, drag to move/resize, or use arrow keys to nudge.");
+    m_hint = new DSLabel(m_hintText, DS::callout(), DSLabel::Tone::Secondary, this);
+    m_hint->setAccessibleName(m_hintText);
     m_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_hint->setWordWrap(true);
-    m_hint->setMaximumHeight(m_hint->fontMetrics().lineSpacing() * 2 + 2);
+    m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     LayoutStore &store = m_state.store();
     connect(&store, &LayoutStore::layoutsChanged, this, &ZoneInspector::refresh);
@@ -205,9 +216,8 @@ void ZoneInspector::refresh()
             const QString text = locale.toString(shown);
             if (m_fields[i]->text() != text)
                 m_fields[i]->setText(text);
-            m_fields[i]->setFixedWidth(m_shownUnit == InspectorUnit::percent ? 56 : 64);
-            m_suffixes[i]->setText(InspectorValues::unitLabel(m_shownUnit));
         }
+        showUnit(m_shownUnit);
         m_fullTitle = EditorGeometry::zoneTitle(*zone);
         m_title->setAccessibleName(m_fullTitle);
     }
@@ -216,17 +226,34 @@ void ZoneInspector::refresh()
     reserveHeight();
 }
 
+void ZoneInspector::showUnit(InspectorUnit unit)
+{
+    for (size_t i = 0; i < fieldOrder.size(); ++i) {
+        m_fields[i]->setFixedWidth(fieldWidth(unit));
+        m_suffixes[i]->setText(InspectorValues::unitLabel(unit));
+    }
+}
+
+int ZoneInspector::widestFieldBox(size_t i) const
+{
+    int suffix = 0;
+    for (InspectorUnit unit : {InspectorUnit::percent, InspectorUnit::pixels})
+        suffix = qMax(suffix, m_suffixes[i]->fontMetrics().horizontalAdvance(InspectorValues::unitLabel(unit)));
+    const QLayout *row = m_fieldBoxes[i]->layout();
+    return m_letters[i]->sizeHint().width() + fieldWidth(InspectorUnit::pixels) + suffix + 2 * row->spacing();
+}
+
 int ZoneInspector::singleRowWidth() const
 {
-    QList<QWidget *> items{m_add, m_divider, m_unitPicker};
-    for (QWidget *box : m_fieldBoxes)
-        items.append(box);
-    items.append(m_delete);
-    // Measured as a selection shows it, also while the hint shows, and with the title at its
-    // most, which this row cuts it to: the arrangement, and with it the height, must not change
-    // with the selection or the selected zone's name.
-    return FirstThatFits::rowWidth(items, singleRowSpacing, 1, 8, FirstThatFits::Hidden::counted) + singleRowSpacing
-        + titleMaxWidth + 2 * horizontalMargin;
+    // Measured as a selection shows it, also while the hint shows, with the fields and their units
+    // at their widest and the title at its most, which this row cuts it to: the arrangement, and
+    // with it the height, must not change with the selection, the unit or the selected zone's name.
+    int fields = 0;
+    for (size_t i = 0; i < fieldOrder.size(); ++i)
+        fields += widestFieldBox(i) + singleRowSpacing;
+    return FirstThatFits::rowWidth(
+               {m_add, m_divider, m_unitPicker, m_delete}, singleRowSpacing, 1, 8, FirstThatFits::Hidden::counted)
+        + fields + singleRowSpacing + titleMaxWidth + 2 * horizontalMargin;
 }
 
 ZoneInspector::Arrangement ZoneInspector::zoneArrangement() const
@@ -254,8 +281,7 @@ int ZoneInspector::arrangementHeight(Arrangement arrangement) const
     const QList<QWidget *> heading{m_add, m_divider, m_title, m_delete};
     switch (arrangement) {
     case Arrangement::hint:
-        // The hint wraps to two lines at most.
-        return qMax(rowHeight({m_add}), m_hint->maximumHeight());
+        return rowHeight({m_add, m_hint});
     case Arrangement::singleRow:
         return qMax(rowHeight(heading), rowHeight(fields));
     case Arrangement::twoRows:
@@ -266,9 +292,8 @@ int ZoneInspector::arrangementHeight(Arrangement arrangement) const
 
 int ZoneInspector::reservedHeight() const
 {
-    const int content = layout() ? layout()->sizeHint().height() - 2 * verticalMargin : 0;
-    return 2 * verticalMargin
-        + std::max({content, arrangementHeight(Arrangement::hint), arrangementHeight(zoneArrangement())});
+    // Read from the rows' widgets alone, whatever shows now, so that it follows the width only.
+    return 2 * verticalMargin + qMax(arrangementHeight(Arrangement::hint), arrangementHeight(zoneArrangement()));
 }
 
 void ZoneInspector::reserveHeight()
@@ -297,8 +322,20 @@ void ZoneInspector::resizeEvent(QResizeEvent *event)
         arrange();
     else
         updateTitleText();
+    updateHintText();
     // The arrangement a selection would take follows the width, and the height with it.
     reserveHeight();
+}
+
+void ZoneInspector::updateHintText()
+{
+    // The row gives the hint what Add Zone leaves; the text is cut to that, the whole of it kept
+    // for the tooltip and the accessibility tree.
+    const int room = m_hint->width();
+    const QString shown = m_hint->fontMetrics().elidedText(m_hintText, Qt::ElideRight, qMax(0, room));
+    if (m_hint->text() != shown)
+        m_hint->setText(shown);
+    m_hint->setToolTip(shown == m_hintText ? QString() : m_hintText.toHtmlEscaped());
 }
 
 void ZoneInspector::updateTitleText()
@@ -332,8 +369,7 @@ void ZoneInspector::arrange()
         auto *row = new QHBoxLayout;
         row->addWidget(m_add);
         row->addSpacing(8);
-        row->addStretch(1);
-        row->addWidget(m_hint, 0, Qt::AlignRight);
+        row->addWidget(m_hint, 1);
         outer->addLayout(row);
         break;
     }
@@ -377,6 +413,7 @@ void ZoneInspector::arrange()
     updateGeometry();
     // Placed now, so what is read right after a change is what will be shown.
     outer->activate();
+    updateHintText();
 }
 
 void ZoneInspector::commit(RectField field)

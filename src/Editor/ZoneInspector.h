@@ -18,8 +18,8 @@ class QPushButton;
 
 // The strip below the canvas: the selected zone of the shown layout as four whole-number fields
 // X, Y, W and H in percent or in points of the reference display, with Add Zone and Delete.
-// Without a selected zone it shows a usage hint beside Add Zone. It shows the first arrangement
-// that fits its width: one row, else two rows. Commits go to the editor state.
+// Without a selected zone it shows a usage hint beside Add Zone, on one line. It shows the first
+// arrangement that fits its width: one row, else two rows. Commits go to the editor state.
 //
 // Its height follows its width only, never the selection: it is as tall as the tallest of the
 // hint and the arrangement a selected zone takes at that width, so the canvas above keeps its
@@ -62,6 +62,11 @@ private:
     void reserveHeight();
     void commit(RectField field);
     void updateTitleText();
+    void updateHintText();
+    // The fields' width and unit label for `unit`.
+    void showUnit(InspectorUnit unit);
+    // A field's box with the field and its unit label at their widest.
+    int widestFieldBox(size_t i) const;
 
     LayoutEditorState &m_state;
     QPushButton *m_add = nullptr;
@@ -70,10 +75,12 @@ private:
     QWidget *m_unitPicker = nullptr;
     QButtonGroup *m_units = nullptr;
     std::array<QWidget *, 4> m_fieldBoxes{};
+    std::array<QLabel *, 4> m_letters{};
     std::array<QLineEdit *, 4> m_fields{};
     std::array<QLabel *, 4> m_suffixes{};
     QPushButton *m_delete = nullptr;
     QLabel *m_hint = nullptr;
+    QString m_hintText;
     Arrangement m_arrangement = Arrangement::hint;
     bool m_arranged = false;
     int m_reservedHeight = -1;

@@ -1,23 +1,23 @@
 #include "Editor/ZoneKeyboard.h"
 
 #include "Editor/CanvasOptions.h"
+#include "Editor/DeferredSave.h"
 #include "Editor/EditorHistory.h"
 #include "Editor/EditorSelection.h"
 #include "Editor/LayoutBindings.h"
 #include "Editor/ZoneEdits.h"
 #include "Editor/ZoneNudging.h"
-#include "Persistence/LayoutStore.h"
 #include "Platform/Scheduler.h"
 
-ZoneKeyboard::ZoneKeyboard(LayoutStore &store, Scheduler &scheduler, EditorHistory &history, EditorSelection &selection,
-    const CanvasOptions &options, const LayoutBindings &bindings, ZoneEdits &zones)
-    : m_store(store)
-    , m_scheduler(scheduler)
+ZoneKeyboard::ZoneKeyboard(Scheduler &scheduler, EditorHistory &history, EditorSelection &selection,
+    const CanvasOptions &options, const LayoutBindings &bindings, ZoneEdits &zones, DeferredSave &save)
+    : m_scheduler(scheduler)
     , m_history(history)
     , m_selection(selection)
     , m_options(options)
     , m_bindings(bindings)
     , m_zones(zones)
+    , m_save(save)
 { }
 
 bool ZoneKeyboard::handleArrowKey(ArrowDirection direction, Qt::KeyboardModifiers modifiers, qsizetype layoutIdx)
@@ -44,7 +44,7 @@ bool ZoneKeyboard::handleArrowKey(ArrowDirection direction, Qt::KeyboardModifier
     if (grid)
         rect = ZoneNudging::applyGridSnap(rect, held.alt, axis, *grid);
     m_zones.mutateZone(layoutIdx, selected->id, false, [&](Zone &z) { z.rect = rect; });
-    m_store.save();
+    m_save.later();
     return true;
 }
 

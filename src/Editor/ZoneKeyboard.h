@@ -8,22 +8,23 @@
 #include <optional>
 
 class CanvasOptions;
+class DeferredSave;
 class EditorHistory;
 class EditorSelection;
 class LayoutBindings;
-class LayoutStore;
 class Scheduler;
 class ZoneEdits;
 
 // The canvas keys acting on the selected zone: arrows nudge it, Delete removes it. The nudges of
-// one burst (each within nudgeBurstWindow of the last) are one undo step.
+// one burst (each within nudgeBurstWindow of the last) are one undo step; each is written to the
+// store at once and the run shares one deferred save.
 class ZoneKeyboard
 {
 public:
     static constexpr std::chrono::milliseconds nudgeBurstWindow{500};
 
-    ZoneKeyboard(LayoutStore &store, Scheduler &scheduler, EditorHistory &history, EditorSelection &selection,
-        const CanvasOptions &options, const LayoutBindings &bindings, ZoneEdits &zones);
+    ZoneKeyboard(Scheduler &scheduler, EditorHistory &history, EditorSelection &selection, const CanvasOptions &options,
+        const LayoutBindings &bindings, ZoneEdits &zones, DeferredSave &save);
 
     // True when the key is handled.
     bool handleArrowKey(ArrowDirection direction, Qt::KeyboardModifiers modifiers, qsizetype layoutIdx);
@@ -32,13 +33,13 @@ public:
     void endBurst() { m_lastNudge.reset(); }
 
 private:
-    LayoutStore &m_store;
     Scheduler &m_scheduler;
     EditorHistory &m_history;
     EditorSelection &m_selection;
     const CanvasOptions &m_options;
     const LayoutBindings &m_bindings;
     ZoneEdits &m_zones;
+    DeferredSave &m_save;
     // Monotonic time of the last nudge; none before the first and after endBurst.
     std::optional<std::chrono::milliseconds> m_lastNudge;
 };

@@ -8,9 +8,18 @@
 #include <functional>
 #include <optional>
 
-// A key chord: a macOS virtual key code (position-based: 0 is the key labelled A on an ANSI
-// keyboard) and a Carbon modifier mask. Both fields are kept exactly as given; mask bits other
-// than the four modifiers travel along and are ignored.
+// A key chord: a key number and a modifier mask, the two numbers the settings file stores.
+//
+// The key number names a key by its place on the keyboard, not by what it types and not by the X
+// server's keycode: 0 is the key where a US keyboard has A, 18 the key of 1, 49 the space bar, 53
+// Escape, 123 to 126 the arrows (X11KeyboardKeyNames lists them all). So a stored chord stays on
+// the same key under another layout, keymap or keyboard driver, where X keycodes and symbols
+// differ; the platform looks the key up in the keymap it runs with.
+//
+// The mask names modifiers by their role, one bit each: Super 0x0100 (`commandMask`), Shift
+// 0x0200, Alt 0x0800 (`optionMask`), Control 0x1000. X's own modifier bits are not stored, since
+// which of Mod1 to Mod5 holds Alt or Super depends on the modifier map of the moment. Both fields
+// are kept exactly as given; mask bits other than the four travel along and are ignored.
 struct Hotkey
 {
     static constexpr std::uint32_t commandMask = 0x0100;

@@ -1,6 +1,7 @@
 #include "Hotkeys/HotkeyBindings.h"
 
 #include "Logging/Log.h"
+#include "Platform/GlobalHotkeyBackend.h"
 #include "Settings/UserDefaults.h"
 
 #include <QJsonArray>
@@ -51,9 +52,10 @@ const QSet<QString> &HotkeyBindings::introducedAfterKnownActionsTracking()
     return keys;
 }
 
-HotkeyBindings::HotkeyBindings(UserDefaults &defaults, QObject *parent)
+HotkeyBindings::HotkeyBindings(UserDefaults &defaults, GlobalHotkeyBackend *desktop, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_desktop(desktop)
 {
     if (std::optional<Assignments> loaded = load(defaultsKey)) {
         m_assignments = std::move(*loaded);
@@ -75,10 +77,9 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
                                 .arg(key, compact(m_defaults.value(key))));
         return std::nullopt;
     }
-    // The user cleared every chord: an empty dictionary saved by a version that also keeps the
-    // list of known actions. Older data without that list is treated as nothing stored.
+    // The user cleared every chord.
     if (stored->isEmpty())
-        return m_defaults.arrayValue(knownActionsKey) ? std::optional<Assignments>(Assignments{}) : std::nullopt;
+        return Assignments{};
 
     // One damaged entry costs only that entry, never the user's other chords.
     Assignments loaded;
@@ -253,9 +254,20 @@ std::optional<HotkeyConflict> HotkeyBindings::assignmentConflict(const Hotkey &h
         return HotkeyConflict::bindingCollision(*existing);
     if (std::optional<QString> name = SystemHotkeys::name(hotkey))
         return HotkeyConflict::systemReserved(*name);
-    if (isHeldElsewhere && isHeldElsewhere(hotkey))
+    if (isHeldElsewhere(hotkey))
         return HotkeyConflict::heldElsewhere();
     return std::nullopt;
+}
+
+void HotkeyBindings::askAgainForHeldChords()
+{
+    if (!m_heldElsewhere.empty())
+        Q_EMIT heldChordsAskedFor();
+}
+
+bool HotkeyBindings::isHeldElsewhere(const Hotkey &hotkey) const
+{
+    return m_registered && m_desktop && m_desktop->isHeldElsewhere(hotkey.keyCode, hotkey.carbonModifiers);
 }
 
 void HotkeyBindings::setHeldElsewhere(const std::set<HotkeyAction> &actions)

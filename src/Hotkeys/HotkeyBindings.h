@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 
+class GlobalHotkeyBackend;
 class UserDefaults;
 
 // The store of the user's key chords: at most one chord per action, kept in the user defaults
@@ -30,8 +31,10 @@ public:
     // The actions that count as new when no list of known actions is stored.
     static const QSet<QString> &introducedAfterKnownActionsTracking();
 
-    // Loads the stored chords, or the default chords when nothing usable is stored.
-    explicit HotkeyBindings(UserDefaults &defaults, QObject *parent = nullptr);
+    // Loads the stored chords, or the default chords when nothing usable is stored. `desktop`,
+    // the desktop's global hot keys, is asked whether another program holds a chord; without
+    // it, nobody is asked. It must outlive the store.
+    explicit HotkeyBindings(UserDefaults &defaults, GlobalHotkeyBackend *desktop = nullptr, QObject *parent = nullptr);
 
     const Assignments &assignments() const { return m_assignments; }
     // Replaces the whole map and notifies; saves nothing (call persist() to save).
@@ -55,19 +58,25 @@ public:
     // a shortcut of the desktop, or with a hot key another program holds now.
     std::optional<HotkeyConflict> assignmentConflict(const Hotkey &hotkey, const HotkeyAction &action) const;
 
-    // Whether another program holds the chord as a global hot key now; set by whoever registers
-    // the chords (unset: nobody is asked).
-    std::function<bool(const Hotkey &)> isHeldElsewhere;
+    // Whether another program holds the chord as a global hot key now. The desktop is asked only
+    // while the chords are registered (a chord registered here is not another program's).
+    bool isHeldElsewhere(const Hotkey &hotkey) const;
     // The actions whose chord could not be registered because another program holds it. Kept
     // for the session only, by whoever registers the chords.
     const std::set<HotkeyAction> &heldElsewhere() const { return m_heldElsewhere; }
     void setHeldElsewhere(const std::set<HotkeyAction> &actions);
+    // Asks whoever registers the chords to try the held ones again now: the user is looking at
+    // them (the Shortcuts page or a recorder opened).
+    void askAgainForHeldChords();
+    // Told by whoever registers the chords: whether they are registered now.
+    void setRegistered(bool registered) { m_registered = registered; }
 
 Q_SIGNALS:
     void assignmentsChanged();
     // At the end of every save.
     void saved();
     void heldElsewhereChanged();
+    void heldChordsAskedFor();
 
 private:
     std::optional<Assignments> load(const QString &key) const;
@@ -76,6 +85,8 @@ private:
     void writeKnownActions(const QStringList &keys);
 
     UserDefaults &m_defaults;
+    GlobalHotkeyBackend *m_desktop;
+    bool m_registered = false;
     Assignments m_assignments;
     std::set<HotkeyAction> m_heldElsewhere;
 };

@@ -27,7 +27,7 @@ const std::vector<Entry> &entries()
         constexpr std::uint32_t shift = Hotkey::shiftMask;
         constexpr std::uint32_t alt = Hotkey::optionMask;
         constexpr std::uint32_t ctrl = Hotkey::controlMask;
-        // Keys by their macOS virtual key codes (the codes chords are stored with).
+        // Keys by the position-based numbers chords are stored with (Hotkeys/Hotkey.h).
         constexpr std::uint32_t tab = 48, grave = 50, space = 49, backspace = 51, del = 117;
         constexpr std::uint32_t left = 123, right = 124, down = 125, up = 126;
         std::vector<Entry> rows = {

@@ -16,48 +16,41 @@ HotkeyManager::HotkeyManager(
     connect(&m_bindings, &HotkeyBindings::saved, this, [this] {
         // A save while stopped must not grab keys: nothing would act on their presses, and the
         // desktop would lose those chords until the next start.
-        if (m_handlerInstalled)
+        if (m_started)
             reload();
     });
+    connect(&m_bindings, &HotkeyBindings::heldChordsAskedFor, this, &HotkeyManager::retryHeldElsewhere);
+    connect(&m_backend, &GlobalHotkeyBackend::keyboardChanged, this, &HotkeyManager::retryHeldElsewhere);
 }
 
 HotkeyManager::~HotkeyManager()
 {
-    // The store may be gone already; only the backend is let go of.
+    // The store may be gone already; only the backend and the scheduler are let go of. The press
+    // connection goes with this object.
+    if (m_retryTimer)
+        m_scheduler.cancel(*m_retryTimer);
     clearAll();
-    if (m_handlerInstalled)
-        m_backend.removePressHandler();
 }
 
 void HotkeyManager::start()
 {
-    if (!m_handlerInstalled) {
-        QPointer<HotkeyManager> self(this);
-        m_backend.installPressHandler([self](GlobalHotkeyBackend::HotkeyId id) {
-            if (!self)
-                return;
-            // Acted on in a later turn of the main loop, never inside the backend's event handling.
-            self->m_scheduler.after(Scheduler::Duration(0), [self, id] {
-                if (self)
-                    self->dispatch(id);
-            });
-        });
-        m_handlerInstalled = true;
+    if (!m_started) {
+        m_presses = connect(&m_backend, &GlobalHotkeyBackend::pressed, this, &HotkeyManager::pressed);
+        m_started = true;
     }
     reload();
-    QPointer<HotkeyManager> self(this);
-    m_bindings.isHeldElsewhere
-        = [self](const Hotkey &hotkey) { return self && self->m_handlerInstalled && self->isHeldElsewhere(hotkey); };
+    m_bindings.setRegistered(true);
 }
 
 void HotkeyManager::stop()
 {
     clearAll();
     // Nothing is registered now, so nothing is refused either; the next start asks again.
-    m_bindings.setHeldElsewhere({});
-    if (m_handlerInstalled) {
-        m_backend.removePressHandler();
-        m_handlerInstalled = false;
+    setHeldElsewhere({});
+    m_bindings.setRegistered(false);
+    if (m_started) {
+        disconnect(m_presses);
+        m_started = false;
     }
 }
 
@@ -66,48 +59,86 @@ void HotkeyManager::reload()
     clearAll();
     std::set<HotkeyAction> heldElsewhere;
     for (const auto &[action, hotkey] : m_bindings.assignments()) {
-        if (registerAction(action, hotkey))
+        const std::optional<Refusal> refusal = registerAction(action, hotkey);
+        if (!refusal)
+            continue;
+        logRefusal(action, hotkey, *refusal);
+        if (refusal->heldElsewhere)
             heldElsewhere.insert(action);
     }
-    m_bindings.setHeldElsewhere(heldElsewhere);
+    setHeldElsewhere(heldElsewhere);
 }
 
-bool HotkeyManager::isHeldElsewhere(const Hotkey &hotkey) const
+void HotkeyManager::retryHeldElsewhere()
 {
-    for (const auto &[id, entry] : m_registered) {
-        if (entry.hotkey == hotkey)
-            return false;
+    if (!m_started || m_bindings.heldElsewhere().empty())
+        return;
+    std::set<HotkeyAction> stillHeld;
+    for (const HotkeyAction &action : m_bindings.heldElsewhere()) {
+        const std::optional<Hotkey> hotkey = m_bindings.hotkey(action);
+        if (!hotkey)
+            continue;
+        const std::optional<Refusal> refusal = registerAction(action, *hotkey);
+        if (!refusal) {
+            Log::hotkeys().info(QStringLiteral("%1 at %2 works now: the program that held it let it go.")
+                                    .arg(action.rawKey(), hotkey->displayString()));
+        } else if (refusal->heldElsewhere) {
+            // Said once, when it was first refused; every try is not news.
+            Log::hotkeys().debug([&] {
+                return QStringLiteral("%1 at %2 is still held by another program.")
+                    .arg(action.rawKey(), hotkey->displayString());
+            });
+            stillHeld.insert(action);
+        } else {
+            logRefusal(action, *hotkey, *refusal);
+        }
     }
-    return m_backend.isHeldElsewhere(hotkey.keyCode, hotkey.carbonModifiers);
+    setHeldElsewhere(stillHeld);
 }
 
-bool HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hotkey)
+void HotkeyManager::setHeldElsewhere(const std::set<HotkeyAction> &actions)
+{
+    m_bindings.setHeldElsewhere(actions);
+    const bool retrying = !actions.empty() && m_started;
+    if (retrying && !m_retryTimer) {
+        QPointer<HotkeyManager> self(this);
+        m_retryTimer = m_scheduler.every(heldRetryInterval, [self] {
+            if (self)
+                self->retryHeldElsewhere();
+        });
+    } else if (!retrying && m_retryTimer) {
+        m_scheduler.cancel(*m_retryTimer);
+        m_retryTimer.reset();
+    }
+}
+
+std::optional<HotkeyManager::Refusal> HotkeyManager::registerAction(const HotkeyAction &action, const Hotkey &hotkey)
 {
     const std::uint32_t id = m_nextID++;
-    const auto fail = [&](const QString &why) {
-        Log::hotkeys().error(
-            QStringLiteral("Failed to register %1 at %2 — %3").arg(action.rawKey(), hotkey.displayString(), why));
-    };
     // Two actions stored with one chord: the desktop would refuse the second grab as if another
     // program held it, which sends the user looking in the wrong place.
     for (const auto &[otherID, entry] : m_registered) {
-        if (entry.hotkey == hotkey) {
-            fail(QStringLiteral("the chord is already bound to %1.").arg(entry.action.rawKey()));
-            return false;
-        }
+        if (entry.hotkey == hotkey)
+            return Refusal{QStringLiteral("the chord is already bound to %1.").arg(entry.action.rawKey())};
     }
     const int status = m_backend.registerHotkey(id, hotkey.keyCode, hotkey.carbonModifiers);
-    if (status == GlobalHotkeyBackend::noError)
+    if (status == GlobalHotkeyBackend::noError) {
         m_registered.insert_or_assign(id, Entry{action, hotkey});
-    else if (status == GlobalHotkeyBackend::unavailable)
-        fail(QStringLiteral("global hot keys are unavailable."));
-    else if (status == GlobalHotkeyBackend::noSuchKey)
-        fail(QStringLiteral("the current keyboard layout has no such key."));
-    else if (status == GlobalHotkeyBackend::alreadyTaken)
-        fail(QStringLiteral("another program holds this chord (X error %1).").arg(status));
-    else
-        fail(QStringLiteral("X error %1.").arg(status));
-    return status == GlobalHotkeyBackend::alreadyTaken;
+        return std::nullopt;
+    }
+    if (status == GlobalHotkeyBackend::unavailable)
+        return Refusal{QStringLiteral("global hot keys are unavailable.")};
+    if (status == GlobalHotkeyBackend::noSuchKey)
+        return Refusal{QStringLiteral("the current keyboard layout has no such key.")};
+    if (status == GlobalHotkeyBackend::alreadyTaken)
+        return Refusal{QStringLiteral("another program holds this chord (X error %1).").arg(status), true};
+    return Refusal{QStringLiteral("X error %1.").arg(status)};
+}
+
+void HotkeyManager::logRefusal(const HotkeyAction &action, const Hotkey &hotkey, const Refusal &refusal) const
+{
+    Log::hotkeys().error(
+        QStringLiteral("Failed to register %1 at %2 — %3").arg(action.rawKey(), hotkey.displayString(), refusal.why));
 }
 
 void HotkeyManager::clearAll()
@@ -115,6 +146,16 @@ void HotkeyManager::clearAll()
     for (const auto &[id, entry] : m_registered)
         m_backend.unregisterHotkey(id);
     m_registered.clear();
+}
+
+void HotkeyManager::pressed(std::uint32_t id)
+{
+    // Acted on in a later turn of the main loop, never inside the backend's event handling.
+    QPointer<HotkeyManager> self(this);
+    m_scheduler.after(Scheduler::Duration(0), [self, id] {
+        if (self)
+            self->dispatch(id);
+    });
 }
 
 void HotkeyManager::dispatch(std::uint32_t id)

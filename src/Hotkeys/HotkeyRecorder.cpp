@@ -5,6 +5,8 @@
 #include "Localization/L10n.h"
 #include "Logging/Log.h"
 #include "Platform/KeyboardLayout.h"
+#include "Settings/DesignSystem.h"
+#include "Settings/Symbols.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,17 +27,23 @@ constexpr int spacing = 6;
 constexpr int verticalPadding = 5;
 constexpr int horizontalPadding = 10;
 constexpr qreal cornerRadius = 6;
+constexpr int warningSize = 12;
+constexpr int warningGap = 4;
 
-// The field: the label centred in a rounded box, in the accent colour while recording.
+// The field: the label centred in a rounded box, in the accent colour while recording. A chord
+// another program holds is drawn in the warning colour after a warning sign, with a warning
+// outline: it looks like what it is, a chord that does nothing.
 class RecorderField final : public QAbstractButton
 {
     Q_OBJECT
 
 public:
-    RecorderField(std::function<QString()> label, std::function<bool()> recording, QWidget *parent)
+    RecorderField(std::function<QString()> label, std::function<bool()> recording, std::function<bool()> held,
+        QWidget *parent)
         : QAbstractButton(parent)
         , m_label(std::move(label))
         , m_recording(std::move(recording))
+        , m_held(std::move(held))
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Reachable by Tab and started with Space, like any button; a click does not take the
@@ -47,7 +55,9 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(m_label()) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
+        const int sign = showsWarning() ? warningSize + warningGap : 0;
+        return {sign + metrics.horizontalAdvance(m_label()) + 2 * horizontalPadding,
+            metrics.height() + 2 * verticalPadding};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -62,19 +72,40 @@ protected:
         if (recording)
             fill.setAlphaF(0.15);
         const qreal lineWidth = recording ? 1.5 : 1.0;
+        const bool warning = showsWarning();
+        const QColor warningColor = DS::orangeText(palette());
         // The outline is drawn inside the edge.
         const QRectF box = QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
-        painter.setPen(QPen(recording ? accent : palette().color(QPalette::Mid), lineWidth));
+        painter.setPen(
+            QPen(recording ? accent : (warning ? warningColor : palette().color(QPalette::Mid)), lineWidth));
         painter.setBrush(fill);
         painter.drawRoundedRect(box, cornerRadius, cornerRadius);
-        painter.setPen(recording ? accent : palette().color(QPalette::WindowText));
-        painter.drawText(rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
-            Qt::AlignCenter, m_label());
+        const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+        if (!warning) {
+            painter.setPen(recording ? accent : palette().color(QPalette::WindowText));
+            painter.drawText(content, Qt::AlignCenter, m_label());
+            return;
+        }
+        // The sign and the chord, centred together; the chord is elided rather than pushed out.
+        const QFontMetrics metrics(font());
+        const int room = std::max(0, content.width() - warningSize - warningGap);
+        const QString text = metrics.elidedText(m_label(), Qt::ElideRight, room);
+        const int width = warningSize + warningGap + metrics.horizontalAdvance(text);
+        const int left = content.left() + std::max(0, (content.width() - width) / 2);
+        const QRect sign(left, content.center().y() - warningSize / 2 + 1, warningSize, warningSize);
+        painter.drawPixmap(sign,
+            Symbols::pixmap(Symbol::ExclamationmarkTriangleFill, warningColor, warningSize, devicePixelRatioF()));
+        painter.setPen(warningColor);
+        painter.drawText(QRect(sign.right() + 1 + warningGap, content.top(), room, content.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 
 private:
+    bool showsWarning() const { return !m_recording() && m_held(); }
+
     std::function<QString()> m_label;
     std::function<bool()> m_recording;
+    std::function<bool()> m_held;
 };
 
 bool isModifierKey(int key)
@@ -123,7 +154,8 @@ HotkeyRecorder::HotkeyRecorder(HotkeyBindings &bindings, const HotkeyAction &act
     layout->setSpacing(spacing);
     layout->setAlignment(Qt::AlignVCenter);
 
-    m_field = new RecorderField([this] { return label(); }, [this] { return m_isRecording; }, this);
+    m_field = new RecorderField([this] { return label(); }, [this] { return m_isRecording; },
+        [this] { return m_bindings.heldElsewhere().contains(m_action); }, this);
     connect(m_field, &QAbstractButton::clicked, this, [this] { setRecording(!m_isRecording); });
     layout->addWidget(m_field);
 
@@ -134,10 +166,15 @@ HotkeyRecorder::HotkeyRecorder(HotkeyBindings &bindings, const HotkeyAction &act
         QIcon::fromTheme(QStringLiteral("edit-clear"), style()->standardIcon(QStyle::SP_LineEditClearButton)));
     m_clearButton->setToolTip(L10n::text("Clear shortcut"));
     m_clearButton->setAccessibleName(L10n::text("Clear shortcut"));
+    // Its place stays while it is hidden, so every field of a column has one width, bound or not.
+    QSizePolicy keepPlace = m_clearButton->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_clearButton->setSizePolicy(keepPlace);
     connect(m_clearButton, &QToolButton::clicked, this, [this] { m_bindings.clear(m_action); });
     layout->addWidget(m_clearButton);
 
     connect(&m_bindings, &HotkeyBindings::assignmentsChanged, this, &HotkeyRecorder::refresh);
+    connect(&m_bindings, &HotkeyBindings::heldElsewhereChanged, this, &HotkeyRecorder::refresh);
     refresh();
 }
 
@@ -180,15 +217,9 @@ void HotkeyRecorder::startMonitor()
         return;
     qApp->installEventFilter(this);
     m_monitorInstalled = true;
-    // Global hot keys, ours and other programs' alike, are passive grabs on the root window that
-    // would take their chords before this window sees them. An active grab of the keyboard wins
-    // over every passive one, so the chord typed comes here, whoever else wants it.
-    QWindow *window = this->window()->windowHandle();
-    if (window && window->setKeyboardGrabEnabled(true))
-        m_keyboardGrab = window;
-    else
-        Log::hotkeys().info(
-            QStringLiteral("The keyboard could not be taken for recording; chords held by hot keys are not recorded"));
+    followActivation();
+    // A chord another program held may be free by now; recording one of them should find out.
+    m_bindings.askAgainForHeldChords();
 }
 
 void HotkeyRecorder::removeMonitor()
@@ -198,9 +229,55 @@ void HotkeyRecorder::removeMonitor()
     if (qApp)
         qApp->removeEventFilter(this);
     m_monitorInstalled = false;
-    if (m_keyboardGrab)
+    followActivation();
+}
+
+void HotkeyRecorder::followActivation()
+{
+    // Global hot keys, ours and other programs' alike, are passive grabs on the root window that
+    // would take their chords before this window sees them. An active grab of the keyboard wins
+    // over every passive one, so the chord typed comes here, whoever else wants it. But an active
+    // grab also takes every key typed into any other window, so it is held only while this
+    // window is the one the user types into. The server ends the grab by itself when the window is
+    // unmapped (minimised, or on a workspace not shown), whatever the focus does; so a window off
+    // the screen counts as let go of, and the grab is taken anew once it is back and active.
+    QWidget *top = window();
+    QWindow *handle = top->windowHandle();
+    const bool wanted
+        = m_monitorInstalled && isVisible() && top->isActiveWindow() && handle && handle->isExposed();
+    if (wanted == holdsKeyboard())
+        return;
+    if (!wanted) {
         m_keyboardGrab->setKeyboardGrabEnabled(false);
-    m_keyboardGrab.clear();
+        m_keyboardGrab.clear();
+        Log::hotkeys().debug(QStringLiteral("The shortcut recorder lets the keyboard go"));
+        return;
+    }
+    if (handle->setKeyboardGrabEnabled(true)) {
+        m_keyboardGrab = handle;
+        Log::hotkeys().debug(QStringLiteral("The shortcut recorder holds the keyboard"));
+    } else {
+        Log::hotkeys().info(
+            QStringLiteral("The keyboard could not be taken for recording; chords held by hot keys are not recorded"));
+    }
+}
+
+bool HotkeyRecorder::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The window's activation reaches every visible widget in it.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        followActivation();
+    return handled;
+}
+
+void HotkeyRecorder::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back on the screen while still recording (its window was closed and opened again): it
+    // records again, and holds the keyboard once its window is active.
+    if (m_isRecording)
+        startMonitor();
 }
 
 void HotkeyRecorder::hideEvent(QHideEvent *event)
@@ -215,6 +292,11 @@ bool HotkeyRecorder::eventFilter(QObject *watched, QEvent *event)
     if (!m_monitorInstalled)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Expose:
+        // The window was mapped or unmapped; what it shows now is already known.
+        if (watched == window()->windowHandle())
+            followActivation();
+        return false;
     case QEvent::ShortcutOverride:
         // Claimed, so no shortcut or menu acts on the key; the key press that follows comes here.
         event->accept();
@@ -286,6 +368,8 @@ void HotkeyRecorder::refresh()
 {
     m_clearButton->setVisible(!m_isRecording && m_bindings.hotkey(m_action).has_value());
     m_field->setAccessibleName(label());
+    const bool held = !m_isRecording && m_bindings.heldElsewhere().contains(m_action);
+    m_field->setAccessibleDescription(held ? HotkeyConflict::heldElsewhereText() : QString());
     m_field->updateGeometry();
     m_field->update();
 }

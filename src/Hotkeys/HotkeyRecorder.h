@@ -23,9 +23,13 @@ class QToolButton;
 // the user confirms it.
 //
 // While recording, every key press of the application (and the shortcut check before it) goes
-// to the recorder and nowhere else; holding modifiers shows nothing. Escape cancels. The recorder
-// holds the keyboard while it records, so that a chord bound as a global hot key (ours or another
-// program's) reaches it instead of running; every way out of recording lets the keyboard go.
+// to the recorder and nowhere else; holding modifiers shows nothing. Escape cancels. While it
+// records and its window is the active one, the recorder holds the keyboard, so that a chord
+// bound as a global hot key (ours or another program's) reaches it instead of running. The
+// keyboard goes back as soon as the window stops being active (another window activated, the
+// window minimised, hidden or closed, another workspace shown), so the user's typing elsewhere
+// always reaches where it is typed; it is taken again when the window is active once more and
+// the recorder still records. Every way out of recording lets the keyboard go.
 // A chord another program holds counts as a desktop shortcut.
 class HotkeyRecorder : public QWidget
 {
@@ -48,6 +52,8 @@ public:
 
     const HotkeyAction &action() const { return m_action; }
     bool isRecording() const { return m_isRecording; }
+    // Whether the recorder holds the keyboard now.
+    bool holdsKeyboard() const { return !m_keyboardGrab.isNull(); }
     void setRecording(bool recording);
     const std::optional<PendingAssignment> &pendingAssignment() const { return m_pendingAssignment; }
 
@@ -68,12 +74,17 @@ Q_SIGNALS:
     void recordingChanged(bool recording);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     void startMonitor();
     void removeMonitor();
+    // Takes the keyboard while the monitor is installed and the window is active; lets it go
+    // otherwise.
+    void followActivation();
     void handle(QKeyEvent *event);
     void confirm(const PendingAssignment &pending);
     void refresh();

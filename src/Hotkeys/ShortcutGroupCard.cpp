@@ -49,32 +49,32 @@ ShortcutGroupCard::ShortcutGroupCard(
         line->setContentsMargins(0, 5, 0, 5);
         line->setSpacing(16);
         auto *label = new DSLabel(row.label, DS::systemFont(13, QFont::Medium), DSLabel::Tone::Primary, m_body);
-        if (bindings.heldElsewhere().contains(row.action)) {
-            // The chord is bound but never arrives: say so where the user looks for it.
-            auto *column = new QVBoxLayout;
-            column->setSpacing(2);
-            column->addWidget(label);
-            auto *note = new DSLabel(
-                HotkeyConflict::heldElsewhereText(), DS::systemFont(11), DSLabel::Tone::Secondary, m_body);
-            note->setObjectName(QStringLiteral("heldElsewhere-") + row.id);
-            note->setWrapping(true);
-            column->addWidget(note);
-            line->addLayout(column, 1);
-        } else {
-            line->addWidget(label, 1);
-        }
+        // The chord is bound but never arrives: say so where the user looks for it.
+        auto *column = new QVBoxLayout;
+        column->setSpacing(2);
+        column->addWidget(label);
+        auto *note
+            = new DSLabel(HotkeyConflict::heldElsewhereText(), DS::systemFont(11), DSLabel::Tone::Secondary, m_body);
+        note->setObjectName(QStringLiteral("heldElsewhere-") + row.id);
+        note->setWrapping(true);
+        note->setVisible(bindings.heldElsewhere().contains(row.action));
+        column->addWidget(note);
+        m_heldNotes.emplace_back(row.action, note);
+        line->addLayout(column, 1);
         line->addSpacing(16);
         auto *recorder = new HotkeyRecorder(bindings, row.action, m_body);
         recorder->setObjectName(QStringLiteral("recorder-") + row.id);
         recorder->setFixedWidth(recorderWidth);
         recorder->setAccessibleName(row.label);
-        if (bindings.heldElsewhere().contains(row.action))
-            recorder->setAccessibleDescription(HotkeyConflict::heldElsewhereText());
         line->addWidget(recorder);
         body->addLayout(line);
     }
     contentLayout()->addWidget(m_body);
     m_body->setVisible(expanded);
+    connect(&bindings, &HotkeyBindings::heldElsewhereChanged, this, [this, &bindings] {
+        for (const auto &[action, note] : m_heldNotes)
+            note->setVisible(bindings.heldElsewhere().contains(action));
+    });
 }
 
 bool ShortcutGroupCard::isExpanded() const

@@ -3,10 +3,14 @@
 #include "Hotkeys/ShortcutsView.h"
 #include "Settings/PaneCard.h"
 
+#include <utility>
+#include <vector>
+
 class ShortcutGroupHeader;
 
 // One group of the Shortcuts page as a card: the header and, while expanded, its rows (a title
-// and a chord recorder each) or its message.
+// and a chord recorder each) or its message. A row whose chord another program holds says so
+// under its title; the note follows the store in place, so a recorder in use is never rebuilt.
 class ShortcutGroupCard : public PaneCard
 {
 public:
@@ -22,6 +26,7 @@ public:
 private:
     QString m_title;
     qsizetype m_rowCount;
+    std::vector<std::pair<HotkeyAction, QWidget *>> m_heldNotes;
     ShortcutGroupHeader *m_header;
     QWidget *m_body;
 };

@@ -118,7 +118,6 @@ ShortcutsView::ShortcutsView(HotkeyBindings &bindings, LayoutStore &store, Sessi
         m_bindings.persist();
     });
     connect(&m_bindings, &HotkeyBindings::assignmentsChanged, this, &ShortcutsView::rebuild);
-    connect(&m_bindings, &HotkeyBindings::heldElsewhereChanged, this, &ShortcutsView::rebuild);
     connect(&m_store, &LayoutStore::layoutsChanged, this, &ShortcutsView::rebuild);
     connect(&m_sessions, &SessionStore::sessionsChanged, this, &ShortcutsView::rebuild);
     rebuild();
@@ -220,6 +219,8 @@ void ShortcutsView::setSeedQuery(const QString &seed)
 void ShortcutsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A chord another program held may be free by now; the page should show the truth.
+    m_bindings.askAgainForHeldChords();
     if (!event->spontaneous() && !m_seed.isEmpty())
         m_search->setText(m_seed);
 }

@@ -133,7 +133,8 @@ void WindowActions::performNow(const HotkeyAction &action)
             [&] { return QStringLiteral("Hotkey %1 ignored: no focused window").arg(action.rawKey()); });
         return;
     }
-    Log::hotkey().debug([&] { return QStringLiteral("Hotkey %1 firing").arg(action.rawKey()); });
+    Log::hotkey().debug(
+        [&] { return QStringLiteral("Hotkey %1 firing on window 0x%2").arg(action.rawKey()).arg(window->id, 0, 16); });
     if (action.runsInFullScreen() || !AXWindow::isFullscreen(*window)) {
         run(action, *window);
         return;

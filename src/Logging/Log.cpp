@@ -26,8 +26,8 @@ static QByteArray qtCategoryName(const char *category)
     return QByteArray(subsystem) + '.' + category;
 }
 
-// Debug entries are off unless QT_LOGGING_RULES turns them on, as the unified log keeps them
-// out of its store by default.
+// Debug entries are off unless QT_LOGGING_RULES turns them on: they come with every pointer
+// motion and every key of a hot key, too many to keep by default.
 Logger::Logger(const char *category)
     : m_category(QString::fromLatin1(category))
     , m_qtName(qtCategoryName(category))
@@ -68,13 +68,13 @@ void Logger::write(Level level, const QString &message) const
 PANELOOM_LOGGER(app, "app")
 PANELOOM_LOGGER(drag, "drag")
 PANELOOM_LOGGER(resize, "resize")
-PANELOOM_LOGGER(hotkey, "hotkey")
+PANELOOM_LOGGER(hotkey, "hotkeys.actions")
 PANELOOM_LOGGER(session, "session")
 PANELOOM_LOGGER(profile, "profile")
 PANELOOM_LOGGER(ax, "ax")
 PANELOOM_LOGGER(apprules, "apprules")
 PANELOOM_LOGGER(store, "store")
-PANELOOM_LOGGER(hotkeys, "Hotkeys")
+PANELOOM_LOGGER(hotkeys, "hotkeys")
 
 #undef PANELOOM_LOGGER
 

@@ -6,7 +6,10 @@
 #include <type_traits>
 #include <utility>
 
-// Named loggers, one per category, all under the subsystem "com.orvaneapp.paneloom".
+// Named loggers, one per category, all under the subsystem "com.orvaneapp.paneloom". A category
+// is the subsystem's name and its own, joined by dots: "com.orvaneapp.paneloom.drag". Parts of a
+// subsystem hang below it ("com.orvaneapp.paneloom.hotkeys.actions"), so one rule with a trailing
+// star (com.orvaneapp.paneloom.hotkeys*.debug=true) shows the whole of it.
 // Every entry goes to Qt's logging (stderr by default) and to the LogStore, which the
 // diagnostics export reads back. Messages are formatted by the caller; every argument is
 // logged in clear.
@@ -53,13 +56,15 @@ private:
 const Logger &app();
 const Logger &drag();
 const Logger &resize();
+// The window actions the hot keys run (category "hotkeys.actions").
 const Logger &hotkey();
 const Logger &session();
 const Logger &profile();
 const Logger &ax();
 const Logger &apprules();
 const Logger &store();
-// The global hot-key manager's own logger (category "Hotkeys").
+// The hot keys themselves: registration, the desktop's grabs and presses, the recorder
+// (category "hotkeys").
 const Logger &hotkeys();
 
 // The Boolean formatter: "true" or "false".

@@ -1,5 +1,6 @@
 #include "Overlay/FloatingPanel.h"
 
+#include <QBackingStore>
 #include <QWindow>
 
 #include <algorithm>
@@ -79,18 +80,38 @@ void FloatingPanel::rebuildNativeWindow()
     }
 }
 
-void FloatingPanel::prepare()
+void FloatingPanel::makeNativeWindow()
 {
-    if (isVisible())
-        return;
     winId();
     if (!m_adopted && windowHandle()) {
         m_panels.adopt(*windowHandle(), m_options);
         m_adopted = true;
     }
-    // Rendering once warms the backing store and the caches of whatever the subclass paints.
+}
+
+void FloatingPanel::prepare()
+{
+    if (isVisible())
+        return;
+    makeNativeWindow();
+    // Rendering once warms the caches of whatever the subclass paints.
     QImage scratch(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     render(&scratch);
+}
+
+void FloatingPanel::preparePixels()
+{
+    if (isVisible())
+        return;
+    makeNativeWindow();
+    QBackingStore *store = backingStore();
+    if (!store || store->size() == size())
+        return;
+    store->resize(size());
+    const QRegion all(rect());
+    store->beginPaint(all);
+    render(store->paintDevice(), QPoint(), all);
+    store->endPaint();
 }
 
 QRegion FloatingPanel::opaqueShape() const
@@ -123,13 +144,7 @@ void FloatingPanel::present()
 {
     stopFade();
     setWindowOpacity(1.0);
-    if (!m_adopted) {
-        winId();
-        if (windowHandle()) {
-            m_panels.adopt(*windowHandle(), m_options);
-            m_adopted = true;
-        }
-    }
+    makeNativeWindow();
     show();
     restack();
 }

@@ -44,6 +44,10 @@ public:
     // Makes and paints the native window once while hidden, so that the first real show is as
     // quick as later ones.
     void prepare();
+    // Makes the window's pixels while hidden and paints them once, so that the first show paints
+    // into memory that is ready. They are made again only for a new size, and kept as a shown
+    // window keeps them.
+    void preparePixels();
 
 Q_SIGNALS:
     // After a fade-out has hidden the panel.
@@ -71,6 +75,8 @@ private:
         qreal to = 0;
     };
 
+    // Made once, and again after a compositor change; known to the desktop's panels.
+    void makeNativeWindow();
     void applyForm();
     void rebuildNativeWindow();
     void startFade(qreal from, qreal to, std::chrono::milliseconds duration);

@@ -4,16 +4,18 @@
 #include "Display/ScreenSpace.h"
 #include "Logging/Log.h"
 #include "Platform/FloatingPanels.h"
+#include "Platform/ReducedMotion.h"
 #include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
 
 #include <algorithm>
 
-FocusModeController::FocusModeController(Preferences &preferences, DisplayManager &displayManager,
-    WindowSystem &windows, DesktopSystem &desktops, Scheduler &scheduler, FloatingPanels &panels,
-    SurfaceFactory makeSurface, QObject *parent)
+FocusModeController::FocusModeController(Preferences &preferences, const ReducedMotion &reducedMotion,
+    DisplayManager &displayManager, WindowSystem &windows, DesktopSystem &desktops, Scheduler &scheduler,
+    FloatingPanels &panels, SurfaceFactory makeSurface, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
+    , m_reducedMotion(reducedMotion)
     , m_displayManager(displayManager)
     , m_windows(windows)
     , m_desktops(desktops)
@@ -200,7 +202,7 @@ void FocusModeController::cutOut(const std::optional<WindowRef> &window)
 
     // Only the focus passing from one window to another glides; a window that moves or resizes,
     // or a cut-out that goes, follows at once.
-    const bool motion = m_preferences.animateSnaps() && !(reducesMotion && reducesMotion());
+    const bool motion = m_preferences.animateSnaps() && !m_reducedMotion.isReduced();
     const bool animated = motion && otherWindow && m_lastHoleAX && hole;
     m_lastHoleAX = hole;
     if (animated)

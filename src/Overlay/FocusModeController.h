@@ -22,6 +22,7 @@
 class DisplayManager;
 class FloatingPanels;
 class Preferences;
+class ReducedMotion;
 
 // Focus mode: the whole desktop dimmed (all but its docks and panels) except a rounded cut-out
 // over the focused window, which follows that window as it moves, resizes or is minimised and
@@ -49,15 +50,14 @@ public:
 
     // The window system and the desktops are followed while on; like the scheduler and the
     // panels, they must outlive the controller.
-    FocusModeController(Preferences &preferences, DisplayManager &displayManager, WindowSystem &windows,
-        DesktopSystem &desktops, Scheduler &scheduler, FloatingPanels &panels, SurfaceFactory makeSurface,
-        QObject *parent = nullptr);
+    // With `reducedMotion` the hole jumps instead of gliding.
+    FocusModeController(Preferences &preferences, const ReducedMotion &reducedMotion, DisplayManager &displayManager,
+        WindowSystem &windows, DesktopSystem &desktops, Scheduler &scheduler, FloatingPanels &panels,
+        SurfaceFactory makeSurface, QObject *parent = nullptr);
     ~FocusModeController() override;
 
     // Set by the owner; start() and stop() neither read nor change it.
     bool isOn = false;
-    // Whether the desktop asks for less motion (the hole then jumps). Unset: it does not.
-    std::function<bool()> reducesMotion;
 
     void start();
     void stop();
@@ -85,6 +85,7 @@ private:
     void updateDimAreas();
 
     Preferences &m_preferences;
+    const ReducedMotion &m_reducedMotion;
     DisplayManager &m_displayManager;
     WindowSystem &m_windows;
     DesktopSystem &m_desktops;

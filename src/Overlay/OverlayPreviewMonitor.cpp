@@ -149,6 +149,9 @@ void OverlayPreviewMonitor::updateForModifierState()
         if (self)
             self->showNow();
     });
+    // The delay is spent drawing the zones the show will bring (the first time, the panel's
+    // pictures and its window's pixels), so the zones show when it ends.
+    m_overlay.prepareShow(screenPoint(state.position));
 }
 
 void OverlayPreviewMonitor::showNow()

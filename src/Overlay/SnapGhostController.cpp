@@ -3,6 +3,7 @@
 #include "Overlay/OverlayAccent.h"
 #include "Overlay/SnapGhostGeometry.h"
 #include "Overlay/SnapGhostPanel.h"
+#include "Platform/ReducedMotion.h"
 #include "Platform/Scheduler.h"
 #include "Settings/Preferences.h"
 
@@ -19,10 +20,11 @@ constexpr std::chrono::milliseconds ghostLifetime = 500ms;
 
 } // namespace
 
-SnapGhostController::SnapGhostController(
-    const Preferences &preferences, FloatingPanels &panels, Scheduler &scheduler, QObject *parent)
+SnapGhostController::SnapGhostController(const Preferences &preferences, const ReducedMotion &reducedMotion,
+    FloatingPanels &panels, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
+    , m_reducedMotion(reducedMotion)
     , m_panels(panels)
     , m_scheduler(scheduler)
 { }
@@ -33,7 +35,7 @@ void SnapGhostController::animate(const QRectF &fromAX, const QRectF &toAX)
 {
     if (!m_preferences.animateSnaps())
         return;
-    if (reducesMotion && reducesMotion())
+    if (m_reducedMotion.isReduced())
         return;
     if (!SnapGhostGeometry::isWorthAGhost(fromAX, toAX))
         return;

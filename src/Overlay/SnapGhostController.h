@@ -9,6 +9,7 @@
 
 class FloatingPanels;
 class Preferences;
+class ReducedMotion;
 class Scheduler;
 class SnapGhostPanel;
 
@@ -22,8 +23,8 @@ class SnapGhostController : public QObject
     Q_OBJECT
 
 public:
-    SnapGhostController(
-        const Preferences &preferences, FloatingPanels &panels, Scheduler &scheduler, QObject *parent = nullptr);
+    SnapGhostController(const Preferences &preferences, const ReducedMotion &reducedMotion, FloatingPanels &panels,
+        Scheduler &scheduler, QObject *parent = nullptr);
     ~SnapGhostController() override;
 
     // A window is about to move from `fromAX` to `toAX` (window space). Called by the snap
@@ -34,14 +35,12 @@ public:
     // The ghosts on screen or about to show, oldest first.
     std::vector<SnapGhostPanel *> inFlight() const;
 
-    // Whether the desktop asks for less motion (no ghosts then). Unset: it does not.
-    std::function<bool()> reducesMotion;
-
 private:
     void start(SnapGhostPanel *panel);
     void remove(SnapGhostPanel *panel);
 
     const Preferences &m_preferences;
+    const ReducedMotion &m_reducedMotion;
     FloatingPanels &m_panels;
     Scheduler &m_scheduler;
     std::vector<std::unique_ptr<SnapGhostPanel>> m_inFlight;

@@ -10,7 +10,6 @@
 #include "Platform/WindowSystem.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -24,13 +23,13 @@ constexpr double screenInset = 8;
 } // namespace
 
 SnapPaletteController::SnapPaletteController(FloatingPanels &panels, Scheduler &scheduler,
-    PointerMonitor &pointerMonitor, WindowSystem &windows, QObject *parent)
+    PointerMonitor &pointerMonitor, WindowSystem &windows, KeyFilter closesOnKey, QObject *parent)
     : QObject(parent)
-    , pointer([] { return QPointF(QCursor::pos()); })
     , m_panels(panels)
     , m_scheduler(scheduler)
     , m_pointer(pointerMonitor)
     , m_windows(windows)
+    , m_closesOnKey(std::move(closesOnKey))
 {
     connect(&m_pointer, &PointerMonitor::buttonPressed, this, [this](int, const QPointF &at) { pressedElsewhere(at); });
     connect(&m_windows, &WindowSystem::activeWindowChanged, this, [this] {
@@ -115,7 +114,7 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
             self->returnFocus(target);
             return true;
         }
-        if (self->closesOnKey && self->closesOnKey(event)) {
+        if (self->m_closesOnKey && self->m_closesOnKey(event)) {
             Log::app().info(QStringLiteral("Snap palette closed by its hot key"));
             self->close();
             self->returnFocus(target);
@@ -148,8 +147,8 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
 
     const QList<Screen> screens = ScreenSpace::installedScreens();
     const QSizeF size(panel->size());
-    const QPointF at = origin(
-        ScreenSpace::cocoaRect(QRectF(pointer(), QSizeF(0, 0))).topLeft(), size, screens, MainScreen::of(screens));
+    const QPointF at = origin(ScreenSpace::cocoaRect(QRectF(m_pointer.state().position, QSizeF(0, 0))).topLeft(), size,
+        screens, MainScreen::of(screens));
     const QRectF frameAX = ScreenSpace::cocoaRect(QRectF(at, size));
     panel->move(frameAX.topLeft().toPoint());
     panel->fadeIn(motion ? fadeInDuration : quickFadeDuration);

@@ -43,8 +43,14 @@ public:
     static constexpr std::chrono::milliseconds keyboardRetryDelay{25};
     static constexpr std::chrono::milliseconds keyboardHoldPatience{500};
 
+    // Whether a key closes the palette besides Escape: its own hot key, which does not reach the
+    // hot keys while the palette holds the keyboard.
+    using KeyFilter = std::function<bool(const QKeyEvent &)>;
+
+    // The palette opens at the pointer as `pointerMonitor` reads it. Without `closesOnKey` only
+    // Escape closes it from the keyboard.
     SnapPaletteController(FloatingPanels &panels, Scheduler &scheduler, PointerMonitor &pointerMonitor,
-        WindowSystem &windows, QObject *parent = nullptr);
+        WindowSystem &windows, KeyFilter closesOnKey = {}, QObject *parent = nullptr);
     ~SnapPaletteController() override;
 
     // Opens a new palette at the pointer, closing an open one first. `onSnap` hears the picked
@@ -57,12 +63,6 @@ public:
     void close();
     bool isOpen() const { return m_panel != nullptr; }
     SnapPalettePanel *panel() const { return m_panel; }
-
-    // The pointer in window space. Default: the cursor's position.
-    std::function<QPointF()> pointer;
-    // Keys that close the palette besides Escape: its own hot key, which does not reach the hot
-    // keys while the palette holds the keyboard.
-    std::function<bool(const QKeyEvent &)> closesOnKey;
 
     // The panel's origin (screen space, bottom-left) for a panel of `size` centred on `point`
     // (screen space), kept 8 points inside the visible frame of the screen holding the point,
@@ -88,6 +88,7 @@ private:
     Scheduler &m_scheduler;
     PointerMonitor &m_pointer;
     WindowSystem &m_windows;
+    KeyFilter m_closesOnKey;
     // The panel holding the keyboard, and the window active when it took it.
     QPointer<SnapPalettePanel> m_keyboardHolder;
     std::optional<WindowRef> m_activeAtOpen;

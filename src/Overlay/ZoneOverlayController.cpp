@@ -4,6 +4,7 @@
 #include "Display/ScreenSpace.h"
 #include "Overlay/ZoneOverlayGeometry.h"
 #include "Persistence/LayoutStore.h"
+#include "Platform/ReducedMotion.h"
 #include "Settings/Preferences.h"
 
 #include <QPointer>
@@ -19,11 +20,13 @@ constexpr std::chrono::milliseconds panelFade = 100ms;
 } // namespace
 
 ZoneOverlayController::ZoneOverlayController(LayoutStore &layoutStore, DisplayManager &displayManager,
-    const Preferences &preferences, Scheduler &scheduler, SurfaceFactory makeSurface, QObject *parent)
+    const Preferences &preferences, const ReducedMotion &reducedMotion, Scheduler &scheduler,
+    SurfaceFactory makeSurface, QObject *parent)
     : QObject(parent)
     , m_layoutStore(layoutStore)
     , m_displayManager(displayManager)
     , m_preferences(preferences)
+    , m_reducedMotion(reducedMotion)
     , m_scheduler(scheduler)
     , m_makeSurface(std::move(makeSurface))
 { }
@@ -197,6 +200,22 @@ void ZoneOverlayController::preparePanels()
     }
 }
 
+void ZoneOverlayController::prepareShow(const QPointF &point)
+{
+    if (m_activeScreen)
+        return;
+    const std::optional<Lookup> found = lookUp(point);
+    if (!found)
+        return;
+    ZoneOverlaySurface &p = panel(found->screen, found->uuid);
+    if (p.isVisible())
+        return;
+    // As the show will have it, less its entrance, which the show itself begins.
+    p.setContent(content(found->screen, found->layout,
+        ZoneOverlayGeometry::hitZone(point, found->screen.visibleFrame, found->layout), {}));
+    p.drawAhead();
+}
+
 void ZoneOverlayController::applyAppearance(const std::optional<QPalette> &appearance)
 {
     m_pendingAppearance = appearance;
@@ -218,10 +237,16 @@ ZoneOverlaySurface &ZoneOverlayController::panel(const Screen &screen, const QSt
 
 void ZoneOverlayController::update(ZoneOverlaySurface &panel, const Screen &screen, const Layout &layout)
 {
+    panel.setContent(content(screen, layout, m_hoveredZoneID, selectedZoneIDs));
+}
+
+ZoneOverlayContent ZoneOverlayController::content(const Screen &screen, const Layout &layout,
+    const std::optional<QUuid> &hovered, const QSet<QUuid> &selected) const
+{
     ZoneOverlayContent content;
     content.zones = layout.zones;
-    content.hoveredZoneID = m_hoveredZoneID;
-    content.selectedZoneIDs = selectedZoneIDs;
+    content.hoveredZoneID = hovered;
+    content.selectedZoneIDs = selected;
     content.visibleFrameInPanel = ZoneOverlayGeometry::visibleFrameInPanel(screen);
     content.showNumbers = m_preferences.showZoneNumbers();
     content.opacity = m_preferences.overlayOpacity();
@@ -229,9 +254,9 @@ void ZoneOverlayController::update(ZoneOverlaySurface &panel, const Screen &scre
     content.screenMargin = m_preferences.screenMargin();
     if (m_preferences.useCustomAccent())
         content.accent = m_preferences.customAccent();
-    content.motion = m_preferences.animateSnaps() && !(reducesMotion && reducesMotion());
+    content.motion = m_preferences.animateSnaps() && !m_reducedMotion.isReduced();
     content.entranceID = m_entranceID;
-    panel.setContent(content);
+    return content;
 }
 
 void ZoneOverlayController::present(const Screen &screen, const QString &uuid)

@@ -20,6 +20,7 @@
 class DisplayManager;
 class LayoutStore;
 class Preferences;
+class ReducedMotion;
 
 // The zones of a display's layout drawn over that display while the user snaps a window, and the
 // questions snapping asks of them: the zone under the pointer, the zones collected for a span,
@@ -37,12 +38,11 @@ public:
     // Makes the panel of a display, the first time that display's overlay is shown.
     using SurfaceFactory = std::function<std::unique_ptr<ZoneOverlaySurface>(const Screen &screen)>;
 
+    // With `reducedMotion` the tiles show at once.
     ZoneOverlayController(LayoutStore &layoutStore, DisplayManager &displayManager, const Preferences &preferences,
-        Scheduler &scheduler, SurfaceFactory makeSurface, QObject *parent = nullptr);
+        const ReducedMotion &reducedMotion, Scheduler &scheduler, SurfaceFactory makeSurface,
+        QObject *parent = nullptr);
     ~ZoneOverlayController() override;
-
-    // Whether the desktop asks for less motion (tiles then show at once). Unset: it does not.
-    std::function<bool()> reducesMotion;
 
     // Shows the effective layout of the display under `point` with the zone under it highlighted.
     void show(const QPointF &point);
@@ -69,6 +69,10 @@ public:
     // Makes the panels of every display now and paints them once, so that the first show does
     // not wait for a window to be made.
     void preparePanels();
+    // Draws, while the panel is hidden, what show(point) will draw, so that the show that follows
+    // waits for nothing: the hold-to-preview monitor spends its delay on it. Nothing is shown and
+    // nothing of the controller's state changes.
+    void prepareShow(const QPointF &point);
 
     // The zones collected for a multi-zone snap; the drag monitor reads and writes them.
     QSet<QUuid> selectedZoneIDs;
@@ -90,6 +94,8 @@ private:
     std::optional<Lookup> lookUp(const QPointF &point) const;
     ZoneOverlaySurface &panel(const Screen &screen, const QString &uuid);
     void update(ZoneOverlaySurface &panel, const Screen &screen, const Layout &layout);
+    ZoneOverlayContent content(const Screen &screen, const Layout &layout, const std::optional<QUuid> &hovered,
+        const QSet<QUuid> &selected) const;
     // Shows the panel with the active state: an entrance from hidden, a plain redraw otherwise.
     void present(const Screen &screen, const QString &uuid);
     void cancelPreviewHide();
@@ -97,6 +103,7 @@ private:
     LayoutStore &m_layoutStore;
     DisplayManager &m_displayManager;
     const Preferences &m_preferences;
+    const ReducedMotion &m_reducedMotion;
     Scheduler &m_scheduler;
     SurfaceFactory m_makeSurface;
 

@@ -58,6 +58,14 @@ void ZoneOverlayPanel::fadeOut(std::chrono::milliseconds duration)
         m_fadingOut = false;
 }
 
+void ZoneOverlayPanel::drawAhead()
+{
+    if (QWidget::isVisible())
+        return;
+    m_view->drawAhead();
+    preparePixels();
+}
+
 void ZoneOverlayPanel::setAppearance(const std::optional<QPalette> &palette)
 {
     setPalette(palette.value_or(QPalette()));

@@ -27,6 +27,7 @@ public:
     void fadeOut(std::chrono::milliseconds duration) override;
     void setAppearance(const std::optional<QPalette> &palette) override;
     void prepare() override { FloatingPanel::prepare(); }
+    void drawAhead() override;
 
 protected:
     QRegion opaqueShape() const override;

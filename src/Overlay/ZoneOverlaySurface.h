@@ -29,6 +29,9 @@ public:
     virtual void fadeOut(std::chrono::milliseconds duration) = 0;
     // Makes and paints the native window while hidden, so that the first show is quick.
     virtual void prepare() = 0;
+    // Draws the content set last, while hidden, into pictures and window pixels the next show
+    // then only puts on screen. What it draws stays for the shows that follow.
+    virtual void drawAhead() = 0;
     // None follows the application's appearance.
     virtual void setAppearance(const std::optional<QPalette> &palette) = 0;
 };

@@ -413,6 +413,12 @@ QImage ZoneOverlayView::drawTile(const QSize &size, int state) const
     return image;
 }
 
+void ZoneOverlayView::drawAhead() const
+{
+    for (int i = 0; i < m_tiles.size(); ++i)
+        image(m_tiles[i], i, m_tiles[i].state);
+}
+
 void ZoneOverlayView::paintNumber(QPainter &p, const QRectF &r, int index, int state) const
 {
     const QFont f = DS::systemFont(int(numberSize), QFont::DemiBold);

@@ -38,6 +38,8 @@ public:
     void setOpaqueForm(bool opaque);
     bool isOpaqueForm() const { return m_opaque; }
     QRegion shape() const;
+    // Draws each tile's picture for its state now, as the next paint will want it.
+    void drawAhead() const;
 
     bool isAnimating() const { return m_timer != 0; }
     // The tile of each zone as drawn now: its rectangle at rest, scale and opacity.

@@ -20,6 +20,11 @@ std::optional<QList<WindowSession>> decodeScenes(const QJsonDocument &document, 
     return sessions;
 }
 
+bool newerFirst(const WindowSession &a, const WindowSession &b)
+{
+    return a.capturedAt > b.capturedAt;
+}
+
 } // namespace
 
 SessionStore::SessionStore(QString filePath, QObject *parent)
@@ -28,14 +33,15 @@ SessionStore::SessionStore(QString filePath, QObject *parent)
           {QStringLiteral("Scenes file"), QStringLiteral("starting with no scenes"),
               QStringLiteral("starting with no scenes and not saving over it"),
               QStringLiteral("SessionStore save failed")})
-{
-    load();
-}
+{ }
 
 SessionStore::~SessionStore() = default;
 
-void SessionStore::load()
+void SessionStore::readOnce() const
 {
+    if (m_read)
+        return;
+    m_read = true;
     const std::optional<QJsonDocument> document = m_file.read();
     if (!document)
         return;
@@ -45,19 +51,28 @@ void SessionStore::load()
         m_file.reject(error);
         return;
     }
-    setSessions(std::move(*sessions));
-    sortByCapturedAt();
+    m_sessions = std::move(*sessions);
+    std::stable_sort(m_sessions.begin(), m_sessions.end(), newerFirst);
+}
+
+void SessionStore::load()
+{
+    if (m_read)
+        return;
+    readOnce();
+    if (!m_sessions.isEmpty())
+        Q_EMIT sessionsChanged();
 }
 
 void SessionStore::sortByCapturedAt()
 {
-    std::stable_sort(m_sessions.begin(), m_sessions.end(),
-        [](const WindowSession &a, const WindowSession &b) { return a.capturedAt > b.capturedAt; });
+    std::stable_sort(m_sessions.begin(), m_sessions.end(), newerFirst);
     Q_EMIT sessionsChanged();
 }
 
 void SessionStore::setSessions(QList<WindowSession> sessions)
 {
+    readOnce();
     if (sessions == m_sessions)
         return;
     m_sessions = std::move(sessions);
@@ -66,6 +81,7 @@ void SessionStore::setSessions(QList<WindowSession> sessions)
 
 void SessionStore::upsert(WindowSession session)
 {
+    readOnce();
     const auto existing = std::find_if(
         m_sessions.begin(), m_sessions.end(), [&](const WindowSession &stored) { return stored.id == session.id; });
     if (existing != m_sessions.end())
@@ -79,6 +95,7 @@ void SessionStore::upsert(WindowSession session)
 
 void SessionStore::deleteSession(QUuid id)
 {
+    readOnce();
     m_sessions.removeIf([&](const WindowSession &session) { return session.id == id; });
     Q_EMIT sessionsChanged();
     save();
@@ -87,6 +104,7 @@ void SessionStore::deleteSession(QUuid id)
 
 void SessionStore::rename(QUuid id, QString to)
 {
+    readOnce();
     const auto existing = std::find_if(
         m_sessions.begin(), m_sessions.end(), [&](const WindowSession &session) { return session.id == id; });
     if (existing == m_sessions.end())
@@ -98,6 +116,7 @@ void SessionStore::rename(QUuid id, QString to)
 
 void SessionStore::setLaunchMissingApps(QUuid id, bool launchMissingApps)
 {
+    readOnce();
     const auto existing = std::find_if(
         m_sessions.begin(), m_sessions.end(), [&](const WindowSession &session) { return session.id == id; });
     if (existing == m_sessions.end())
@@ -109,6 +128,7 @@ void SessionStore::setLaunchMissingApps(QUuid id, bool launchMissingApps)
 
 void SessionStore::save()
 {
+    readOnce();
     QString error;
     JsonCodec::ObjectWriter out(&error);
     out.list("sessions", m_sessions);

@@ -10,16 +10,18 @@
 #include <QUuid>
 
 // The user's scenes, newest capture first, and the only writer of sessions.json. The file is
-// read once, at construction; every change rewrites it whole (dates in UTC, whole seconds).
-// Operations that change the list notify sessionsChanged every time; assigning a whole list
-// notifies only when it differs. sessionDeleted follows the save of a deletion; its slots may
-// call back into the store.
+// read once, when the scenes are first asked for or changed, or when load() says so: a file of
+// many thousands of scenes then costs nothing before the program shows its window (the shell
+// has it read once the window is painted). Every change rewrites it whole (dates in UTC, whole
+// seconds). Operations that change the list notify sessionsChanged every time; assigning a whole
+// list notifies only when it differs. sessionDeleted follows the save of a deletion; its slots
+// may call back into the store.
 class SessionStore : public QObject
 {
     Q_OBJECT
 public:
-    // Creates the file's folder when missing and loads the file. A missing file gives an empty
-    // list. A file that exists but cannot be read or decoded is renamed to
+    // Creates the file's folder when missing; the file is read later (above). A missing file
+    // gives an empty list. A file that exists but cannot be read or decoded is renamed to
     // "<file>.unreadable-<yyyyMMdd-HHmmss>" and logged, and the list starts empty; if it cannot
     // be renamed, the store refuses to save over it.
     explicit SessionStore(QString filePath = DataFolder::sessionsFile(), QObject *parent = nullptr);
@@ -27,7 +29,15 @@ public:
 
     const QString &fileURL() const { return m_file.path(); }
 
-    const QList<WindowSession> &sessions() const { return m_sessions; }
+    // Reads the file now, if it was not read yet; notifies sessionsChanged when that brought
+    // scenes.
+    void load();
+
+    const QList<WindowSession> &sessions() const
+    {
+        readOnce();
+        return m_sessions;
+    }
     // Replaces the list as given: no sorting, no saving.
     void setSessions(QList<WindowSession> sessions);
 
@@ -49,9 +59,13 @@ Q_SIGNALS:
     void sessionDeleted(const QUuid &sessionID);
 
 private:
-    void load();
+    // Reads the file the first time only; whoever asks gets the scenes, so nobody has seen the
+    // list before and nobody needs to be told.
+    void readOnce() const;
     void sortByCapturedAt();
 
-    QList<WindowSession> m_sessions;
-    StoreFile m_file;
+    // Filled by the first read, which may come from a reader of the list.
+    mutable QList<WindowSession> m_sessions;
+    mutable StoreFile m_file;
+    mutable bool m_read = false;
 };

@@ -57,11 +57,37 @@ QString StoreFile::asideName() const
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
+std::unique_ptr<FileLock> StoreFile::lock()
+{
+    const QString path = m_path + QStringLiteral(".lock");
+    auto lock = std::make_unique<FileLock>(path, lockWait);
+    if (lock->isHeld()) {
+        if (m_lockFailing) {
+            m_lockFailing = false;
+            m_log.notice(QStringLiteral("%1: the lock %2 is taken again").arg(m_texts.what, path));
+        }
+        return lock;
+    }
+    // One line while it lasts: a folder that refuses the lock file refuses it at every save.
+    if (!m_lockFailing) {
+        m_lockFailing = true;
+        m_log.error(QStringLiteral("%1: the lock %2 was not taken (%3); going on without it")
+                        .arg(m_texts.what, path, lock->error()));
+    }
+    return nullptr;
+}
+
 std::optional<QJsonDocument> StoreFile::read()
 {
+    // What was read and the stamp it is remembered with must be the same file.
+    const std::unique_ptr<FileLock> held = lock();
     const UserFile::ReadResult file = UserFile::read(m_path, maxBytes);
-    if (file.status == UserFile::ReadResult::Status::Missing)
+    if (file.status == UserFile::ReadResult::Status::Missing) {
+        // The store starts from nothing: what another copy writes before this one first saves is
+        // joined, not written over.
+        remember(QJsonDocument(), QJsonDocument());
         return std::nullopt;
+    }
     if (file.status == UserFile::ReadResult::Status::Unreadable) {
         reject(file.error);
         return std::nullopt;
@@ -117,6 +143,8 @@ std::optional<QJsonDocument> StoreFile::withOthersChanges(const QJsonDocument &o
     if (!m_ours || !m_inFile || *m_inFile == *m_ours)
         return std::nullopt;
     const auto value = [](const QJsonDocument &document) {
+        if (document.isNull())
+            return QJsonValue(QJsonValue::Undefined);
         return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     };
     const QJsonValue merged = JsonMerge::threeWay(value(*m_ours), value(ours), value(*m_inFile));
@@ -169,6 +197,9 @@ bool StoreFile::save(const std::optional<QByteArray> &bytes, const QString &enco
         return false;
     }
     const QJsonDocument ours = QJsonDocument::fromJson(*bytes);
+    // From finding what the other copy wrote to remembering what this one wrote, the other
+    // copy must not write: its change would be neither joined nor noticed later.
+    const std::unique_ptr<FileLock> held = lock();
     const std::optional<QJsonDocument> joined = ours.isNull() ? std::nullopt : withOthersChanges(ours);
     if (!m_writable) {
         saveFailed(QStringLiteral("the file could not be read at start-up nor kept aside, so it is not overwritten"));

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Logging/Log.h"
+#include "Persistence/FileLock.h"
 #include "Persistence/UserFile.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QString>
 
+#include <chrono>
+
+#include <memory>
 #include <optional>
 
 // The JSON file behind a store (library, scenes, user defaults): read once at start-up, rewritten
@@ -17,10 +21,18 @@
 //
 // Another copy of the program (on another display, with the same home folder) may write the file
 // too. A save that finds the file changed since this store last read or wrote it joins both
-// sets of changes (JsonMerge) instead of writing over the other's.
+// sets of changes (JsonMerge) instead of writing over the other's. Finding, joining and writing
+// happen under a lock on a file beside the store ("<file>.lock", FileLock), so the other copy
+// cannot write in between; a lock not taken within `lockWait` (the other copy hangs, or the
+// folder refuses the lock file) is logged and the save goes on without it, as it would with no
+// other copy.
 class StoreFile
 {
 public:
+    // Long enough for the other copy to write a large file, short enough that a copy that hangs
+    // holding the lock stalls a save only briefly.
+    static constexpr std::chrono::milliseconds lockWait{3000};
+
     // The most a store file may hold. One bound for reading and for writing, so a file the
     // program writes is always one it reads back at the next start; whatever adds to a store in
     // bulk (an import) checks its result against it too.
@@ -76,6 +88,8 @@ private:
 
     QString asideName() const;
     void saveFailed(const QString &error);
+    // Takes the lock beside the file; without it (logged) the caller goes on unlocked.
+    std::unique_ptr<FileLock> lock();
 
     QString m_path;
     const Log::Logger &m_log;
@@ -83,7 +97,9 @@ private:
     bool m_writable = true;
     bool m_originalKept = false;
     bool m_failing = false;
-    // What this store's own data was at the last read or save, and the file as it was then.
+    bool m_lockFailing = false;
+    // What this store's own data was at the last read or save, and the file as it was then (null
+    // documents: there was no file).
     std::optional<QJsonDocument> m_ours;
     std::optional<QJsonDocument> m_inFile;
     std::optional<Stamp> m_stamp;

@@ -40,6 +40,8 @@ public:
 Q_SIGNALS:
     // The server moved or resized a followed window.
     void frameReported(WindowRef window, const QRectF &frame);
+    // A followed window was closed, destroyed or withdrawn: nobody drags it any more.
+    void windowGone(WindowRef window);
     // A window asked the window manager to move it interactively, with the pointer or the
     // keyboard (its own title bar was grabbed). Reported for any window.
     void moveRequested(WindowRef window);

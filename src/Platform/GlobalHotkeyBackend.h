@@ -1,16 +1,18 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
+#include <QObject>
 
-// System-wide hot keys, as the hot-key manager needs them from the desktop. A chord is a macOS
-// virtual key code and a Carbon modifier mask (command 0x0100, shift 0x0200, option 0x0800,
-// control 0x1000), exactly as stored; the backend maps it to the desktop's keys.
-class GlobalHotkeyBackend
+#include <cstdint>
+
+// System-wide hot keys, as the hot-key manager needs them from the desktop. A chord comes as the
+// settings file stores it (Hotkeys/Hotkey.h): a key number by position and a mask of modifier
+// roles (Super 0x0100, Shift 0x0200, Alt 0x0800, Control 0x1000); the backend finds the key and
+// the modifier bits they stand for on the desktop it runs on.
+class GlobalHotkeyBackend : public QObject
 {
+    Q_OBJECT
 public:
     using HotkeyId = std::uint32_t;
-    using PressHandler = std::function<void(HotkeyId)>;
 
     // Status of a registration. Other values are the desktop's own error codes (on X11 the X
     // error code of the refused grab).
@@ -22,7 +24,7 @@ public:
     // The desktop offers no global hot keys (on X11: no connection to the X server).
     static constexpr int unavailable = -2;
 
-    virtual ~GlobalHotkeyBackend() = default;
+    using QObject::QObject;
 
     // Makes the chord a system-wide hot key that reports `id` when pressed. Returns noError or
     // the reason it was refused; a refused chord leaves nothing registered behind.
@@ -33,8 +35,11 @@ public:
     // is not another program's). Nothing is left registered by asking.
     virtual bool isHeldElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers) = 0;
 
-    // Presses of registered hot keys are reported to the handler, once per press however long
-    // the chord is held. Without a handler, presses are dropped.
-    virtual void installPressHandler(PressHandler handler) = 0;
-    virtual void removePressHandler() = 0;
+Q_SIGNALS:
+    // A registered hot key was pressed: once per press however long the chord is held. Emitted
+    // from the desktop's event handling; a listener that acts on it defers the work.
+    void pressed(GlobalHotkeyBackend::HotkeyId id);
+    // The keyboard mapping changed (another keymap, layout or modifier map): a chord may now sit
+    // on other keys, and one another program held may be free.
+    void keyboardChanged();
 };

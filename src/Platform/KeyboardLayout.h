@@ -6,7 +6,7 @@
 #include <optional>
 
 // The keyboard layout that is active at this moment, as far as the hot-key code needs it. Keys
-// are named by macOS virtual key codes (the position-based codes chords are stored with); the
+// are named by the position-based key numbers chords are stored with (Hotkeys/Hotkey.h); the
 // platform maps them to its own keys.
 class KeyboardLayout
 {
@@ -17,7 +17,7 @@ public:
     // none when the layout has no such key or the key produces nothing printable.
     virtual std::optional<QString> keyText(std::uint32_t macKeyCode) const = 0;
 
-    // The macOS virtual key code of the key that the platform reports with `nativeScanCode`
-    // (on X11 the X keycode of a key event), or none for a key that has no such code.
+    // The stored key number of the key that the platform reports with `nativeScanCode` (on X11
+    // the X keycode of a key event), or none for a key that has no number.
     virtual std::optional<std::uint32_t> macKeyCode(std::uint32_t nativeScanCode) const = 0;
 };

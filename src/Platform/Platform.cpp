@@ -40,12 +40,12 @@ public:
 
 class NullHotkeys final : public GlobalHotkeyBackend
 {
+    Q_OBJECT
+
 public:
     int registerHotkey(HotkeyId, std::uint32_t, std::uint32_t) override { return unavailable; }
     void unregisterHotkey(HotkeyId) override { }
     bool isHeldElsewhere(std::uint32_t, std::uint32_t) override { return false; }
-    void installPressHandler(PressHandler) override { }
-    void removePressHandler() override { }
 };
 
 class NullPointerMonitor final : public PointerMonitor

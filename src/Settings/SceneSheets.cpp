@@ -1,6 +1,7 @@
 #include "Settings/SceneSheets.h"
 
 #include "Editor/ProminentButton.h"
+#include "Localization/DateText.h"
 #include "Localization/L10n.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -77,10 +77,7 @@ SceneNameSheet *SceneNameSheet::rename(
 
 QString SceneNameSheet::suggestedName()
 {
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::ShortFormat);
+    return DateText::mediumDateShortTime(QDateTime::currentDateTime());
 }
 
 void SceneNameSheet::submit()

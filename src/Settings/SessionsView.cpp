@@ -1,5 +1,6 @@
 #include "Settings/SessionsView.h"
 
+#include "Localization/DateText.h"
 #include "Localization/L10n.h"
 #include "Persistence/SessionStore.h"
 #include "Settings/CardList.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -139,11 +139,7 @@ QString SessionsView::subtitle(const WindowSession &scene)
     const QString counts = L10n::text("%1 in %2")
                                .arg(L10n::plural("%n window", "%n windows", scene.windows.size()),
                                    L10n::plural("%n app", "%n apps", apps.size()));
-    const QLocale locale;
-    const QDateTime local = scene.capturedAt.toLocalTime();
-    const QString date = locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(local.time(), QLocale::ShortFormat);
-    return L10n::text("%1 • Saved %2").arg(counts, date);
+    return L10n::text("%1 • Saved %2").arg(counts, DateText::mediumDateShortTime(scene.capturedAt));
 }
 
 bool SessionsView::showsEmptyState() const

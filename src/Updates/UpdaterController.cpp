@@ -6,13 +6,7 @@
 
 UpdaterController::UpdaterController(QObject *parent)
     : QObject(parent)
-{
-    present = [](const QString &title, const QString &text) {
-        auto *box = new DSMessage(title, title, text);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    };
-}
+{ }
 
 QString UpdaterController::checkTitle()
 {
@@ -29,6 +23,7 @@ QString UpdaterController::checkText()
 void UpdaterController::checkForUpdates(QObject *sender)
 {
     Q_UNUSED(sender);
-    if (present)
-        present(checkTitle(), checkText());
+    auto *box = new DSMessage(checkTitle(), checkTitle(), checkText());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }

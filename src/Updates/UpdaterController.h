@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 // The program never updates itself: it looks for, downloads and runs nothing, and a newer version
 // is one built from newer sources. The wrapper keeps the place where an in-app updater would sit,
 // and a manual check tells the user so.
@@ -17,14 +15,11 @@ public:
 
     explicit UpdaterController(QObject *parent = nullptr);
 
-    // Says where a newer version comes from. `sender` is the menu item (or none); no
-    // mechanism here needs it.
+    // Says where a newer version comes from, in a message that does not block the program.
+    // `sender` is the menu item (or none); no mechanism here needs it.
     void checkForUpdates(QObject *sender);
 
     // The title and text of the answer to a manual check.
     static QString checkTitle();
     static QString checkText();
-
-    // Shows the answer; by default a non-modal message in the design system. Tests replace it.
-    std::function<void(const QString &title, const QString &text)> present;
 };

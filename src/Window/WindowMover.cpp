@@ -69,6 +69,14 @@ void move(WindowRef window, const QRectF &toAXRect, SnapFeedback *feedback)
         if (const auto from = AXWindow::frame(window))
             feedback->report(*from, toAXRect);
     }
+    Log::ax().debug([&] {
+        return QStringLiteral("Moving window 0x%1 to (%2, %3, %4 x %5)")
+            .arg(window.id, 0, 16)
+            .arg(toAXRect.x())
+            .arg(toAXRect.y())
+            .arg(toAXRect.width())
+            .arg(toAXRect.height());
+    });
     applyImmediate(window, toAXRect);
     Platform::scheduler().after(recheckDelay, [window, toAXRect] { recheck(window, toAXRect); });
 }

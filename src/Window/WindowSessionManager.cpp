@@ -16,13 +16,14 @@
 #include <algorithm>
 
 WindowSessionManager::WindowSessionManager(SessionStore &store, DisplayManager &displayManager, WindowSystem &windows,
-    Scheduler &scheduler, std::optional<QString> ownAppId, QObject *parent)
+    Scheduler &scheduler, std::optional<QString> ownAppId, Applications::Launcher launcher, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_displayManager(displayManager)
     , m_windows(windows)
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
+    , m_launcher(std::move(launcher))
 { }
 
 // ---------------------------------------------------------------------------------------------
@@ -301,7 +302,7 @@ void WindowSessionManager::applyRect(const CapturedWindow &capture, WindowRef wi
 Applications::LaunchOutcome WindowSessionManager::launchAndPlace(
     const QString &bundleID, const QList<CapturedWindow> &captures)
 {
-    const Applications::LaunchResult result = launcher ? launcher(bundleID) : Applications::LaunchResult{};
+    const Applications::LaunchResult result = m_launcher ? m_launcher(bundleID) : Applications::LaunchResult{};
     switch (result.outcome) {
     case Applications::LaunchOutcome::NotInstalled:
         Log::session().info(QStringLiteral("Scene: %1 isn't installed; skipping").arg(bundleID));

@@ -46,12 +46,11 @@ public:
 
     // `windows` is read for capture and matching, `scheduler` paces the launches; both must outlive
     // the manager. `ownAppId` is this program's application id; its windows are never captured.
+    // `launcher` starts a missing application by id (the shell gives the desktop-entry launcher);
+    // without one, nothing is launched.
     WindowSessionManager(SessionStore &store, DisplayManager &displayManager, WindowSystem &windows,
-        Scheduler &scheduler, std::optional<QString> ownAppId = std::nullopt, QObject *parent = nullptr);
-
-    // Starts an application by id (the shell gives it the desktop-entry launcher); without one,
-    // nothing is launched.
-    Applications::Launcher launcher;
+        Scheduler &scheduler, std::optional<QString> ownAppId = std::nullopt, Applications::Launcher launcher = {},
+        QObject *parent = nullptr);
 
     // Captures every window, stores the new scene (SessionStore::upsert) and returns it.
     WindowSession capture(const QString &named);
@@ -90,4 +89,5 @@ private:
     WindowSystem &m_windows;
     Scheduler &m_scheduler;
     std::optional<QString> m_ownAppId;
+    Applications::Launcher m_launcher;
 };

@@ -11,7 +11,8 @@
 
 // The coordinate conversions and the zone-to-frame rule that every placement shares.
 //
-// Window space ("AX") and screen space ("Cocoa") are those of Display/ScreenSpace.h.
+// Window space ("AX" in names) and screen space ("cocoa" in names) are those of
+// Display/ScreenSpace.h.
 //
 // A fractional rectangle is x, y, width, height as fractions of a display's visible frame, origin
 // top-left; a whole display is (0, 0, 1, 1).

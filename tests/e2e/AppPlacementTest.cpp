@@ -145,13 +145,13 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
     ASSERT_NO_FATAL_FAILURE(startWith(Layout::threeColumns()));
     writeEntry(QStringLiteral("xlogo"), "xlogo -geometry 320x240+600+400");
     SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
-    WindowSessionManager manager(sessions, *displays, platform->windows(), *scheduler);
-    manager.launcher = [this](const QString &id) {
-        AppLauncher::Result result = AppLauncher::launch(id);
-        if (result.pid > 0)
-            launchedPids << result.pid;
-        return result;
-    };
+    WindowSessionManager manager(
+        sessions, *displays, platform->windows(), *scheduler, std::nullopt, [this](const QString &id) {
+            AppLauncher::Result result = AppLauncher::launch(id);
+            if (result.pid > 0)
+                launchedPids << result.pid;
+            return result;
+        });
     int hookCalls = 0;
     QObject::connect(&manager, &WindowSessionManager::willLaunchApps, &manager, [&] { ++hookCalls; });
 

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         // Each key's handling is a debug entry: the mark that a chord has been acted on.
-        QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkey.debug=true"));
+        QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkeys.actions.debug=true"));
     }
     void TearDown() override
     {
@@ -41,7 +41,7 @@ TEST_F(DesktopElements, AFocusedDesktopWindowIsNotMovedByTheChords)
         chord(keys);
         // Acted on, and whatever the action set off for later has run too.
         ASSERT_TRUE(
-            eventually([&] { return !log.messages(QStringLiteral("hotkey"), Log::Level::Debug).isEmpty(); }, 10s));
+            eventually([&] { return !log.messages(Log::hotkey().category(), Log::Level::Debug).isEmpty(); }, 10s));
         ASSERT_TRUE(delayedTasksRan(10s));
         EXPECT_EQ(x.outerFrame(desktop->window), before) << describe(x.outerFrame(desktop->window));
     }

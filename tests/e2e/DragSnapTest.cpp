@@ -170,6 +170,18 @@ protected:
         button(false);
     }
 
+    // Grabs the window's title bar, moves it a little, presses Shift once the move has begun and
+    // carries the window on to `to`, the button and Shift still down.
+    void shiftDragTo(std::uint32_t window, const QPoint &to)
+    {
+        const QPoint grip = titleBar(window);
+        xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+        button(true);
+        ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
+        key(true, "shift");
+        ASSERT_NO_FATAL_FAILURE(glideTo(to));
+    }
+
     void expectFrame(std::uint32_t window, const QRect &expected)
     {
         EXPECT_TRUE(RunningProgram::waitUntil([&] { return x.outerFrame(window) == expected; }, 10s))
@@ -206,12 +218,7 @@ TEST_P(DragSnapZone, ShiftPressedMidMoveSnapsIntoTheZoneUnderTheRelease)
     ASSERT_NO_FATAL_FAILURE(startProgram({.compositor = GetParam()}));
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
 
-    const QPoint grip = titleBar(logo->window);
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-    button(true);
-    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
-    key(true, "shift");
-    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
     EXPECT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s)) << "the overlay shows the zones";
     button(false);
     key(false, "shift");
@@ -238,12 +245,7 @@ TEST_P(DragSnapEscape, EscapeCancelsTheMoveAndTheSnap)
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
     const QRect before = *x.outerFrame(logo->window);
 
-    const QPoint grip = titleBar(logo->window);
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-    button(true);
-    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
-    key(true, "shift");
-    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
     ASSERT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s))
         << RunningProgram::log(home).toStdString();
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
@@ -263,6 +265,45 @@ TEST_P(DragSnapEscape, EscapeCancelsTheMoveAndTheSnap)
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnapEscape,
     ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM, XSession::WindowManager::Xfwm4),
+    [](const ::testing::TestParamInfo<XSession::WindowManager> &info) {
+        return XSession::name(info.param).toStdString();
+    });
+
+// The dragged window's program ends in the middle of a snap-drag, the button still down: the
+// overlay goes with the window, and the release that follows snaps nothing.
+class DragSnapClosed : public DragSnap, public ::testing::WithParamInterface<XSession::WindowManager>
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startSession({.manager = GetParam()})); }
+};
+
+TEST_P(DragSnapClosed, TheOverlayGoesWithTheDraggedWindowAndTheReleaseSnapsNothing)
+{
+    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
+    ASSERT_TRUE(logo);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+
+    ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s))
+        << RunningProgram::log(home).toStdString();
+    x.stopClient(*logo);
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !overlayShown(); }, 10s))
+        << "the overlay stays after the window closed\n"
+        << RunningProgram::log(home).toStdString();
+    ASSERT_NO_FATAL_FAILURE(glideTo({920, 560}, 2));
+    EXPECT_FALSE(overlayShown()) << "the rest of the press shows nothing";
+    const qsizetype released = releasesWithoutSnap();
+    button(false);
+    key(false, "shift");
+    expectReleasedWithoutSnap(released);
+    const QString log = RunningProgram::log(home);
+    EXPECT_FALSE(log.contains(QStringLiteral("Snap to zone"))) << log.toStdString();
+    EXPECT_FALSE(overlayShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnapClosed,
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM),
     [](const ::testing::TestParamInfo<XSession::WindowManager> &info) {
         return XSession::name(info.param).toStdString();
     });
@@ -383,12 +424,7 @@ TEST_F(DragSnap, IgnoredApplicationNeverGetsTheOverlay)
     ASSERT_NO_FATAL_FAILURE(startProgram({.ignoredAppId = application->appId}));
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
 
-    const QPoint grip = titleBar(logo->window);
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-    button(true);
-    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
-    key(true, "shift");
-    ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
+    ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
     const qsizetype released = releasesWithoutSnap();
     button(false);
     key(false, "shift");

@@ -1,3 +1,4 @@
+#include "Persistence/LayoutStore.h"
 #include "support/AccessibleSession.h"
 #include "support/MainWindowSession.h"
 #include "support/DesktopInput.h"
@@ -35,11 +36,12 @@ QJsonArray firstZoneRect(const QString &path, const QString &name)
     return {};
 }
 
-// Every zone tile's extents on the screen, in zone order; empty when one is missing.
-QList<QRect> zoneExtents(pid_t pid)
+// Every zone tile's extents on the screen, in zone order, for zones that all have names; empty
+// when one is missing.
+QList<QRect> zoneExtents(pid_t pid, int zones = zoneCount)
 {
     QList<QRect> extents;
-    for (int i = 1; i <= zoneCount; ++i) {
+    for (int i = 1; i <= zones; ++i) {
         const QString prefix = QStringLiteral("Zone %1,").arg(i);
         const auto zone = AccessibleTree::find(
             pid, [&](const AccessibleTree::Element &e) { return e.name.startsWith(prefix); }, 5s);
@@ -48,6 +50,16 @@ QList<QRect> zoneExtents(pid_t pid)
         extents.append(zone->extents);
     }
     return extents;
+}
+
+// The extents of the canvas, then of every zone tile.
+QList<QRect> canvasAndZones(pid_t pid, const QString &layoutName, int zones)
+{
+    const auto canvas = AccessibleTree::findNamed(pid, QString::fromUtf8("Layout canvas — ") + layoutName, {}, 5s);
+    const QList<QRect> tiles = zoneExtents(pid, zones);
+    if (!canvas || tiles.isEmpty())
+        return {};
+    return QList<QRect>{canvas->extents} + tiles;
 }
 
 std::string listed(const QList<QRect> &rects)
@@ -60,19 +72,12 @@ std::string listed(const QList<QRect> &rects)
 
 } // namespace
 
-TEST(EditorSelection, SelectingAZoneMovesNoZoneAndAPressOnItsCornerResizesIt)
-{
-    XSession x;
-    AccessibilityBus buses;
-    std::unique_ptr<ScopedEnv> reader;
-    ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &reader));
+using EditorSelection = AccessibleMainWindowTest;
 
-    QTemporaryDir home;
-    MainWindowSession opened;
-    ASSERT_NO_FATAL_FAILURE(openMainWindow(x, home, buses.environment(), &opened));
-    const std::unique_ptr<ChildProcess> &program = opened.program;
-    const pid_t pid = program->pid();
-    const QRect &mainFrame = opened.frame;
+TEST_F(EditorSelection, SelectingAZoneMovesNoZoneAndAPressOnItsCornerResizesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const QRect &mainFrame = frame;
     const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
     const QString grid = QString::fromUtf8("2×2 Grid");
 
@@ -140,6 +145,65 @@ TEST(EditorSelection, SelectingAZoneMovesNoZoneAndAPressOnItsCornerResizesIt)
     ASSERT_TRUE(hint()) << "the selection was not cleared\n" << AccessibleTree::dump(pid).toStdString();
     const QList<QRect> deselected = zoneExtents(pid);
     EXPECT_EQ(deselected, resized) << "before: " << listed(resized) << "\nafter:  " << listed(deselected);
+}
 
-    program->stop(10s);
+// The strip below the canvas keeps its height whether a zone is selected or not, at every window
+// size, from the page's first selection on, also where its hint is longer than the row: the
+// canvas and its zones stay where they are.
+TEST_F(EditorSelection, SelectingAndDeselectingMovesNeitherTheCanvasNorAZoneAtAnyWindowSize)
+{
+    const QString name = QStringLiteral("Long names");
+    ASSERT_NO_FATAL_FAILURE(open([&](const QTemporaryDir &home) {
+        LayoutStore store(home.filePath(QStringLiteral(".local/share/Paneloom/library.json")));
+        Layout layout{QUuid::createUuid(), name,
+            {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), QStringLiteral("A zone with a rather long name")},
+                Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), QStringLiteral("Web")}},
+            false};
+        store.setLayouts({layout});
+        store.save();
+    }));
+    const auto hintShown = [&](std::chrono::milliseconds timeout = 10s) {
+        return bool(AccessibleTree::find(
+            pid, [](const AccessibleTree::Element &e) { return e.name.startsWith(QStringLiteral("Click a zone")); },
+            timeout));
+    };
+    // The tree is published a while after the window shows.
+    ASSERT_TRUE(hintShown(30s)) << context();
+
+    for (const QSize size : {QSize(1000, 700), QSize(1280, 800), QSize(1300, 820), QSize(1600, 1000)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        run(x, {QStringLiteral("xdotool"), QStringLiteral("windowsize"), QString::number(window),
+                   QString::number(size.width()), QString::number(size.height())});
+        // The page made anew, so that each size meets its first selection.
+        for (const QString &segment : {QStringLiteral("Settings"), QStringLiteral("Layouts")}) {
+            ASSERT_TRUE(AccessibleTree::doAction(pid, [&](const AccessibleTree::Element &e) {
+                return e.name == segment && e.role == QStringLiteral("radio button");
+            })) << context();
+        }
+        // Placed once the canvas reads the same twice over.
+        QList<QRect> placed;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QList<QRect> first = canvasAndZones(pid, name, 2);
+                QThread::msleep(300);
+                placed = canvasAndZones(pid, name, 2);
+                return placed.size() == 3 && placed == first;
+            },
+            20s))
+            << context();
+        ASSERT_TRUE(hintShown()) << context();
+
+        click(x, placed[1].center());
+        ASSERT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("Delete"), {}, 10s))
+            << "the zone was not selected\n"
+            << context();
+        const QList<QRect> selected = canvasAndZones(pid, name, 2);
+        EXPECT_EQ(selected, placed) << "before: " << listed(placed) << "\nselected: " << listed(selected);
+
+        // A click on the canvas' margin, left of the first zone, clears the selection.
+        click(x, QPoint(placed[1].left() - 8, placed[1].center().y()));
+        ASSERT_TRUE(hintShown()) << "the selection was not cleared\n" << context();
+        const QList<QRect> deselected = canvasAndZones(pid, name, 2);
+        EXPECT_EQ(deselected, placed) << "before: " << listed(placed) << "\ndeselected: " << listed(deselected);
+    }
 }

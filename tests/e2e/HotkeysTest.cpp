@@ -6,6 +6,7 @@
 #include "Platform/Scheduler.h"
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "support/LogCursor.h"
+#include "support/OtherClient.h"
 #include "support/ScopedBackendChange.h"
 #include "Settings/UserDefaults.h"
 #include "support/WatchedScheduler.h"
@@ -39,45 +40,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Another X client of the same server, holding grabs of its own.
-class OtherClient
-{
-public:
-    explicit OtherClient(const QString &display)
-        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~OtherClient() { xcb_disconnect(m_connection); }
-    OtherClient(const OtherClient &) = delete;
-    OtherClient &operator=(const OtherClient &) = delete;
-
-    // Locks the keyboard group (the active layout), as a layout switcher does.
-    bool lockGroup(std::uint8_t group)
-    {
-        std::free(xcb_xkb_use_extension_reply(m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr));
-        xcb_generic_error_t *error = xcb_request_check(m_connection,
-            xcb_xkb_latch_lock_state_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0));
-        std::free(error);
-        return !error;
-    }
-
-    // The X error code of the grab, 0 when it succeeded.
-    int grab(std::uint32_t keycode, std::uint16_t modifiers)
-    {
-        xcb_generic_error_t *error = xcb_request_check(m_connection,
-            xcb_grab_key_checked(
-                m_connection, 1, m_root, modifiers, xcb_keycode_t(keycode), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        const int code = error ? error->error_code : 0;
-        std::free(error);
-        return code;
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
-};
 
 // Types chords from a thread of its own, on a connection of its own, so that they reach the server
 // whenever they come and not only while the test's thread waits: also while the backend is busy
@@ -216,7 +178,7 @@ protected:
     {
         // The backend notes each key it lets go of or holds back as a debug entry: the mark that
         // it has handled a chord to its end.
-        QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.Hotkeys.debug=true"));
+        QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkeys.debug=true"));
         ASSERT_TRUE(x.start()) << x.errorString().toStdString();
         backend = std::make_unique<X11HotkeyBackend>(x.display().toLocal8Bit());
         ASSERT_TRUE(backend->isConnected());
@@ -246,7 +208,7 @@ protected:
     // The backend's entries since `log` whose message holds `text`.
     static int logged(const LogCursor &log, const QString &text)
     {
-        return int(log.messages(QStringLiteral("Hotkeys"), Log::Level::Debug).filter(text).size());
+        return int(log.messages(Log::hotkeys().category(), Log::Level::Debug).filter(text).size());
     }
     static int released(const LogCursor &log) { return logged(log, QStringLiteral("Hot key released")); }
 
@@ -351,7 +313,7 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
     const LogCursor log;
     layoutInstalled.emplace([this](Platform::Backend &b) { b.keyboardLayout = &backend->keyboardLayout(); });
     manager->start();
-    EXPECT_EQ(log.messages(QStringLiteral("Hotkeys"), Log::Level::Error),
+    EXPECT_EQ(log.messages(Log::hotkeys().category(), Log::Level::Error),
         QStringList{QString::fromUtf8(
             "Failed to register moveToZone.2 at Ctrl+Alt+2 — another program holds this chord (X error 10).")});
     EXPECT_EQ(manager->registered().size(), 31u);

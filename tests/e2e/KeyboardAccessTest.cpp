@@ -30,24 +30,14 @@ namespace {
 using Element = AccessibleTree::Element;
 
 // The program started on the session's accessibility bus, with its main window active on Layouts.
-class KeyboardAccess : public ::testing::Test
+class KeyboardAccess : public AccessibleMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &sessionBus));
-        MainWindowSession opened;
-        ASSERT_NO_FATAL_FAILURE(openMainWindow(x, home, buses.environment(), &opened));
-        program = std::move(opened.program);
-        pid = program->pid();
+        ASSERT_NO_FATAL_FAILURE(open());
         ASSERT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("New layout"), {}, 20s))
             << AccessibleTree::dump(pid).toStdString() << log(home).toStdString();
-    }
-
-    void TearDown() override
-    {
-        if (program)
-            program->stop(10s);
     }
 
     QString preferencesPath() const
@@ -70,17 +60,6 @@ protected:
         return [name](const Element &e) { return e.name == name && e.role != QStringLiteral("label"); };
     }
 
-    std::string context() const
-    {
-        return AccessibleTree::dump(pid).toStdString() + log(home).right(3000).toStdString();
-    }
-
-    XSession x;
-    AccessibilityBus buses;
-    std::unique_ptr<ScopedEnv> sessionBus;
-    QTemporaryDir home;
-    std::unique_ptr<ChildProcess> program;
-    pid_t pid = -1;
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "Window/WindowMover.h"
 #include "Window/ZoneGeometry.h"
 #include "support/DescribeRect.h"
+#include "support/DesktopInput.h"
+#include "support/ModalAnswer.h"
 #include "support/PlatformSession.h"
 
 #include <QTemporaryDir>
@@ -90,7 +92,6 @@ protected:
             QStringLiteral("1.0"), QStringLiteral("1"), data.filePath(QStringLiteral("defaults.json")),
             data.filePath(QStringLiteral("library.json")), data.filePath(QStringLiteral("sessions.json")),
             Platform::current()});
-        assembly->statusItem().trayAvailable = [] { return false; };
         assembly->delegate().applicationDidFinishLaunching();
         return *assembly;
     }
@@ -112,12 +113,11 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
 
     AppAssembly &a = launch();
     ASSERT_TRUE(eventually([&] { return a.delegate().isInputRunning(); })) << "the window manager is trusted";
-    a.commands().askForName
-        = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
+    answerNextNamePrompt(QStringLiteral("Desk"));
     const QList<MenuEntry> menu = a.statusMenuModel();
     const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);
-    a.commands().run(*save);
+    a.commands().run(save->command, save->payload);
     ASSERT_EQ(a.sessionStore().sessions().size(), 1);
     EXPECT_EQ(a.sessionStore().sessions().first().windows.size(), 2);
 
@@ -130,7 +130,7 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     const QList<MenuEntry> withScene = a.statusMenuModel();
     const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
     ASSERT_TRUE(run);
-    a.commands().run(*run);
+    a.commands().run(run->command, run->payload);
     // xterm sizes itself in whole character cells.
     EXPECT_TRUE(eventually([&] { return near(x.outerFrame(left->window), leftHome, 2); }))
         << describe(x.outerFrame(left->window)) << " expected " << describe(leftHome);
@@ -191,12 +191,12 @@ TEST_F(ShellScenes, TileFromTheTrayMenuArrangesWindowsIntoTheDisplaysLayout)
     a.layoutStore().bind(*screen.displayUUID, columns.id);
     a.preferences().setZoneGap(0);
     a.preferences().setScreenMargin(0);
-    a.commands().pointer = [] { return std::optional<QPointF>(QPointF(960, 540)); };
+    DesktopInput::pointTo(x, QPoint(960, 540));
 
     const QList<MenuEntry> menu = a.statusMenuModel();
     const MenuEntry *tile = findEntry(menu, StatusCommand::TileWindows);
     ASSERT_TRUE(tile);
-    a.commands().run(*tile);
+    a.commands().run(tile->command, tile->payload);
 
     // Every zone of "Three Columns" ends up holding exactly one of the windows.
     QList<QRect> expected;

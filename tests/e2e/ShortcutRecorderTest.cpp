@@ -5,20 +5,26 @@
 #include "support/AccessibilityBus.h"
 #include "support/AccessibleSession.h"
 #include "support/AccessibleTree.h"
+#include "support/OtherClient.h"
 #include "support/RunningProgram.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 using namespace RunningProgram;
 
 // The Shortcuts page's recorder in the built program on a real X session, read and driven through
 // the accessibility tree: a chord held as a global hot key (by the program itself, or by the
-// window manager) reaches the recorder instead of running, and the page says which chords another
-// program holds.
+// window manager) reaches the recorder instead of running, the keyboard is the recorder's only
+// while its window is active, and the page says which chords another program holds, until it
+// lets them go.
 namespace {
 
 const QString heldElsewhere = QStringLiteral("Another program holds this shortcut.");
@@ -54,7 +60,9 @@ protected:
     void launch()
     {
         QString error;
-        program = RunningProgram::start(x, home, &error, buses.environment());
+        // The recorder's debug entries say when it takes the keyboard and lets it go.
+        program = RunningProgram::start(x, home, &error,
+            buses.environment() + QStringList{QStringLiteral("QT_LOGGING_RULES=com.orvaneapp.paneloom.hotkeys*.debug=true")});
         ASSERT_TRUE(program) << error.toStdString();
         ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
             << log(home).toStdString();
@@ -117,14 +125,28 @@ protected:
         });
     }
 
-    // Clicks the action's field and types the chord while it records.
-    void record(const QString &title, const QString &keys)
+    // Clicks the action's field, and waits until it records with the keyboard in hand.
+    void startRecording(const QString &title)
     {
         const auto field = fieldOf(title);
         ASSERT_TRUE(field) << AccessibleTree::dump(program->pid()).toStdString();
+        const qsizetype held = keyboardTakings();
         ASSERT_NO_FATAL_FAILURE(click(field->extents.center()));
         ASSERT_TRUE(named(QStringLiteral("Type a shortcut…"))) << log(home).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return keyboardTakings() > held; }, 20s)) << log(home).toStdString();
+    }
+
+    // Clicks the action's field and types the chord while it records.
+    void record(const QString &title, const QString &keys)
+    {
+        ASSERT_NO_FATAL_FAILURE(startRecording(title));
         ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), keys}));
+    }
+
+    // How often the recorder has taken the keyboard so far, as its log says.
+    qsizetype keyboardTakings() const
+    {
+        return log(home).count(QStringLiteral("The shortcut recorder holds the keyboard"));
     }
 };
 
@@ -182,4 +204,133 @@ TEST_F(ShortcutRecorder, ChordsTheWindowManagerHoldsAreShownAndWarnedOf)
     EXPECT_TRUE(AccessibleTree::find(program->pid(), [](const AccessibleTree::Element &e) {
         return e.name.startsWith(heldElsewhere);
     })) << "the alert says why";
+}
+
+// Recording must never keep the user's keys from the window they work in. Whichever way the main
+// window stops being the active one, the keyboard goes back at once (typed text reaches an xterm,
+// read back from what it wrote), and it is taken again when the window is active again while the
+// recorder still records (a chord of the program's own then reaches the recorder, not the hot key).
+TEST_F(ShortcutRecorder, TheKeyboardIsTheRecordersOnlyWhileItsWindowIsActive)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession({}));
+    QTemporaryDir typed;
+    ASSERT_TRUE(typed.isValid());
+    const QString file = typed.filePath(QStringLiteral("typed.txt"));
+    auto term = x.startClient({QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-typing"),
+                                  QStringLiteral("-geometry"), QStringLiteral("60x10-0-0"), QStringLiteral("-e"),
+                                  QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > ") + file},
+        QStringLiteral("pl-typing"));
+    ASSERT_TRUE(term) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(openShortcuts());
+    OtherClient probe(x.display());
+    const std::optional<QRect> mainBefore = x.outerFrame(mainWindow);
+    // A point of the window that the main window does not cover.
+    const auto uncovered = [&](std::uint32_t window) {
+        const QRect frame = x.outerFrame(window).value_or(QRect());
+        const QRect main = mainBefore.value_or(QRect());
+        for (const QPoint &p : {frame.center(), frame.bottomRight() - QPoint(20, 20), frame.topRight() + QPoint(-20, 40),
+                 frame.bottomLeft() + QPoint(20, -20)}) {
+            if (!main.contains(p))
+                return p;
+        }
+        ADD_FAILURE() << "the main window covers the xterm";
+        return frame.center();
+    };
+    const auto showDesktop = [&](int desktop) {
+        xdotool({QStringLiteral("set_desktop"), QString::number(desktop)});
+    };
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> leave;
+        std::function<void()> after; // once the keyboard is free: undo what leave() did
+    } ways[] = {
+        {"another window activated", [&] { click(uncovered(term->window)); },
+            [&] {
+                // Typed into the xterm, it reaches the xterm.
+                xdotool({QStringLiteral("type"), QStringLiteral("ls")});
+                xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                EXPECT_TRUE(waitUntil(
+                    [&] {
+                        QFile f(file);
+                        return f.open(QIODevice::ReadOnly) && f.readAll() == "ls\n";
+                    },
+                    20s))
+                    << "the xterm did not get the keys typed into it";
+            }},
+        {"the window minimised", [&] { xdotool({QStringLiteral("windowminimize"), QString::number(mainWindow)}); },
+            [] {}},
+        {"another workspace shown", [&] { showDesktop(1); }, [&] { showDesktop(0); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(startRecording(QStringLiteral("Move to Zone 1")));
+        EXPECT_TRUE(probe.keyboardIsGrabbed()) << "recording holds the keyboard";
+        const qsizetype taken = keyboardTakings();
+
+        way.leave();
+        EXPECT_TRUE(waitUntil([&] { return !probe.keyboardIsGrabbed(); }, 20s))
+            << "the keyboard stays taken while the window is not active\n" << log(home).toStdString();
+        way.after();
+
+        ASSERT_NO_FATAL_FAILURE(activate(mainWindow));
+        ASSERT_TRUE(waitUntil([&] { return keyboardTakings() > taken; }, 20s))
+            << "the keyboard is not taken again\n" << log(home).toStdString();
+        EXPECT_TRUE(named(QStringLiteral("Type a shortcut…"))) << "still recording";
+        // Ctrl+Alt+2 is the program's own hot key: held by the recorder, it asks to reassign.
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+2")}));
+        const auto cancel = named(QStringLiteral("Cancel"), QStringLiteral("push button"));
+        ASSERT_TRUE(cancel && named(QStringLiteral("Reassign"), QStringLiteral("push button")))
+            << AccessibleTree::dump(program->pid()).toStdString() << log(home).toStdString();
+        EXPECT_EQ(x.outerFrame(mainWindow), mainBefore) << "the hot key did not run";
+        ASSERT_NO_FATAL_FAILURE(click(cancel->extents.center()));
+        ASSERT_TRUE(waitUntil(
+            [&] { return !AccessibleTree::findNamed(program->pid(), QStringLiteral("Reassign"), {}, 0ms); }, 10s));
+        EXPECT_TRUE(waitUntil([&] { return !probe.keyboardIsGrabbed(); }, 20s)) << "recording ended";
+    }
+}
+
+// Another program holds Ctrl+Alt+Shift+K; recorded with "Use Anyway", the chord does nothing yet
+// and its row says so. Once that program ends, the chord starts working within the retry period
+// and the note goes.
+TEST_F(ShortcutRecorder, AChordAnotherProgramLetsGoStartsWorking)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession({}));
+    auto holder = std::make_unique<OtherClient>(x.display());
+    const std::uint32_t k = holder->keycodeOf(XKB_KEY_k);
+    ASSERT_NE(k, 0u);
+    ASSERT_EQ(holder->grab(k, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT), 0);
+    auto logo = x.startXlogo(QStringLiteral("300x200+700+300"));
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(openShortcuts());
+
+    ASSERT_NO_FATAL_FAILURE(record(QStringLiteral("Move to Zone 1"), QStringLiteral("ctrl+alt+shift+k")));
+    const auto useAnyway = named(QStringLiteral("Use Anyway"), QStringLiteral("push button"));
+    ASSERT_TRUE(useAnyway) << AccessibleTree::dump(program->pid()).toStdString() << log(home).toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(useAnyway->extents.center()));
+    const auto label = named(QStringLiteral("Move to Zone 1"), QStringLiteral("label"));
+    ASSERT_TRUE(label);
+    const auto noteOfTheRow = [&](std::chrono::milliseconds timeout) {
+        return AccessibleTree::find(
+            program->pid(),
+            [&](const AccessibleTree::Element &e) {
+                return e.name == heldElsewhere && std::abs(e.extents.left() - label->extents.left()) < 4
+                    && e.extents.top() >= label->extents.bottom() - 2
+                    && e.extents.top() <= label->extents.bottom() + 20;
+            },
+            timeout);
+    };
+    ASSERT_TRUE(noteOfTheRow(20s)) << "the row says another program holds its chord\n"
+                                   << AccessibleTree::dump(program->pid()).toStdString() << log(home).toStdString();
+
+    holder.reset();
+    EXPECT_TRUE(waitUntil([&] { return !noteOfTheRow(0ms); }, 60s))
+        << "the note stays after the holder ended\n" << log(home).toStdString();
+    ASSERT_NO_FATAL_FAILURE(activate(logo->window));
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+k")}));
+    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == QRect(0, 0, 640, 1080); }, 20s))
+        << "zone 1 of three columns; " << log(home).toStdString();
 }

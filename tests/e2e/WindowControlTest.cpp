@@ -353,6 +353,21 @@ TEST_F(WindowControl, TrustFollowsTheWindowManager)
     EXPECT_FALSE(Platform::windows().isWindowManagerRunning());
 }
 
+// Any client may write the desktop count; one no window manager keeps counts as none, so
+// nothing lists billions of desktops.
+TEST_F(WindowControl, ADesktopCountNoWindowManagerKeepsCountsAsNone)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    for (const auto &[written, read] : {std::pair{2147483647, 0}, {4096, 0}, {1024, 1024}, {3, 3}}) {
+        ASSERT_EQ(x.run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("-f"),
+                          QStringLiteral("_NET_NUMBER_OF_DESKTOPS"), QStringLiteral("32c"), QStringLiteral("-set"),
+                          QStringLiteral("_NET_NUMBER_OF_DESKTOPS"), QString::number(written)})
+                      .exitCode,
+            0);
+        EXPECT_EQ(Platform::desktops().desktopCount(), read) << written;
+    }
+}
+
 TEST_F(WindowControl, DesktopsSwitchOnRequest)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());

@@ -58,8 +58,9 @@ TEST_P(ChordsUnder, ZoneAndFillChordsPlaceTheWindowExactlyInsideTheWorkArea)
         SCOPED_TRACE(step.name);
         chord(step.keys);
         EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == step.expected; }))
-            << "expected " << describe(step.expected) << ", landed at " << describe(x.outerFrame(logo->window)) << "\n"
-            << x.logs().toStdString();
+            << "expected " << describe(step.expected) << ", landed at " << describe(x.outerFrame(logo->window))
+            << "; the xlogo is window 0x" << std::hex << logo->window << std::dec << "\n"
+            << programLog() << x.logs().toStdString();
         EXPECT_TRUE(delayedTasksRan()); // past the re-check
         const auto landed = x.outerFrame(logo->window);
         EXPECT_EQ(landed, step.expected);

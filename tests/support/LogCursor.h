@@ -62,6 +62,17 @@ public:
             found.append(entry.message);
         return found;
     }
+    // Every entry since, one a line with its time, category and level, for a failure's message.
+    QString text() const
+    {
+        QString lines;
+        for (const LogEntry &entry : entries()) {
+            lines += QStringLiteral("%1 %2 %3: %4\n")
+                         .arg(entry.date.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz")), entry.category,
+                             Log::levelName(entry.level), entry.message);
+        }
+        return lines;
+    }
     // Whether an entry of `category` at `level` with `text` in its message was written since.
     bool contains(const QString &category, Log::Level level, const QString &text) const
     {

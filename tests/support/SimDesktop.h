@@ -6,6 +6,7 @@
 #include "Platform/Sim/SimPlatform.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
+#include "support/FakeReducedMotion.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -14,7 +15,8 @@
 
 // A simulated desktop on a fake clock, as the overlay, drag and editor tests use it: the simulator
 // (installed as the platform while this lives), preferences in memory that never touch the login
-// item, and a layout library in a private folder. The display manager is made by the test once it
+// item, the desktop's wish for less motion (none until a test sets it), and a layout library in a
+// private folder. The display manager is made by the test once it
 // has added its screens (and made again when they change, as the program's follows them).
 //
 //     class MyTest : public ::testing::Test, protected SimDesktop {
@@ -31,6 +33,7 @@ struct SimDesktop
     SimPlatform sim{scheduler};
     UserDefaults defaults{QString()};
     Preferences preferences{defaults, [](bool) {}};
+    FakeReducedMotion reducedMotion;
     std::unique_ptr<LayoutStore> store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
     std::unique_ptr<DisplayManager> displays;
 };

@@ -27,4 +27,12 @@ inline void write(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// Writes `bytes` to the file `name` in `folder` (see write) and gives its path.
+inline QString writeIn(const QDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    write(path, bytes);
+    return path;
+}
+
 } // namespace TestFiles

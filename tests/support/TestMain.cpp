@@ -1,3 +1,4 @@
+#include "Settings/DSPickerAccessible.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     UiCheck::pinFont();
+    // Pickers read in the accessibility tree as the program has them, from the first query on.
+    DSPickerAccessible::installFactory();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

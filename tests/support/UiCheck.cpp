@@ -246,8 +246,8 @@ QStringList unnamedControls(QWidget *root)
     for (QWidget *control : visibleControls(root)) {
         if (auto *combo = qobject_cast<QComboBox *>(control)) {
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(combo);
-            const bool labelled = iface && !iface->relations(QAccessible::Label).isEmpty();
-            if (combo->accessibleName().isEmpty() && !labelled)
+            const QString name = iface ? iface->text(QAccessible::Name).trimmed() : QString();
+            if (name.isEmpty() || name == combo->currentText())
                 faults << describe(combo) + QStringLiteral(" has no label naming it");
             continue;
         }

@@ -64,7 +64,7 @@ QString shotsFolder();
 QStringList clippedTexts(QWidget *root);
 
 // Visible controls without an accessible name. A combo box needs a label that names it (a buddy)
-// or a name of its own, because its own text is its current value.
+// or a name of its own, other than its current value.
 QStringList unnamedControls(QWidget *root);
 
 // Visible, enabled controls that pressing Tab from the first one never reaches. An unchecked

@@ -6,8 +6,10 @@ SimDragObserver::SimDragObserver(SimPlatform &sim)
     : m_sim(sim)
 {
     connect(&m_sim.windows(), &WindowSystem::windowFrameChanged, this, &SimDragObserver::frameChanged);
-    connect(&m_sim.windows(), &WindowSystem::windowDestroyed, this,
-        [this](WindowRef window) { m_followed.remove(window); });
+    connect(&m_sim.windows(), &WindowSystem::windowDestroyed, this, [this](WindowRef window) {
+        if (m_followed.remove(window) && m_running)
+            Q_EMIT windowGone(window);
+    });
 }
 
 bool SimDragObserver::start()

@@ -7,8 +7,9 @@
 class SimPlatform;
 
 // The drag observation of the simulated desktop: the window under the simulated pointer, the
-// frames the simulated window manager applies, and move requests scripted with requestMove()
-// (a window that draws its own title bar being grabbed there).
+// frames the simulated window manager applies, the followed windows that close, and move
+// requests scripted with requestMove() (a window that draws its own title bar being grabbed
+// there).
 class SimDragObserver final : public DragObserver
 {
     Q_OBJECT

@@ -19,15 +19,9 @@ void SimHotkeyBackend::unregisterHotkey(HotkeyId id)
     m_registered.erase(id);
 }
 
-void SimHotkeyBackend::installPressHandler(PressHandler handler)
+int SimHotkeyBackend::pressListeners() const
 {
-    ++m_installCount;
-    m_handler = std::move(handler);
-}
-
-void SimHotkeyBackend::removePressHandler()
-{
-    m_handler = nullptr;
+    return receivers(SIGNAL(pressed(GlobalHotkeyBackend::HotkeyId)));
 }
 
 bool SimHotkeyBackend::press(const Hotkey &hotkey)
@@ -35,8 +29,7 @@ bool SimHotkeyBackend::press(const Hotkey &hotkey)
     const std::optional<HotkeyId> id = idFor(hotkey);
     if (!id)
         return false;
-    if (m_handler)
-        m_handler(*id);
+    Q_EMIT pressed(*id);
     return true;
 }
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <unistd.h>
 
-X11Connection::X11Connection(const QByteArray &display, QObject *parent)
+X11Connection::X11Connection(const QByteArray &display, Follow follow, QObject *parent)
     : QObject(parent)
 {
     char host[256] = {};
@@ -35,6 +35,7 @@ X11Connection::X11Connection(const QByteArray &display, QObject *parent)
     for (int i = 0; i < m_screenNumber && it.rem; ++i)
         xcb_screen_next(&it);
     m_root = it.data->root;
+    m_rootSize = QSize(it.data->width_in_pixels, it.data->height_in_pixels);
 
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(m_c, &m_ewmh);
     m_ewmhReady = xcb_ewmh_init_atoms_replies(&m_ewmh, cookies, nullptr);
@@ -53,9 +54,11 @@ X11Connection::X11Connection(const QByteArray &display, QObject *parent)
             m_randrEventBase = randr->first_event;
     }
 
-    const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &rootMask);
-    if (m_randrEventBase >= 0) {
+    if (follow == Follow::Desktop) {
+        const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &rootMask);
+    }
+    if (follow == Follow::Desktop && m_randrEventBase >= 0) {
         xcb_randr_select_input(m_c, m_root,
             XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
                 | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY
@@ -165,10 +168,12 @@ void X11Connection::dispatch()
             // A connection that failed at the start never had a notifier.
             if (m_notifier)
                 m_notifier->setEnabled(false);
+            Q_EMIT broken();
         }
         return;
     }
     m_dispatching = true;
+    bool handled = false;
     for (;;) {
         // What catchUp() took comes first: it was sent before anything still in xcb.
         X11Reply<xcb_generic_event_t> owned;
@@ -194,6 +199,7 @@ void X11Connection::dispatch()
             });
             continue;
         }
+        handled = true;
         // A listener may remove listeners (its own included) or add new ones while it runs.
         const std::vector<ListenerId> ids = listenerIds();
         for (ListenerId id : ids) {
@@ -207,6 +213,8 @@ void X11Connection::dispatch()
     }
     xcb_flush(m_c);
     m_dispatching = false;
+    if (handled)
+        Q_EMIT eventsHandled();
 }
 
 void X11Connection::catchUp()
@@ -233,10 +241,16 @@ void X11Connection::take(xcb_generic_event_t *(*next)(xcb_connection_t *))
         dispatchSoon();
 }
 
-void X11Connection::showObservers(const xcb_generic_event_t *event) const
+void X11Connection::showObservers(const xcb_generic_event_t *event)
 {
-    if ((event->response_type & 0x7F) == 0)
+    const int type = event->response_type & 0x7F;
+    if (type == 0)
         return;
+    if (type == XCB_CONFIGURE_NOTIFY) {
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (configure->window == m_root)
+            m_rootSize = QSize(configure->width, configure->height);
+    }
     for (const auto &entry : m_observers)
         entry.second(event);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include "Platform/X11/X11NextTurn.h"
@@ -20,21 +21,32 @@
 
 class QSocketNotifier;
 
-// The platform's own connection to the X server, driven by the Qt event loop: a socket notifier
-// reads events as they arrive, and events that xcb queued while the program waited for a reply are
-// handled before the event loop goes to sleep. Everything else in Platform/X11 goes through it.
+// A connection to the X server, driven by the Qt event loop: a socket notifier reads events as
+// they arrive, and events that xcb queued while the program waited for a reply are handled before
+// the event loop goes to sleep. Platform/X11 talks to the server only through this class. The
+// platform's main connection (X11Platform) carries the windows, monitors and desktops; the hot-key
+// grabs, the pointer's raw input and the drag observation each keep a connection of their own,
+// for the reasons their classes give, and select on it only what they need.
 class X11Connection : public QObject
 {
     Q_OBJECT
 
 public:
+    // What the connection follows of its own accord: the desktop (the root window's properties
+    // and structure, and the monitors through RandR), as the main connection does, or nothing,
+    // so that only what its owner selects wakes it.
+    enum class Follow { Desktop, Nothing };
+
     // Connects to `display` (":1"); an empty name means $DISPLAY.
-    explicit X11Connection(const QByteArray &display, QObject *parent = nullptr);
+    explicit X11Connection(const QByteArray &display, Follow follow = Follow::Desktop, QObject *parent = nullptr);
     ~X11Connection() override;
 
     bool isConnected() const;
     xcb_connection_t *xcb() const { return m_c; }
     xcb_window_t root() const { return m_root; }
+    // The root window's size, followed through its ConfigureNotify (RandR resizes it): what
+    // another client's sizes and positions are checked against.
+    QSize rootSize() const { return m_rootSize; }
     int screenNumber() const { return m_screenNumber; }
     xcb_ewmh_connection_t *ewmh() { return &m_ewmh; }
     const QString &hostName() const { return m_hostName; }
@@ -113,14 +125,22 @@ public:
     // For a connection's owner, whose listeners go with it.
     ListenerId addListener(Listener listener);
 
+Q_SIGNALS:
+    // The listeners have seen every event that had arrived: for work done once per burst.
+    void eventsHandled();
+    // The connection to the server broke (once; nothing arrives any more).
+    void broken();
+
 private:
     std::vector<ListenerId> listenerIds() const;
-    void showObservers(const xcb_generic_event_t *event) const;
+    // Every event passes here once, as it is taken from xcb.
+    void showObservers(const xcb_generic_event_t *event);
     void take(xcb_generic_event_t *(*next)(xcb_connection_t *));
     void remove(ListenerId id);
 
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
+    QSize m_rootSize;
     int m_screenNumber = 0;
     xcb_ewmh_connection_t m_ewmh{};
     bool m_ewmhReady = false;

@@ -1,5 +1,6 @@
 #include "Platform/X11/X11DesktopSystem.h"
 
+#include "Logging/Log.h"
 #include "Platform/X11/X11Connection.h"
 
 X11DesktopSystem::X11DesktopSystem(X11Connection &x)
@@ -20,7 +21,15 @@ int X11DesktopSystem::desktopCount() const
     const auto p = m_x.isConnected()
         ? m_x.readProperty(m_x.root(), m_x.ewmh()->_NET_NUMBER_OF_DESKTOPS, XCB_ATOM_CARDINAL, 1)
         : std::nullopt;
-    return p ? int(p->first32().value_or(0)) : 0;
+    const std::uint32_t count = p ? p->first32().value_or(0) : 0;
+    if (count <= maxDesktops)
+        return int(count);
+    if (count != m_loggedCount) {
+        m_loggedCount = count;
+        Log::app().error(
+            QStringLiteral("The window manager's desktop count %1 cannot be real; read as no desktops").arg(count));
+    }
+    return 0;
 }
 
 std::uint32_t X11DesktopSystem::currentDesktop() const

@@ -13,7 +13,12 @@ public:
     std::uint32_t currentDesktop() const override;
     bool requestDesktop(std::uint32_t index) override;
 
+    // Any client may write the count: one above this cannot be real (a list of so many desktops
+    // would exhaust the memory) and counts as none, logged once per value.
+    static constexpr std::uint32_t maxDesktops = 1024;
+
 private:
     X11Connection &m_x;
     X11Connection::Subscription m_listener;
+    mutable std::uint32_t m_loggedCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "Platform/X11/X11DisplaySystem.h"
 
+#include "Logging/Log.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Reply.h"
 #include "Platform/X11/X11WorkArea.h"
@@ -161,9 +162,20 @@ std::vector<X11Struts::Strut> X11DisplaySystem::readStruts(const QSizeF &root) c
     for (auto &[w, pair] : cookies) {
         const auto partial = m_x.property(pair.first);
         const auto plain = m_x.property(pair.second);
-        now.insert(w,
-            StrutProperties{partial ? partial->values32() : std::vector<std::uint32_t>{},
-                plain ? plain->values32() : std::vector<std::uint32_t>{}});
+        const StrutProperties read{partial ? partial->values32() : std::vector<std::uint32_t>{},
+            plain ? plain->values32() : std::vector<std::uint32_t>{}};
+        // Said once per value the window writes: what is read is kept until it changes.
+        bool implausible = false;
+        X11Struts::fromProperties(read.partial, read.plain, root, &implausible);
+        if (implausible) {
+            Log::ax().error(
+                QStringLiteral("Window 0x%1 has struts %4, which cannot belong to the %2 x %3 screen; read as none")
+                    .arg(w.id, 0, 16)
+                    .arg(root.width())
+                    .arg(root.height())
+                    .arg(X11WindowProperties::listed(read.partial.size() >= 12 ? read.partial : read.plain)));
+        }
+        now.insert(w, read);
     }
     // Windows no longer managed are dropped with their entries.
     m_strutProperties = now;
@@ -185,5 +197,17 @@ std::optional<QRectF> X11DisplaySystem::readWorkArea(const QSizeF &root) const
     const auto desktop = m_x.property(desktopCookie);
     if (!area)
         return std::nullopt;
-    return X11WorkArea::forDesktop(area->values32(), desktop ? desktop->first32().value_or(0) : 0, root);
+    const std::vector<std::uint32_t> values = area->values32();
+    bool implausible = false;
+    const std::optional<QRectF> result
+        = X11WorkArea::forDesktop(values, desktop ? desktop->first32().value_or(0) : 0, root, &implausible);
+    // Said once per value: the work area is read at every refresh.
+    if (implausible && values != m_loggedWorkArea) {
+        Log::ax().error(QStringLiteral("The work area %1 cannot belong to the %2 x %3 screen; read as none")
+                            .arg(X11WindowProperties::listed(values))
+                            .arg(root.width())
+                            .arg(root.height()));
+    }
+    m_loggedWorkArea = implausible ? values : std::vector<std::uint32_t>{};
+    return result;
 }

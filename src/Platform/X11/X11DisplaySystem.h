@@ -49,5 +49,7 @@ private:
         std::vector<std::uint32_t> partial, plain;
     };
     mutable QHash<WindowRef, StrutProperties> m_strutProperties;
+    // The last work area logged as implausible.
+    mutable std::vector<std::uint32_t> m_loggedWorkArea;
     X11Connection::Subscription m_observer, m_listener;
 };

@@ -33,11 +33,10 @@ bool X11DragObserver::start()
 {
     if (m_x)
         return true;
-    auto x = std::make_unique<X11Connection>(m_display);
+    auto x = std::make_unique<X11Connection>(m_display, X11Connection::Follow::Nothing);
     if (!x->isConnected())
         return false;
-    // Only the root's children matter here: every other event this connection would get by
-    // default is left to the platform's main connection.
+    // Only the root's children matter here: the rest of the desktop is the main connection's.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x->xcb(), x->root(), XCB_CW_EVENT_MASK, &mask);
     x->addListener([this](const xcb_generic_event_t *event) { handle(event); });
@@ -50,6 +49,33 @@ void X11DragObserver::stop()
 {
     m_x.reset();
     m_followed.clear();
+    m_clients.clear();
+}
+
+void X11DragObserver::forgetAll()
+{
+    // A window nobody follows costs no event of its own.
+    if (m_x && m_x->isConnected() && !m_clients.isEmpty()) {
+        const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        for (xcb_window_t client : std::as_const(m_clients))
+            xcb_change_window_attributes(m_x->xcb(), client, XCB_CW_EVENT_MASK, &none);
+        m_x->flush();
+    }
+    m_followed.clear();
+    m_clients.clear();
+}
+
+void X11DragObserver::gone(xcb_window_t client)
+{
+    if (!m_clients.remove(client))
+        return;
+    for (auto it = m_followed.begin(); it != m_followed.end();) {
+        if (it.value() == client)
+            it = m_followed.erase(it);
+        else
+            ++it;
+    }
+    Q_EMIT windowGone(WindowRef(client));
 }
 
 std::optional<WindowRef> X11DragObserver::windowUnderPointer()
@@ -119,6 +145,12 @@ std::optional<QRectF> X11DragObserver::follow(WindowRef window)
     if (!geometry)
         return std::nullopt;
     m_followed.insert(top, window.id);
+    if (!m_clients.contains(window.id)) {
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, window.id, XCB_CW_EVENT_MASK, &mask);
+        m_x->flush();
+        m_clients.insert(window.id);
+    }
     return outer(geometry->x, geometry->y, geometry->width, geometry->height, geometry->border_width);
 }
 
@@ -134,9 +166,23 @@ void X11DragObserver::handle(const xcb_generic_event_t *event)
             Q_EMIT frameReported(WindowRef(*it), outer(e->x, e->y, e->width, e->height, e->border_width));
         return;
     }
-    case XCB_DESTROY_NOTIFY:
-        m_followed.remove(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+    case XCB_DESTROY_NOTIFY: {
+        const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
+        // The client itself, or the frame that held it.
+        if (m_clients.contains(window))
+            gone(window);
+        else if (const auto it = m_followed.constFind(window); it != m_followed.cend())
+            gone(*it);
         return;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        // A client unmaps when it is withdrawn (closed without being destroyed); frames unmap for
+        // other reasons, such as a switch of workspace.
+        const xcb_window_t window = reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window;
+        if (m_clients.contains(window))
+            gone(window);
+        return;
+    }
     case XCB_REPARENT_NOTIFY: {
         // A top-level window that went into another window is no frame any more.
         const auto *e = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);

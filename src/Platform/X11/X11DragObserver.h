@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 
 #include <xcb/xcb.h>
 
@@ -16,7 +17,8 @@ class X11Connection;
 // top-level window, the window manager's frames among them, and the _NET_WM_MOVERESIZE messages
 // that clients drawing their own title bar send to the root. A followed window is known by its
 // top-level window (its frame, or itself under a window manager that does not reparent), whose
-// geometry is the frame the user sees.
+// geometry is the frame the user sees. A followed client's own structure events are selected as
+// well, so that its going is seen at once.
 class X11DragObserver final : public DragObserver
 {
     Q_OBJECT
@@ -30,7 +32,7 @@ public:
     bool isRunning() const override { return m_x != nullptr; }
     std::optional<WindowRef> windowUnderPointer() override;
     std::optional<QRectF> follow(WindowRef window) override;
-    void forgetAll() override { m_followed.clear(); }
+    void forgetAll() override;
 
 private:
     void handle(const xcb_generic_event_t *event);
@@ -39,6 +41,12 @@ private:
 
     QByteArray m_display;
     std::unique_ptr<X11Connection> m_x;
+    // The followed window is gone: reported once, and forgotten.
+    void gone(xcb_window_t client);
+
     // Followed top-level windows and the client each stands for.
     QHash<xcb_window_t, xcb_window_t> m_followed;
+    // The followed clients, whose own structure events this connection selects: their
+    // destruction and withdrawal arrive whatever the window manager does with its frames.
+    QSet<xcb_window_t> m_clients;
 };

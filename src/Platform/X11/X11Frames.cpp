@@ -2,13 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace X11Frames {
 
-QMarginsF extentsFromProperty(const std::vector<std::uint32_t> &values)
+QMarginsF extentsFromProperty(const std::vector<std::uint32_t> &values, const QSizeF &screen, bool *implausible)
 {
     if (values.size() < 4)
         return {};
+    // Summed wide enough that four 32-bit values cannot overflow.
+    const std::uint64_t across = std::uint64_t(values[0]) + values[1];
+    const std::uint64_t down = std::uint64_t(values[2]) + values[3];
+    if (double(across) >= screen.width() || double(down) >= screen.height()) {
+        if (implausible)
+            *implausible = true;
+        return {};
+    }
     return QMarginsF(values[0], values[2], values[1], values[3]);
 }
 

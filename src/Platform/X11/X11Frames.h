@@ -13,7 +13,11 @@
 namespace X11Frames {
 
 // Left, right, top, bottom as _NET_FRAME_EXTENTS lists them; none with fewer than four values.
-QMarginsF extentsFromProperty(const std::vector<std::uint32_t> &values);
+// Any client may write the property: decorations as wide or as tall as the screen (`screen`), or
+// more, leave no room for a window on it and cannot be real. They count as none too, and
+// `implausible` (when given) is set.
+QMarginsF extentsFromProperty(
+    const std::vector<std::uint32_t> &values, const QSizeF &screen, bool *implausible = nullptr);
 
 // The outer frame of a client whose inside starts at `clientOrigin` (root coordinates).
 QRectF outerFrame(const QPointF &clientOrigin, const QSizeF &clientSize, double borderWidth, const QMarginsF &extents);

@@ -7,9 +7,7 @@
 
 #include <QMetaObject>
 
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
-#include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 // The XKB protocol header names a member "explicit".
@@ -42,36 +40,7 @@ bool sameKeymap(xkb_keymap *a, xkb_keymap *b)
 
 } // namespace
 
-X11HotkeyBackend::ModifierMasks X11HotkeyBackend::modifierMasks(const std::array<std::vector<std::uint32_t>, 8> &rows,
-    const std::function<std::vector<std::uint32_t>(std::uint32_t)> &keysyms)
-{
-    ModifierMasks masks;
-    // Rows 3 to 7 are Mod1 to Mod5; Shift, Lock and Control have fixed meanings.
-    for (int row = 3; row < 8; ++row) {
-        const auto bit = std::uint16_t(1u << row);
-        for (std::uint32_t keycode : rows[row]) {
-            if (keycode == 0)
-                continue;
-            for (std::uint32_t sym : keysyms(keycode)) {
-                if (sym == XKB_KEY_Alt_L || sym == XKB_KEY_Alt_R)
-                    masks.alt |= bit;
-                else if (sym == XKB_KEY_Super_L || sym == XKB_KEY_Super_R)
-                    masks.super |= bit;
-                else if (sym == XKB_KEY_Num_Lock)
-                    masks.numLock |= bit;
-            }
-        }
-    }
-    if (!masks.alt)
-        masks.alt = XCB_MOD_MASK_1;
-    if (!masks.numLock)
-        masks.numLock = XCB_MOD_MASK_2;
-    if (!masks.super)
-        masks.super = XCB_MOD_MASK_4;
-    return masks;
-}
-
-std::uint16_t X11HotkeyBackend::xModifiers(std::uint32_t carbonModifiers, const ModifierMasks &masks)
+std::uint16_t X11HotkeyBackend::xModifiers(std::uint32_t carbonModifiers, const X11ModifierMasks &masks)
 {
     std::uint16_t x = 0;
     if (carbonModifiers & Hotkey::shiftMask)
@@ -86,21 +55,17 @@ std::uint16_t X11HotkeyBackend::xModifiers(std::uint32_t carbonModifiers, const 
 }
 
 X11HotkeyBackend::X11HotkeyBackend(const QByteArray &displayName, QObject *parent)
-    : QObject(parent)
+    : GlobalHotkeyBackend(parent)
 {
-    auto x = std::make_unique<X11Connection>(displayName);
+    auto x = std::make_unique<X11Connection>(displayName, X11Connection::Follow::Nothing);
     if (!x->isConnected()) {
         Log::hotkeys().error(
             QStringLiteral("Global hot keys are unavailable: no connection to the X display %1")
                 .arg(QString::fromLocal8Bit(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)));
         return;
     }
-    // Passive grabs deliver their keys whatever the root's event mask is; the root's property and
-    // screen changes are followed on the platform's main connection and would only wake us here.
-    const std::uint32_t noEvents = 0;
-    xcb_change_window_attributes(x->xcb(), x->root(), XCB_CW_EVENT_MASK, &noEvents);
-    if (x->randrEventBase() >= 0)
-        xcb_randr_select_input(x->xcb(), x->root(), 0);
+    // Passive grabs deliver their keys whatever the root's event mask is, so the connection
+    // follows nothing of the desktop.
     m_x = std::move(x);
     if (!setUpKeyboard()) {
         Log::hotkeys().error(
@@ -268,20 +233,8 @@ std::set<X11HotkeyBackend::ServerGrab> X11HotkeyBackend::serverGrabs(const Grab 
 
 void X11HotkeyBackend::refreshModifierMasks()
 {
-    xcb_connection_t *c = m_x->xcb();
-    const auto mapping
-        = takeReply<xcb_get_modifier_mapping_reply_t>(c, xcb_get_modifier_mapping_reply, xcb_get_modifier_mapping(c));
-    std::array<std::vector<std::uint32_t>, 8> rows;
-    if (mapping) {
-        const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(mapping.get());
-        const int perModifier = mapping->keycodes_per_modifier;
-        for (int row = 0; row < 8; ++row) {
-            for (int i = 0; i < perModifier; ++i)
-                rows[row].push_back(keycodes[row * perModifier + i]);
-        }
-    }
     xkb_keymap *keymap = m_layout.keymap();
-    m_masks = modifierMasks(rows, [keymap](std::uint32_t keycode) {
+    m_masks = X11ModifierMasks::read(m_x->xcb(), [keymap](std::uint32_t keycode) {
         std::vector<std::uint32_t> syms;
         const xkb_layout_index_t groups = xkb_keymap_num_layouts_for_key(keymap, keycode);
         for (xkb_layout_index_t group = 0; group < groups; ++group) {
@@ -408,16 +361,6 @@ void X11HotkeyBackend::unregisterHotkey(HotkeyId id)
     m_grabs.erase(it);
 }
 
-void X11HotkeyBackend::installPressHandler(PressHandler handler)
-{
-    m_handler = std::move(handler);
-}
-
-void X11HotkeyBackend::removePressHandler()
-{
-    m_handler = nullptr;
-}
-
 void X11HotkeyBackend::processEvents()
 {
     if (m_x)
@@ -477,8 +420,8 @@ void X11HotkeyBackend::handleKey(bool press, std::uint32_t keycode, std::uint16_
             = !m_held.insert(keycode).second || (keycode == m_lastReleaseKeycode && time == m_lastReleaseTime);
         if (repeat)
             Log::hotkeys().debug([&] { return QStringLiteral("Hot key repeat ignored (key code %1)").arg(keycode); });
-        else if (m_handler)
-            m_handler(id);
+        else
+            Q_EMIT pressed(id);
         return;
     }
 }

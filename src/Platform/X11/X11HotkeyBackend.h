@@ -2,6 +2,7 @@
 
 #include "Platform/GlobalHotkeyBackend.h"
 #include "Platform/X11/X11KeyboardLayout.h"
+#include "Platform/X11/X11ModifierMasks.h"
 #include "Platform/X11/X11NextTurn.h"
 
 #include <QByteArray>
@@ -26,25 +27,13 @@ struct xkb_state;
 // that the key events of its grabs come to it alone. It also keeps the live keyboard layout
 // (keymap, current group and modifier map), following layout switches and keymap changes
 // (setxkbmap, xmodmap); after a keymap change every hot key is grabbed again on its new key.
-class X11HotkeyBackend final : public QObject, public GlobalHotkeyBackend
+class X11HotkeyBackend final : public GlobalHotkeyBackend
 {
     Q_OBJECT
 public:
-    // The X modifier bits that stand for Alt, Super and NumLock in the current modifier map.
-    struct ModifierMasks
-    {
-        std::uint16_t alt = 0;
-        std::uint16_t super = 0;
-        std::uint16_t numLock = 0;
-        friend bool operator==(const ModifierMasks &, const ModifierMasks &) = default;
-    };
-    // Reads the masks from the eight rows of the modifier map (keycodes per modifier) and the
-    // keysyms of each keycode. A modifier that no key holds falls back to the usual one (Alt
-    // Mod1, NumLock Mod2, Super Mod4).
-    static ModifierMasks modifierMasks(const std::array<std::vector<std::uint32_t>, 8> &rows,
-        const std::function<std::vector<std::uint32_t>(std::uint32_t)> &keysyms);
-    // The X modifier mask of a Carbon modifier mask.
-    static std::uint16_t xModifiers(std::uint32_t carbonModifiers, const ModifierMasks &masks);
+    // The X modifier bits of a stored modifier mask (Hotkeys/Hotkey.h): Shift and Control are
+    // fixed bits, Alt and Super whichever bits the modifier map gives them now.
+    static std::uint16_t xModifiers(std::uint32_t carbonModifiers, const X11ModifierMasks &masks);
 
     // Connects to `displayName` (empty: $DISPLAY). Without a connection every registration
     // reports `unavailable` and the layout has no keys.
@@ -54,22 +43,16 @@ public:
     bool isConnected() const;
     // The live keyboard layout, for the key glyphs and the shortcut recorder.
     const X11KeyboardLayout &keyboardLayout() const { return m_layout; }
-    const ModifierMasks &currentModifierMasks() const { return m_masks; }
+    const X11ModifierMasks &currentModifierMasks() const { return m_masks; }
 
     int registerHotkey(HotkeyId id, std::uint32_t keyCode, std::uint32_t carbonModifiers) override;
     void unregisterHotkey(HotkeyId id) override;
     // Asks the server for the chord's grabs and lets them go at once: refused means another
     // client holds one of them.
     bool isHeldElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers) override;
-    void installPressHandler(PressHandler handler) override;
-    void removePressHandler() override;
 
     // Handles every event that has arrived; the event loop does so as well.
     void processEvents();
-
-Q_SIGNALS:
-    // The keymap, the current group or the modifier map changed.
-    void keyboardChanged();
 
 private:
     struct Grab
@@ -109,9 +92,8 @@ private:
     }};
 
     X11KeyboardLayout m_layout;
-    ModifierMasks m_masks;
+    X11ModifierMasks m_masks;
     std::map<HotkeyId, Grab> m_grabs;
-    PressHandler m_handler;
     // Keys of hot keys held down now: a press of a held key is the keyboard's auto-repeat.
     std::set<std::uint32_t> m_held;
     std::uint32_t m_lastReleaseKeycode = 0;

@@ -1,11 +1,8 @@
 #include "Platform/X11/X11PointerMonitor.h"
 
 #include "Logging/Log.h"
-#include "Platform/X11/X11HotkeyBackend.h"
+#include "Platform/X11/X11ModifierMasks.h"
 #include "Platform/X11/X11Reply.h"
-
-#include <QMetaObject>
-#include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -14,7 +11,8 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <array>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,14 +61,36 @@ X11PointerMonitor::X11PointerMonitor(const QByteArray &displayName, QObject *par
 
 X11PointerMonitor::~X11PointerMonitor()
 {
-    disconnect(QString());
+    m_listening.reset();
+    delete m_x.data();
 }
 
 bool X11PointerMonitor::start()
 {
-    if (m_connection)
+    if (m_x)
         return true;
-    return connectToServer();
+    auto *x = new X11Connection(m_displayName, X11Connection::Follow::Nothing, this);
+    if (!x->isConnected()) {
+        delete x;
+        Log::drag().error(
+            QStringLiteral("The pointer cannot be observed: no connection to the X display %1")
+                .arg(QString::fromLocal8Bit(m_displayName.isEmpty() ? qgetenv("DISPLAY") : m_displayName)));
+        return false;
+    }
+    m_x = x;
+    if (const QString why = setUp(); !why.isEmpty()) {
+        m_x = nullptr;
+        delete x;
+        Log::drag().error(QStringLiteral("The pointer cannot be observed: %1").arg(why));
+        return false;
+    }
+    m_listening = x->listen([this](const xcb_generic_event_t *event) { handle(event); });
+    connect(x, &X11Connection::eventsHandled, this, &X11PointerMonitor::reportMotion);
+    connect(x, &X11Connection::broken, this,
+        [this] { disconnect(QStringLiteral("the connection to the X server was lost")); });
+    // Replies waited for while setting up may have pulled events into xcb's queue.
+    x->dispatchSoon();
+    return true;
 }
 
 void X11PointerMonitor::stop()
@@ -78,50 +98,26 @@ void X11PointerMonitor::stop()
     disconnect(QString());
 }
 
-bool X11PointerMonitor::connectToServer()
+QString X11PointerMonitor::setUp()
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(m_connection)) {
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
-        Log::drag().error(
-            QStringLiteral("The pointer cannot be observed: no connection to the X display %1")
-                .arg(QString::fromLocal8Bit(m_displayName.isEmpty() ? qgetenv("DISPLAY") : m_displayName)));
-        return false;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem) {
-        disconnect(QStringLiteral("the X server reports no screen"));
-        return false;
-    }
-    m_root = screens.data->root;
-
-    const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(m_connection, &xcb_input_id);
-    if (!xinput || !xinput->present) {
-        disconnect(QStringLiteral("the X server has no input extension"));
-        return false;
-    }
+    xcb_connection_t *c = m_x->xcb();
+    const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(c, &xcb_input_id);
+    if (!xinput || !xinput->present)
+        return QStringLiteral("the X server has no input extension");
     m_xinputOpcode = xinput->major_opcode;
-    auto version = takeReply<xcb_input_xi_query_version_reply_t>(m_connection, xcb_input_xi_query_version_reply,
-        xcb_input_xi_query_version(m_connection, xinputMajor, xinputMinor));
+    auto version = takeReply<xcb_input_xi_query_version_reply_t>(
+        c, xcb_input_xi_query_version_reply, xcb_input_xi_query_version(c, xinputMajor, xinputMinor));
     if (!version || version->major_version < xinputMajor
-        || (version->major_version == xinputMajor && version->minor_version < xinputMinor)) {
-        disconnect(QStringLiteral("the X server's input extension is older than 2.2"));
-        return false;
-    }
+        || (version->major_version == xinputMajor && version->minor_version < xinputMinor))
+        return QStringLiteral("the X server's input extension is older than 2.2");
 
-    const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(m_connection, &xcb_xkb_id);
+    const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(c, &xcb_xkb_id);
     auto xkbVersion = xkb && xkb->present
-        ? takeReply<xcb_xkb_use_extension_reply_t>(m_connection, xcb_xkb_use_extension_reply,
-            xcb_xkb_use_extension(m_connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION))
+        ? takeReply<xcb_xkb_use_extension_reply_t>(
+            c, xcb_xkb_use_extension_reply, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION))
         : nullptr;
-    if (!xkbVersion || !xkbVersion->supported) {
-        disconnect(QStringLiteral("the X server has no keyboard extension"));
-        return false;
-    }
+    if (!xkbVersion || !xkbVersion->supported)
+        return QStringLiteral("the X server has no keyboard extension");
     m_xkbEventBase = xkb->first_event;
     // Only the modifier state: group changes and the like would wake us for nothing.
     constexpr std::uint16_t stateParts = XCB_XKB_STATE_PART_MODIFIER_STATE;
@@ -129,47 +125,38 @@ bool X11PointerMonitor::connectToServer()
     xcb_xkb_select_events_details_t details{};
     details.affectState = stateParts;
     details.stateDetails = stateParts;
-    if (X11Reply<xcb_generic_error_t> error{xcb_request_check(m_connection,
-            xcb_xkb_select_events_aux_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD,
-                XCB_XKB_EVENT_TYPE_STATE_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0, 0, mapParts, mapParts,
-                &details))}) {
-        disconnect(QStringLiteral("the keyboard's state cannot be followed"));
-        return false;
-    }
+    if (X11Reply<xcb_generic_error_t> error{xcb_request_check(c,
+            xcb_xkb_select_events_aux_checked(c, XCB_XKB_ID_USE_CORE_KBD,
+                XCB_XKB_EVENT_TYPE_STATE_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0, 0, mapParts, mapParts, &details))})
+        return QStringLiteral("the keyboard's state cannot be followed");
 
     readPointerMapping();
-    readModifierMap();
+    readKeyboardMapping();
     const State now = queryPointer();
     m_modifiers = now.modifierFlags;
     m_buttons = now.buttons;
     m_motionSelected = false;
     m_keysSelected = false;
-    if (!selectRawEvents(m_motionWanted || m_buttons != 0, m_buttons != 0)) {
-        disconnect(QStringLiteral("the pointer's raw events cannot be selected"));
-        return false;
-    }
-
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11PointerMonitor::processEvents);
-    drainLater();
-    return true;
+    if (!selectRawEvents(m_motionWanted || m_buttons != 0, m_buttons != 0))
+        return QStringLiteral("the pointer's raw events cannot be selected");
+    return {};
 }
 
 void X11PointerMonitor::disconnect(const QString &why)
 {
     if (!why.isEmpty())
         Log::drag().error(QStringLiteral("The pointer cannot be observed: %1").arg(why));
-    // Possibly called from the notifier's own signal.
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-        m_notifier->deleteLater();
+    m_listening.reset();
+    if (X11Connection *x = m_x.data()) {
+        QObject::disconnect(x, nullptr, this, nullptr);
+        m_x = nullptr;
+        // Possibly called from the connection's own event handling: it goes once that is over,
+        // and nothing of it reaches this monitor any more.
+        x->deleteLater();
     }
-    m_notifier = nullptr;
-    if (m_connection)
-        xcb_disconnect(m_connection);
-    m_connection = nullptr;
     m_motionSelected = false;
     m_keysSelected = false;
+    m_moved = false;
     m_buttons = 0;
 }
 
@@ -187,8 +174,9 @@ bool X11PointerMonitor::selectRawEvents(bool motion, bool keys)
     // key is looked at.
     if (keys)
         mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
+    xcb_connection_t *c = m_x->xcb();
     X11Reply<xcb_generic_error_t> error{
-        xcb_request_check(m_connection, xcb_input_xi_select_events_checked(m_connection, m_root, 1, &mask.head))};
+        xcb_request_check(c, xcb_input_xi_select_events_checked(c, m_x->root(), 1, &mask.head))};
     if (error)
         return false;
     m_motionSelected = motion;
@@ -198,7 +186,7 @@ bool X11PointerMonitor::selectRawEvents(bool motion, bool keys)
 
 void X11PointerMonitor::updateMotionSelection()
 {
-    if (!m_connection)
+    if (!m_x)
         return;
     const bool wanted = m_motionWanted || m_buttons != 0;
     const bool keys = m_buttons != 0;
@@ -207,7 +195,7 @@ void X11PointerMonitor::updateMotionSelection()
     if (!selectRawEvents(wanted, keys))
         Log::drag().error(QStringLiteral("The pointer's motion cannot be selected"));
     // The check above waited for a reply, which may have queued events.
-    drainLater();
+    m_x->dispatchSoon();
 }
 
 void X11PointerMonitor::setMotionWanted(bool wanted)
@@ -218,8 +206,9 @@ void X11PointerMonitor::setMotionWanted(bool wanted)
 
 void X11PointerMonitor::readPointerMapping()
 {
-    auto mapping = takeReply<xcb_get_pointer_mapping_reply_t>(
-        m_connection, xcb_get_pointer_mapping_reply, xcb_get_pointer_mapping(m_connection));
+    xcb_connection_t *c = m_x->xcb();
+    auto mapping
+        = takeReply<xcb_get_pointer_mapping_reply_t>(c, xcb_get_pointer_mapping_reply, xcb_get_pointer_mapping(c));
     m_pointerMap.clear();
     if (!mapping)
         return;
@@ -227,45 +216,32 @@ void X11PointerMonitor::readPointerMapping()
     m_pointerMap.assign(map, map + xcb_get_pointer_mapping_map_length(mapping.get()));
 }
 
-void X11PointerMonitor::readModifierMap()
+void X11PointerMonitor::readKeyboardMapping()
 {
-    auto mapping = takeReply<xcb_get_modifier_mapping_reply_t>(
-        m_connection, xcb_get_modifier_mapping_reply, xcb_get_modifier_mapping(m_connection));
-    std::array<std::vector<std::uint32_t>, 8> rows;
-    if (mapping) {
-        const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(mapping.get());
-        const int perModifier = mapping->keycodes_per_modifier;
-        for (int row = 0; row < 8; ++row) {
-            for (int i = 0; i < perModifier; ++i)
-                rows[row].push_back(keycodes[row * perModifier + i]);
-        }
-    }
-    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    xcb_connection_t *c = m_x->xcb();
+    const xcb_setup_t *setup = xcb_get_setup(c);
     const xcb_keycode_t first = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
     auto keyboard = takeReply<xcb_get_keyboard_mapping_reply_t>(
-        m_connection, xcb_get_keyboard_mapping_reply, xcb_get_keyboard_mapping(m_connection, first, count));
-    const auto masks = X11HotkeyBackend::modifierMasks(rows, [&](std::uint32_t keycode) {
+        c, xcb_get_keyboard_mapping_reply, xcb_get_keyboard_mapping(c, first, count));
+    const int perKey = keyboard ? keyboard->keysyms_per_keycode : 0;
+    const xcb_keysym_t *all = keyboard ? xcb_get_keyboard_mapping_keysyms(keyboard.get()) : nullptr;
+    const auto keysyms = [&](std::uint32_t keycode) {
         std::vector<std::uint32_t> syms;
-        if (!keyboard || keycode < first || keycode >= std::uint32_t(first + count))
-            return syms;
-        const int perKey = keyboard->keysyms_per_keycode;
-        const xcb_keysym_t *all = xcb_get_keyboard_mapping_keysyms(keyboard.get());
-        const xcb_keysym_t *row = all + std::size_t(keycode - first) * perKey;
-        syms.assign(row, row + perKey);
+        if (all && keycode >= first && keycode < std::uint32_t(first + count)) {
+            const xcb_keysym_t *row = all + std::size_t(keycode - first) * perKey;
+            syms.assign(row, row + perKey);
+        }
         return syms;
-    });
+    };
+    const X11ModifierMasks masks = X11ModifierMasks::read(c, keysyms);
     m_altMask = masks.alt;
     m_superMask = masks.super;
     m_escapeKeycodes.clear();
-    if (keyboard) {
-        const int perKey = keyboard->keysyms_per_keycode;
-        const xcb_keysym_t *all = xcb_get_keyboard_mapping_keysyms(keyboard.get());
-        for (int i = 0; i < count; ++i) {
-            for (int level = 0; level < perKey; ++level) {
-                if (all[std::size_t(i) * perKey + level] == escapeKeysym)
-                    m_escapeKeycodes.insert(std::uint32_t(first + i));
-            }
+    for (int i = 0; i < count; ++i) {
+        for (std::uint32_t sym : keysyms(std::uint32_t(first + i))) {
+            if (sym == escapeKeysym)
+                m_escapeKeycodes.insert(std::uint32_t(first + i));
         }
     }
 }
@@ -273,10 +249,10 @@ void X11PointerMonitor::readModifierMap()
 PointerMonitor::State X11PointerMonitor::queryPointer() const
 {
     State state;
-    if (!m_connection)
+    if (!m_x)
         return state;
-    auto pointer = takeReply<xcb_query_pointer_reply_t>(
-        m_connection, xcb_query_pointer_reply, xcb_query_pointer(m_connection, m_root));
+    xcb_connection_t *c = m_x->xcb();
+    auto pointer = takeReply<xcb_query_pointer_reply_t>(c, xcb_query_pointer_reply, xcb_query_pointer(c, m_x->root()));
     if (!pointer)
         return state;
     state.position = QPointF(pointer->root_x, pointer->root_y);
@@ -288,82 +264,71 @@ PointerMonitor::State X11PointerMonitor::queryPointer() const
 PointerMonitor::State X11PointerMonitor::state() const
 {
     const State state = queryPointer();
-    if (m_connection)
-        const_cast<X11PointerMonitor *>(this)->drainLater();
+    // Waiting for the reply can pull events off the socket into xcb's queue.
+    if (m_x)
+        m_x->dispatchSoon();
     return state;
 }
 
-void X11PointerMonitor::drainLater()
+void X11PointerMonitor::handle(const xcb_generic_event_t *event)
 {
-    // Waiting for a reply can pull events off the socket into xcb's queue, where the socket
-    // notifier no longer sees them.
-    m_drainSoon.request();
-}
-
-void X11PointerMonitor::processEvents()
-{
-    bool moved = false;
-    while (m_connection) {
-        X11Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)};
-        if (!event)
-            break;
-        const std::uint8_t type = event->response_type & 0x7F;
-        if (type == XCB_GE_GENERIC) {
-            const auto *raw = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event.get());
-            if (raw->extension != m_xinputOpcode)
-                continue;
-            if (raw->event_type == XCB_INPUT_RAW_MOTION) {
-                moved = true;
-                continue;
-            }
-            if (raw->event_type == XCB_INPUT_RAW_KEY_PRESS) {
-                if (m_buttons != 0 && m_escapeKeycodes.contains(raw->detail))
-                    Q_EMIT escapePressed();
-                continue;
-            }
-            if (raw->event_type != XCB_INPUT_RAW_BUTTON_PRESS && raw->event_type != XCB_INPUT_RAW_BUTTON_RELEASE)
-                continue;
-            const int button = logicalButton(raw->detail, m_pointerMap);
-            // A button mapped to 0 is switched off.
-            if (button < 1 || button > 32)
-                continue;
-            const bool press = raw->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
-            const std::uint32_t bit = 1u << (button - 1);
-            m_buttons = press ? (m_buttons | bit) : (m_buttons & ~bit);
-            // Motion up to the button is reported before it, at the position read now.
-            const QPointF position = queryPointer().position;
-            moved = false;
-            updateMotionSelection();
-            if (press)
-                Q_EMIT buttonPressed(button, position);
-            else
-                Q_EMIT buttonReleased(button, position);
-        } else if (type == XCB_MAPPING_NOTIFY) {
-            const auto *mapping = reinterpret_cast<const xcb_mapping_notify_event_t *>(event.get());
-            if (mapping->request == XCB_MAPPING_POINTER)
-                readPointerMapping();
-        } else if (type == m_xkbEventBase) {
-            const std::uint8_t xkbType = event->pad0;
-            if (xkbType == XCB_XKB_MAP_NOTIFY) {
-                readModifierMap();
-            } else if (xkbType == XCB_XKB_STATE_NOTIFY) {
-                const auto *state = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event.get());
-                const std::uint64_t flags = modifierFlags(state->mods, m_altMask, m_superMask);
-                if (flags != m_modifiers) {
-                    m_modifiers = flags;
-                    Q_EMIT modifiersChanged(flags);
-                }
+    const std::uint8_t type = event->response_type & 0x7F;
+    if (type == XCB_GE_GENERIC) {
+        const auto *raw = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event);
+        if (raw->extension != m_xinputOpcode)
+            return;
+        if (raw->event_type == XCB_INPUT_RAW_MOTION) {
+            m_moved = true;
+            return;
+        }
+        if (raw->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+            if (m_buttons != 0 && m_escapeKeycodes.contains(raw->detail))
+                Q_EMIT escapePressed();
+            return;
+        }
+        if (raw->event_type != XCB_INPUT_RAW_BUTTON_PRESS && raw->event_type != XCB_INPUT_RAW_BUTTON_RELEASE)
+            return;
+        const int button = logicalButton(raw->detail, m_pointerMap);
+        // A button mapped to 0 is switched off.
+        if (button < 1 || button > 32)
+            return;
+        const bool press = raw->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+        const std::uint32_t bit = 1u << (button - 1);
+        m_buttons = press ? (m_buttons | bit) : (m_buttons & ~bit);
+        // Motion up to the button is reported before it, at the position read now.
+        const QPointF position = queryPointer().position;
+        m_moved = false;
+        updateMotionSelection();
+        if (press)
+            Q_EMIT buttonPressed(button, position);
+        else
+            Q_EMIT buttonReleased(button, position);
+    } else if (type == XCB_MAPPING_NOTIFY) {
+        const auto *mapping = reinterpret_cast<const xcb_mapping_notify_event_t *>(event);
+        if (mapping->request == XCB_MAPPING_POINTER)
+            readPointerMapping();
+    } else if (type == m_xkbEventBase) {
+        const std::uint8_t xkbType = event->pad0;
+        if (xkbType == XCB_XKB_MAP_NOTIFY) {
+            readKeyboardMapping();
+        } else if (xkbType == XCB_XKB_STATE_NOTIFY) {
+            const auto *state = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event);
+            const std::uint64_t flags = modifierFlags(state->mods, m_altMask, m_superMask);
+            if (flags != m_modifiers) {
+                m_modifiers = flags;
+                Q_EMIT modifiersChanged(flags);
             }
         }
     }
-    if (m_connection && xcb_connection_has_error(m_connection)) {
-        disconnect(QStringLiteral("the connection to the X server was lost"));
-        return;
-    }
+}
+
+void X11PointerMonitor::reportMotion()
+{
     // One position for a burst of motion.
-    if (moved && m_connection && m_motionSelected) {
-        const QPointF position = queryPointer().position;
-        drainLater();
-        Q_EMIT pointerMoved(position);
-    }
+    const bool moved = std::exchange(m_moved, false);
+    if (!moved || !m_x || !m_motionSelected)
+        return;
+    const QPointF position = queryPointer().position;
+    m_x->dispatchSoon();
+    Q_EMIT pointerMoved(position);
 }

@@ -10,6 +10,8 @@
 // or minimum size are left to the reader (LandingCheck applies them).
 namespace X11SizeHints {
 
-WindowInfo::SizeHints parse(const std::vector<std::uint32_t> &values);
+// No window is larger than X sizes go (16 bits): a minimum, base or increment beyond that is
+// absent, and `implausible` (when given) is set; a maximum beyond it only says there is none.
+WindowInfo::SizeHints parse(const std::vector<std::uint32_t> &values, bool *implausible = nullptr);
 
 } // namespace X11SizeHints

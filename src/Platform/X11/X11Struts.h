@@ -21,9 +21,12 @@ struct Strut
 };
 
 // The struts of one window from its property values: `partial` with 12 values wins, else
-// `plain` with 4 values reserves whole root edges; anything shorter reserves nothing.
-std::vector<Strut> fromProperties(
-    const std::vector<std::uint32_t> &partial, const std::vector<std::uint32_t> &plain, const QSizeF &rootSize);
+// `plain` with 4 values reserves whole root edges; anything shorter reserves nothing. Values that
+// cannot belong to the root window (a strut as deep as the screen or deeper, a span that starts
+// beyond it or ends before it starts) reserve nothing either, and `implausible` (when given) is
+// set; a span that runs past the screen's end is cut there.
+std::vector<Strut> fromProperties(const std::vector<std::uint32_t> &partial, const std::vector<std::uint32_t> &plain,
+    const QSizeF &rootSize, bool *implausible = nullptr);
 
 // The part of `frame` that no strut touching it reserves; an empty rectangle at the frame's
 // corner when struts cover it all.

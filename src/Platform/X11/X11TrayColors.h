@@ -13,6 +13,7 @@ class X11SelectionOwner;
 // tray runs then, so a tray that starts, ends or changes its colours is followed.
 class X11TrayColors final : public TrayColors
 {
+    Q_OBJECT
 public:
     // `connection` null: there is no tray to ask.
     X11TrayColors(X11Connection *connection, const X11SelectionOwner &trayManager);

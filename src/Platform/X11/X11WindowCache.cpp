@@ -76,9 +76,11 @@ void X11WindowCache::observe(const xcb_generic_event_t *event)
     case XCB_PROPERTY_NOTIFY: {
         const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (p->window == m_rootWindow) {
-            if (p->atom == m_rootAtoms.clientList)
+            // The stacking order keeps only windows of the client list.
+            if (p->atom == m_rootAtoms.clientList) {
                 m_root.clientList.reset();
-            else if (p->atom == m_rootAtoms.stacking)
+                m_root.stacking.reset();
+            } else if (p->atom == m_rootAtoms.stacking)
                 m_root.stacking.reset();
             else if (p->atom == m_rootAtoms.active)
                 m_root.active.reset();

@@ -1,5 +1,6 @@
 #include "Platform/X11/X11WindowProperties.h"
 
+#include "Logging/Log.h"
 #include "Platform/X11/X11Frames.h"
 #include "Platform/X11/X11SizeHints.h"
 #include "Platform/X11/X11WindowTypes.h"
@@ -36,12 +37,20 @@ X11WindowProperties::X11WindowProperties(const xcb_ewmh_connection_t &e, const X
 {
     m_rows = {
         {Extents, {{e._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4}},
-            [](Values &v, const Replies &r, const Context &) {
-                v.extents = X11Frames::extentsFromProperty(values32(r[0]));
+            [](Values &v, const Replies &r, const Context &c) {
+                bool implausible = false;
+                const std::vector<std::uint32_t> values = values32(r[0]);
+                v.extents = X11Frames::extentsFromProperty(values, c.screen, &implausible);
+                if (implausible)
+                    c.implausible.append(QStringLiteral("frame extents %1").arg(listed(values)));
             }},
         {Hints, {{XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18}},
-            [](Values &v, const Replies &r, const Context &) {
-                v.hints = r[0] ? X11SizeHints::parse(r[0]->values32()) : WindowInfo::SizeHints{};
+            [](Values &v, const Replies &r, const Context &c) {
+                bool implausible = false;
+                const std::vector<std::uint32_t> values = values32(r[0]);
+                v.hints = X11SizeHints::parse(values, &implausible);
+                if (implausible)
+                    c.implausible.append(QStringLiteral("size hints %1").arg(listed(values)));
             }},
         {Title, {{e._NET_WM_NAME, e.UTF8_STRING}, {XCB_ATOM_WM_NAME}},
             [](Values &v, const Replies &r, const Context &c) {
@@ -109,6 +118,14 @@ X11WindowProperties::X11WindowProperties(const xcb_ewmh_connection_t &e, const X
     };
 }
 
+QString X11WindowProperties::listed(const std::vector<std::uint32_t> &values)
+{
+    QStringList numbers;
+    for (std::uint32_t value : values)
+        numbers.append(QString::number(value));
+    return QLatin1Char('(') + numbers.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 unsigned X11WindowProperties::partsFor(WindowInfo::Fields fields)
 {
     unsigned parts = 0;
@@ -143,6 +160,7 @@ X11WindowProperties::Pending X11WindowProperties::request(
     X11Connection &x, const X11ClientPids &pids, xcb_window_t window, unsigned parts) const
 {
     Pending pending;
+    pending.window = window;
     pending.parts = parts;
     for (const Row &row : m_rows) {
         if (!(parts & row.part))
@@ -158,7 +176,9 @@ X11WindowProperties::Pending X11WindowProperties::request(
 void X11WindowProperties::take(
     X11Connection &x, const X11ClientPids &pids, const Pending &pending, Values &values) const
 {
-    const Context context{*this, x.hostName(), pending.parts & Identity ? pids.pid(pending.clientPid) : std::nullopt};
+    QStringList implausible;
+    const Context context{*this, x.hostName(), pending.parts & Identity ? pids.pid(pending.clientPid) : std::nullopt,
+        QSizeF(x.rootSize()), implausible};
     size_t next = 0;
     for (const Row &row : m_rows) {
         if (!(pending.parts & row.part))
@@ -168,6 +188,14 @@ void X11WindowProperties::take(
         for (size_t i = 0; i < row.properties.size(); ++i)
             replies.push_back(x.property(pending.cookies[next++]));
         row.read(values, replies, context);
+    }
+    if (!implausible.isEmpty() && !m_loggedImplausible.contains(pending.window)) {
+        m_loggedImplausible.insert(pending.window);
+        Log::ax().error(QStringLiteral("Window 0x%1 has %2, which no window on the %3 x %4 screen can have; read as none")
+                            .arg(pending.window, 0, 16)
+                            .arg(implausible.join(QStringLiteral(" and ")))
+                            .arg(x.rootSize().width())
+                            .arg(x.rootSize().height()));
     }
 }
 

@@ -6,8 +6,11 @@
 
 #include <QMarginsF>
 #include <QPoint>
+#include <QSet>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -67,6 +70,9 @@ public:
 
     X11WindowProperties(const xcb_ewmh_connection_t &ewmh, const X11Connection::Atoms &atoms);
 
+    // Another client's numbers as a log line shows them: "(1, 2, 3)".
+    static QString listed(const std::vector<std::uint32_t> &values);
+
     // The parts that fill in `fields` of a WindowInfo.
     static unsigned partsFor(WindowInfo::Fields fields);
     // The parts a change of the property `atom` of a window makes stale.
@@ -75,13 +81,15 @@ public:
     // The requests of one window's property parts, in flight.
     struct Pending
     {
+        xcb_window_t window = 0;
         unsigned parts = 0;
         std::vector<xcb_get_property_cookie_t> cookies;
         X11ClientPids::Cookie clientPid;
     };
     Pending request(X11Connection &x, const X11ClientPids &pids, xcb_window_t window, unsigned parts) const;
     // Takes every reply of `pending` (also of a window that is gone, so none is left waiting in
-    // xcb) and reads the parts asked into `values`.
+    // xcb) and reads the parts asked into `values`. Sizes no window on the screen can have (frame
+    // extents, size hints) are read as absent, logged once per window.
     void take(X11Connection &x, const X11ClientPids &pids, const Pending &pending, Values &values) const;
 
     // Fills in `fields` of `info` from `values`; an Iconic window counts as minimised only on
@@ -96,6 +104,9 @@ private:
         const X11WindowProperties &table;
         const QString &hostName;
         std::optional<std::int32_t> serverPid;
+        QSizeF screen;
+        // What was read as absent because it cannot belong to the screen, for the log.
+        QStringList &implausible;
     };
     struct Property
     {
@@ -112,4 +123,7 @@ private:
 
     const xcb_ewmh_connection_t &m_ewmh;
     std::vector<Row> m_rows;
+    // The windows whose implausible values were logged: a client that keeps writing them is
+    // named once.
+    mutable QSet<xcb_window_t> m_loggedImplausible;
 };

@@ -31,7 +31,7 @@ X11WindowSystem::X11WindowSystem(X11Connection &x)
     m_observer = m_x.observe([this](const xcb_generic_event_t *e) { m_cache.observe(e); });
     m_listener = m_x.listen([this](const xcb_generic_event_t *e) { handle(e); });
     if (m_x.isConnected()) {
-        m_known = readWindowList(m_x.ewmh()->_NET_CLIENT_LIST);
+        m_known = readClientList();
         m_knownSet = QSet<WindowRef>(m_known.cbegin(), m_known.cend());
         for (WindowRef w : std::as_const(m_known))
             m_cache.watch(w);
@@ -127,24 +127,32 @@ void X11WindowSystem::finishSync(xcb_get_input_focus_cookie_t cookie, X11WindowC
     markSynced();
 }
 
-QList<WindowRef> X11WindowSystem::keptWindowList(xcb_atom_t property, std::optional<QList<WindowRef>> &kept) const
+QList<WindowRef> X11WindowSystem::managedWindows() const
 {
     if (!m_x.isConnected())
         return {};
     sync();
+    std::optional<QList<WindowRef>> &kept = m_cache.root().clientList;
     if (!kept)
-        kept = readWindowList(property);
+        kept = readClientList();
     return *kept;
-}
-
-QList<WindowRef> X11WindowSystem::managedWindows() const
-{
-    return keptWindowList(m_x.ewmh()->_NET_CLIENT_LIST, m_cache.root().clientList);
 }
 
 QList<WindowRef> X11WindowSystem::stackingOrder() const
 {
-    QList<WindowRef> list = keptWindowList(m_x.ewmh()->_NET_CLIENT_LIST_STACKING, m_cache.root().stacking);
+    if (!m_x.isConnected())
+        return {};
+    const QList<WindowRef> managed = managedWindows();
+    std::optional<QList<WindowRef>> &kept = m_cache.root().stacking;
+    if (!kept) {
+        // The same windows as the client list (kept until either changes), so no id is asked
+        // about twice.
+        const QSet<WindowRef> windows(managed.cbegin(), managed.cend());
+        QList<WindowRef> stacking = readWindowList(m_x.ewmh()->_NET_CLIENT_LIST_STACKING);
+        stacking.removeIf([&](WindowRef w) { return !windows.contains(w); });
+        kept = std::move(stacking);
+    }
+    QList<WindowRef> list = *kept;
     std::reverse(list.begin(), list.end());
     return list;
 }
@@ -237,11 +245,79 @@ QList<WindowRef> X11WindowSystem::readWindowList(xcb_atom_t property) const
     const auto p = m_x.readProperty(m_x.root(), property, XCB_ATOM_WINDOW, 65536);
     if (!p)
         return list;
-    for (std::uint32_t id : p->values32()) {
-        if (id)
+    const std::vector<std::uint32_t> ids = p->values32();
+    QSet<std::uint32_t> seen;
+    seen.reserve(qsizetype(ids.size()));
+    for (std::uint32_t id : ids) {
+        if (id && !seen.contains(id)) {
+            seen.insert(id);
             list.append(WindowRef(id));
+        }
     }
     return list;
+}
+
+QList<WindowRef> X11WindowSystem::readClientList() const
+{
+    return windowsAmong(readWindowList(m_x.ewmh()->_NET_CLIENT_LIST));
+}
+
+QList<WindowRef> X11WindowSystem::windowsAmong(const QList<WindowRef> &listed) const
+{
+    xcb_connection_t *c = m_x.xcb();
+    QSet<WindowRef> notWindows;
+    QSet<WindowRef> left; // not asked this time
+    std::vector<std::pair<WindowRef, xcb_get_window_attributes_cookie_t>> asked;
+    for (WindowRef w : listed) {
+        if (m_knownSet.contains(w))
+            continue;
+        if (m_notWindows.contains(w))
+            notWindows.insert(w);
+        else if (qsizetype(asked.size()) < maxAskedPerRead)
+            asked.emplace_back(w, xcb_get_window_attributes(c, w.id));
+        else
+            left.insert(w);
+    }
+    std::optional<WindowRef> firstFound;
+    qsizetype found = 0;
+    for (const auto &[w, cookie] : asked) {
+        xcb_generic_error_t *error = nullptr;
+        X11Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(c, cookie, &error));
+        // Only the server's word that there is no such window counts: a broken connection says
+        // nothing about the id.
+        if (!reply && error && error->error_code == XCB_WINDOW) {
+            notWindows.insert(w);
+            if (!firstFound)
+                firstFound = w;
+            ++found;
+        }
+        std::free(error);
+    }
+    if (!asked.empty())
+        m_x.dispatchSoon();
+    if (found && m_notWindows.isEmpty()) {
+        Log::ax().error(QStringLiteral("The root's client list names %1 ids that are no windows (the first: %2); "
+                                       "they are left out while it names them")
+                            .arg(found)
+                            .arg(hex(firstFound->id)));
+    }
+    if (!left.isEmpty() && !m_leftUnasked) {
+        Log::ax().error(QStringLiteral("The root's client list names %1 ids; %2 of them wait for later reads, as "
+                                       "a read asks about at most %3 ids it has not seen")
+                            .arg(listed.size())
+                            .arg(left.size())
+                            .arg(maxAskedPerRead));
+    }
+    m_leftUnasked = !left.isEmpty();
+    // Forgotten once the list no longer names them: a window made later may get the same id.
+    m_notWindows = std::move(notWindows);
+    QList<WindowRef> windows;
+    windows.reserve(listed.size());
+    for (WindowRef w : listed) {
+        if (!m_notWindows.contains(w) && !left.contains(w))
+            windows.append(w);
+    }
+    return windows;
 }
 
 void X11WindowSystem::select(const QList<WindowRef> &windows)
@@ -480,7 +556,7 @@ QList<WindowInfo> X11WindowSystem::read(
 
 void X11WindowSystem::refreshClientList()
 {
-    const QList<WindowRef> now = readWindowList(m_x.ewmh()->_NET_CLIENT_LIST);
+    const QList<WindowRef> now = readClientList();
     m_cache.root().clientList = now;
     const QSet<WindowRef> before(m_known.cbegin(), m_known.cend());
     const QSet<WindowRef> after(now.cbegin(), now.cend());

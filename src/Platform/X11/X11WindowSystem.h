@@ -43,9 +43,18 @@ public:
     QList<WindowRef> known() const { return m_known; }
 
 private:
+    // Any client may write the root's window lists, with any ids, as long and as often as it
+    // likes. Only windows count: ids the server says are none are left out (and not asked again
+    // while the list names them), and a read asks about at most this many ids it has not seen,
+    // far more than any desktop has windows; the rest wait for the next read (logged).
+    static constexpr qsizetype maxAskedPerRead = 4096;
+    // A root list: each id once, at its first place.
     QList<WindowRef> readWindowList(xcb_atom_t property) const;
-    // A root list as kept since the last read of it, or read now.
-    QList<WindowRef> keptWindowList(xcb_atom_t property, std::optional<QList<WindowRef>> &kept) const;
+    // The managed windows: the root's client list less the ids that are no windows.
+    QList<WindowRef> readClientList() const;
+    // Of `listed`, the ids that are windows, in their order: managed windows are known; ids
+    // found to be none are known too; the others are asked, all at once.
+    QList<WindowRef> windowsAmong(const QList<WindowRef> &listed) const;
 
     // What is kept is as new as the server's state when the last sync's reply came in. One sync
     // serves every read of the next moments until the event loop runs again: the reads of one
@@ -82,6 +91,10 @@ private:
     mutable X11FrameRequests m_frames;
     QList<WindowRef> m_known;
     QSet<WindowRef> m_knownSet;
+    // Ids the client list names that the server said are no windows, as long as it names them.
+    mutable QSet<WindowRef> m_notWindows;
+    // The last read left ids unasked (logged once until a read asks them all).
+    mutable bool m_leftUnasked = false;
     mutable std::optional<std::chrono::steady_clock::time_point> m_syncedAt;
     // A sync lasts until the event loop next runs: a read after that syncs again.
     mutable X11NextTurn m_syncEnd{this, [this] { m_syncedAt.reset(); }};

@@ -4,17 +4,21 @@
 
 namespace X11WorkArea {
 
-std::optional<QRectF> forDesktop(
-    const std::vector<std::uint32_t> &values, std::uint32_t currentDesktop, const QSizeF &root)
+std::optional<QRectF> forDesktop(const std::vector<std::uint32_t> &values, std::uint32_t currentDesktop,
+    const QSizeF &root, bool *implausible)
 {
     if (values.size() < 4)
         return std::nullopt;
     std::size_t at = std::size_t(currentDesktop) * 4;
     if (at + 4 > values.size())
         at = 0;
+    // In doubles, so no sum of the 32-bit values overflows.
     const QRectF area(values[at], values[at + 1], values[at + 2], values[at + 3]);
-    if (area.isEmpty() || !QRectF(QPointF(0, 0), root).contains(area))
+    if (area.isEmpty() || !QRectF(QPointF(0, 0), root).contains(area)) {
+        if (implausible)
+            *implausible = true;
         return std::nullopt;
+    }
     return area;
 }
 

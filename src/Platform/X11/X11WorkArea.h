@@ -18,9 +18,10 @@
 namespace X11WorkArea {
 
 // The rectangle of the current desktop in _NET_WORKAREA (4 values per desktop); the first one when
-// the current desktop has none; none when the property is missing, empty or outside the screen.
-std::optional<QRectF> forDesktop(
-    const std::vector<std::uint32_t> &values, std::uint32_t currentDesktop, const QSizeF &root);
+// the current desktop has none; none when the property is missing, empty or outside the screen
+// (then `implausible`, when given, is set).
+std::optional<QRectF> forDesktop(const std::vector<std::uint32_t> &values, std::uint32_t currentDesktop,
+    const QSizeF &root, bool *implausible = nullptr);
 
 // The visible frame of `monitor`: `strutVisible` (the monitor less the client struts that touch
 // it), further cut on each side of the screen where `workArea` keeps more than `clientStruts`

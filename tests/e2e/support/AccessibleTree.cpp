@@ -24,11 +24,6 @@ bool hasState(AtspiAccessible *element, AtspiStateType state)
     return has;
 }
 
-bool isShowing(AtspiAccessible *element)
-{
-    return hasState(element, ATSPI_STATE_SHOWING);
-}
-
 std::optional<Element> describe(AtspiAccessible *element)
 {
     GError *error = nullptr;
@@ -39,6 +34,13 @@ std::optional<Element> describe(AtspiAccessible *element)
     g_clear_error(&error);
     e.checked = hasState(element, ATSPI_STATE_CHECKED);
     e.focused = hasState(element, ATSPI_STATE_FOCUSED);
+    if (e.role == QLatin1String("combo box")) {
+        if (AtspiText *text = atspi_accessible_get_text_iface(element)) {
+            e.value = takeString(atspi_text_get_text(text, 0, -1, &error));
+            g_clear_error(&error);
+            g_object_unref(text);
+        }
+    }
     if (AtspiComponent *component = atspi_accessible_get_component_iface(element)) {
         if (AtspiRect *rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error)) {
             e.extents = QRect(rect->x, rect->y, rect->width, rect->height);
@@ -50,45 +52,58 @@ std::optional<Element> describe(AtspiAccessible *element)
     return e;
 }
 
-// The first showing element below `element` that `match` accepts, with a reference the caller
-// releases.
-AtspiAccessible *search(AtspiAccessible *element, const std::function<bool(const Element &)> &match, int depth)
+// Visits the showing elements below `element` in tree order, with their states and their depth
+// below it, until `visit` answers true; answers whether it did.
+bool walkShowing(AtspiAccessible *element,
+    const std::function<bool(AtspiAccessible *, AtspiStateSet *, int depth)> &visit, int depth = 0)
 {
     if (depth > 40)
-        return nullptr;
+        return false;
     GError *error = nullptr;
     const gint count = atspi_accessible_get_child_count(element, &error);
     g_clear_error(&error);
-    for (gint i = 0; i < count; ++i) {
+    bool stopped = false;
+    for (gint i = 0; i < count && !stopped; ++i) {
         AtspiAccessible *child = atspi_accessible_get_child_at_index(element, i, &error);
         g_clear_error(&error);
         if (!child)
             continue;
-        AtspiAccessible *found = nullptr;
-        if (isShowing(child)) {
-            const std::optional<Element> e = describe(child);
-            if (e && match(*e))
-                found = static_cast<AtspiAccessible *>(g_object_ref(child));
-            else
-                found = search(child, match, depth + 1);
-        }
+        AtspiStateSet *states = atspi_accessible_get_state_set(child);
+        if (states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING))
+            stopped = visit(child, states, depth) || walkShowing(child, visit, depth + 1);
+        if (states)
+            g_object_unref(states);
         g_object_unref(child);
-        if (found)
-            return found;
     }
-    return nullptr;
+    return stopped;
 }
 
-AtspiAccessible *searchOnce(pid_t pid, const std::function<bool(const Element &)> &match)
+// The first showing element below `element` that `match` accepts, with a reference the caller
+// releases.
+AtspiAccessible *search(AtspiAccessible *element, const std::function<bool(const Element &)> &match)
+{
+    AtspiAccessible *found = nullptr;
+    walkShowing(element, [&](AtspiAccessible *child, AtspiStateSet *, int) {
+        const std::optional<Element> e = describe(child);
+        if (e && match(*e))
+            found = static_cast<AtspiAccessible *>(g_object_ref(child));
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Runs `use` on the application with that pid, read afresh (the tree changes under the test's
+// input), until it answers true.
+void withApplication(pid_t pid, const std::function<bool(AtspiAccessible *)> &use)
 {
     AtspiAccessible *desktop = atspi_get_desktop(0);
     if (!desktop)
-        return nullptr;
+        return;
     GError *error = nullptr;
     const gint apps = atspi_accessible_get_child_count(desktop, &error);
     g_clear_error(&error);
-    AtspiAccessible *found = nullptr;
-    for (gint i = 0; i < apps && !found; ++i) {
+    bool done = false;
+    for (gint i = 0; i < apps && !done; ++i) {
         AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, &error);
         g_clear_error(&error);
         if (!app)
@@ -96,13 +111,18 @@ AtspiAccessible *searchOnce(pid_t pid, const std::function<bool(const Element &)
         const guint appPid = atspi_accessible_get_process_id(app, &error);
         g_clear_error(&error);
         if (pid_t(appPid) == pid) {
-            // Read afresh on every pass: the tree changes under the test's input.
             atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-            found = search(app, match, 0);
+            done = use(app);
         }
         g_object_unref(app);
     }
     g_object_unref(desktop);
+}
+
+AtspiAccessible *searchOnce(pid_t pid, const std::function<bool(const Element &)> &match)
+{
+    AtspiAccessible *found = nullptr;
+    withApplication(pid, [&](AtspiAccessible *app) { return bool(found = search(app, match)); });
     return found;
 }
 
@@ -125,31 +145,19 @@ bool withElement(pid_t pid, const std::function<bool(const Element &)> &match,
     return false;
 }
 
-void dumpInto(AtspiAccessible *element, int depth, QString &out)
+void dumpInto(AtspiAccessible *element, QString &out)
 {
-    if (depth > 40)
-        return;
-    GError *error = nullptr;
-    const gint count = atspi_accessible_get_child_count(element, &error);
-    g_clear_error(&error);
-    for (gint i = 0; i < count; ++i) {
-        AtspiAccessible *child = atspi_accessible_get_child_at_index(element, i, &error);
-        g_clear_error(&error);
-        if (!child)
-            continue;
-        if (isShowing(child)) {
-            const std::optional<Element> e = describe(child);
-            out += QString(depth * 2, QLatin1Char(' '))
-                + QStringLiteral("%1 \"%2\" %3,%4 %5x%6\n")
-                      .arg(e->role, e->name)
-                      .arg(e->extents.x())
-                      .arg(e->extents.y())
-                      .arg(e->extents.width())
-                      .arg(e->extents.height());
-            dumpInto(child, depth + 1, out);
-        }
-        g_object_unref(child);
-    }
+    walkShowing(element, [&](AtspiAccessible *child, AtspiStateSet *, int depth) {
+        const std::optional<Element> e = describe(child);
+        out += QString((depth + 1) * 2, QLatin1Char(' '))
+            + QStringLiteral("%1 \"%2\" %3,%4 %5x%6\n")
+                  .arg(e->role, e->name)
+                  .arg(e->extents.x())
+                  .arg(e->extents.y())
+                  .arg(e->extents.width())
+                  .arg(e->extents.height());
+        return false;
+    });
 }
 
 } // namespace
@@ -175,7 +183,7 @@ QString dump(pid_t pid)
         out += QStringLiteral("application %1 (pid %2)\n").arg(describe(app)->name).arg(appPid);
         if (pid_t(appPid) == pid) {
             atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-            dumpInto(app, 1, out);
+            dumpInto(app, out);
         }
         g_object_unref(app);
     }
@@ -226,6 +234,89 @@ bool doAction(
             return done;
         },
         timeout);
+}
+
+QList<Element> findAll(pid_t pid, const std::function<bool(const Element &)> &match)
+{
+    QList<Element> found;
+    if (connect()) {
+        withApplication(pid, [&](AtspiAccessible *app) {
+            walkShowing(app, [&](AtspiAccessible *child, AtspiStateSet *, int) {
+                const std::optional<Element> e = describe(child);
+                if (e && match(*e))
+                    found.append(*e);
+                return false;
+            });
+            return true;
+        });
+    }
+    return found;
+}
+
+struct FocusFollower::Listener
+{
+    pid_t pid;
+    AtspiEventListener *listener = nullptr;
+    QList<Element> moves;
+
+    static void onFocus(AtspiEvent *event, void *data)
+    {
+        auto *self = static_cast<Listener *>(data);
+        GError *error = nullptr;
+        if (event->detail1 == 1 && event->source
+            && pid_t(atspi_accessible_get_process_id(event->source, &error)) == self->pid) {
+            if (const std::optional<Element> e = describe(event->source))
+                self->moves.append(*e);
+        }
+        g_clear_error(&error);
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    // Lets the events that arrived so far reach onFocus.
+    static void deliver()
+    {
+        while (g_main_context_iteration(nullptr, FALSE)) { }
+    }
+};
+
+FocusFollower::FocusFollower(pid_t pid)
+    : m_listener(std::make_unique<Listener>())
+{
+    m_listener->pid = pid;
+    if (!connect())
+        return;
+    m_listener->listener = atspi_event_listener_new(&Listener::onFocus, m_listener.get(), nullptr);
+    GError *error = nullptr;
+    atspi_event_listener_register(m_listener->listener, "object:state-changed:focused", &error);
+    g_clear_error(&error);
+}
+
+FocusFollower::~FocusFollower()
+{
+    if (!m_listener->listener)
+        return;
+    GError *error = nullptr;
+    atspi_event_listener_deregister(m_listener->listener, "object:state-changed:focused", &error);
+    g_clear_error(&error);
+    g_object_unref(m_listener->listener);
+}
+
+void FocusFollower::forget()
+{
+    Listener::deliver();
+    m_listener->moves.clear();
+}
+
+std::optional<Element> FocusFollower::next(std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        Listener::deliver();
+        if (!m_listener->moves.isEmpty())
+            return m_listener->moves.takeFirst();
+        QThread::msleep(10);
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
 }
 
 std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role, std::chrono::milliseconds timeout)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Reads a running program's accessibility tree over AT-SPI, as a screen reader would: elements
@@ -19,6 +21,8 @@ struct Element
     QString name;
     QString role; // AT-SPI's role name: "push button", "check box", "list item", ...
     QRect extents; // screen coordinates
+    // What a combo box shows as its choice (its text); empty for other roles.
+    QString value;
     bool checked = false;
     bool focused = false;
 };
@@ -30,6 +34,31 @@ bool connect();
 // accepts; none when there is none within `timeout`.
 std::optional<Element> find(pid_t pid, const std::function<bool(const Element &)> &match,
     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Every showing element of the application with that pid that `match` accepts, in tree order,
+// read in one pass.
+QList<Element> findAll(pid_t pid, const std::function<bool(const Element &)> &match);
+
+// Follows the keyboard focus of the application with that pid by the focus events it sends, as a
+// screen reader does: each names the element the focus went to (a control that passes its focus
+// on to a part of it sends the part's).
+class FocusFollower
+{
+public:
+    explicit FocusFollower(pid_t pid);
+    ~FocusFollower();
+    FocusFollower(const FocusFollower &) = delete;
+    FocusFollower &operator=(const FocusFollower &) = delete;
+
+    // Forgets the moves of the focus so far.
+    void forget();
+    // The element the focus moved to next; none when it did not move within `timeout`.
+    std::optional<Element> next(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+private:
+    struct Listener;
+    std::unique_ptr<Listener> m_listener;
+};
 
 // The first showing element with exactly that name (and that role, when one is given).
 std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role = {},

@@ -10,8 +10,10 @@
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
 #include "support/DescribeRect.h"
+#include "support/LogCursor.h"
 #include "support/PlatformSession.h"
 
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,7 +23,9 @@
 
 // A session in which the default chords run the window actions, as in the program: the layout
 // "Three Columns" bound to every display, no gap and no margin, the global hot keys grabbed on
-// the session's server and typed with xdotool.
+// the session's server and typed with xdotool. The hot keys and the window mover write their
+// debug entries, which programLog() gives for a failure's message: which key arrived, which
+// window it acted on and where that window was sent.
 //
 //     class MyTest : public ChordSession {};
 //     TEST_F(MyTest, Something) {
@@ -44,8 +48,13 @@ protected:
     std::unique_ptr<HotkeyManager> manager;
     Layout columns = Layout::threeColumns();
 
+    std::optional<LogCursor> log;
+
     void startChords(const XSession::Options &options = {})
     {
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("com.orvaneapp.paneloom.hotkeys*.debug=true\ncom.orvaneapp.paneloom.ax.debug=true"));
+        log.emplace();
         ASSERT_NO_FATAL_FAILURE(startSession(options));
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
         displays = std::make_unique<DisplayManager>(platform->displays());
@@ -75,6 +84,13 @@ protected:
         actions.reset();
         displays.reset();
         PlatformSession::TearDown();
+        QLoggingCategory::setFilterRules(QString());
+    }
+
+    // What the program logged since the session started.
+    std::string programLog() const
+    {
+        return "--- the program's log\n" + (log ? log->text() : QString()).toStdString();
     }
 
     // Gives the window the focus and waits until the program sees it as the focused window.

@@ -29,9 +29,14 @@ inline void key(const XSession &x, const QString &chord)
     run(x, {QStringLiteral("xdotool"), QStringLiteral("key"), chord});
 }
 
-inline void click(const XSession &x, const QPoint &p, int button = 1)
+inline void pointTo(const XSession &x, const QPoint &p)
 {
     run(x, {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+}
+
+inline void click(const XSession &x, const QPoint &p, int button = 1)
+{
+    pointTo(x, p);
     // The widget under the pointer sees it arrive before the button goes down.
     QThread::msleep(150);
     run(x, {QStringLiteral("xdotool"), QStringLiteral("mousedown"), QString::number(button)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/AccessibleSession.h"
 #include "support/DesktopInput.h"
 #include "support/RunningProgram.h"
 #include "support/XSession.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The program as a user meets it after the first start: a fresh home whose tips were already
@@ -43,3 +45,46 @@ inline void openMainWindow(
     session->frame = *frame;
     ASSERT_NO_FATAL_FAILURE(DesktopInput::activate(x, session->window));
 }
+
+// A test of the program with its main window open and active, on the session's accessibility
+// bus, read by this process as a screen reader reads it; the program stops at the end.
+class AccessibleMainWindowTest : public ::testing::Test
+{
+protected:
+    // Starts the session and the program; `seed` fills the home first.
+    void open(const std::function<void(const QTemporaryDir &home)> &seed = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &sessionBus));
+        if (seed) {
+            ASSERT_NO_FATAL_FAILURE(seed(home));
+        }
+        MainWindowSession opened;
+        ASSERT_NO_FATAL_FAILURE(openMainWindow(x, home, buses.environment(), &opened));
+        program = std::move(opened.program);
+        pid = program->pid();
+        window = opened.window;
+        frame = opened.frame;
+    }
+
+    void TearDown() override
+    {
+        using namespace std::chrono_literals;
+        if (program)
+            program->stop(10s);
+    }
+
+    // The tree and the end of the program's log, for failure messages.
+    std::string context() const
+    {
+        return AccessibleTree::dump(pid).toStdString() + RunningProgram::log(home).right(3000).toStdString();
+    }
+
+    XSession x;
+    AccessibilityBus buses;
+    std::unique_ptr<ScopedEnv> sessionBus;
+    QTemporaryDir home;
+    std::unique_ptr<ChildProcess> program;
+    pid_t pid = -1;
+    std::uint32_t window = 0;
+    QRect frame;
+};

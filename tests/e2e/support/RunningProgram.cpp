@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace RunningProgram {
@@ -55,7 +56,17 @@ std::unique_ptr<ChildProcess> start(
     const XSession &x, const QTemporaryDir &home, QString *error, const QStringList &more)
 {
     ChildProcess::Options options;
-    options.environment = environment(x, home) + more;
+    options.environment = environment(x, home);
+    for (const QString &entry : more) {
+        // Logging rules asked for come on top of the usual ones.
+        const QString rules = QStringLiteral("QT_LOGGING_RULES=");
+        auto usual = std::find_if(options.environment.begin(), options.environment.end(),
+            [&](const QString &e) { return e.startsWith(rules); });
+        if (entry.startsWith(rules) && usual != options.environment.end())
+            *usual += QLatin1Char(';') + entry.mid(rules.size());
+        else
+            options.environment << entry;
+    }
     options.logFile = home.filePath(QStringLiteral("paneloom.log"));
     return ChildProcess::start({bundledExecutable()}, options, error);
 }

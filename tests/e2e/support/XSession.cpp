@@ -210,14 +210,27 @@ bool XSession::startWindowManager()
     QFile keys(home + QStringLiteral("/.icewm/keys"));
     if (!keys.exists() && keys.open(QIODevice::WriteOnly))
         keys.close();
+    // fluxbox hands its style's wallpaper to fbsetbg at every start, and fbsetbg, finding no
+    // program to set it with, opens a dialog in the middle of the screen. That dialog takes the
+    // focus whenever it comes up, which on a busy machine is well into a test, and the test's
+    // chords then act on it. A stand-in that sets nothing comes first on the window manager's path.
+    const QString bin = home + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    QFile wallpaper(bin + QStringLiteral("/fbsetbg"));
+    if (!wallpaper.exists() && wallpaper.open(QIODevice::WriteOnly)) {
+        wallpaper.write("#!/bin/sh\nexit 0\n");
+        wallpaper.close();
+        wallpaper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     ChildProcess::Options po;
     QStringList env = environment();
     env.removeIf([](const QString &entry) {
         return entry.startsWith(QLatin1String("HOME=")) || entry.startsWith(QLatin1String("XDG_CONFIG_HOME="))
             || entry.startsWith(QLatin1String("XDG_CACHE_HOME=")) || entry.startsWith(QLatin1String("ICEWM_PRIVCFG="))
-            || entry.startsWith(QLatin1String("DBUS_SESSION_BUS_ADDRESS="));
+            || entry.startsWith(QLatin1String("DBUS_SESSION_BUS_ADDRESS=")) || entry.startsWith(QLatin1String("PATH="));
     });
-    env << QStringLiteral("HOME=") + home << QStringLiteral("XDG_CONFIG_HOME=") + config
+    env << QStringLiteral("PATH=") + bin + QLatin1Char(':') + qEnvironmentVariable("PATH")
+        << QStringLiteral("HOME=") + home << QStringLiteral("XDG_CONFIG_HOME=") + config
         << QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache")
         << QStringLiteral("ICEWM_PRIVCFG=") + home + QStringLiteral("/.icewm")
         // A bus that does not exist: xfwm4's settings fall back to their defaults instead of
@@ -437,32 +450,22 @@ std::optional<XSession::Client> XSession::startTypedWindows(const QString &insta
 
 std::optional<std::uint32_t> XSession::findWindowTitled(const QString &title, std::chrono::milliseconds timeout) const
 {
-    std::optional<std::uint32_t> found;
-    waitFor(
-        [&] {
-            const ToolResult r
-                = run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--name"), QStringLiteral("^%1$").arg(QRegularExpression::escape(title))});
-            const QStringList ids = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (ids.isEmpty())
-                return false;
-            bool ok = false;
-            const std::uint32_t id = ids.first().trimmed().toUInt(&ok);
-            if (ok)
-                found = id;
-            return ok;
-        },
-        timeout);
-    return found;
+    return findShown(QStringLiteral("--name"), QStringLiteral("^%1$").arg(QRegularExpression::escape(title)), timeout);
 }
 
 std::optional<std::uint32_t> XSession::findWindow(const QString &instance, std::chrono::milliseconds timeout) const
+{
+    return findShown(QStringLiteral("--classname"), QStringLiteral("^%1$").arg(instance), timeout);
+}
+
+std::optional<std::uint32_t> XSession::findShown(
+    const QString &field, const QString &pattern, std::chrono::milliseconds timeout) const
 {
     std::optional<std::uint32_t> found;
     waitFor(
         [&] {
             const ToolResult r = run({QStringLiteral("xdotool"), QStringLiteral("search"),
-                QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), QStringLiteral("^%1$").arg(instance)});
+                QStringLiteral("--onlyvisible"), field, pattern});
             const QStringList ids = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (ids.isEmpty())
                 return false;

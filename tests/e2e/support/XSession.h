@@ -134,6 +134,10 @@ public:
 private:
     bool waitForManaged(std::uint32_t window, std::chrono::milliseconds timeout) const;
     std::optional<std::uint32_t> findWindow(const QString &instance, std::chrono::milliseconds timeout) const;
+    // The first shown window whose `field` (an xdotool search option: --name, --classname)
+    // matches `pattern`, waiting for it.
+    std::optional<std::uint32_t> findShown(
+        const QString &field, const QString &pattern, std::chrono::milliseconds timeout) const;
 
     QString m_error;
     QString m_display;

@@ -6,6 +6,7 @@
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "support/LogCursor.h"
+#include "support/ModalAnswer.h"
 #include "ShellFakes.h"
 #include "Settings/DesignSystem.h"
 #include "Window/ZoneGeometry.h"
@@ -14,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -43,8 +45,8 @@ struct Program
         assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application,
             BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
             QStringLiteral("1.0"), QStringLiteral("1"), dir.filePath(QStringLiteral("defaults.json")),
-            dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json")), sim.backend()});
-        assembly->statusItem().trayAvailable = [] { return false; };
+            dir.filePath(QStringLiteral("library.json")), dir.filePath(QStringLiteral("sessions.json")),
+            sim.backend()});
         return *assembly;
     }
 
@@ -89,7 +91,7 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
             p.scheduler.advance(1500ms);
             p.scheduler.runPending();
             EXPECT_FALSE(p.hotkeys.registered().empty()) << "the poll notices the window manager";
-            EXPECT_TRUE(p.hotkeys.hasPressHandler());
+            EXPECT_EQ(p.hotkeys.pressListeners(), 1);
             EXPECT_FALSE(a.windows().isOnboardingVisible());
         }
 
@@ -98,7 +100,7 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
         p.scheduler.advance(5000ms);
         p.scheduler.runPending();
         EXPECT_TRUE(p.hotkeys.registered().empty());
-        EXPECT_FALSE(p.hotkeys.hasPressHandler());
+        EXPECT_EQ(p.hotkeys.pressListeners(), 0);
         EXPECT_TRUE(a.windows().isOnboardingVisible());
 
         p.sim.startWindowManager();
@@ -107,13 +109,14 @@ TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
         ASSERT_FALSE(p.hotkeys.registered().empty());
         a.delegate().applicationWillTerminate();
         EXPECT_TRUE(p.hotkeys.registered().empty()) << "shut-down releases every grab";
-        EXPECT_FALSE(p.hotkeys.hasPressHandler());
+        EXPECT_EQ(p.hotkeys.pressListeners(), 0);
     }
 }
 
 TEST(AppAssembly, ProfilesFollowTheDisplaysAndDisplayChangesDropLiveLayouts)
 {
     Program p(true);
+    p.sim.setDesktopCount(2);
     AppAssembly &a = p.make();
     LayoutStore &store = a.layoutStore();
     const QString left = *a.displayManager().screens().first().displayUUID;
@@ -129,7 +132,8 @@ TEST(AppAssembly, ProfilesFollowTheDisplaysAndDisplayChangesDropLiveLayouts)
     store.setProfiles({laptop, desk});
     store.setActiveProfileID(laptop.id);
     QStringList restored;
-    a.world().restoreScene = [&](const WindowSession &s) { restored << s.name; };
+    QObject::connect(&a.world(), &StoreWorld::sceneRestoreRequested, &a.world(),
+        [&](const WindowSession &s) { restored << s.name; });
 
     // Launch activates the profile that fits the connected display, silently; its scene follows
     // 0.4 s after the store reported the change.
@@ -153,7 +157,9 @@ TEST(AppAssembly, ProfilesFollowTheDisplaysAndDisplayChangesDropLiveLayouts)
     const Layout spaceLayout = layout(QStringLiteral("Space two"));
     store.setLayouts({one, spaceLayout});
     store.setSpaceBinding(left, 2, spaceLayout.id);
-    a.world().spaceOrdinal = [](const QString &) { return std::optional<int>(2); };
+    p.sim.switchDesktop(1);
+    p.scheduler.runPending();
+    p.scheduler.runPending();
     EXPECT_EQ(store.layoutForDisplayUUID(left)->id, spaceLayout.id);
     a.preferences().setAutoApplySpaceBinding(false);
     EXPECT_EQ(store.layoutForDisplayUUID(left)->id, one.id);
@@ -215,13 +221,11 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
     const WindowRef viewer
         = p.sim.addWindow({.pid = 20, .appId = QStringLiteral("org.example.Viewer"), .frame = viewerHome});
     p.launch();
-    a.commands().askForName
-        = [](const ShellCommands::NamePrompt &) { return std::optional<QString>(QStringLiteral("Desk")); };
-
+    answerNextNamePrompt(QStringLiteral("Desk"));
     const QList<MenuEntry> menu = a.statusMenuModel();
     const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);
-    a.commands().run(*save);
+    a.commands().run(save->command, save->payload);
     ASSERT_EQ(a.sessionStore().sessions().size(), 1);
     const WindowSession scene = a.sessionStore().sessions().first();
     EXPECT_EQ(scene.name, QStringLiteral("Desk"));
@@ -231,7 +235,7 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
         const QList<MenuEntry> withScene = a.statusMenuModel();
         const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
         ASSERT_TRUE(run);
-        a.commands().run(*run);
+        a.commands().run(run->command, run->payload);
     };
     const std::function<void()> runFromHotKey
         = [&] { a.delegate().performAppAction(HotkeyAction::runScene(scene.id)); };
@@ -244,6 +248,37 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
         EXPECT_EQ(p.sim.window(viewer).frame, viewerHome);
     }
     a.delegate().applicationWillTerminate();
+}
+
+// However many scenes the file holds, nothing on the way to the first window reads them: they
+// are read once a window has been painted, for whichever window launching opens.
+TEST(AppAssembly, TheScenesAreReadOnceTheFirstWindowIsPainted)
+{
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "the main window" : "the onboarding window");
+        Program p(trusted);
+        {
+            SessionStore earlier(p.dir.filePath(QStringLiteral("sessions.json")));
+            earlier.upsert(WindowSession{QUuid::createUuid(), QStringLiteral("Desk"), QDateTime::currentDateTimeUtc(), {},
+                false});
+        }
+        AppAssembly &a = p.make();
+        // Reading on the way would bring the scenes before the window and tell nobody.
+        QSignalSpy read(&a.sessionStore(), &SessionStore::sessionsChanged);
+        p.launch();
+        QWidget *window = a.windows().ownedWindows().value(0);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(read.count(), 0) << "read before the window was painted";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // Painted on a later turn of the event loop; the reading is due on the one after.
+        for (int turn = 0; turn < 100 && read.count() == 0; ++turn) {
+            QTest::qWait(100);
+            p.scheduler.runPending();
+        }
+        EXPECT_EQ(read.count(), 1) << "the scenes were not read after the window was painted";
+        EXPECT_EQ(a.sessionStore().sessions().size(), 1);
+        a.delegate().applicationWillTerminate();
+    }
 }
 
 TEST(AppAssembly, RulesPlaceNewWindowsOnlyWhileTheWindowManagerIsTrusted)

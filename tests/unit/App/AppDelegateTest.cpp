@@ -2,8 +2,10 @@
 #include "ShellFakes.h"
 
 #include "Logging/LogStore.h"
+#include "Settings/DSMessage.h"
 #include "Updates/UpdaterController.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWidget>
@@ -70,7 +72,8 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
         f.make();
         f.log.take();
         QStringList toolTips;
-        f.delegate->setStatusToolTip = [&](const QString &tip) { toolTips << tip; };
+        QObject::connect(f.delegate.get(), &AppDelegate::statusToolTipChanged, f.delegate.get(),
+            [&](const QString &tip) { toolTips << tip; });
         const LogCursor before;
 
         f.delegate->applicationDidFinishLaunching();
@@ -124,7 +127,7 @@ TEST(AppDelegate, WithoutWorldOverlaysAndMenusTheReactionsThatNeedThemFindNothin
     d.activeProfileChanged(*f.world.best);
     for (const HotkeyAction &action :
         {HotkeyAction::runScene(QUuid::createUuid()), HotkeyAction::toggleFocusMode(), HotkeyAction::showSnapPalette()})
-        f.controllers.appActionHandler(action);
+        Q_EMIT f.controllers.reports.applicationActionPressed(action);
     f.preferences.changeFocusDimOpacity();
     f.permission.change(false);
     f.scheduler.advance(1s);
@@ -157,16 +160,14 @@ TEST(AppDelegate, AScenesLaunchOfMissingAppsHoldsAutoFillBackForTwelveSecondsAtO
 {
     ShellFixture f;
     f.launched(true);
-    ASSERT_TRUE(f.controllers.willLaunchApps);
-    f.controllers.willLaunchApps();
+    Q_EMIT f.controllers.reports.willLaunchApps();
     EXPECT_EQ(f.log.take(), QStringList{QStringLiteral("apprules suppress auto-fill 12 s")})
         << "inside the restore, not later";
 
-    // The callback holds the delegate weakly.
-    const std::function<void()> willLaunch = f.controllers.willLaunchApps;
+    // The connection goes with the delegate.
     f.delegate.reset();
     f.log.take();
-    willLaunch();
+    Q_EMIT f.controllers.reports.willLaunchApps();
     EXPECT_TRUE(f.log.take().isEmpty());
 }
 
@@ -230,16 +231,28 @@ TEST(AppDelegate, CheckForUpdatesBeforeTheUpdaterExistsOnlyLogs)
 
     f.scheduler.runPending();
     ASSERT_NE(f.delegate->updater(), nullptr);
-    QStringList shown;
-    f.delegate->updater()->present = [&](const QString &title, const QString &text) { shown << title << text; };
+    const auto answers = [] {
+        QList<DSMessage *> shown;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<DSMessage *>(window);
+            if (box && box->isVisible() && box->windowTitle() == UpdaterController::checkTitle())
+                shown << box;
+        }
+        return shown;
+    };
     QObject menuItem;
     f.delegate->checkForUpdatesAction(&menuItem);
     f.delegate->checkForUpdatesAction(&menuItem);
-    ASSERT_EQ(shown.size(), 4);
-    EXPECT_EQ(shown[0], UpdaterController::checkTitle());
-    EXPECT_TRUE(shown[1].contains(QStringLiteral("does not update itself")));
-    EXPECT_TRUE(shown[1].contains(QStringLiteral("newer sources")));
-    EXPECT_TRUE(shown[1].contains(QStringLiteral(PANELOOM_VERSION)));
+    const QList<DSMessage *> shown = answers();
+    ASSERT_EQ(shown.size(), 2) << "one answer per check, neither blocking";
+    EXPECT_EQ(shown[0]->heading(), UpdaterController::checkTitle());
+    EXPECT_TRUE(shown[0]->text().contains(QStringLiteral("does not update itself")));
+    EXPECT_TRUE(shown[0]->text().contains(QStringLiteral("newer sources")));
+    EXPECT_TRUE(shown[0]->text().contains(QStringLiteral(PANELOOM_VERSION)));
+    for (DSMessage *box : shown)
+        box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(answers().isEmpty());
 }
 
 TEST(AppDelegate, ADisplayChangeActivatesTheBestProfileAndItsSceneFollowsLater)
@@ -256,7 +269,7 @@ TEST(AppDelegate, ADisplayChangeActivatesTheBestProfileAndItsSceneFollowsLater)
     // Launch activated it already, without announcing; start again from another profile.
     f.world.active = QUuid::createUuid();
     QStringList toolTips;
-    d.setStatusToolTip = [&](const QString &tip) { toolTips << tip; };
+    QObject::connect(&d, &AppDelegate::statusToolTipChanged, &d, [&](const QString &tip) { toolTips << tip; });
     const LogCursor before;
 
     d.screenParametersChanged();
@@ -477,7 +490,6 @@ TEST(AppDelegate, HotKeyActionsOfTheProgramItselfRunSceneToggleFocusAndOpenThePa
     const QUuid scene = QUuid::createUuid();
     f.world.scenes[scene] = QStringLiteral("Morning");
     f.launched(true);
-    ASSERT_TRUE(f.controllers.appActionHandler) << "the hot-key manager is handed the delegate's actions";
     const LogCursor before;
 
     const HotkeyAction actions[] = {
@@ -489,18 +501,17 @@ TEST(AppDelegate, HotKeyActionsOfTheProgramItselfRunSceneToggleFocusAndOpenThePa
         HotkeyAction::moveToZone(1),
     };
     for (const HotkeyAction &action : actions)
-        f.controllers.appActionHandler(action);
+        Q_EMIT f.controllers.reports.applicationActionPressed(action);
     EXPECT_EQ(f.log.take(),
         QStringList({QStringLiteral("restore Morning"), QStringLiteral("focus on"), QStringLiteral("focus off"),
             QStringLiteral("snap palette")}));
     EXPECT_EQ(before.messages(QStringLiteral("session")),
         QStringList{QStringLiteral("Run Scene hotkey fired for a deleted scene")});
 
-    // The handler holds the delegate weakly.
-    auto handler = f.controllers.appActionHandler;
+    // The connection goes with the delegate.
     f.delegate.reset();
     f.log.take();
-    handler(HotkeyAction::toggleFocusMode());
+    Q_EMIT f.controllers.reports.applicationActionPressed(HotkeyAction::toggleFocusMode());
     EXPECT_TRUE(f.log.take().isEmpty());
 }
 

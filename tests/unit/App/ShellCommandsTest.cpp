@@ -5,6 +5,7 @@
 #include "Platform/Sim/SimPlatform.h"
 #include "ShellFakes.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,22 @@
 // recording stand-ins for the windows and the window services.
 namespace {
 
-struct Fixture
+// Answers every name prompt with `answer` and keeps what was asked and warned.
+struct RecordingDialogs final : public CommandDialogs
+{
+    std::optional<QString> askForName(const NamePrompt &prompt) override
+    {
+        prompts << prompt;
+        return answer;
+    }
+    void warn(const QString &message, const QString &) override { warnings << message; }
+
+    QList<NamePrompt> prompts;
+    std::optional<QString> answer;
+    QStringList warnings;
+};
+
+struct Fixture : ShellStores
 {
     Fixture()
     {
@@ -28,34 +44,17 @@ struct Fixture
         layouts.setActiveProfileID(std::nullopt);
         layouts.save();
         QObject::connect(&layouts, &LayoutStore::saved, &layouts, [this] { ++saves; });
-        commands.askForName = [this](const ShellCommands::NamePrompt &p) {
-            prompts << p;
-            return answer;
-        };
-        commands.warn = [this](const QString &message, const QString &) { warnings << message; };
-        commands.pointer = [this] { return pointer; };
-        commands.activeWindowScreen = [] { return std::optional<Screen>(); };
     }
 
-    FakeScheduler scheduler;
-    SimPlatform sim{scheduler};
-    QTemporaryDir dir;
-    LayoutStore layouts{dir.filePath(QStringLiteral("library.json"))};
-    SessionStore sessions{dir.filePath(QStringLiteral("sessions.json"))};
-    DisplayManager displays{sim.displays()};
-    CallLog log;
     FakeWindows windows{log};
     FakeOverlays overlays{log};
-    ShellCommands commands{layouts, sessions, displays, windows, overlays, sim.windows()};
+    RecordingDialogs dialogs;
+    ShellCommands commands{layouts, sessions, displays, windows, overlays, sim.windows(), sim.pointer(), dialogs};
     Layout one = layout(QStringLiteral("One"));
     Layout two = layout(QStringLiteral("Two"));
     QString left;
     QString right;
     int saves = 0;
-    QList<ShellCommands::NamePrompt> prompts;
-    std::optional<QString> answer;
-    QStringList warnings;
-    std::optional<QPointF> pointer;
 };
 
 } // namespace
@@ -69,21 +68,21 @@ TEST(ShellCommands, BindingAndUnbindingBothDropTheDisplaysLiveLayout)
 
     // Unbinding removes every binding of the display, saves once, and the default governs at
     // once: the live layout does not stay in force behind a menu that shows the default.
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::Unbind, f.left));
+    f.commands.run(StatusCommand::Unbind, f.left);
     EXPECT_EQ(f.saves, 1);
     EXPECT_EQ(f.layouts.bindings(), QList<DisplayBinding>({{f.right, f.two.id}}));
     EXPECT_EQ(f.layouts.effectiveLayout(f.left)->id, f.one.id) << "the first layout, not the live one";
     EXPECT_EQ(f.layouts.effectiveLayout(f.right)->id, live.id) << "other displays keep theirs";
 
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::ApplyLayout, LayoutBindingRequest{f.right, f.one.id}));
+    f.commands.run(StatusCommand::ApplyLayout, LayoutBindingRequest{f.right, f.one.id});
     EXPECT_EQ(f.layouts.effectiveLayout(f.right)->id, f.one.id);
 
     // Payloads of the wrong kind and strings that are not UUIDs do nothing.
     const int saves = f.saves;
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::Unbind, LayoutBindingRequest{f.right, f.one.id}));
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::ApplyLayout, f.right));
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::ActivateProfile, QStringLiteral("not a uuid")));
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::RunScene, MenuPayload()));
+    f.commands.run(StatusCommand::Unbind, LayoutBindingRequest{f.right, f.one.id});
+    f.commands.run(StatusCommand::ApplyLayout, f.right);
+    f.commands.run(StatusCommand::ActivateProfile, QStringLiteral("not a uuid"));
+    f.commands.run(StatusCommand::RunScene, MenuPayload());
     EXPECT_EQ(f.saves, saves);
 }
 
@@ -97,8 +96,7 @@ TEST(ShellCommands, ProfilesAreActivatedAndCreatedFromTheConnectedDisplays)
     f.layouts.setProfiles(profiles);
     QStringList changed;
     QObject::connect(&f.layouts, &LayoutStore::activeProfileSwitched, &f.layouts, [&](const DisplayProfile &p) { changed << p.name; });
-    f.commands.run(
-        MenuEntry::item(QString(), StatusCommand::ActivateProfile, travel.id.toString(QUuid::WithoutBraces).toUpper()));
+    f.commands.run(StatusCommand::ActivateProfile, travel.id.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(changed, QStringList{QStringLiteral("New Profile")});
 
     struct Case
@@ -114,14 +112,14 @@ TEST(ShellCommands, ProfilesAreActivatedAndCreatedFromTheConnectedDisplays)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        f.answer = c.answer;
-        f.prompts.clear();
+        f.dialogs.answer = c.answer;
+        f.dialogs.prompts.clear();
         const qsizetype before = f.layouts.profiles().size();
         f.commands.promptNewProfileFromCurrent();
-        ASSERT_EQ(f.prompts.size(), 1);
-        EXPECT_EQ(f.prompts[0].message, QStringLiteral("New Display Profile"));
-        EXPECT_EQ(f.prompts[0].text, QStringLiteral("New Profile 2"));
-        EXPECT_TRUE(f.prompts[0].informative.contains(QStringLiteral("(2 displays)")));
+        ASSERT_EQ(f.dialogs.prompts.size(), 1);
+        EXPECT_EQ(f.dialogs.prompts[0].message, QStringLiteral("New Display Profile"));
+        EXPECT_EQ(f.dialogs.prompts[0].text, QStringLiteral("New Profile 2"));
+        EXPECT_TRUE(f.dialogs.prompts[0].informative.contains(QStringLiteral("(2 displays)")));
         EXPECT_EQ(f.layouts.profiles().size(), before + (c.created ? 1 : 0));
     }
     const DisplayProfile created = f.layouts.profiles().last();
@@ -135,10 +133,10 @@ TEST(ShellCommands, ProfilesAreActivatedAndCreatedFromTheConnectedDisplays)
     // Without any display there is nothing to capture: a warning, no prompt.
     f.sim.clearScreens();
     f.displays.refresh();
-    f.prompts.clear();
+    f.dialogs.prompts.clear();
     f.commands.promptNewProfileFromCurrent();
-    EXPECT_TRUE(f.prompts.isEmpty());
-    EXPECT_EQ(f.warnings, QStringList{QStringLiteral("No displays detected")});
+    EXPECT_TRUE(f.dialogs.prompts.isEmpty());
+    EXPECT_EQ(f.dialogs.warnings, QStringList{QStringLiteral("No displays detected")});
 }
 
 TEST(ShellCommands, ScenesAreSavedUnderATrimmedNameAndRunById)
@@ -146,62 +144,69 @@ TEST(ShellCommands, ScenesAreSavedUnderATrimmedNameAndRunById)
     Fixture f;
     QStringList captured;
     QStringList restored;
-    f.commands.captureScene = [&](const QString &name) { captured << name; };
-    f.commands.restoreScene = [&](const WindowSession &s) { restored << s.name; };
+    QObject::connect(&f.commands, &ShellCommands::sceneCaptureRequested, &f.commands,
+        [&](const QString &name) { captured << name; });
+    QObject::connect(&f.commands, &ShellCommands::sceneRestoreRequested, &f.commands,
+        [&](const WindowSession &s) { restored << s.name; });
 
-    f.answer = QStringLiteral("   ");
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::SaveScene));
-    f.answer = QStringLiteral("  Evening  ");
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::SaveScene));
+    f.dialogs.answer = QStringLiteral("   ");
+    f.commands.run(StatusCommand::SaveScene);
+    f.dialogs.answer = QStringLiteral("  Evening  ");
+    f.commands.run(StatusCommand::SaveScene);
     EXPECT_EQ(captured, QStringList{QStringLiteral("Evening")});
-    ASSERT_EQ(f.prompts.size(), 2);
-    EXPECT_EQ(f.prompts[0].placeholder, QStringLiteral("Scene name"));
-    EXPECT_FALSE(f.prompts[0].text.isEmpty()) << "the current date and time are proposed";
+    ASSERT_EQ(f.dialogs.prompts.size(), 2);
+    EXPECT_EQ(f.dialogs.prompts[0].placeholder, QStringLiteral("Scene name"));
+    EXPECT_FALSE(f.dialogs.prompts[0].text.isEmpty()) << "the current date and time are proposed";
 
     WindowSession scene;
     scene.id = QUuid::createUuid();
     scene.name = QStringLiteral("Evening");
     scene.capturedAt = QDateTime::currentDateTimeUtc();
     f.sessions.upsert(scene);
-    f.commands.run(
-        MenuEntry::item(QString(), StatusCommand::RunScene, scene.id.toString(QUuid::WithoutBraces).toUpper()));
-    f.commands.run(
-        MenuEntry::item(QString(), StatusCommand::RunScene, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    f.commands.run(StatusCommand::RunScene, scene.id.toString(QUuid::WithoutBraces).toUpper());
+    f.commands.run(StatusCommand::RunScene, QUuid::createUuid().toString(QUuid::WithoutBraces));
     EXPECT_EQ(restored, QStringList{QStringLiteral("Evening")});
 }
 
-TEST(ShellCommands, TilingAndGatheringWorkOnTheScreenUnderThePointerElseTheMainOne)
+TEST(ShellCommands, TilingAndGatheringWorkOnTheScreenUnderThePointerElseTheActiveWindowsElseTheMainOne)
 {
     Fixture f;
     QStringList targets;
-    f.commands.tileWindowsIntoActiveLayout = [&](const Screen &s) { targets << QStringLiteral("tile ") + s.name; };
-    f.commands.gatherOffScreenWindows = [&](const Screen &s) {
-        targets << QStringLiteral("gather ") + s.name;
-        return 2;
-    };
+    QObject::connect(&f.commands, &ShellCommands::tileRequested, &f.commands,
+        [&](const Screen &s) { targets << QStringLiteral("tile ") + s.name; });
+    QObject::connect(&f.commands, &ShellCommands::gatherRequested, &f.commands,
+        [&](const Screen &s) { targets << QStringLiteral("gather ") + s.name; });
     struct Case
     {
         const char *name;
-        std::optional<QPointF> pointer;
+        QPointF pointer;
+        std::optional<QRectF> activeWindow;
         QString expected;
     };
     const Case cases[] = {
-        {"pointer on the right screen", QPointF(1500, 400), QStringLiteral("Right")},
-        {"pointer on no screen", QPointF(5000, 400), QStringLiteral("Left")},
-        {"pointer unknown", std::nullopt, QStringLiteral("Left")},
+        {"pointer on the right screen", QPointF(1500, 400), QRectF(100, 100, 300, 200), QStringLiteral("Right")},
+        {"pointer on no screen, no active window", QPointF(5000, 400), std::nullopt, QStringLiteral("Left")},
+        {"pointer on no screen, active window on the right", QPointF(5000, 400), QRectF(1200, 100, 300, 200),
+            QStringLiteral("Right")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         targets.clear();
-        f.pointer = c.pointer;
-        f.commands.run(MenuEntry::item(QString(), StatusCommand::TileWindows));
-        f.commands.run(MenuEntry::item(QString(), StatusCommand::GatherWindows));
+        f.sim.pointer().moveTo(c.pointer);
+        std::optional<WindowRef> active;
+        if (c.activeWindow)
+            active
+                = f.sim.addWindow({.pid = 7, .appId = QStringLiteral("org.example.Editor"), .frame = *c.activeWindow});
+        f.commands.run(StatusCommand::TileWindows);
+        f.commands.run(StatusCommand::GatherWindows);
         EXPECT_EQ(targets, QStringList({QStringLiteral("tile ") + c.expected, QStringLiteral("gather ") + c.expected}));
+        if (active)
+            f.sim.closeWindow(*active);
     }
     f.sim.clearScreens();
     f.displays.refresh();
     targets.clear();
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::TileWindows));
+    f.commands.run(StatusCommand::TileWindows);
     EXPECT_TRUE(targets.isEmpty()) << "no screen, nothing to do";
 }
 
@@ -212,33 +217,12 @@ TEST(ShellCommands, NavigationAndFocusModeItems)
         StatusCommand::ManageProfiles, StatusCommand::ManageScenes, StatusCommand::ShowOnboarding,
         StatusCommand::ToggleFocusMode, StatusCommand::ToggleFocusMode};
     for (StatusCommand command : commands)
-        f.commands.run(MenuEntry::item(QString(), command));
+        f.commands.run(command);
     EXPECT_EQ(f.log.take(),
         QStringList({QStringLiteral("show main"), QStringLiteral("show main settings"),
             QStringLiteral("show main settings"), QStringLiteral("show main settings"),
             QStringLiteral("show onboarding"), QStringLiteral("focus on"), QStringLiteral("focus off")}));
-    bool quit = false;
-    f.commands.quit = [&] { quit = true; };
-    f.commands.run(MenuEntry::item(QString(), StatusCommand::Quit));
-    EXPECT_TRUE(quit);
-}
-
-TEST(ShellCommands, TheSuggestedSceneNameIsAMediumDateAndAShortTimeOfTheLocale)
-{
-    const QDateTime when(QDate(2026, 12, 6), QTime(9, 5, 42));
-    struct Case
-    {
-        const char *locale;
-        const char *expected;
-    };
-    const Case cases[] = {
-        {"en_US", "Dec 6, 2026 9:05 AM"},
-        {"en_GB", "6 Dec 2026 09:05"},
-        {"de_DE", "6. Dez. 2026 09:05"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(ShellCommands::defaultSceneName(when, QLocale(QString::fromLatin1(c.locale))),
-            QString::fromUtf8(c.expected))
-            << c.locale;
-    }
+    QSignalSpy quit(&f.commands, &ShellCommands::quitRequested);
+    f.commands.run(StatusCommand::Quit);
+    EXPECT_EQ(quit.size(), 1);
 }

@@ -2,11 +2,16 @@
 
 #include "App/AppDelegate.h"
 #include "App/ShellInterfaces.h"
+#include "Display/DisplayManager.h"
 #include "Models/Layout.h"
+#include "Persistence/LayoutStore.h"
+#include "Persistence/SessionStore.h"
 #include "Platform/Sim/FakeScheduler.h"
+#include "Platform/Sim/SimPlatform.h"
 
 #include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUuid>
 
 // A layout of one zone over the whole screen, for tests that only care about its name.
@@ -27,6 +32,19 @@ struct CallLog
         calls.clear();
         return taken;
     }
+};
+
+// Real stores on private files and a simulated desktop, for the tests of what the tray reads and
+// runs. The test adds the screens it needs, then refreshes the display manager.
+struct ShellStores
+{
+    FakeScheduler scheduler;
+    SimPlatform sim{scheduler};
+    QTemporaryDir dir;
+    LayoutStore layouts{dir.filePath(QStringLiteral("library.json"))};
+    SessionStore sessions{dir.filePath(QStringLiteral("sessions.json"))};
+    DisplayManager displays{sim.displays()};
+    CallLog log;
 };
 
 class FakeApplication final : public ApplicationHost
@@ -141,19 +159,31 @@ private:
     CallLog &m_log;
 };
 
+// What the controllers launching makes report to the delegate: the hot keys' application
+// actions and a scene's launch of missing applications.
+class LaunchedReports : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void applicationActionPressed(const HotkeyAction &action);
+    void willLaunchApps();
+};
+
 // Makes the input machinery as the assembly does: the drag monitor, hold-to-preview, hot keys,
-// app-rule engine and seam handles, in the order they start.
+// app-rule engine and seam handles, in the order they start; and connects what they report to
+// the delegate.
 class FakeControllers final : public ControllerFactory
 {
 public:
     explicit FakeControllers(CallLog &log)
         : m_log(log)
     { }
-    InputMachinery makeControllers(LaunchHooks hooks) override
+    InputMachinery makeControllers(AppDelegate &delegate) override
     {
         m_log.add(QStringLiteral("make controllers"));
-        appActionHandler = std::move(hooks.appAction);
-        willLaunchApps = std::move(hooks.willLaunchApps);
+        QObject::connect(
+            &reports, &LaunchedReports::applicationActionPressed, &delegate, &AppDelegate::performAppAction);
+        QObject::connect(&reports, &LaunchedReports::willLaunchApps, &delegate, &AppDelegate::sceneLaunchesApps);
         auto appRules = std::make_unique<FakeAppRules>(m_log);
         auto seams = std::make_unique<FakeInput>(m_log, QStringLiteral("seams"));
         InputMachinery made;
@@ -173,8 +203,7 @@ public:
                     : *chosen == Appearance::Scheme::Dark ? QStringLiteral("dark")
                                                           : QStringLiteral("light")));
     }
-    std::function<void(const HotkeyAction &)> appActionHandler;
-    std::function<void()> willLaunchApps;
+    LaunchedReports reports;
 
 private:
     CallLog &m_log;
@@ -288,6 +317,7 @@ public:
         : m_log(log)
     { }
     bool isFocusModeOn() const override { return focusOn; }
+    bool canFocusModeDim() const override { return canDim; }
     void toggleFocusMode() override
     {
         focusOn = !focusOn;
@@ -297,6 +327,7 @@ public:
     void closeSnapPalette() override { m_log.add(QStringLiteral("close snap palette")); }
     void applyFocusDimOpacity() override { m_log.add(QStringLiteral("recolour focus")); }
     bool focusOn = false;
+    bool canDim = true;
 
 private:
     CallLog &m_log;

@@ -4,6 +4,7 @@
 #include "Hotkeys/WindowActions.h"
 #include "Overlay/SnapPalettePanel.h"
 #include "Window/SnapFeedback.h"
+#include "support/FakeReducedMotion.h"
 #include "support/LogCursor.h"
 
 #include "Overlay/FocusDimPanel.h"
@@ -47,6 +48,7 @@ qsizetype existing()
 struct Overlays
 {
     ViewStores s;
+    FakeReducedMotion reducedMotion;
     std::unique_ptr<ShellOverlays> overlays;
 
     Overlays()
@@ -56,8 +58,8 @@ struct Overlays
         s.sim.addScreen(QRectF(0, 0, 1920, 1080));
         s.displays.refresh();
         s.sim.panels().setCompositorRunning(true);
-        overlays = std::make_unique<ShellOverlays>(s.preferences, s.displays, s.store, s.scheduler, s.sim.panels(),
-            s.sim.pointer(), s.sim.windows(), s.sim.desktops());
+        overlays = std::make_unique<ShellOverlays>(s.preferences, reducedMotion, s.hotkeys, s.displays, s.store,
+            s.scheduler, s.sim.panels(), s.sim.pointer(), s.sim.windows(), s.sim.desktops());
     }
     ~Overlays() { QLoggingCategory::setFilterRules(QString()); }
 };
@@ -114,7 +116,7 @@ TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
     SnapFeedback feedback;
     WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.scheduler, nullptr, &feedback);
-    o.overlays->windowActions = &actions;
+    QObject::connect(o.overlays.get(), &ShellOverlays::snapRequested, &actions, &WindowActions::snap);
     QList<std::pair<QRectF, QRectF>> ghosts;
     QObject::connect(&feedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
         ghosts << std::pair{from, to};
@@ -152,18 +154,18 @@ TEST(ShellOverlays, TheSnapGridOpensUnderTheTrayIconAndClosesAfterAPick)
     Overlays o;
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
     WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.scheduler);
-    o.overlays->windowActions = &actions;
+    QObject::connect(o.overlays.get(), &ShellOverlays::snapRequested, &actions, &WindowActions::snap);
     // Near the right end of the (offscreen) screen's top.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    o.overlays->trayIconGeometry = [screen] { return QRect(screen.right() - 100, 0, 24, 24); };
+    const QRect trayIcon(screen.right() - 100, 0, 24, 24);
 
-    o.overlays->showSnapGrid();
+    o.overlays->showSnapGrid(trayIcon);
     QPointer<SnapGridPopover> first = o.overlays->snapGridPopover();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->y(), 24);
     EXPECT_EQ(first->geometry().right(), screen.right()) << "kept on the screen";
     // Asked again: the first one closes before the second opens.
-    o.overlays->showSnapGrid();
+    o.overlays->showSnapGrid(trayIcon);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     QPointer<SnapGridPopover> grid = o.overlays->snapGridPopover();
@@ -183,7 +185,7 @@ TEST(ShellOverlays, TheSnapGridOpensUnderTheTrayIconAndClosesAfterAPick)
     // No focused window: nothing opens, and the log says why.
     o.s.sim.closeWindow(editor);
     const LogCursor log;
-    o.overlays->showSnapGrid();
+    o.overlays->showSnapGrid(trayIcon);
     EXPECT_FALSE(o.overlays->snapGridPopover());
     EXPECT_EQ(
         log.messages(QStringLiteral("app")), QStringList{QStringLiteral("Snap grid: no focused window to arrange")});
@@ -207,10 +209,8 @@ TEST(ShellOverlays, ThePaletteAndFocusModeKeepMotionDownWhenTheDesktopAsksForIt)
         SCOPED_TRACE(c.name);
         Overlays o;
         o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
-        WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.scheduler);
-        o.overlays->windowActions = &actions;
         o.s.preferences.setAnimateSnaps(c.animateSnaps);
-        o.overlays->reducesMotion = [&c] { return c.desktopReduces; };
+        o.reducedMotion.reduced = c.desktopReduces;
 
         // Without motion the palette takes the quick fade: opaque before the full entrance ends.
         o.overlays->showSnapPalette();
@@ -219,7 +219,17 @@ TEST(ShellOverlays, ThePaletteAndFocusModeKeepMotionDownWhenTheDesktopAsksForIt)
         EXPECT_EQ(o.overlays->snapPalette().panel()->windowOpacity() < 1.0, c.motion);
         o.overlays->closeSnapPalette();
 
-        ASSERT_TRUE(o.overlays->focusMode().reducesMotion);
-        EXPECT_EQ(o.overlays->focusMode().reducesMotion(), c.desktopReduces);
+        // Focus mode's cut-out glides to the next focused window only with motion.
+        o.overlays->toggleFocusMode();
+        const LogCursor log;
+        o.s.sim.addWindow({.pid = 11, .appId = "viewer", .frame = QRectF(1000, 200, 600, 500)});
+        o.s.scheduler.advance(1s);
+        EXPECT_EQ(log.messages(QStringLiteral("app"))
+                      .contains(QStringLiteral("Focus cut-out glides to the newly focused window")),
+            c.motion)
+            << log.messages(QStringLiteral("app")).join(QLatin1Char('\n')).toStdString();
+        o.overlays->toggleFocusMode();
+        o.s.scheduler.advance(FocusModeController::fadeOutDuration + 50ms);
+        EXPECT_EQ(existing<FocusDimPanel>(), 0);
     }
 }

@@ -1,9 +1,54 @@
 #include "App/StatusItem.h"
+#include "Display/DisplayManager.h"
+#include "Persistence/LayoutStore.h"
+#include "Persistence/SessionStore.h"
+#include "Platform/Sim/SimPlatform.h"
+#include "Platform/TrayColors.h"
+#include "ShellFakes.h"
 
 #include <QRect>
 #include <QSignalSpy>
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// What a tray item reads the menu from: real stores on private files, one simulated display.
+struct ItemSources : ShellStores
+{
+    ItemSources()
+    {
+        sim.addScreen(QRectF(0, 0, 1000, 800), std::nullopt, QStringLiteral("Left"), {}, true);
+        displays.refresh();
+    }
+
+    StatusItem::Sources sources() { return {layouts, sessions, displays, overlays, trust}; }
+
+    FakeOverlays overlays{log};
+    FakeTrust trust{log};
+};
+
+// A tray that says which colour its icons should use, and counts how often it is asked.
+class CountingTrayColors final : public TrayColors
+{
+public:
+    explicit CountingTrayColors(int &reads)
+        : m_reads(reads)
+    { }
+    std::optional<QColor> foreground() const override
+    {
+        ++m_reads;
+        return QColor(0x20, 0x80, 0xf0);
+    }
+
+private:
+    int &m_reads;
+};
+
+} // namespace
 
 TEST(StatusItem, TheMenuOpensBesideTheIconOnTheSideTowardsTheMiddleOfTheScreen)
 {
@@ -34,14 +79,11 @@ TEST(StatusItem, TheMenuOpensBesideTheIconOnTheSideTowardsTheMiddleOfTheScreen)
 
 TEST(StatusItem, AWaitingItemGoesIntoTheTrayWhenOneIsAnnouncedAndOnlyThen)
 {
-    StatusItem item;
+    ItemSources from;
     bool tray = false;
     int colourReads = 0;
-    item.trayAvailable = [&tray] { return tray; };
-    item.trayForeground = [&colourReads]() -> std::optional<QColor> {
-        ++colourReads;
-        return std::nullopt;
-    };
+    CountingTrayColors colours(colourReads);
+    StatusItem item(from.sources(), StatusItem::Look{&colours, nullptr, [&tray] { return tray; }});
     QSignalSpy shown(&item, &StatusItem::shown);
 
     // Announced before the item exists: nothing to show yet.
@@ -64,4 +106,50 @@ TEST(StatusItem, AWaitingItemGoesIntoTheTrayWhenOneIsAnnouncedAndOnlyThen)
     item.trayChanged();
     EXPECT_GT(colourReads, before);
     EXPECT_EQ(shown.size(), 1);
+}
+
+TEST(StatusItem, TheIconDoesWithoutTheTraysColoursOnceTheyAreGone)
+{
+    // The tray's colours may go before the item; a repaint after that must not read them (under
+    // the address sanitizer a read of the gone object fails the test).
+    ItemSources from;
+    int colourReads = 0;
+    auto colours = std::make_unique<CountingTrayColors>(colourReads);
+    StatusItem item(from.sources(), StatusItem::Look{colours.get(), nullptr, [] { return true; }});
+    item.install();
+    ASSERT_GT(colourReads, 0);
+    colours.reset();
+    const int before = colourReads;
+    item.trayChanged();
+    item.refreshIcon();
+    EXPECT_EQ(colourReads, before);
+}
+
+TEST(StatusItem, TheMenuIsBuiltFromTheStoresAtEveryOpeningAndReportsTheChosenCommand)
+{
+    ItemSources from;
+    StatusItem item(from.sources(), StatusItem::Look{nullptr, nullptr, [] { return false; }});
+    item.install();
+    QList<StatusCommand> chosen;
+    QObject::connect(&item, &StatusItem::commandChosen, &item,
+        [&](StatusCommand command, const MenuPayload &) { chosen << command; });
+
+    const auto focusModeItem = [&]() -> QAction * {
+        item.rebuild();
+        for (QAction *action : item.menu()->actions()) {
+            if (action->text() == StatusMenu::actionText(QStringLiteral("Focus Mode")))
+                return action;
+        }
+        return nullptr;
+    };
+    QAction *focus = focusModeItem();
+    ASSERT_TRUE(focus);
+    EXPECT_FALSE(focus->isChecked());
+    from.overlays.focusOn = true;
+    focus = focusModeItem();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(focus->isChecked()) << "read again when the menu opens";
+
+    focus->trigger();
+    EXPECT_EQ(chosen, QList<StatusCommand>{StatusCommand::ToggleFocusMode});
 }

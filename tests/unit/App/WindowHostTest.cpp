@@ -16,8 +16,9 @@ TEST(WindowHost, ADroppedOnboardingWindowGoesWithTheHostEvenBeforeTheEventLoopRu
     MainNavigation navigation;
     QPointer<QWidget> dropped;
     {
-        WindowHost host(application, navigation, [] {});
-        host.makeOnboardingContent = [] { return new QLabel(QStringLiteral("welcome")); };
+        WindowHost::Contents contents;
+        contents.onboarding = [] { return new QLabel(QStringLiteral("welcome")); };
+        WindowHost host(application, navigation, contents);
         host.showOnboarding();
         dropped = host.onboardingWindow();
         ASSERT_TRUE(dropped);

@@ -26,11 +26,24 @@ std::string describe(const QRectF &r)
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
+// What a drag can show when something ends it: the modifiers held and where the pointer is.
+struct SnapInProgress
+{
+    const char *name;
+    std::uint64_t flags;
+    QPointF at;
+};
+const SnapInProgress snapsInProgress[] = {
+    {"zone snap", shift, {900, 540}},
+    {"edge hint", 0, {10, 540}},
+    {"span", shift | control, {1500, 540}},
+};
+
 class DragMonitorTest : public ::testing::Test, protected SimDesktop
 {
 protected:
     std::unique_ptr<AppRuleEngine> rules;
-    std::unique_ptr<FakeOverlay> overlay;
+    std::unique_ptr<DrawnOverlay> overlay;
     SnapFeedback snapFeedback;
     std::unique_ptr<DragMonitor> monitor;
     WindowRef window;
@@ -56,10 +69,18 @@ protected:
         monitor.reset();
         displays = std::make_unique<DisplayManager>(sim.displays());
         rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), scheduler);
-        overlay = std::make_unique<FakeOverlay>(*displays, columns);
+        overlay = std::make_unique<DrawnOverlay>(*store, *displays, preferences, reducedMotion, scheduler);
+        useLayout(columns);
         monitor = std::make_unique<DragMonitor>(
-            *overlay, preferences, *rules, *displays, snapFeedback, sim.pointer(), sim.dragObserver());
+            overlay->controller, preferences, *rules, *displays, snapFeedback, sim.pointer(), sim.dragObserver());
         monitor->start();
+    }
+
+    // The layout every display shows.
+    void useLayout(const Layout &layout)
+    {
+        for (const Screen &screen : displays->screens())
+            store->setLiveLayout(layout, *screen.displayUUID);
     }
 
     void press(const QPointF &at = grip)
@@ -98,14 +119,14 @@ TEST_F(DragMonitorTest, ZoneSnapWithTheModifierPressedMidMove)
     press();
     drag({400, 300});
     EXPECT_TRUE(monitor->isDragging());
-    EXPECT_TRUE(overlay->showing.isEmpty());
+    EXPECT_TRUE(overlay->showing().isEmpty());
     hold(shift);
     EXPECT_TRUE(monitor->isSnapping()) << "pressing the modifier switches at once, without motion";
-    EXPECT_EQ(overlay->showing, QStringLiteral("zones DP-1"));
+    EXPECT_EQ(overlay->showing(), QStringLiteral("zones DP-1"));
     drag({900, 540});
     release();
     EXPECT_EQ(frame(), QRectF(640, 0, 640, 1080)) << describe(frame());
-    EXPECT_TRUE(overlay->showing.isEmpty());
+    EXPECT_TRUE(overlay->showing().isEmpty());
     EXPECT_FALSE(monitor->mouseIsDown());
     EXPECT_FALSE(monitor->capturedWindow());
 }
@@ -117,22 +138,23 @@ TEST_F(DragMonitorTest, SpanCollectsEveryZoneCrossedAndKeepsThemWhenTheSpanKeyGo
     hold(shift | control);
     drag({900, 540});
     drag({1500, 540});
-    EXPECT_EQ(overlay->selection.size(), 3);
+    EXPECT_EQ(overlay->selection().size(), 3);
     hold(shift);
     drag({1510, 540});
-    EXPECT_EQ(overlay->selection.size(), 3) << "zones are never taken out of a span";
+    EXPECT_EQ(overlay->selection().size(), 3) << "zones are never taken out of a span";
     release();
     EXPECT_EQ(frame(), QRectF(0, 0, 1920, 1080)) << describe(frame());
 }
 
 TEST_F(DragMonitorTest, ANewSnapStartsWithAnEmptySelection)
 {
-    overlay->selection.insert(columns.zones[2].id);
+    overlay->selection().insert(columns.zones[2].id);
     press();
     drag({300, 540});
     hold(shift);
-    EXPECT_TRUE(overlay->selection.isEmpty());
-    EXPECT_EQ(overlay->count(QStringLiteral("refresh")), 1);
+    EXPECT_TRUE(overlay->selection().isEmpty());
+    ASSERT_TRUE(overlay->drawn(QStringLiteral("DP-1")));
+    EXPECT_TRUE(overlay->drawn(QStringLiteral("DP-1"))->selectedZoneIDs.isEmpty()) << "no zone drawn as collected";
     release();
     EXPECT_EQ(frame(), QRectF(0, 0, 640, 1080)) << describe(frame());
 }
@@ -170,7 +192,7 @@ TEST_F(DragMonitorTest, NoEdgeSnapWhenTurnedOffOrAwayFromTheEdges)
     press();
     drag({10, 540});
     release();
-    EXPECT_TRUE(overlay->calls.filter(QStringLiteral("hint")).isEmpty());
+    EXPECT_EQ(overlay->draws(), 0) << "no hint";
     EXPECT_EQ(frame(), startFrame.translated(QPointF(10, 540) - grip));
 
     preferences.setDragToEdgeEnabled(true);
@@ -188,13 +210,13 @@ TEST_F(DragMonitorTest, HintRedrawsOnlyWhenTheTargetChanges)
     drag({10, 400});
     drag({10, 500});
     drag({12, 600});
-    EXPECT_EQ(overlay->count(QStringLiteral("hint")), 1);
-    EXPECT_EQ(overlay->showing, QStringLiteral("hint 0,0,0.5,1 DP-1"));
+    EXPECT_EQ(overlay->draws(), 1);
+    EXPECT_EQ(overlay->showing(), QStringLiteral("hint 0,0,0.5,1 DP-1"));
     drag({10, 1000});
-    EXPECT_EQ(overlay->count(QStringLiteral("hint")), 2);
-    EXPECT_EQ(overlay->showing, QStringLiteral("hint 0,0.5,0.5,0.5 DP-1"));
+    EXPECT_EQ(overlay->draws(), 2);
+    EXPECT_EQ(overlay->showing(), QStringLiteral("hint 0,0.5,0.5,0.5 DP-1"));
     drag({500, 600});
-    EXPECT_TRUE(overlay->showing.isEmpty()) << "leaving every band hides the hint";
+    EXPECT_TRUE(overlay->showing().isEmpty()) << "leaving every band hides the hint";
     EXPECT_FALSE(monitor->edgeTarget());
     release();
     EXPECT_EQ(requested(), std::nullopt);
@@ -215,21 +237,21 @@ TEST_F(DragMonitorTest, StatesFollowTheModifiersAndTheEdges)
     hold(shift);
     EXPECT_TRUE(monitor->isSnapping()) << "edge hint to zones at once";
     EXPECT_FALSE(monitor->edgeTarget());
-    EXPECT_EQ(overlay->showing, QStringLiteral("zones DP-1"));
+    EXPECT_EQ(overlay->showing(), QStringLiteral("zones DP-1"));
 
     hold(0);
     EXPECT_FALSE(monitor->isSnapping()) << "zones back to the edge hint at once";
     EXPECT_EQ(monitor->edgeTarget(), EdgeSnapTarget::leftHalf);
-    EXPECT_EQ(overlay->showing, QStringLiteral("hint 0,0,0.5,1 DP-1"));
+    EXPECT_EQ(overlay->showing(), QStringLiteral("hint 0,0,0.5,1 DP-1"));
 
     hold(shift | control);
     drag({300, 540});
-    EXPECT_EQ(overlay->selection.size(), 1);
+    EXPECT_EQ(overlay->selection().size(), 1);
     drag({960, 540});
     hold(0);
     EXPECT_FALSE(monitor->isSnapping());
-    EXPECT_TRUE(overlay->showing.isEmpty()) << "away from the edges the overlay goes";
-    EXPECT_TRUE(overlay->selection.isEmpty());
+    EXPECT_TRUE(overlay->showing().isEmpty()) << "away from the edges the overlay goes";
+    EXPECT_TRUE(overlay->selection().isEmpty());
     EXPECT_TRUE(monitor->isDragging());
 
     release();
@@ -242,17 +264,7 @@ TEST_F(DragMonitorTest, StatesFollowTheModifiersAndTheEdges)
 // previewed, the release moves nothing, and the drag after it snaps as usual.
 TEST_F(DragMonitorTest, EscapeCancelsTheSnapOfTheMoveItCancels)
 {
-    const struct
-    {
-        const char *name;
-        std::uint64_t flags;
-        QPointF at;
-    } cases[] = {
-        {"zone snap", shift, {900, 540}},
-        {"edge hint", 0, {10, 540}},
-        {"span", shift | control, {1500, 540}},
-    };
-    for (const auto &c : cases) {
+    for (const SnapInProgress &c : snapsInProgress) {
         SCOPED_TRACE(c.name);
         sim.setUserFrame(window, startFrame);
         sim.clearFrameRequests();
@@ -260,12 +272,12 @@ TEST_F(DragMonitorTest, EscapeCancelsTheSnapOfTheMoveItCancels)
         drag({400, 300});
         hold(c.flags);
         drag(c.at);
-        ASSERT_FALSE(overlay->showing.isEmpty());
+        ASSERT_FALSE(overlay->showing().isEmpty());
         sim.pointer().pressEscape();
         sim.setUserFrame(window, startFrame);
-        EXPECT_TRUE(overlay->showing.isEmpty()) << "the overlay goes with the move";
+        EXPECT_TRUE(overlay->showing().isEmpty()) << "the overlay goes with the move";
         move(c.at + QPointF(5, 5));
-        EXPECT_TRUE(overlay->showing.isEmpty()) << "the rest of the press shows nothing";
+        EXPECT_TRUE(overlay->showing().isEmpty()) << "the rest of the press shows nothing";
         release();
         hold(0);
         EXPECT_FALSE(requested()) << describe(*requested());
@@ -281,6 +293,57 @@ TEST_F(DragMonitorTest, EscapeCancelsTheSnapOfTheMoveItCancels)
     EXPECT_EQ(frame(), QRectF(640, 0, 640, 1080)) << describe(frame());
 }
 
+// The dragged window closes with the button still down: whatever the drag showed goes at once,
+// and the release moves nothing. A window that closes before it was taken for the drag ends the
+// press the same way; another window closing changes nothing.
+TEST_F(DragMonitorTest, TheDraggedWindowClosingTakesTheOverlayAndTheReleaseMovesNothing)
+{
+    for (const SnapInProgress &c : snapsInProgress) {
+        SCOPED_TRACE(c.name);
+        window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
+        press();
+        drag({400, 300});
+        hold(c.flags);
+        drag(c.at);
+        ASSERT_TRUE(monitor->capturedWindow());
+        ASSERT_FALSE(overlay->showing().isEmpty());
+        sim.clearFrameRequests();
+        sim.closeWindow(window);
+        EXPECT_TRUE(overlay->showing().isEmpty()) << "the overlay goes with the window";
+        EXPECT_FALSE(monitor->mouseIsDown());
+        move(c.at + QPointF(5, 5));
+        EXPECT_TRUE(overlay->showing().isEmpty()) << "the rest of the press shows nothing";
+        release();
+        hold(0);
+        EXPECT_FALSE(requested()) << describe(*requested());
+    }
+
+    // Closed before the drag took it: nothing shows for the rest of the press.
+    window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
+    press();
+    move({400, 300});
+    sim.closeWindow(window);
+    hold(shift);
+    move({900, 540});
+    EXPECT_TRUE(overlay->showing().isEmpty());
+    release();
+    hold(0);
+
+    // Another window closing mid-drag leaves the snap alone.
+    window = sim.addWindow({.pid = 42, .appId = editor, .title = QStringLiteral("notes"), .frame = startFrame});
+    const WindowRef other = sim.addWindow(
+        {.pid = 43, .appId = QStringLiteral("org.example.Other"), .frame = QRectF(1200, 600, 300, 200)});
+    press();
+    drag({400, 300});
+    hold(shift);
+    drag({900, 540});
+    sim.closeWindow(other);
+    EXPECT_EQ(overlay->showing(), QStringLiteral("zones DP-1"));
+    release();
+    hold(0);
+    EXPECT_EQ(frame(), QRectF(640, 0, 640, 1080)) << describe(frame());
+}
+
 TEST_F(DragMonitorTest, DragStartsAtFourPointsOfTravel)
 {
     hold(shift);
@@ -290,7 +353,7 @@ TEST_F(DragMonitorTest, DragStartsAtFourPointsOfTravel)
     EXPECT_FALSE(monitor->isDragging());
     move(grip + QPointF(0, 2.9));
     EXPECT_FALSE(monitor->isDragging());
-    EXPECT_TRUE(overlay->showing.isEmpty());
+    EXPECT_TRUE(overlay->showing().isEmpty());
     move(grip + QPointF(0, 4));
     EXPECT_TRUE(monitor->isDragging()) << "dx² + dy² = 16";
     EXPECT_TRUE(monitor->isSnapping()) << "the event that starts the drag also updates the snap";
@@ -314,7 +377,7 @@ TEST_F(DragMonitorTest, ProofArrivingAfterTheMotionRunsTheUpdateAgain)
     move({900, 540});
     EXPECT_TRUE(monitor->isDragging());
     EXPECT_FALSE(monitor->isSnapping()) << "no window is known to move yet";
-    EXPECT_TRUE(overlay->showing.isEmpty());
+    EXPECT_TRUE(overlay->showing().isEmpty());
     // The window manager's report of the move it made for that motion.
     sim.setUserFrame(window, startFrame.translated(QPointF(900, 540) - grip));
     EXPECT_TRUE(monitor->isSnapping());
@@ -331,7 +394,7 @@ TEST_F(DragMonitorTest, TextSelectionMovesNothing)
     for (int x = 310; x <= 900; x += 10)
         move({double(x), 140});
     EXPECT_FALSE(monitor->capturedWindow());
-    EXPECT_TRUE(overlay->showing.isEmpty());
+    EXPECT_TRUE(overlay->showing().isEmpty());
     release();
     EXPECT_FALSE(requested());
     EXPECT_EQ(frame(), startFrame);
@@ -400,8 +463,7 @@ TEST_F(DragMonitorTest, IgnoredApplicationNeverGetsAnOverlayOrAHint)
     hold(0);
     drag({10, 540});
     EXPECT_FALSE(monitor->capturedWindow()) << "capture is tried again and fails again";
-    EXPECT_TRUE(overlay->calls.filter(QStringLiteral("show")).isEmpty());
-    EXPECT_TRUE(overlay->calls.filter(QStringLiteral("hint")).isEmpty());
+    EXPECT_EQ(overlay->draws(), 0) << "neither zones nor a hint";
     release();
     EXPECT_FALSE(requested());
 }
@@ -423,14 +485,16 @@ TEST_F(DragMonitorTest, OurOwnWindowIsNotTheDraggedWindow)
 TEST_F(DragMonitorTest, ReleaseOverNoZoneMovesNothing)
 {
     // A layout whose one zone leaves the right half of the display free.
-    overlay->layout.zones = {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), std::nullopt}};
+    Layout half = columns;
+    half.zones = {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), std::nullopt}};
+    useLayout(half);
     press();
     drag({400, 540});
     hold(shift);
     drag({1500, 540});
     release();
     EXPECT_FALSE(requested());
-    EXPECT_TRUE(overlay->showing.isEmpty());
+    EXPECT_TRUE(overlay->showing().isEmpty());
 }
 
 TEST_F(DragMonitorTest, ASnapIsReportedForTheSnapAnimation)
@@ -475,9 +539,9 @@ TEST_F(DragMonitorTest, StopDropsTheDragAndListensNoMore)
 {
     press();
     drag({10, 540});
-    ASSERT_FALSE(overlay->showing.isEmpty());
+    ASSERT_FALSE(overlay->showing().isEmpty());
     monitor->stop();
-    EXPECT_TRUE(overlay->showing.isEmpty());
+    EXPECT_TRUE(overlay->showing().isEmpty());
     EXPECT_FALSE(monitor->mouseIsDown());
     EXPECT_FALSE(sim.dragObserver().isRunning());
     release();
@@ -532,10 +596,10 @@ TEST_F(TwoDisplayDragTest, SameTargetOnTheNextDisplayShowsThere)
 {
     press();
     drag({100, 10});
-    EXPECT_EQ(overlay->showing, QStringLiteral("hint 0,0,0.5,0.5 left"));
+    EXPECT_EQ(overlay->showing(), QStringLiteral("hint 0,0,0.5,0.5 left"));
     drag({1000, 10});
-    EXPECT_EQ(overlay->showing, QStringLiteral("hint 0,0,0.5,0.5 right"));
-    EXPECT_EQ(overlay->count(QStringLiteral("hint")), 2);
+    EXPECT_EQ(overlay->showing(), QStringLiteral("hint 0,0,0.5,0.5 right"));
+    EXPECT_EQ(overlay->draws(), 2);
     release();
     EXPECT_EQ(frame(), QRectF(960, 0, 480, 540)) << describe(frame());
 }

@@ -1,94 +1,66 @@
 #pragma once
 
 #include "Display/DisplayManager.h"
-#include "Drag/DragOverlay.h"
-#include "Models/Layout.h"
+#include "Overlay/ZoneOverlayController.h"
+#include "Persistence/LayoutStore.h"
+#include "Platform/Sim/FakeScheduler.h"
+#include "Settings/Preferences.h"
+#include "support/FakeZoneOverlaySurface.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 
-// The zone overlay as the drag monitor sees it: one layout on every display, hit-tested on the
-// display's visible frame (minimum edges in, maximum edges out), and a log of what was drawn.
-class FakeOverlay final : public DragOverlay
+#include <map>
+
+// The zone overlay the drag monitor drives, on panels that keep what they were asked to draw.
+class DrawnOverlay
 {
 public:
-    FakeOverlay(const DisplayManager &displays, Layout layout)
-        : m_displays(displays)
-        , layout(std::move(layout))
+    DrawnOverlay(LayoutStore &store, DisplayManager &displays, const Preferences &preferences,
+        const ReducedMotion &reducedMotion, FakeScheduler &scheduler)
+        : controller(store, displays, preferences, reducedMotion, scheduler, [this, &scheduler](const Screen &screen) {
+            auto surface = std::make_unique<FakeZoneOverlaySurface>(scheduler);
+            surfaces[screen.name] = surface.get();
+            return surface;
+        })
     { }
 
-    const DisplayManager &m_displays;
-    Layout layout;
-    QStringList calls;
-    QSet<QUuid> selection;
-    // What shows now: "zones <display>", "hint <x,y,w,h> <display>" or "".
-    QString showing;
+    ZoneOverlayController controller;
+    // By display name; a display's panel is made the first time something shows on it.
+    std::map<QString, FakeZoneOverlaySurface *> surfaces;
 
-    void show(const QPointF &at) override
+    // What shows now: "zones <display>", "hint <x,y,w,h> <display>" (an edge target, drawn as an
+    // unnamed one-zone layout) or "".
+    QString showing() const
     {
-        const auto screen = m_displays.screen(at);
-        showing = screen ? QStringLiteral("zones ") + screen->name : QString();
-        calls.append(QStringLiteral("show"));
+        const std::optional<Screen> &screen = controller.activeScreen();
+        const std::optional<Layout> &layout = controller.activeLayout();
+        if (!screen || !layout)
+            return {};
+        if (!layout->name.isEmpty() || layout->zones.size() != 1)
+            return QStringLiteral("zones ") + screen->name;
+        const QRectF rect = layout->zones.first().rect;
+        return QStringLiteral("hint %1,%2,%3,%4 %5")
+            .arg(rect.x())
+            .arg(rect.y())
+            .arg(rect.width())
+            .arg(rect.height())
+            .arg(screen->name);
     }
-    bool updateHover(const QPointF &) override
+    // How often any display's panel was drawn.
+    int draws() const
     {
-        calls.append(QStringLiteral("hover"));
-        return false;
+        int total = 0;
+        for (const auto &[name, surface] : surfaces)
+            total += surface->redraws;
+        return total;
     }
-    std::optional<std::pair<Zone, Screen>> zoneAtCursor(const QPointF &at) override
+    // What the display's panel drew last; none before it drew anything.
+    std::optional<ZoneOverlayContent> drawn(const QString &display) const
     {
-        const auto screen = m_displays.screen(at);
-        if (!screen)
+        const auto it = surfaces.find(display);
+        if (it == surfaces.end())
             return std::nullopt;
-        const QRectF vf = screen->visibleFrame;
-        if (at.x() < vf.left() || at.x() >= vf.right() || at.y() < vf.top() || at.y() >= vf.bottom())
-            return std::nullopt;
-        const QPointF n((at.x() - vf.left()) / vf.width(), (vf.bottom() - at.y()) / vf.height());
-        for (const Zone &zone : layout.zones) {
-            if (n.x() >= zone.rect.left() && n.x() < zone.rect.right() && n.y() >= zone.rect.top()
-                && n.y() < zone.rect.bottom())
-                return std::pair{zone, *screen};
-        }
-        return std::nullopt;
+        return it->second->content;
     }
-    std::optional<QUuid> zoneIDAtCursor(const QPointF &at) override
-    {
-        const auto hit = zoneAtCursor(at);
-        return hit ? std::optional(hit->first.id) : std::nullopt;
-    }
-    std::optional<std::pair<QRectF, Screen>> unionRectForSelection(const QPointF &at) override
-    {
-        const auto screen = m_displays.screen(at);
-        if (selection.isEmpty() || !screen)
-            return std::nullopt;
-        QRectF united;
-        for (const Zone &zone : layout.zones) {
-            if (selection.contains(zone.id))
-                united = united.isNull() ? zone.rect : united.united(zone.rect);
-        }
-        if (united.isNull())
-            return std::nullopt;
-        return std::pair{united, *screen};
-    }
-    void showFractionHint(const QRectF &rect, const Screen &on) override
-    {
-        showing = QStringLiteral("hint %1,%2,%3,%4 %5")
-                      .arg(rect.x())
-                      .arg(rect.y())
-                      .arg(rect.width())
-                      .arg(rect.height())
-                      .arg(on.name);
-        calls.append(QStringLiteral("hint"));
-    }
-    void hide() override
-    {
-        showing.clear();
-        selection.clear();
-        calls.append(QStringLiteral("hide"));
-    }
-    void refreshActivePanel() override { calls.append(QStringLiteral("refresh")); }
-    QSet<QUuid> &selectedZoneIDs() override { return selection; }
-
-    qsizetype count(const QString &call) const { return calls.count(call); }
+    QSet<QUuid> &selection() { return controller.selectedZoneIDs; }
 };

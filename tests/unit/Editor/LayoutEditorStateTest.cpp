@@ -84,7 +84,7 @@ TEST_F(EditorState, RenamesFollowTheirTrimmingAndSnapshotRules)
     EXPECT_EQ(layouts()[0].name, QStringLiteral(" typed "));
     EXPECT_EQ(s.history().undoCount(), 3);
     EXPECT_EQ(saves, 3);
-    scheduler.advance(LayoutEditorState::nameSaveDelay);
+    scheduler.advance(LayoutEditorState::saveDelay);
     EXPECT_EQ(saves, 4);
 }
 

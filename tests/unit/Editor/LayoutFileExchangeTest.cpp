@@ -2,6 +2,7 @@
 #include "Editor/LayoutBundle.h"
 #include "Editor/LayoutEditorView.h"
 #include "support/Settle.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -15,18 +16,10 @@ class LayoutFileExchange : public EditorFixture
 protected:
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return TestFiles::writeIn(QDir(dir.path()), name, bytes);
     }
 
-    QByteArray libraryBytes() const
-    {
-        QFile file(store->fileURL());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray libraryBytes() const { return TestFiles::read(store->fileURL()); }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Editor/LayoutImport.h"
 #include "Persistence/LayoutStore.h"
 #include "support/TestText.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -83,18 +84,10 @@ protected:
 
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return TestFiles::writeIn(QDir(dir.path()), name, bytes);
     }
 
-    QByteArray libraryBytes() const
-    {
-        QFile file(store.fileURL());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray libraryBytes() const { return TestFiles::read(store.fileURL()); }
 
     QStringList names() const
     {

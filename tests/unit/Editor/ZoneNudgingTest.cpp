@@ -2,7 +2,10 @@
 
 #include "Editor/ZoneNudging.h"
 
+#include <QCoreApplication>
+
 #include <chrono>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -74,13 +77,59 @@ TEST_F(Nudging, ArrowPressesInQuickSuccessionShareOneUndoStep)
         scheduler.advance(200ms);
     }
     EXPECT_EQ(s.history().undoCount(), 1);
-    EXPECT_EQ(saves, 5); // every press saves
     // The visible frame is 1440 wide: five presses are five points.
     EXPECT_NEAR(layouts()[0].zones[0].rect.x(), 0.2 + 5.0 / 1440, 1e-12);
+    EXPECT_EQ(saves, 0) << "a press in the run saved the library";
     scheduler.advance(400ms); // 0.6 s after the last press
+    EXPECT_EQ(saves, 1) << "the run shares one save, made once the presses pause";
     s.handleArrowKey(ArrowDirection::down, Qt::ShiftModifier, 0);
     EXPECT_EQ(s.history().undoCount(), 2);
     EXPECT_NEAR(layouts()[0].zones[0].rect.y(), 0.2 + 5.0 / 870, 1e-12);
+}
+
+// A run of nudges is saved once; whatever ends it before the pause (the page going away, the
+// program quitting, another edit's save) leaves the file holding the last nudge.
+TEST_F(Nudging, ARunOfNudgesIsSavedOnceAndNothingOfItIsLost)
+{
+    const QString path = dir.filePath(QStringLiteral("library.json"));
+    const auto stored = [&] {
+        LayoutStore reread(path);
+        return reread.layouts().value(0).zones.value(0).rect;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(EditorFixture &)> end;
+        int saves;
+    } cases[] = {
+        {"the presses pause", [](EditorFixture &f) { f.scheduler.advance(LayoutEditorState::saveDelay); }, 1},
+        {"the page goes away", [](EditorFixture &f) { f.state.reset(); }, 1},
+        {"the program quits",
+            [](EditorFixture &) {
+                QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+            },
+            1},
+        {"another edit saves", [](EditorFixture &f) { f.state->addZone(0); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l = layout(QStringLiteral("L"), {QRectF(0.2, 0.2, 0.3, 0.3)});
+        LayoutEditorState &s = editor({l});
+        s.setSelectedZoneID(l.zones[0].id);
+        // A held key's pace: one press every 33 ms.
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_TRUE(s.handleArrowKey(ArrowDirection::right, {}, 0));
+            scheduler.advance(33ms);
+        }
+        const QRectF nudged = layouts()[0].zones[0].rect;
+        EXPECT_NEAR(nudged.x(), 0.2 + 30.0 / 1440, 1e-12);
+        EXPECT_EQ(saves, 0) << "a press in the run saved the library";
+        c.end(*this);
+        EXPECT_EQ(saves, c.saves);
+        EXPECT_EQ(stored(), nudged);
+        scheduler.advance(LayoutEditorState::saveDelay);
+        EXPECT_EQ(saves, c.saves) << "a save was left over";
+    }
 }
 
 TEST_F(Nudging, UndoEndsTheBurst)

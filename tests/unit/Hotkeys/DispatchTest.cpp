@@ -26,7 +26,7 @@ protected:
 
 TEST_F(Dispatch, WithoutAFocusedWindowOnlyOneDebugLineIsWritten)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkey.debug=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkeys.actions.debug=true"));
     const LogCursor log;
     press(HotkeyAction::moveToZone(1));
     EXPECT_EQ(log.messages(Log::hotkey().category()),

@@ -68,53 +68,48 @@ TEST(HotkeyBindings, LoadingKeepsEveryUsableEntry)
     {
         const char *name;
         QJsonValue stored;
-        bool storeKnownActions;
         std::optional<HotkeyBindings::Assignments> expected; // none: the defaults
         int errors;
     } cases[] = {
         {"valid entries",
             json(
                 R"({"moveToZone.1": {"keyCode": 20, "modifiers": 256}, "fillDisplay": {"keyCode": 3, "modifiers": 4096, "extra": 1}})"),
-            true,
             HotkeyBindings::Assignments{
                 {HotkeyAction::moveToZone(1), {20, 0x100}}, {HotkeyAction::fillDisplay(), {3, 0x1000}}},
             0},
         {"layout binding for a layout that may not exist",
-            json(R"({"switchToLayout.0f8fad5b-d9cb-469f-a165-70867728950e": {"keyCode": 1, "modifiers": 4096}})"), true,
+            json(R"({"switchToLayout.0f8fad5b-d9cb-469f-a165-70867728950e": {"keyCode": 1, "modifiers": 4096}})"),
             HotkeyBindings::Assignments{{HotkeyAction::switchToLayout(layout), {1, 0x1000}}}, 0},
         {"one entry holds a text: the others stay",
-            json(R"({"moveToZone.1": {"keyCode": 20, "modifiers": 256}, "moveToZone.2": "broken"})"), true,
+            json(R"({"moveToZone.1": {"keyCode": 20, "modifiers": 256}, "moveToZone.2": "broken"})"),
             HotkeyBindings::Assignments{{HotkeyAction::moveToZone(1), {20, 0x100}}}, 1},
         {"one entry has a text field: the others stay",
             json(
                 R"({"moveToZone.1": {"keyCode": 20, "modifiers": 256}, "moveToZone.2": {"keyCode": "x", "modifiers": 1}})"),
-            true, HotkeyBindings::Assignments{{HotkeyAction::moveToZone(1), {20, 0x100}}}, 1},
+            HotkeyBindings::Assignments{{HotkeyAction::moveToZone(1), {20, 0x100}}}, 1},
         {"unknown action and missing modifiers are skipped",
             json(
                 R"({"moveToZone.1": {"keyCode": 20, "modifiers": 256}, "moveToZone.10": {"keyCode": 1, "modifiers": 1}, "moveToZone.3": {"keyCode": 1}})"),
-            true, HotkeyBindings::Assignments{{HotkeyAction::moveToZone(1), {20, 0x100}}}, 2},
+            HotkeyBindings::Assignments{{HotkeyAction::moveToZone(1), {20, 0x100}}}, 2},
         {"numbers outside 32 unsigned bits are skipped",
             json(
                 R"({"moveToZone.1": {"keyCode": 20, "modifiers": 256}, "moveToZone.2": {"keyCode": -1, "modifiers": 1}, "moveToZone.3": {"keyCode": 1.5, "modifiers": 1}, "moveToZone.4": {"keyCode": 4294967296, "modifiers": 1}, "moveToZone.5": {"keyCode": 4294967295, "modifiers": 4294967295}})"),
-            true,
             HotkeyBindings::Assignments{
                 {HotkeyAction::moveToZone(1), {20, 0x100}}, {HotkeyAction::moveToZone(5), {4294967295u, 4294967295u}}},
             3},
         {"a chord without a modifier would take the bare key from every application",
             json(
                 R"({"moveToZone.1": {"keyCode": 20, "modifiers": 256}, "moveToZone.2": {"keyCode": 37, "modifiers": 0}, "moveToZone.3": {"keyCode": 37, "modifiers": 1024}})"),
-            true, HotkeyBindings::Assignments{{HotkeyAction::moveToZone(1), {20, 0x100}}}, 2},
-        {"no entry survives", json(R"({"moveToZone.2": "broken"})"), true, std::nullopt, 2},
-        {"not a dictionary", QJsonValue(QStringLiteral("broken")), true, std::nullopt, 1},
-        {"every chord cleared by the user", QJsonObject(), true, HotkeyBindings::Assignments{}, 0},
-        {"an empty dictionary from a version without the known list", QJsonObject(), false, std::nullopt, 0},
+            HotkeyBindings::Assignments{{HotkeyAction::moveToZone(1), {20, 0x100}}}, 2},
+        {"no entry survives", json(R"({"moveToZone.2": "broken"})"), std::nullopt, 2},
+        {"not a dictionary", QJsonValue(QStringLiteral("broken")), std::nullopt, 1},
+        {"every chord cleared by the user", QJsonObject(), HotkeyBindings::Assignments{}, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         UserDefaults defaults{QString()};
         defaults.set(v1, c.stored);
-        if (c.storeKnownActions)
-            defaults.set(known, allKeys());
+        defaults.set(known, allKeys());
         const LogCursor log;
         HotkeyBindings bindings(defaults);
         EXPECT_EQ(bindings.assignments(), c.expected.value_or(HotkeyAction::defaultBindings()));

@@ -1,5 +1,6 @@
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyConflicts.h"
+#include "Platform/Sim/SimHotkeyBackend.h"
 #include "Settings/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +46,10 @@ TEST(HotkeyConflicts, AnotherActionIsCheckedBeforeTheDesktopTable)
 TEST(HotkeyConflicts, AChordAnotherProgramHoldsIsAskedAboutLast)
 {
     UserDefaults defaults{QString()};
-    HotkeyBindings bindings(defaults);
+    SimHotkeyBackend desktop;
+    HotkeyBindings bindings(defaults, &desktop);
+    bindings.setRegistered(true);
     const auto zone1 = HotkeyAction::moveToZone(1);
-    std::set<Hotkey> asked;
-    bindings.isHeldElsewhere = [&asked](const Hotkey &chord) {
-        asked.insert(chord);
-        return true;
-    };
     const struct
     {
         const char *name;
@@ -64,12 +62,16 @@ TEST(HotkeyConflicts, AChordAnotherProgramHoldsIsAskedAboutLast)
         {"the receiver's own chord", {18, 0x1800}, zone1, HotkeyConflict::heldElsewhere()},
         {"unbound", {0, 0x1a00}, zone1, HotkeyConflict::heldElsewhere()},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        desktop.setOwnedElsewhere(c.chord);
         EXPECT_EQ(bindings.assignmentConflict(c.chord, c.receiver), c.expected) << c.name;
-    EXPECT_EQ(asked, (std::set<Hotkey>{{18, 0x1800}, {0, 0x1a00}})) << "only when nothing else conflicts";
+    }
+    EXPECT_EQ(desktop.askedAboutElsewhere(), (std::set<Hotkey>{{18, 0x1800}, {0, 0x1a00}}))
+        << "only when nothing else conflicts";
 
-    bindings.isHeldElsewhere = [](const Hotkey &) { return false; };
-    EXPECT_FALSE(bindings.assignmentConflict({0, 0x1a00}, zone1));
+    EXPECT_FALSE(bindings.assignmentConflict({0, 0x1b00}, zone1)) << "a chord nobody holds";
+    bindings.setRegistered(false);
+    EXPECT_FALSE(bindings.assignmentConflict({0, 0x1a00}, zone1)) << "nobody is asked while nothing is registered";
     const HotkeyConflict held = HotkeyConflict::heldElsewhere();
     EXPECT_EQ(held.kind(), HotkeyConflict::Kind::heldElsewhere);
     EXPECT_NE(held, HotkeyConflict::systemReserved(QString()));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,8 @@ protected:
     }
 
     UserDefaults defaults{QString()};
-    HotkeyBindings bindings{defaults};
     SimHotkeyBackend backend;
+    HotkeyBindings bindings{defaults, &backend};
     FakeScheduler scheduler;
     HotkeyManager manager{bindings, backend, scheduler};
     std::vector<HotkeyAction> windowActions;
@@ -56,8 +57,8 @@ TEST_F(HotkeyManagerTest, RegistersEveryBindingWithFreshIdentifiers)
     EXPECT_EQ(manager.registered().begin()->first, 33u);
     EXPECT_EQ(manager.registered().rbegin()->first, 65u);
 
-    manager.start(); // again: one press handler, everything registered once more
-    EXPECT_EQ(backend.installCount(), 1);
+    manager.start(); // again: one press listener, everything registered once more
+    EXPECT_EQ(backend.pressListeners(), 1);
     EXPECT_EQ(backend.registered().size(), 33u);
     EXPECT_EQ(manager.nextID(), 99u);
 }
@@ -110,7 +111,7 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
     const LogCursor log;
     manager.start();
 
-    const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
+    const QList<LogEntry> errors = log.entries(Log::hotkeys().category(), Log::Level::Error);
     ASSERT_EQ(errors.size(), 2);
     EXPECT_EQ(errors[0].message,
         QString::fromUtf8(
@@ -133,8 +134,8 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
 // registered here is never another program's.
 TEST_F(HotkeyManagerTest, ChordsAnotherProgramHoldsAreToldToTheStore)
 {
-    EXPECT_FALSE(bindings.isHeldElsewhere) << "nobody to ask before the start";
     backend.setOwnedElsewhere(zone1Chord);
+    EXPECT_FALSE(bindings.isHeldElsewhere(zone1Chord)) << "nobody is asked before the start";
     backend.setMissingKey(19);
     int changes = 0;
     QObject::connect(&bindings, &HotkeyBindings::heldElsewhereChanged, [&] { ++changes; });
@@ -142,7 +143,6 @@ TEST_F(HotkeyManagerTest, ChordsAnotherProgramHoldsAreToldToTheStore)
     EXPECT_EQ(bindings.heldElsewhere(), std::set<HotkeyAction>{HotkeyAction::moveToZone(1)})
         << "a missing key is not another program's";
     EXPECT_EQ(changes, 1);
-    ASSERT_TRUE(bindings.isHeldElsewhere);
     EXPECT_TRUE(bindings.isHeldElsewhere(zone1Chord));
     EXPECT_FALSE(bindings.isHeldElsewhere({20, 0x1800})) << "our own";
     EXPECT_FALSE(bindings.isHeldElsewhere({0, 0x1a00})) << "nobody's";
@@ -166,7 +166,7 @@ TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
     bindings.setAssignments({{HotkeyAction::moveToZone(1), zone1Chord}});
     const LogCursor log;
     manager.start();
-    const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
+    const QList<LogEntry> errors = log.entries(Log::hotkeys().category(), Log::Level::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].message,
         QString::fromUtf8("Failed to register moveToZone.1 at Ctrl+Alt+? — global hot keys are unavailable."));
@@ -179,7 +179,7 @@ TEST_F(HotkeyManagerTest, DuplicateChordsFromStoredDataRegisterOnce)
     const LogCursor log;
     manager.start();
     EXPECT_EQ(manager.registered().size(), 1u);
-    const QList<LogEntry> errors = log.entries(QStringLiteral("Hotkeys"), Log::Level::Error);
+    const QList<LogEntry> errors = log.entries(Log::hotkeys().category(), Log::Level::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].message,
         QString::fromUtf8(
@@ -193,7 +193,7 @@ TEST_F(HotkeyManagerTest, StoppedManagerGrabsNothingOnASave)
     manager.start();
     manager.stop();
     EXPECT_TRUE(backend.registered().empty());
-    EXPECT_FALSE(backend.hasPressHandler());
+    EXPECT_EQ(backend.pressListeners(), 0);
 
     const int calls = backend.registerCalls();
     bindings.assign({0, 0x0300}, HotkeyAction::firstThird());
@@ -201,7 +201,7 @@ TEST_F(HotkeyManagerTest, StoppedManagerGrabsNothingOnASave)
     EXPECT_TRUE(backend.registered().empty());
 
     manager.start();
-    EXPECT_EQ(backend.installCount(), 2);
+    EXPECT_EQ(backend.pressListeners(), 1);
     EXPECT_EQ(backend.registered().size(), 33u);
     press({0, 0x0300});
     EXPECT_EQ(windowActions, std::vector<HotkeyAction>{HotkeyAction::firstThird()});
@@ -225,8 +225,8 @@ TEST_F(HotkeyManagerTest, PressOutlivedByItsHotKeyIsIgnored)
 TEST(HotkeyManagerLifetime, PendingPressAfterTheManagerIsGoneIsDropped)
 {
     UserDefaults defaults{QString()};
-    HotkeyBindings bindings{defaults};
     SimHotkeyBackend backend;
+    HotkeyBindings bindings{defaults, &backend};
     FakeScheduler scheduler;
     int dispatched = 0;
     {
@@ -240,4 +240,87 @@ TEST(HotkeyManagerLifetime, PendingPressAfterTheManagerIsGoneIsDropped)
     bindings.assign({0, 0x0300}, HotkeyAction::firstThird()); // the store's callback outlives it too
     EXPECT_EQ(dispatched, 0);
     EXPECT_TRUE(backend.registered().empty());
+}
+
+// A chord another program held starts working once that program lets it go, whichever of the
+// moments that can tell comes first; until then every try leaves it held, and says so only once.
+TEST(HotkeyManagerHeldChords, AChordLetGoElsewhereStartsWorkingAtTheNextTry)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(HotkeyManager &, HotkeyBindings &, SimHotkeyBackend &, FakeScheduler &)> tryAgain;
+    } triggers[] = {
+        {"the keyboard mapping changed",
+            [](HotkeyManager &, HotkeyBindings &, SimHotkeyBackend &backend, FakeScheduler &) {
+                Q_EMIT backend.keyboardChanged();
+            }},
+        {"the Shortcuts page or a recorder opened",
+            [](HotkeyManager &, HotkeyBindings &bindings, SimHotkeyBackend &, FakeScheduler &) {
+                bindings.askAgainForHeldChords();
+            }},
+        {"the window manager changed",
+            [](HotkeyManager &manager, HotkeyBindings &, SimHotkeyBackend &, FakeScheduler &) {
+                manager.retryHeldElsewhere();
+            }},
+        {"the slow timer",
+            [](HotkeyManager &, HotkeyBindings &, SimHotkeyBackend &, FakeScheduler &scheduler) {
+                scheduler.advance(HotkeyManager::heldRetryInterval);
+            }},
+    };
+    for (const auto &trigger : triggers) {
+        SCOPED_TRACE(trigger.name);
+        UserDefaults defaults{QString()};
+        HotkeyBindings bindings{defaults};
+        SimHotkeyBackend backend;
+        FakeScheduler scheduler;
+        HotkeyManager manager(bindings, backend, scheduler);
+        std::vector<HotkeyAction> pressed;
+        QObject::connect(&manager, &HotkeyManager::windowActionPressed,
+            [&](const HotkeyAction &action) { pressed.push_back(action); });
+        int changes = 0;
+        QObject::connect(&bindings, &HotkeyBindings::heldElsewhereChanged, [&] { ++changes; });
+        backend.setOwnedElsewhere(zone1Chord);
+        const LogCursor log;
+        manager.start();
+        ASSERT_EQ(bindings.heldElsewhere(), std::set<HotkeyAction>{HotkeyAction::moveToZone(1)});
+
+        trigger.tryAgain(manager, bindings, backend, scheduler);
+        EXPECT_EQ(bindings.heldElsewhere(), std::set<HotkeyAction>{HotkeyAction::moveToZone(1)});
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(log.entries(Log::hotkeys().category(), Log::Level::Error).size(), 1) << "one error, at the start";
+
+        backend.releaseElsewhere(zone1Chord);
+        trigger.tryAgain(manager, bindings, backend, scheduler);
+        EXPECT_TRUE(bindings.heldElsewhere().empty());
+        EXPECT_EQ(changes, 2);
+        EXPECT_TRUE(log.contains(Log::hotkeys().category(), Log::Level::Info, QStringLiteral("moveToZone.1")));
+        EXPECT_TRUE(backend.press(zone1Chord));
+        scheduler.runPending();
+        EXPECT_EQ(pressed, std::vector<HotkeyAction>{HotkeyAction::moveToZone(1)});
+    }
+}
+
+// The slow timer costs nothing while no chord is held: it runs only while one is, and only while
+// the manager is started.
+TEST_F(HotkeyManagerTest, TheRetryTimerRunsOnlyWhileAChordIsHeld)
+{
+    manager.start();
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing held";
+
+    backend.setOwnedElsewhere({0, 0x0300});
+    bindings.assign({0, 0x0300}, HotkeyAction::firstThird());
+    EXPECT_EQ(bindings.heldElsewhere(), std::set<HotkeyAction>{HotkeyAction::firstThird()});
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    manager.stop();
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "stopped";
+    manager.start();
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+
+    const int calls = backend.registerCalls();
+    scheduler.advance(3 * HotkeyManager::heldRetryInterval);
+    EXPECT_EQ(backend.registerCalls(), calls + 3) << "the held chord alone is tried";
+    bindings.clear(HotkeyAction::firstThird());
+    EXPECT_TRUE(bindings.heldElsewhere().empty());
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "the cleared chord is not tried any more";
 }

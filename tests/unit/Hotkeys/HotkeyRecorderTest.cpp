@@ -2,7 +2,9 @@
 #include "Hotkeys/HotkeyRecorder.h"
 #include "Hotkeys/KeyCodeMap.h"
 #include "Platform/X11/X11KeyboardLayout.h"
+#include "Settings/DesignSystem.h"
 #include "support/ScopedBackendChange.h"
+#include "support/UiCheck.h"
 #include "Settings/UserDefaults.h"
 
 #include <QAbstractButton>
@@ -287,4 +289,57 @@ TEST_F(HotkeyRecorderTest, FollowsChangesOfTheStore)
     bindings.clear(HotkeyAction::firstThird());
     EXPECT_EQ(recorder->label(), emDash);
     EXPECT_TRUE(recorder->clearButton()->isHidden());
+}
+
+// A chord another program holds does nothing when pressed: its field says so itself, with a
+// warning sign and warning-coloured text that stays readable (4.5:1) in both looks, and a
+// description a screen reader reads. Whatever a field shows, every field of a column is one width.
+TEST_F(HotkeyRecorderTest, AFieldShowsAChordAnotherProgramHoldsAndKeepsItsWidth)
+{
+    UiCheck::pinFont();
+    bindings.setAssignments({{HotkeyAction::firstThird(), {0, 0x1800}}, {HotkeyAction::lastThird(), {1, 0x1800}}});
+    bindings.setHeldElsewhere({HotkeyAction::lastThird()});
+    const auto make = [&](const HotkeyAction &action) {
+        HotkeyRecorder *recorder = recorderFor(action);
+        recorder->setFixedWidth(220);
+        return recorder;
+    };
+    HotkeyRecorder *unbound = make(HotkeyAction::centerThird());
+    HotkeyRecorder *bound = make(HotkeyAction::firstThird());
+    HotkeyRecorder *held = make(HotkeyAction::lastThird());
+    HotkeyRecorder *recording = make(HotkeyAction::fillDisplay());
+    recording->setRecording(true);
+    window.resize(400, 300);
+    window.layout()->activate();
+    QApplication::processEvents();
+    for (HotkeyRecorder *other : {bound, held, recording})
+        EXPECT_EQ(other->field()->width(), unbound->field()->width()) << other->label().toStdString();
+
+    EXPECT_EQ(held->field()->accessibleDescription(), HotkeyConflict::heldElsewhereText());
+    EXPECT_EQ(bound->field()->accessibleDescription(), QString());
+
+    // The strongest warm-coloured ink in the field against its own fill; 1 when there is none.
+    const auto warningInk = [](QWidget *field) {
+        const QImage image = field->grab().toImage();
+        const QRgb fill = image.pixel(6, image.height() / 2);
+        double strongest = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qRed(c) - qBlue(c) > 90)
+                    strongest = std::max(strongest, DS::contrast(QColor(c), QColor(fill)));
+            }
+        }
+        return strongest;
+    };
+    for (const Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        SCOPED_TRACE(scheme == Appearance::Scheme::Light ? "light" : "dark");
+        UiCheck::applyScheme(&window, scheme);
+        EXPECT_GE(warningInk(held->field()), 4.5);
+        EXPECT_EQ(warningInk(bound->field()), 1.0);
+    }
+
+    bindings.setHeldElsewhere({});
+    EXPECT_EQ(held->field()->accessibleDescription(), QString()) << "once free, it is an ordinary chord";
+    recording->setRecording(false);
 }

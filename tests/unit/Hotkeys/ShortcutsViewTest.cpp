@@ -1,4 +1,5 @@
 #include "Hotkeys/HotkeyBindings.h"
+#include "Hotkeys/HotkeyRecorder.h"
 #include "Hotkeys/ShortcutsView.h"
 #include "Settings/DSToggle.h"
 #include "support/SettingsPageFixture.h"
@@ -224,9 +225,17 @@ TEST_F(ShortcutsViewTest, RowsWhoseChordAnotherProgramHoldsSaySo)
     EXPECT_EQ(notes(),
         (QStringList{QStringLiteral("heldElsewhere-") + HotkeyAction::fillDisplay().rawKey(),
             QStringLiteral("heldElsewhere-") + HotkeyAction::moveToZone(1).rawKey()}));
+    // The notes follow in place: a recorder in use stays as it is.
+    auto *recording = view->findChild<HotkeyRecorder *>(QStringLiteral("recorder-") + HotkeyAction::fillDisplay().rawKey());
+    ASSERT_TRUE(recording);
+    recording->setRecording(true);
     bindings.setHeldElsewhere({HotkeyAction::moveToZone(1)});
     EXPECT_EQ(notes(), QStringList{QStringLiteral("heldElsewhere-") + HotkeyAction::moveToZone(1).rawKey()})
         << "the page follows what the registration found";
+    EXPECT_EQ(view->findChild<HotkeyRecorder *>(QStringLiteral("recorder-") + HotkeyAction::fillDisplay().rawKey()),
+        recording);
+    EXPECT_TRUE(recording->isRecording());
+    recording->setRecording(false);
 }
 
 TEST_F(ShortcutsViewTest, TheSeedReplacesTheSearchOnlyWhenItChanges)
@@ -255,6 +264,8 @@ TEST_F(ShortcutsViewTest, LooksRight)
     const Layout layout{QUuid::createUuid(), QStringLiteral("Coding"), {}, false};
     store->setLayouts({layout});
     bindings.setAssignments(HotkeyAction::defaultBindings());
+    bindings.clear(HotkeyAction::moveToZone(3));
+    bindings.setHeldElsewhere({HotkeyAction::moveToZone(2)});
     page()->header(QStringLiteral("Throw to Zone on Display 2"))->click();
     page()->header(QStringLiteral("Throw to Zone on Display 3"))->click();
     EXPECT_EQ(UiCheck::allFaults(page()).join(u'\n').toStdString(), "");

@@ -86,7 +86,7 @@ TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
     const QList<LogEntry> log{
         entry(fixedNow.addSecs(-86401), QStringLiteral("app"), QStringLiteral("too old")),
         entry(fixedNow.addSecs(-86400), QStringLiteral("app"), QStringLiteral("first")),
-        entry(fixedNow.addSecs(-60), QStringLiteral("Hotkeys"), QStringLiteral("Registered 3 hot keys")),
+        entry(fixedNow.addSecs(-60), QStringLiteral("hotkeys"), QStringLiteral("Registered 3 hot keys")),
         LogEntry{fixedNow.toUTC(), QStringLiteral("com.other"), QStringLiteral("app"), Log::Level::Info,
             QStringLiteral("not ours"), 1},
         entry(fixedNow, QStringLiteral("store"), QStringLiteral("Saved path /x/y.json")),
@@ -133,7 +133,7 @@ TEST_F(DiagnosticsExport, AFullExportWritesEveryFileAndSummarisesThem)
 
     EXPECT_EQ(TestFiles::read(folder + QStringLiteral("/log.txt")),
         "2026-03-06T13:25:09.123Z [app] first\n"
-        "2026-03-07T13:24:09.123Z [Hotkeys] Registered 3 hot keys\n"
+        "2026-03-07T13:24:09.123Z [hotkeys] Registered 3 hot keys\n"
         "2026-03-07T13:25:09.123Z [store] Saved path /x/y.json\n");
 
     EXPECT_EQ(outcome.result->summary,

@@ -1,3 +1,4 @@
+#include "Localization/DateText.h"
 #include "Localization/L10n.h"
 #include "Logging/Log.h"
 #include "Logging/LogStore.h"
@@ -18,7 +19,7 @@ TEST(Log, EntriesReachTheStoreInClearWithTheirCategoryAndLevel)
     ASSERT_GE(entries.size(), 2);
     const LogEntry &first = entries[entries.size() - 2];
     EXPECT_EQ(first.subsystem, QStringLiteral("com.orvaneapp.paneloom"));
-    EXPECT_EQ(first.category, QStringLiteral("Hotkeys"));
+    EXPECT_EQ(first.category, QStringLiteral("hotkeys"));
     EXPECT_EQ(first.level, Log::Level::Error);
     EXPECT_EQ(first.message, QStringLiteral("Failed to register hotkey for /tmp/a b: false"));
     EXPECT_EQ(entries.last().level, Log::Level::Fault);
@@ -88,5 +89,25 @@ TEST(L10n, ACountPicksTheSingularOnlyForOne)
     for (const Case &c :
         {Case{0, "(0 displays)"}, Case{1, "(1 display)"}, Case{2, "(2 displays)"}, Case{11, "(11 displays)"}}) {
         EXPECT_EQ(L10n::plural("(%n display)", "(%n displays)", c.n), QLatin1String(c.expected));
+    }
+}
+
+TEST(DateText, AMomentIsAMediumDateAndAShortTimeOfTheLocale)
+{
+    const QDateTime when(QDate(2026, 12, 6), QTime(9, 5, 42));
+    struct Case
+    {
+        const char *locale;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"en_US", "Dec 6, 2026 9:05 AM"},
+        {"en_GB", "6 Dec 2026 09:05"},
+        {"de_DE", "6. Dez. 2026 09:05"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(DateText::mediumDateShortTime(when, QLocale(QString::fromLatin1(c.locale))),
+            QString::fromUtf8(c.expected))
+            << c.locale;
     }
 }

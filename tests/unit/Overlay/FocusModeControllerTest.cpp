@@ -66,8 +66,8 @@ struct Focus : SimDesktop
             sim.addScreen(screen);
         sim.panels().setCompositorRunning(compositor);
         displays = std::make_unique<DisplayManager>(sim.displays());
-        controller = std::make_unique<FocusModeController>(preferences, *displays, sim.windows(), sim.desktops(), scheduler,
-            sim.panels(),
+        controller = std::make_unique<FocusModeController>(preferences, reducedMotion, *displays, sim.windows(),
+            sim.desktops(), scheduler, sim.panels(),
             [this](const QRectF &frameAX, double opacity) -> std::unique_ptr<FocusDimSurface> {
                 recorder.made << frameAX;
                 recorder.opacities << std::pair{int(recorder.made.size()) - 1, opacity};
@@ -142,7 +142,7 @@ TEST(FocusModeController, RefreshRules)
             QRectF(1000, 200, 600, 500), false},
         {"nor when the desktop asks for less motion",
             [](Focus &f, WindowRef, WindowRef second) {
-                f.controller->reducesMotion = [] { return true; };
+                f.reducedMotion.reduced = true;
                 f.sim.activate(second);
             },
             QRectF(1000, 200, 600, 500), false},

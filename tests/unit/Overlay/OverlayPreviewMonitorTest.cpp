@@ -1,7 +1,7 @@
-#include "FakeZoneOverlaySurface.h"
 #include "Overlay/OverlayPreviewMonitor.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Settings/Preferences.h"
+#include "support/FakeZoneOverlaySurface.h"
 #include "support/SimDesktop.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ protected:
         sim.addScreen(QRectF(1000, 0, 1000, 500), std::nullopt, QStringLiteral("right"));
         displays = std::make_unique<DisplayManager>(sim.displays());
         overlay = std::make_unique<ZoneOverlayController>(
-            *store, *displays, preferences, scheduler, [this](const Screen &screen) {
+            *store, *displays, preferences, reducedMotion, scheduler, [this](const Screen &screen) {
                 auto surface = std::make_unique<FakeZoneOverlaySurface>(scheduler);
                 surfaces[*screen.displayUUID] = surface.get();
                 return surface;
@@ -59,6 +59,10 @@ TEST_F(PreviewMonitorTest, HoldingTheSnapModifierAloneShowsAfterTheDelayAndRelea
 {
     sim.pointer().setModifiers(shift);
     EXPECT_TRUE(monitor->isShowPending());
+    // The delay is spent drawing what the show will bring.
+    ASSERT_EQ(surfaces.count(uuid(0)), 1u);
+    EXPECT_EQ(surfaces.at(uuid(0))->drawsAhead, 1);
+    EXPECT_FALSE(surfaces.at(uuid(0))->visible);
     scheduler.advance(499ms);
     EXPECT_FALSE(shown());
     scheduler.advance(1ms);

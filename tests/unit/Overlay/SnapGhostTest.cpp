@@ -7,6 +7,7 @@
 #include "Platform/Sim/SimFloatingPanels.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
+#include "support/FakeReducedMotion.h"
 #include "support/UiCheck.h"
 
 #include <QDir>
@@ -41,7 +42,8 @@ struct Ghosts
     Preferences preferences{defaults, [](bool) {}};
     SimFloatingPanels panels;
     FakeScheduler scheduler;
-    SnapGhostController controller{preferences, panels, scheduler};
+    FakeReducedMotion reducedMotion;
+    SnapGhostController controller{preferences, reducedMotion, panels, scheduler};
 };
 
 // The xlogo of the desktop tests, snapped to the right half of a 1280 × 1080 display.
@@ -166,7 +168,7 @@ TEST(SnapGhostController, ShowsNothingWhenAnimationsAreOffOrTheDesktopReducesMot
     }
     {
         Ghosts g;
-        g.controller.reducesMotion = [] { return true; };
+        g.reducedMotion.reduced = true;
         g.controller.animate(logoFrom, logoTo);
         EXPECT_TRUE(g.controller.inFlight().empty());
     }

@@ -39,13 +39,17 @@ struct Palette
 {
     FakeScheduler scheduler;
     SimPlatform sim{scheduler};
-    SnapPaletteController controller{sim.panels(), scheduler, sim.pointer(), sim.windows()};
+    // Ctrl+Alt+G stands for the palette's own hot key.
+    SnapPaletteController controller{sim.panels(), scheduler, sim.pointer(), sim.windows(), [](const QKeyEvent &event) {
+                                         return event.key() == Qt::Key_G
+                                             && event.modifiers() == (Qt::ControlModifier | Qt::AltModifier);
+                                     }};
     QList<QRectF> picked;
 
     Palette()
     {
         sim.addScreen(QRectF(0, 0, 1920, 1080));
-        controller.pointer = [] { return QPointF(960, 540); };
+        sim.pointer().moveTo(QPointF(960, 540));
     }
 
     void show(const std::optional<Layout> &layout = thirds(), bool motion = true,
@@ -163,7 +167,7 @@ TEST(SnapPaletteController, EscapeLosingTheKeyboardAndANewShowingClose)
 
     p.show();
     QPointer<SnapPalettePanel> first(p.controller.panel());
-    p.controller.pointer = [] { return QPointF(300, 300); };
+    p.sim.pointer().moveTo(QPointF(300, 300));
     p.show();
     ASSERT_TRUE(p.controller.isOpen());
     EXPECT_NE(p.controller.panel(), first.data());
@@ -208,9 +212,6 @@ TEST(SnapPaletteController, HoldsTheKeyboardWithoutTheFocusAndLetsItGoOnEveryWay
     const WindowRef editor = p.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 100, 400, 300)});
     const WindowRef other = p.sim.addWindow({.pid = 11, .appId = "other", .frame = QRectF(1400, 100, 400, 300)}, false);
     p.sim.activate(editor);
-    p.controller.closesOnKey = [](const QKeyEvent &event) {
-        return event.key() == Qt::Key_G && event.modifiers() == (Qt::ControlModifier | Qt::AltModifier);
-    };
     const auto ways = std::vector<std::pair<const char *, std::function<void()>>>{
         {"a digit", [&] { QTest::keyClick(p.controller.panel(), Qt::Key_1); }},
         {"Escape", [&] { QTest::keyClick(p.controller.panel(), Qt::Key_Escape); }},

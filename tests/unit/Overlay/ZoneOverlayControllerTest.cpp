@@ -1,9 +1,9 @@
-#include "FakeZoneOverlaySurface.h"
 #include "Overlay/ZoneOverlayController.h"
 #include "Overlay/ZoneOverlayGeometry.h"
 #include "Overlay/ZoneOverlayPanel.h"
 #include "Platform/Sim/SimFloatingPanels.h"
 #include "Settings/Preferences.h"
+#include "support/FakeZoneOverlaySurface.h"
 #include "support/SimDesktop.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ protected:
         store->setLiveLayout(left, uuid(0));
         store->setLiveLayout(right, uuid(1));
         overlay = std::make_unique<ZoneOverlayController>(
-            *store, *displays, preferences, scheduler, [this](const Screen &screen) {
+            *store, *displays, preferences, reducedMotion, scheduler, [this](const Screen &screen) {
                 auto surface = std::make_unique<FakeZoneOverlaySurface>(scheduler);
                 surfaces[*screen.displayUUID] = surface.get();
                 return surface;
@@ -104,6 +104,43 @@ TEST_F(OverlayControllerTest, ShowDrawsTheDisplayUnderThePointWithItsHoveredZone
     EXPECT_EQ(found->first.id, right.zones[0].id);
     EXPECT_EQ(found->second.displayUUID, uuid(1));
     EXPECT_EQ(overlay->zoneIDAtCursor(QPointF(1200, 100)), right.zones[1].id);
+}
+
+// What show() will draw is drawn ahead on the hidden panel of the display under the point: the
+// same zones and hover, the entrance still the show's own. Nothing shows and nothing of the
+// controller's state changes; a panel that shows already is left alone.
+TEST_F(OverlayControllerTest, PreparingAShowDrawsItsContentAheadAndShowsNothing)
+{
+    overlay->prepareShow(QPointF(700, 100));
+    ASSERT_EQ(surfaces.size(), 1u);
+    FakeZoneOverlaySurface &s = surface(0);
+    EXPECT_EQ(s.drawsAhead, 1);
+    EXPECT_FALSE(s.visible);
+    EXPECT_EQ(s.fadeIns, 0);
+    EXPECT_FALSE(overlay->activeScreen());
+    EXPECT_FALSE(overlay->hoveredZoneID());
+    EXPECT_EQ(s.content.zones, left.zones);
+    EXPECT_EQ(s.content.hoveredZoneID, left.zones[1].id);
+    EXPECT_EQ(s.content.entranceID, 0);
+    const ZoneOverlayContent prepared = s.content;
+
+    overlay->show(QPointF(700, 100));
+    ZoneOverlayContent shown = s.content;
+    EXPECT_EQ(shown.entranceID, 1) << "the show begins the entrance";
+    shown.entranceID = prepared.entranceID;
+    EXPECT_EQ(shown, prepared) << "the show draws what was drawn ahead";
+
+    overlay->prepareShow(QPointF(700, 100));
+    overlay->prepareShow(QPointF(1200, 100)); // while another display shows
+    EXPECT_EQ(s.drawsAhead, 1);
+    EXPECT_EQ(surfaces.size(), 1u);
+    overlay->hide();
+    scheduler.advance(1s);
+    overlay->prepareShow(QPointF(100, 490)); // over no zone: drawn with none hovered
+    EXPECT_EQ(s.drawsAhead, 2);
+    EXPECT_EQ(s.content.hoveredZoneID, std::nullopt);
+    overlay->prepareShow(QPointF(5000, 100)); // off every display
+    EXPECT_EQ(s.drawsAhead, 2);
 }
 
 TEST_F(OverlayControllerTest, ShowOffEveryDisplayHidesAndTheQueriesAnswerNone)
@@ -278,7 +315,7 @@ TEST_F(OverlayControllerTest, ContentFollowsThePreferences)
     preferences.setAnimateSnaps(true);
     overlay->refreshActivePanel();
     EXPECT_TRUE(surface(0).content.motion);
-    overlay->reducesMotion = [] { return true; };
+    reducedMotion.reduced = true;
     overlay->refreshActivePanel();
     EXPECT_FALSE(surface(0).content.motion);
 }
@@ -312,11 +349,12 @@ TEST_F(OverlayControllerTest, CompositorChangesInAnyOrderWithAHideLeaveThePanelH
         SimFloatingPanels panels;
         panels.setCompositorRunning(true);
         std::map<QString, ZoneOverlayPanel *> made;
-        ZoneOverlayController controller(*store, *displays, preferences, scheduler, [&](const Screen &screen) {
-            auto panel = std::make_unique<ZoneOverlayPanel>(panels, scheduler);
-            made[*screen.displayUUID] = panel.get();
-            return panel;
-        });
+        ZoneOverlayController controller(
+            *store, *displays, preferences, reducedMotion, scheduler, [&](const Screen &screen) {
+                auto panel = std::make_unique<ZoneOverlayPanel>(panels, scheduler);
+                made[*screen.displayUUID] = panel.get();
+                return panel;
+            });
         controller.show(QPointF(100, 100));
         ZoneOverlayPanel &panel = *made.at(uuid(0));
         ASSERT_TRUE(panel.QWidget::isVisible());

@@ -69,13 +69,16 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// Every name in the folders: no temporary may survive a failed save.
+// Every name in the folders but the stores' lock files, which stay: no temporary may survive a
+// failed save.
 QStringList entries(const SmallFileSystem &fs)
 {
     QStringList names;
     for (const QString &folder : {QStringLiteral("data"), QStringLiteral("config")}) {
-        for (const QString &name : QDir(fs.path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            names << folder + QLatin1Char('/') + name;
+        for (const QString &name : QDir(fs.path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!name.endsWith(QLatin1String(".lock")))
+                names << folder + QLatin1Char('/') + name;
+        }
     }
     return names;
 }

@@ -84,6 +84,45 @@ TEST(SessionStore, LoadingSortsNewestFirstAndKeepsTiesInFileOrder)
     EXPECT_EQ(names(store), (QStringList{"newest", "new", "tie1", "tie2", "old"}));
 }
 
+// The file is read when the scenes are first needed, so a large one costs nothing at start-up:
+// whatever comes first, a reader, a change or load(), finds every scene of the file, and a
+// change made before anything read them never writes the file's scenes away.
+TEST(SessionStore, TheFileIsReadWhenFirstNeededAndNoChangeLosesItsScenes)
+{
+    struct Case
+    {
+        const char *first;
+        std::function<void(SessionStore &)> act;
+        QStringList expected; // newest first
+        // How often sessionsChanged tells of it (-1: as the change itself says): only load()
+        // tells of the scenes it brought, a reader had them when it asked.
+        int told;
+    };
+    const Case cases[] = {
+        {"a reader", [](SessionStore &s) { EXPECT_EQ(s.sessions().size(), 2); }, {"evening", "morning"}, 0},
+        {"load()", [](SessionStore &s) { s.load(); }, {"evening", "morning"}, 1},
+        {"a capture", [](SessionStore &s) { s.upsert(scene("noon", at(12))); }, {"evening", "noon", "morning"}, -1},
+        {"a deletion", [](SessionStore &s) { s.deleteSession(QUuid::createUuid()); }, {"evening", "morning"}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        StoreFolder folder;
+        folder.write(kSessions,
+            "{\"sessions\":[" + sceneJson("morning", "2025-03-14T08:00:00Z") + ","
+                + sceneJson("evening", "2025-03-14T20:00:00Z") + "]}");
+        SessionStore store(folder.file(kSessions));
+        QSignalSpy changed(&store, &SessionStore::sessionsChanged);
+        c.act(store);
+        if (c.told >= 0) {
+            EXPECT_EQ(changed.count(), c.told);
+        }
+        EXPECT_EQ(names(store), c.expected);
+        EXPECT_EQ(names(SessionStore(folder.file(kSessions))), c.expected) << "the file";
+        store.load();
+        EXPECT_EQ(names(store), c.expected) << "read once";
+    }
+}
+
 // Any scene or window that does not read fails the file: the list starts empty, and the file is
 // kept byte for byte under another name and logged.
 TEST(SessionStore, UnreadableFileIsSetAsideAndTheListStartsEmpty)

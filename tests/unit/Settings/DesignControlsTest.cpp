@@ -60,7 +60,8 @@ TEST_F(DesignControls, ToggleSlidesWhenAnimated)
     toggle.click();
     EXPECT_TRUE(toggle.isChecked());
     EXPECT_LT(toggle.knobPosition(), 1.0) << "the knob starts from where it was";
-    QTRY_COMPARE(toggle.knobPosition(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggle.knobPosition() == 1.0; }, 5000))
+        << "the knob ends at " << toggle.knobPosition();
 }
 
 TEST_F(DesignControls, SegmentedArrowsMoveTheChoice)

@@ -155,7 +155,8 @@ public:
         file.open(QIODevice::WriteOnly);
         file.write("#!/bin/sh\n"
                    "here=$(dirname \"$0\")\n"
-                   "for a in \"$@\"; do printf '<%s>' \"$a\" >> \"$here/calls\"; done; echo >> \"$here/calls\"\n"
+                   // One write per call: calls answered side by side must not mix their lines.
+                   "line=; for a in \"$@\"; do line=\"$line<$a>\"; done; echo \"$line\" >> \"$here/calls\"\n"
                    // A desktop slow to answer: held until the test lets it go.
                    "while [ -f \"$here/hold\" ]; do sleep 0.05; done\n"
                    "case \"$1\" in\n"

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -32,6 +33,22 @@ WindowSession scene(const QString &name, QList<CapturedWindow> windows, int minu
 {
     return WindowSession{QUuid::createUuid(), name,
         QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC).addSecs(60 * minutes), std::move(windows), true};
+}
+
+// The program's moments read in American English while this lives.
+struct AmericanEnglish
+{
+    AmericanEnglish() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~AmericanEnglish() { QLocale::setDefault(previous); }
+    const QLocale previous;
+};
+
+// A moment in the medium style the tray's Save Scene… proposes ("Mar 14, 2025 9:00 AM"), not
+// the short one ("3/14/25 9:00 AM").
+bool isMediumMoment(const QString &text)
+{
+    static const QRegularExpression medium(QStringLiteral("^[A-Z][a-z]{2} \\d{1,2}, \\d{4} \\d{1,2}:\\d{2}.[AP]M$"));
+    return medium.match(text).hasMatch();
 }
 
 void triggerMenu(QWidget *row, const QString &item)
@@ -78,21 +95,24 @@ TEST(SessionsView, SubtitleCountsWindowsAndApplications)
         {{window("a")}, "1 window in 1 app"},
         {{}, "0 windows in 0 apps"},
     };
+    const AmericanEnglish locale;
     for (const Case &c : cases) {
         const QString subtitle = SessionsView::subtitle(scene(QStringLiteral("S"), c.windows));
-        EXPECT_TRUE(subtitle.startsWith(QString::fromUtf8(c.counts) + QString::fromUtf8(" • Saved ")))
-            << text(subtitle);
+        const QString prefix = QString::fromUtf8(c.counts) + QString::fromUtf8(" • Saved ");
+        EXPECT_TRUE(subtitle.startsWith(prefix)) << text(subtitle);
+        EXPECT_TRUE(isMediumMoment(subtitle.mid(prefix.size()))) << text(subtitle);
     }
 }
 
 TEST_F(SessionsViewTest, SavingTrimsTheNameAndABlankNameCannotBeSaved)
 {
+    const AmericanEnglish locale;
     EXPECT_TRUE(page()->showsEmptyState());
     page()->saveSceneButton()->click();
     SceneNameSheet *sheet = page()->openSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->width(), 380);
-    EXPECT_EQ(sheet->field()->text(), SceneNameSheet::suggestedName());
+    EXPECT_TRUE(isMediumMoment(sheet->field()->text())) << text(sheet->field()->text());
     EXPECT_TRUE(sheet->saveButton()->isEnabled());
 
     sheet->field()->setText(QStringLiteral("  \n "));

@@ -1,5 +1,6 @@
 #include "Settings/CardList.h"
 #include "Settings/DSAnimation.h"
+#include "Settings/DesignSystem.h"
 #include "Settings/PaneCard.h"
 #include "Settings/ProfileRow.h"
 #include "Settings/SettingsSidebar.h"
@@ -95,21 +96,6 @@ const QList<std::pair<SettingsSection, const char *>> sections{
     {SettingsSection::diagnostics, "diagnostics"},
 };
 
-// WCAG's relative luminance and the contrast ratio of two colours.
-double luminance(QRgb c)
-{
-    const auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // What a row's symbol covers, read from the pixels of its tile: every pixel that stands out from
 // the tile's own fill.
 struct Ink
@@ -134,7 +120,7 @@ Ink inkOf(const QImage &row, const QRect &tile)
             if (distance < 60)
                 continue;
             ink.box |= QRect(x, y, 1, 1);
-            ink.strongest = std::max(ink.strongest, contrast(c, fill));
+            ink.strongest = std::max(ink.strongest, DS::contrast(QColor(c), QColor(fill)));
         }
     }
     return ink;
@@ -321,8 +307,10 @@ TEST_F(SettingsPageShots, AListGrowsInThePagesOneScrollAreaAndShowsAnItemAddedWh
         }
         ASSERT_NE(added, nullptr) << int(c.section);
         QWidget *viewport = view->scrollArea()->viewport();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            viewport->rect().contains(QRect(added->mapTo(viewport, QPoint(0, 0)), added->size())), 5000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return viewport->rect().contains(QRect(added->mapTo(viewport, QPoint(0, 0)), added->size())); },
+            5000))
+            << int(c.section) << ": the page scrolls the new card into view";
     }
 }
 

@@ -30,6 +30,8 @@ protected:
     std::unique_ptr<SessionStore> store;
     std::unique_ptr<DisplayManager> displays;
     std::unique_ptr<WindowSessionManager> manager;
+    // What launching an application does; none launches nothing.
+    Applications::Launcher launch;
     std::optional<LogCursor> log;
 
     void SetUp() override
@@ -39,7 +41,8 @@ protected:
         sim.addScreen({0, 0, 1920, 1080}, QRectF(0, 40, 1920, 1040), QStringLiteral("DP-1"), {}, true);
         store = std::make_unique<SessionStore>(dir.filePath(QStringLiteral("sessions.json")));
         displays = std::make_unique<DisplayManager>(sim.displays());
-        manager = std::make_unique<WindowSessionManager>(*store, *displays, sim.windows(), scheduler);
+        manager = std::make_unique<WindowSessionManager>(*store, *displays, sim.windows(), scheduler, std::nullopt,
+            [this](const QString &id) { return launch ? launch(id) : Applications::LaunchResult{}; });
         log.emplace();
     }
 
@@ -302,7 +305,7 @@ TEST_F(WindowSessionManagerTest, MissingApplicationsAreSkippedOrLaunchedAndPlace
         ++hookCalls;
         EXPECT_TRUE(launched.isEmpty()) << "the hook comes before the first launch";
     });
-    manager->launcher = [&](const QString &id) {
+    launch = [&](const QString &id) {
         launched << id;
         if (id == QStringLiteral("absent"))
             return AppLauncher::Result{AppLauncher::Outcome::NotInstalled, QStringLiteral("no entry"), 0};
@@ -344,7 +347,7 @@ TEST_F(WindowSessionManagerTest, LaunchedApplicationsArePlacedWhenTheirWindowsAp
         return ZoneGeometry::windowFrame(*WindowSessionManager::normalize(r, displays->screens()[0]),
             ZoneGeometry::visibleAXFrame(displays->screens()[0]), 0, 0);
     };
-    manager->launcher = [](const QString &) { return AppLauncher::Result{AppLauncher::Outcome::Launched, {}, 1}; };
+    launch = [](const QString &) { return AppLauncher::Result{AppLauncher::Outcome::Launched, {}, 1}; };
 
     // Three windows expected: placed at the first poll that sees three windows wider than 1 point.
     const QRectF second(900, 300, 500, 300), third(300, 700, 400, 200);
@@ -391,7 +394,7 @@ TEST_F(WindowSessionManagerTest, LaunchedApplicationsArePlacedWhenTheirWindowsAp
 
 TEST_F(WindowSessionManagerTest, PendingWorkDiesWithTheManager)
 {
-    manager->launcher = [](const QString &) { return AppLauncher::Result{AppLauncher::Outcome::Launched, {}, 1}; };
+    launch = [](const QString &) { return AppLauncher::Result{AppLauncher::Outcome::Launched, {}, 1}; };
     manager->restore(scene({captured(editor, QStringLiteral("one"), 0, {200, 300, 600, 400})}));
     const WindowRef a = open(10, editor, QStringLiteral("one"));
     manager.reset();

@@ -38,6 +38,36 @@ TEST(X11Struts, PartialStrutsReserveTheirSpanAndPlainOnesAWholeEdge)
         EXPECT_EQ(X11Struts::fromProperties(c.partial, c.plain, root), c.expected) << c.name;
 }
 
+// Struts any client may write: those that cannot belong to the root window reserve nothing (the
+// monitors keep their whole frames), and are said to be implausible; a span that runs past the
+// screen's end is cut there.
+TEST(X11Struts, StrutsThatCannotBelongToTheScreenReserveNothing)
+{
+    using X11Struts::Side;
+    const std::uint32_t most = 0xFFFFFFFF;
+    const struct
+    {
+        const char *name;
+        std::vector<std::uint32_t> partial, plain;
+        std::vector<X11Struts::Strut> expected;
+        bool implausible;
+    } cases[] = {
+        {"the largest values", {most, most, most, most, most, most, most, most, most, most, most, most}, {}, {}, true},
+        {"the largest values in the older property", {}, {most, 0, 0, 0}, {}, true},
+        {"as deep as the screen is wide", {3840, 0, 0, 0, 0, 1079, 0, 0, 0, 0, 0, 0}, {}, {}, true},
+        {"a span that starts below the screen", {40, 0, 0, 0, 2000, 2100, 0, 0, 0, 0, 0, 0}, {}, {}, true},
+        {"a span that ends before it starts", {0, 0, 25, 0, 0, 0, 0, 0, 900, 100, 0, 0}, {}, {}, true},
+        {"one bad edge spoils the window's others", {0, 0, 25, most, 0, 0, 0, 0, 0, 3839, 0, 3839}, {}, {}, true},
+        {"a span past the screen's end is cut", {0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, most}, {},
+            {{QRectF(0, 1050, 3840, 30), Side::Bottom}}, false},
+    };
+    for (const auto &c : cases) {
+        bool implausible = false;
+        EXPECT_EQ(X11Struts::fromProperties(c.partial, c.plain, root, &implausible), c.expected) << c.name;
+        EXPECT_EQ(implausible, c.implausible) << c.name;
+    }
+}
+
 TEST(X11Struts, AMonitorLosesOnlyWhatStrutsTouchingItReserve)
 {
     using X11Struts::Side;
@@ -55,10 +85,37 @@ TEST(X11Struts, AMonitorLosesOnlyWhatStrutsTouchingItReserve)
     EXPECT_EQ(X11Struts::visibleFrame(left, everything), QRectF(0, 0, 0, 0));
 }
 
+// Another client (or a broken window manager) may write any extents; those that leave no room
+// for a window on the screen are none, and said so.
+TEST(X11Frames, ExtentsAreReadOnlyWhenAWindowFitsBetweenThem)
+{
+    const QSizeF screen(1920, 1080);
+    const std::uint32_t most = 0xFFFFFFFF;
+    const struct
+    {
+        const char *name;
+        std::vector<std::uint32_t> values;
+        QMarginsF expected;
+        bool implausible;
+    } cases[] = {
+        {"left, right, top, bottom", {1, 2, 20, 3}, QMarginsF(1, 20, 2, 3), false},
+        {"too few values", {1, 2, 20}, QMarginsF(), false},
+        {"no property", {}, QMarginsF(), false},
+        {"the largest values", {most, most, most, most}, QMarginsF(), true},
+        {"sides as wide as the screen", {960, 960, 0, 0}, QMarginsF(), true},
+        {"top and bottom as tall as the screen", {0, 0, 1000, 80}, QMarginsF(), true},
+        {"a sum past 32 bits, not wrapped to a small one", {most, 1, 0, 0}, QMarginsF(), true},
+        {"wide, but room is left", {959, 960, 500, 579}, QMarginsF(959, 500, 960, 579), false},
+    };
+    for (const auto &c : cases) {
+        bool implausible = false;
+        EXPECT_EQ(X11Frames::extentsFromProperty(c.values, screen, &implausible), c.expected) << c.name;
+        EXPECT_EQ(implausible, c.implausible) << c.name;
+    }
+}
+
 TEST(X11Frames, TheOuterFrameHoldsDecorationsAndBorder)
 {
-    EXPECT_EQ(X11Frames::extentsFromProperty({1, 2, 20, 3}), QMarginsF(1, 20, 2, 3));
-    EXPECT_EQ(X11Frames::extentsFromProperty({1, 2, 20}), QMarginsF());
     EXPECT_EQ(X11Frames::outerFrame(QPointF(105, 130), QSizeF(800, 600), 2, QMarginsF(1, 20, 2, 3)),
         QRectF(102, 108, 807, 627));
     EXPECT_EQ(X11Frames::outerFrame(QPointF(0, 0), QSizeF(10, 10), 0, {}), QRectF(0, 0, 10, 10));

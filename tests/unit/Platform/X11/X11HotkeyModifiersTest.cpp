@@ -10,7 +10,7 @@
 namespace {
 
 using Rows = std::array<std::vector<std::uint32_t>, 8>;
-using Masks = X11HotkeyBackend::ModifierMasks;
+using Masks = X11ModifierMasks;
 
 constexpr std::uint16_t mod1 = 0x08, mod2 = 0x10, mod3 = 0x20, mod4 = 0x40, mod5 = 0x80;
 
@@ -49,7 +49,7 @@ TEST(X11HotkeyModifiers, AltSuperAndNumLockAreFoundInTheModifierMap)
         {"keycode 0 fills empty slots", Rows{{{}, {}, {}, {0, 64}, {0}, {}, {0}, {0, 133}}}, {mod1, mod5, mod2}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(X11HotkeyBackend::modifierMasks(c.rows, symsOf), c.expected) << c.name;
+        EXPECT_EQ(X11ModifierMasks::fromRows(c.rows, symsOf), c.expected) << c.name;
 }
 
 TEST(X11HotkeyModifiers, CarbonMasksBecomeXModifiers)

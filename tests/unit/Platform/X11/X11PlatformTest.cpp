@@ -33,18 +33,18 @@ TEST(X11HotkeyBackend, WithoutAServerEveryCallIsHarmless)
     LogCursor log;
     X11HotkeyBackend hotkeys(QByteArrayLiteral(":987"));
     EXPECT_FALSE(hotkeys.isConnected());
-    EXPECT_TRUE(log.messages(QStringLiteral("Hotkeys"))
+    EXPECT_TRUE(log.messages(Log::hotkeys().category())
                     .contains(QStringLiteral("Global hot keys are unavailable: no connection to the X display :987")))
-        << log.messages(QStringLiteral("Hotkeys")).join(QLatin1Char('\n')).toStdString();
+        << log.messages(Log::hotkeys().category()).join(QLatin1Char('\n')).toStdString();
 
     int presses = 0;
-    hotkeys.installPressHandler([&](GlobalHotkeyBackend::HotkeyId) { ++presses; });
+    QObject::connect(
+        &hotkeys, &GlobalHotkeyBackend::pressed, &hotkeys, [&](GlobalHotkeyBackend::HotkeyId) { ++presses; });
     EXPECT_EQ(hotkeys.registerHotkey(1, 18, 0x1800), GlobalHotkeyBackend::unavailable);
     hotkeys.unregisterHotkey(1);
     hotkeys.unregisterHotkey(2); // never registered
     hotkeys.processEvents();
     QCoreApplication::processEvents();
-    hotkeys.removePressHandler();
     EXPECT_EQ(presses, 0);
     EXPECT_EQ(hotkeys.keyboardLayout().keymap(), nullptr);
     EXPECT_FALSE(hotkeys.keyboardLayout().keyText(6));

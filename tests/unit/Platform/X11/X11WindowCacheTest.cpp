@@ -174,9 +174,12 @@ TEST_F(X11WindowCacheTest, AChangeOfARootPropertyDropsItsValueAndADesktopSwitchI
         cache.noteChanges(nullptr);
         EXPECT_FALSE(c.kept(cache.root()));
         for (const auto &other : cases) {
-            // Both of the window manager's properties stand for one kept answer.
-            const bool sameAnswer = std::string_view(c.name).starts_with("_NET_SUPPORT")
-                && std::string_view(other.name).starts_with("_NET_SUPPORT");
+            // Both of the window manager's properties stand for one kept answer; the stacking
+            // order keeps only windows of the client list.
+            const bool sameAnswer = (std::string_view(c.name).starts_with("_NET_SUPPORT")
+                                        && std::string_view(other.name).starts_with("_NET_SUPPORT"))
+                || (std::string_view(c.name) == "_NET_CLIENT_LIST"
+                    && std::string_view(other.name) == "_NET_CLIENT_LIST_STACKING");
             EXPECT_EQ(other.kept(cache.root()), &other != &c && !sameAnswer) << other.name;
         }
         EXPECT_EQ(changes.currentDesktop, c.atom == fake.ewmh._NET_CURRENT_DESKTOP);

@@ -67,7 +67,15 @@ TEST(X11WorkArea, TheRectangleOfTheCurrentDesktop)
     EXPECT_EQ(X11WorkArea::forDesktop(two, 7, rootSize), QRectF(0, 0, 1920, 1054)) << "no entry: the first";
     EXPECT_EQ(X11WorkArea::forDesktop({}, 0, rootSize), std::nullopt);
     EXPECT_EQ(X11WorkArea::forDesktop({0, 0, 0, 0}, 0, rootSize), std::nullopt);
-    EXPECT_EQ(X11WorkArea::forDesktop({0, 0, 4000, 1080}, 0, rootSize), std::nullopt) << "larger than the screen";
+    EXPECT_EQ(X11WorkArea::forDesktop(two, 0xFFFFFFFF, rootSize), QRectF(0, 0, 1920, 1054)) << "the last desktop";
+    // Any client may write it: what cannot belong to the screen is none, and said so.
+    const std::uint32_t most = 0xFFFFFFFF;
+    for (const std::vector<std::uint32_t> &area :
+        {std::vector<std::uint32_t>{0, 0, 4000, 1080}, {most, most, most, most}, {1, 0, most, 1080}}) {
+        bool implausible = false;
+        EXPECT_EQ(X11WorkArea::forDesktop(area, 0, rootSize, &implausible), std::nullopt);
+        EXPECT_TRUE(implausible);
+    }
 }
 
 TEST(X11SizeHints, OnlyTheHintsTheFlagsName)
@@ -87,4 +95,37 @@ TEST(X11SizeHints, OnlyTheHintsTheFlagsName)
     std::vector<std::uint32_t> negative = xterm;
     negative[5] = std::uint32_t(-5);
     EXPECT_FALSE(X11SizeHints::parse(negative).minimum.isValid());
+}
+
+// No window is larger than X sizes go: such a minimum, increment or base cannot be real and is
+// absent, said so; such a maximum only says there is none.
+TEST(X11SizeHints, SizesNoWindowCanHaveAreAbsent)
+{
+    //                                  flags x  y  w  h  min      max        inc     aspect      base   gravity
+    const std::vector<std::uint32_t> xterm = {0x370, 0, 0, 0, 0, 10, 17, 800, 600, 6, 13, 0, 0, 0, 0, 4, 4, 1};
+    const struct
+    {
+        const char *name;
+        std::size_t at;
+        std::uint32_t value;
+        QSizeF WindowInfo::SizeHints::*hint;
+        bool implausible;
+    } cases[] = {
+        {"minimum", 5, 70000, &WindowInfo::SizeHints::minimum, true},
+        {"increment", 10, 0x7FFFFFFF, &WindowInfo::SizeHints::increment, true},
+        {"base", 15, 65536, &WindowInfo::SizeHints::base, true},
+        {"maximum", 7, 0x7FFFFFFF, &WindowInfo::SizeHints::maximum, false},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::uint32_t> values = xterm;
+        values[c.at] = c.value;
+        bool implausible = false;
+        const WindowInfo::SizeHints hints = X11SizeHints::parse(values, &implausible);
+        EXPECT_FALSE((hints.*c.hint).isValid()) << c.name;
+        EXPECT_EQ(implausible, c.implausible) << c.name;
+        EXPECT_EQ(hints.minimum.isValid(), c.at != 5) << c.name << ": the others stay";
+    }
+    bool implausible = false;
+    EXPECT_EQ(X11SizeHints::parse(xterm, &implausible).maximum, QSizeF(800, 600));
+    EXPECT_FALSE(implausible);
 }

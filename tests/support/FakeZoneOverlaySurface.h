@@ -40,6 +40,7 @@ public:
         });
     }
     void prepare() override { ++prepares; }
+    void drawAhead() override { ++drawsAhead; }
     void setAppearance(const std::optional<QPalette> &p) override { appearance = p; }
 
     QRectF frame;
@@ -47,6 +48,7 @@ public:
     int redraws = 0;
     int fadeIns = 0;
     int prepares = 0;
+    int drawsAhead = 0;
     bool visible = false;
     double alpha = 1;
     std::optional<QPalette> appearance;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+// An advisory lock between processes (flock) on a lock file, held while this lives. Taking it
+// waits at most the time given, polling briefly, so a holder that hangs stalls the caller only
+// that long; the kernel drops the lock of a process that ends, so none is ever left behind. The
+// lock file itself stays: removing it could let two processes lock two different files.
+//
+//     FileLock lock(path + ".lock", std::chrono::seconds(3));
+//     if (!lock.isHeld())
+//         log(lock.error());
+class FileLock
+{
+public:
+    FileLock(const QString &path, std::chrono::milliseconds wait);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    bool isHeld() const { return m_fd >= 0; }
+    // Why it is not held.
+    const QString &error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    QString m_error;
+};

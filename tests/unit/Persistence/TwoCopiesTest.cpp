@@ -1,0 +1,144 @@
+#include "Persistence/FileLock.h"
+#include "Persistence/LayoutStore.h"
+#include "Persistence/SessionStore.h"
+#include "Settings/UserDefaults.h"
+#include "unit/Persistence/StoreTestSupport.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Two copies of the program on two displays share one home folder. Each saves its store as
+// fast as it can while the other does the same (tests/clients/StoreWriter.cpp): every change of
+// both must be in the file afterwards, for every store, whether the home was used before or the
+// file is first written by the two of them.
+TEST(TwoCopies, SavingAtTheSameMomentLosesNoChangeOfEither)
+{
+    constexpr int changesEach = 50;
+    struct Case
+    {
+        const char *name;
+        const char *kind;
+        const char *file;
+        // Leaves the file as an earlier start did; nothing for a first start.
+        std::function<void(const QString &path)> usedBefore;
+        // The names of the changes the file holds, read as the next start reads it.
+        std::function<QStringList(const QString &path)> names;
+    };
+    const auto sceneNames = [](const QString &path) {
+        const SessionStore store(path);
+        QStringList names;
+        for (const WindowSession &scene : store.sessions())
+            names.append(scene.name);
+        return names;
+    };
+    const auto settingKeys = [](const QString &path) { return UserDefaults(path).all().keys(); };
+    const Case cases[] = {
+        {"library", "library", "library.json", [](const QString &path) { LayoutStore seeded(path); },
+            [](const QString &path) {
+                const LayoutStore store(path);
+                QStringList names;
+                for (const DisplayBinding &binding : store.bindings())
+                    names.append(binding.displayUUID);
+                return names;
+            }},
+        {"scenes", "scenes", "sessions.json", [](const QString &path) { SessionStore(path).save(); }, sceneNames},
+        {"settings", "settings", "com.orvaneapp.paneloom.json",
+            [](const QString &path) { UserDefaults(path).set(QStringLiteral("usedBefore"), true); }, settingKeys},
+        {"scenes, first written by the two", "scenes", "sessions.json", nullptr, sceneNames},
+        {"settings, first written by the two", "settings", "com.orvaneapp.paneloom.json", nullptr, settingKeys},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFolder folder;
+        const QString path = folder.file(QString::fromLatin1(c.file));
+        if (c.usedBefore)
+            c.usedBefore(path);
+        const QString go = folder.file(QStringLiteral("go"));
+        const QStringList tags{QStringLiteral("A"), QStringLiteral("B")};
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (const QString &tag : tags) {
+            auto writer = std::make_unique<QProcess>();
+            writer->setProcessChannelMode(QProcess::SeparateChannels);
+            writer->start(QStringLiteral(PANELOOM_STORE_WRITER),
+                {QString::fromLatin1(c.kind), path, tag, QString::number(changesEach), go});
+            ASSERT_TRUE(writer->waitForStarted(60000)) << writer->errorString().toStdString();
+            writers.push_back(std::move(writer));
+        }
+        // Both stores have read the file before either changes it.
+        for (auto &writer : writers) {
+            while (!writer->canReadLine() && writer->state() == QProcess::Running)
+                writer->waitForReadyRead(1000);
+            ASSERT_EQ(writer->readLine().trimmed(), "ready") << writer->readAllStandardError().toStdString();
+        }
+        TestFiles::write(go, "go");
+        QString logs;
+        for (auto &writer : writers) {
+            ASSERT_TRUE(writer->waitForFinished(120000)) << "a writer never finished";
+            EXPECT_EQ(writer->exitCode(), 0);
+            logs += QString::fromLocal8Bit(writer->readAllStandardError());
+        }
+        const QStringList names = c.names(path);
+        QStringList lost;
+        for (const QString &tag : tags) {
+            for (int i = 0; i < changesEach; ++i) {
+                const QString name = tag + QLatin1Char('-') + QString::number(i);
+                if (!names.contains(name))
+                    lost.append(name);
+            }
+        }
+        EXPECT_TRUE(lost.isEmpty()) << lost.size() << " changes lost: " << lost.join(QLatin1Char(' ')).toStdString()
+                                    << "\n" << logs.toStdString();
+        EXPECT_TRUE(folder.setAside(QString::fromLatin1(c.file)).isEmpty());
+    }
+}
+
+// A lock that cannot be had (another copy hangs holding it, or the folder refuses the lock
+// file) never stops saving: the save goes on without it after a short wait, said once, and the
+// next save that takes the lock says so.
+TEST(TwoCopies, ASaveWithoutTheLockStillWritesAndSaysSoOnce)
+{
+    struct Case
+    {
+        const char *name;
+        // Keeps the lock from being taken until the returned holder goes.
+        std::function<std::shared_ptr<void>(const QString &lockPath)> block;
+    };
+    const Case cases[] = {
+        {"another copy holds it",
+            [](const QString &lockPath) {
+                auto held = std::make_shared<FileLock>(lockPath, std::chrono::milliseconds(0));
+                EXPECT_TRUE(held->isHeld()) << held->error().toStdString();
+                return std::shared_ptr<void>(held);
+            }},
+        {"a folder stands in its place",
+            [](const QString &lockPath) {
+                EXPECT_TRUE(QFile::remove(lockPath));
+                EXPECT_TRUE(QDir().mkpath(lockPath));
+                return std::shared_ptr<void>(nullptr, [lockPath](void *) { QDir(lockPath).removeRecursively(); });
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFolder folder;
+        const QString path = folder.file(QStringLiteral("library.json"));
+        LayoutStore store(path);
+        std::shared_ptr<void> blocked = c.block(path + QStringLiteral(".lock"));
+        const LogCursor log;
+        store.bind(QStringLiteral("DISP-A"), store.layouts()[1].id);
+        store.bind(QStringLiteral("DISP-B"), store.layouts()[2].id);
+        // Read without a store of its own, which would wait for the lock too.
+        EXPECT_TRUE(folder.read(QStringLiteral("library.json")).contains("DISP-B")) << "saved without the lock";
+        const QStringList errors = log.messages(QStringLiteral("store"), Log::Level::Error);
+        ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(errors.first().contains(QStringLiteral("was not taken"))) << errors.first().toStdString();
+
+        blocked.reset();
+        store.bind(QStringLiteral("DISP-C"), store.layouts()[3].id);
+        EXPECT_TRUE(folder.read(QStringLiteral("library.json")).contains("DISP-C"));
+        EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Notice, QStringLiteral("is taken again")));
+    }
+}

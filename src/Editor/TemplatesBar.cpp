@@ -15,19 +15,28 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
-constexpr int fadeWidth = 44;
+// The room a chevron takes at an end of the bar; a starter reaching into it is covered whole.
+constexpr int chevronZone = 36;
+// The soft edge of a cover, which lies in the gap before the starter it hides.
+constexpr int softEdge = 5;
+// Between two starters.
+constexpr int chipSpacing = 10;
 
-// One end of the bar while more starters lie beyond it: the page's ground fading in over the
-// starters, and a chevron pointing on. A click there moves the row on by most of its width.
+// One end of the bar while more starters lie beyond it: the page's ground over every starter that
+// does not show whole at that end, so none is ever cut mid-word, and a chevron pointing on. A
+// click there moves the row on by whole starters.
 class EdgeFade : public QWidget
 {
 public:
-    EdgeFade(bool trailing, QScrollBar *bar, QWidget *parent)
+    EdgeFade(bool trailing, std::function<void()> onClick, QWidget *parent)
         : QWidget(parent)
         , m_trailing(trailing)
-        , m_bar(bar)
+        , m_onClick(std::move(onClick))
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -38,11 +47,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor ground = DS::windowBackground(palette());
-        QLinearGradient fade(m_trailing ? QPointF(width(), 0) : QPointF(0, 0),
-            m_trailing ? QPointF(0, 0) : QPointF(width(), 0));
-        fade.setColorAt(0, ground);
-        fade.setColorAt(0.45, DS::withOpacity(ground, 0.92));
-        fade.setColorAt(1, DS::withOpacity(ground, 0));
+        // Solid but for a short fade at the inner edge, which falls in the gap between starters.
+        const qreal inner = m_trailing ? 0 : width();
+        const qreal solid = m_trailing ? qMin<qreal>(softEdge, width()) : qMax<qreal>(0, width() - softEdge);
+        QLinearGradient fade(QPointF(inner, 0), QPointF(solid, 0));
+        fade.setColorAt(0, DS::withOpacity(ground, 0));
+        fade.setColorAt(1, ground);
         painter.fillRect(rect(), fade);
         QPen pen(DS::secondary(palette()), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(pen);
@@ -60,13 +70,12 @@ protected:
     {
         if (event->button() != Qt::LeftButton)
             return QWidget::mousePressEvent(event);
-        const int step = qMax(1, m_bar->pageStep() * 3 / 4);
-        m_bar->setValue(m_bar->value() + (m_trailing ? step : -step));
+        m_onClick();
     }
 
 private:
     bool m_trailing;
-    QScrollBar *m_bar;
+    std::function<void()> m_onClick;
 };
 
 } // namespace
@@ -89,7 +98,7 @@ TemplatesBar::TemplatesBar(LayoutEditorState &state, QWidget *parent)
     content->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(10);
+    row->setSpacing(chipSpacing);
     const QList<LayoutTemplates::Starter> starters = LayoutTemplates::starters();
     for (qsizetype i = 0; i < starters.size(); ++i) {
         auto *button = new TemplateButton(starters[i].name, starters[i].zones, content);
@@ -105,8 +114,8 @@ TemplatesBar::TemplatesBar(LayoutEditorState &state, QWidget *parent)
     row->addStretch(1);
     setWidget(content);
 
-    m_leadingFade = new EdgeFade(false, horizontalScrollBar(), this);
-    m_trailingFade = new EdgeFade(true, horizontalScrollBar(), this);
+    m_leadingFade = new EdgeFade(false, [this] { step(false); }, this);
+    m_trailingFade = new EdgeFade(true, [this] { step(true); }, this);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TemplatesBar::updateFades);
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &TemplatesBar::updateFades);
     updateFades();
@@ -116,12 +125,51 @@ void TemplatesBar::updateFades()
 {
     const QScrollBar *bar = horizontalScrollBar();
     const QRect area = viewport()->geometry();
-    m_leadingFade->setGeometry(area.left(), area.top(), fadeWidth, area.height());
-    m_trailingFade->setGeometry(area.right() + 1 - fadeWidth, area.top(), fadeWidth, area.height());
-    m_leadingFade->setVisible(bar->value() > bar->minimum());
-    m_trailingFade->setVisible(bar->value() < bar->maximum());
+    const bool leading = bar->value() > bar->minimum();
+    const bool trailing = bar->value() < bar->maximum();
+    int leadingEdge = chevronZone;
+    int trailingEdge = area.width() - chevronZone;
+    for (const TemplateButton *button : std::as_const(m_buttons)) {
+        // The starter as the viewport shows it.
+        const int left = button->x() - bar->value();
+        const int right = left + button->width();
+        if (leading && left < chevronZone && right > 0)
+            leadingEdge = std::max(leadingEdge, right + softEdge);
+        if (trailing && right > area.width() - chevronZone && left < area.width())
+            trailingEdge = std::min(trailingEdge, left - softEdge);
+    }
+    m_leadingFade->setGeometry(area.left(), area.top(), leadingEdge, area.height());
+    m_trailingFade->setGeometry(area.left() + trailingEdge, area.top(), area.width() - trailingEdge, area.height());
+    m_leadingFade->setVisible(leading);
+    m_trailingFade->setVisible(trailing);
     m_leadingFade->raise();
     m_trailingFade->raise();
+}
+
+void TemplatesBar::step(bool onwards)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int width = viewport()->width();
+    const int clear = chevronZone + softEdge;
+    if (onwards) {
+        // The first starter the trailing end covers comes to the leading end, whole.
+        for (const TemplateButton *button : std::as_const(m_buttons)) {
+            if (button->x() + button->width() - bar->value() > width - chevronZone) {
+                bar->setValue(button->x() - clear);
+                return;
+            }
+        }
+        bar->setValue(bar->maximum());
+    } else {
+        // The last starter the leading end covers comes to the trailing end, whole.
+        for (auto it = m_buttons.crbegin(); it != m_buttons.crend(); ++it) {
+            if ((*it)->x() - bar->value() < chevronZone) {
+                bar->setValue((*it)->x() + (*it)->width() + clear - width);
+                return;
+            }
+        }
+        bar->setValue(bar->minimum());
+    }
 }
 
 void TemplatesBar::resizeEvent(QResizeEvent *event)

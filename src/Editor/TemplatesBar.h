@@ -20,9 +20,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // The fades at either end that show more starters lie that way; hidden at an end reached.
+    // The covers at either end that show more starters lie that way; hidden at an end reached.
+    // Each covers whole every starter that does not show whole at its end.
     QWidget *leadingFade() const { return m_leadingFade; }
     QWidget *trailingFade() const { return m_trailingFade; }
+    // What a click on a cover does: the row moves on (or back) by whole starters, the first one
+    // hidden at that end showing whole at the other.
+    void step(bool onwards);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

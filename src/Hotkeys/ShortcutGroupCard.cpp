@@ -15,17 +15,23 @@ constexpr int recorderWidth = 220;
 
 ShortcutGroupCard::ShortcutGroupCard(
     const ShortcutsView::Group &group, bool expanded, HotkeyBindings &bindings, QWidget *parent)
-    : DSCard(16, parent)
+    : PaneCard(parent)
     , m_title(group.title)
     , m_rowCount(group.rows.size())
     , m_header(new ShortcutGroupHeader(group, group.rows.size(), expanded, this))
     , m_body(new QWidget(this))
 {
     setObjectName(QStringLiteral("group-") + group.title);
+    // The folding heading is the card's own; its rows follow close below it.
+    contentLayout()->setSpacing(0);
     contentLayout()->addWidget(m_header);
     auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 8, 0, 0);
+    // As on every card: a rule under the heading, then the rows (which pad themselves by 5).
+    body->setContentsMargins(0, 12, 0, 0);
     body->setSpacing(0);
+    body->addSpacing(2);
+    body->addWidget(new DSHairline(m_body));
+    body->addSpacing(7);
     if (group.rows.isEmpty() && group.emptyMessage) {
         auto *message = new DSLabel(*group.emptyMessage, DS::systemFont(12), DSLabel::Tone::Secondary, m_body);
         message->setWrapping(true);

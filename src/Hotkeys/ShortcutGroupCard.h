@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Hotkeys/ShortcutsView.h"
-#include "Settings/DSCard.h"
+#include "Settings/PaneCard.h"
 
 #include <utility>
 #include <vector>
@@ -11,7 +11,7 @@ class ShortcutGroupHeader;
 // One group of the Shortcuts page as a card: the header and, while expanded, its rows (a title
 // and a chord recorder each) or its message. A row whose chord another program holds says so
 // under its title; the note follows the store in place, so a recorder in use is never rebuilt.
-class ShortcutGroupCard : public DSCard
+class ShortcutGroupCard : public PaneCard
 {
 public:
     ShortcutGroupCard(const ShortcutsView::Group &group, bool expanded, HotkeyBindings &bindings, QWidget *parent);

@@ -7,7 +7,7 @@
 #include "Models/JsonCodec.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
-#include "Settings/DSCard.h"
+#include "Settings/PaneCard.h"
 #include "Settings/DSLabel.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DSToggle.h"
@@ -257,7 +257,7 @@ void ShortcutsView::rebuild()
     const QList<Group> groups = filteredGroups(allGroups(m_store.layouts(), m_sessions.sessions()), m_search->text(),
         m_boundOnly->isChecked(), m_bindings.assignments());
     if (groups.isEmpty()) {
-        auto *card = new DSCard(16, this);
+        auto *card = new PaneCard(this);
         auto *content = new QVBoxLayout;
         content->setContentsMargins(0, 12, 0, 12);
         content->setSpacing(6);

@@ -186,6 +186,11 @@ QString FirstRunTourView::detailForDragSnap(SnapModifier snap, SnapModifier span
     if (span != SnapModifier::none)
         text += plain(L10n::text(" Add ")) + key(title(span))
             + plain(L10n::text(" to span multiple zones in one snap."));
+    // Some window managers start no move while a modifier is held (openbox and fluxbox as they
+    // come); there the key goes down once the window moves.
+    if (snap != SnapModifier::none)
+        text += plain(L10n::text(" If your window manager doesn't move a window dragged with ")) + key(title(snap))
+            + plain(L10n::text(" held, press it after the drag starts."));
     return text;
 }
 

@@ -5,10 +5,12 @@
 #include "Display/MainScreen.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
+#include "Settings/CardList.h"
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DSToggle.h"
 #include "Settings/SwitchRow.h"
+#include "Settings/SymbolIcon.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/Symbols.h"
 
@@ -62,6 +64,7 @@ AppRuleRow::AppRuleRow(const AppRule &rule, LayoutStore &store, DisplayManager &
     names->addWidget(m_bundleID);
     header->addLayout(names, 1);
     m_trash->setAutoRaise(true);
+    SymbolIcon::follow(m_trash, Symbol::Trash, 16, &SymbolIcon::secondaryInk);
     m_trash->setToolTip(L10n::text("Remove rule"));
     m_trash->setAccessibleName(L10n::text("Remove rule"));
     connect(m_trash, &QToolButton::clicked, this, [this] { m_store.deleteRule(m_rule.id); });
@@ -201,7 +204,6 @@ void AppRuleRow::refreshPickers()
 
 void AppRuleRow::applyColors()
 {
-    m_trash->setIcon(QIcon(Symbols::pixmap(Symbol::Trash, DS::secondary(palette()), 16, devicePixelRatioF())));
     QPalette orange = m_warning->palette();
     orange.setColor(QPalette::WindowText, DS::orange(palette()));
     m_warning->setPalette(orange);
@@ -267,7 +269,5 @@ void AppRuleRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    painter.fillPath(DS::Shape::rounded(10).path(box), palette().color(QPalette::Base));
-    DS::strokeBorder(painter, box, DS::Shape::rounded(10), 1, DS::separator(palette()));
+    CardList::paintCard(painter, rect(), palette());
 }

@@ -6,14 +6,12 @@
 #include "Settings/AppPickerSheet.h"
 #include "Settings/AppRuleRow.h"
 #include "Settings/CardList.h"
-#include "Settings/DSLabel.h"
 #include "Settings/EmptyStateView.h"
 #include "Settings/RetireWidget.h"
-#include "Settings/DesignSystem.h"
-#include "Settings/SymbolView.h"
+#include "Settings/PaneCard.h"
+#include "Settings/SymbolIcon.h"
 
 #include <QPushButton>
-#include <QVBoxLayout>
 
 AppRulesView::AppRulesView(LayoutStore &store, DisplayManager &displayManager, QWidget *parent)
     : QWidget(parent)
@@ -25,24 +23,14 @@ AppRulesView::AppRulesView(LayoutStore &store, DisplayManager &displayManager, Q
           QMargins(), this))
     , m_add(new QPushButton(L10n::text("Add an App…"), this))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    PaneCard *card = PaneCard::onlyCardOf(this, Symbol::SquareGrid2x2Fill, L10n::text("App Rules"),
+        L10n::text("Skip snapping for some apps, or send their new windows to a specific zone."));
+    card->addRow(m_cards);
 
-    auto *header = new DSLabel(L10n::text("Skip snapping for some apps, or send their new windows to a specific zone."),
-        DS::callout(), DSLabel::Tone::Secondary, this);
-    header->setWrapping(true);
-    column->addWidget(header);
-
-    column->addWidget(m_cards, 1);
-
-    m_add->setIcon(QIcon(Symbols::pixmap(Symbol::Plus, DS::primary(palette()), 14, devicePixelRatioF())));
+    SymbolIcon::follow(m_add, Symbol::Plus, 14, &SymbolIcon::primaryInk);
     m_add->setAutoDefault(false);
     connect(m_add, &QPushButton::clicked, this, &AppRulesView::openPicker);
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(m_add);
-    footer->addStretch(1);
-    column->addLayout(footer);
+    card->addRow(PaneCard::buttonRow({m_add}));
 
     connect(&m_store, &LayoutStore::appRulesChanged, this, &AppRulesView::refresh);
     connect(&m_store, &LayoutStore::layoutsChanged, this, &AppRulesView::refresh);

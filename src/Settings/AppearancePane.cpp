@@ -78,9 +78,7 @@ AppearancePane::AppearancePane(Preferences &preferences, QWidget *parent)
     , m_preferences(preferences)
 {
     using namespace PaneBindings;
-    auto *cards = new QVBoxLayout(this);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(24);
+    QVBoxLayout *cards = PaneCard::pageColumn(this);
 
     auto *appearance = new PaneCard(Symbol::CircleLefthalfFilled, L10n::text("Appearance"));
     QStringList themes;

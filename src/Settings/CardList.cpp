@@ -1,6 +1,9 @@
 #include "Settings/CardList.h"
 
+#include "Settings/DesignSystem.h"
+
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -8,6 +11,7 @@
 namespace {
 
 constexpr int revealMargin = 24;
+constexpr qreal cardRadius = 10;
 
 } // namespace
 
@@ -73,4 +77,14 @@ void CardList::reveal(QWidget *card)
             area->ensureWidgetVisible(target, 0, revealMargin);
         },
         Qt::QueuedConnection);
+}
+
+void CardList::paintCard(QPainter &painter, const QRectF &box, const QPalette &palette, bool emphasised)
+{
+    const DS::Shape shape = DS::Shape::rounded(cardRadius);
+    painter.fillPath(shape.path(box), palette.color(QPalette::Base));
+    if (emphasised)
+        DS::strokeBorder(painter, box, shape, 2, DS::accent(palette));
+    else
+        DS::strokeBorder(painter, box, shape, 1, DS::separator(palette));
 }

@@ -5,6 +5,9 @@
 #include <QUuid>
 #include <QWidget>
 
+class QPainter;
+class QPalette;
+class QRectF;
 class QVBoxLayout;
 
 // The cards a settings page lists (app rules, profiles, scenes), or the page's empty state while
@@ -25,6 +28,11 @@ public:
     // Shows the cards, or the empty state when `any` is false.
     void showCards(bool any);
     bool showsEmptyState() const;
+
+    // The look every listed card paints behind itself (a rule, a profile, a scene): a rounded
+    // panel with a faint border inside `box`, or an accent border when `emphasised` (the active
+    // profile).
+    static void paintCard(QPainter &painter, const QRectF &box, const QPalette &palette, bool emphasised = false);
 
 private:
     // Scrolls the page that holds this list so that `card` shows, once the page has made room

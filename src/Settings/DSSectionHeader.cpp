@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int tileSide = 30;
+
 class IconTile : public QWidget
 {
 public:
@@ -16,7 +18,7 @@ public:
         : QWidget(parent)
         , m_symbol(symbol)
     {
-        setFixedSize(30, 30);
+        setFixedSize(tileSide, tileSide);
     }
 
 protected:
@@ -49,7 +51,9 @@ DSSectionHeader::DSSectionHeader(
     row->addWidget(m_tile, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
+    // The title's line sits on the tile's centre line; a subtitle runs on below both.
+    const int lift = qMax(0, (tileSide - m_title->sizeHint().height() + 1) / 2);
+    texts->setContentsMargins(0, lift, 0, 0);
     texts->setSpacing(2);
     texts->addWidget(m_title);
     if (subtitle) {

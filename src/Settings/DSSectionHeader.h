@@ -9,7 +9,7 @@
 class DSLabel;
 
 // A card's heading: an accent icon tile, the title and an optional subtitle that wraps onto as
-// many lines as it needs. The tile stays level with the title's top.
+// many lines as it needs. The title's line is centred on the tile.
 class DSSectionHeader : public QWidget
 {
     Q_OBJECT

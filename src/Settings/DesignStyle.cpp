@@ -17,6 +17,10 @@ namespace {
 constexpr qreal controlRadius = 6;
 constexpr int scrollBarExtent = 10;
 constexpr int scrollBarMinimumHandle = 28;
+// Between a button's symbol and its words; the toolkit's own 4 px leaves the symbol touching them.
+constexpr int iconTextGap = 7;
+// What the toolkit reserves between the two when it sizes a button.
+constexpr int toolkitIconTextGap = 4;
 
 QColor controlFill(const QPalette &p)
 {
@@ -232,6 +236,26 @@ void DesignStyle::drawControl(
             return;
         }
         break;
+    case CE_PushButtonLabel:
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+            button && !button->icon.isNull() && !button->text.isEmpty()) {
+            // The symbol and the words as one block in the middle of the button.
+            const bool enabled = button->state & State_Enabled;
+            const QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
+            const QIcon::State state = button->state & State_On ? QIcon::On : QIcon::Off;
+            const QPixmap pixmap = button->icon.pixmap(button->iconSize, painter->device()->devicePixelRatio(), mode, state);
+            const QSize iconSize = pixmap.deviceIndependentSize().toSize();
+            const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
+            const int textWidth = button->fontMetrics.boundingRect(button->rect, flags, button->text).width();
+            const QRect &area = button->rect;
+            const int left = area.left() + qMax(0, (area.width() - iconSize.width() - iconTextGap - textWidth) / 2);
+            painter->drawPixmap(QPoint(left, area.top() + (area.height() - iconSize.height()) / 2), pixmap);
+            const QRect words(left + iconSize.width() + iconTextGap, area.top(),
+                qMax(0, area.right() + 1 - (left + iconSize.width() + iconTextGap)), area.height());
+            proxy()->drawItemText(painter, words, flags, button->palette, enabled, button->text, QPalette::ButtonText);
+            return;
+        }
+        break;
     case CE_MenuItem:
         if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
             if (item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty()) {
@@ -294,6 +318,19 @@ void DesignStyle::drawComplexControl(
                     DS::Shape::capsule().path(handle), DS::primary(p, active ? 0.45 : (DS::isDark(p) ? 0.30 : 0.26)));
             }
             painter->restore();
+            return;
+        }
+        break;
+    case CC_ToolButton:
+        if (const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(option);
+            tool && tool->features & QStyleOptionToolButton::HasMenu
+            && !(tool->features & QStyleOptionToolButton::MenuButtonPopup)
+            && tool->toolButtonStyle == Qt::ToolButtonIconOnly) {
+            // A symbol-only button that opens a menu ("More actions") says so by its symbol;
+            // the toolkit's arrow in its corner would only stray under the symbol.
+            QStyleOptionToolButton plain = *tool;
+            plain.features &= ~QStyleOptionToolButton::HasMenu;
+            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
             return;
         }
         break;
@@ -377,8 +414,12 @@ QSize DesignStyle::sizeFromContents(
 {
     QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
     // Room around a button's words, as the design system's buttons have.
-    if (type == CT_PushButton)
+    if (type == CT_PushButton) {
         size = QSize(size.width() + 12, qMax(size.height(), 28));
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+            button && !button->icon.isNull() && !button->text.isEmpty())
+            size.rwidth() += iconTextGap - toolkitIconTextGap;
+    }
     return size;
 }
 

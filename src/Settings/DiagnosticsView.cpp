@@ -4,15 +4,16 @@
 #include "Permissions/AccessibilityPermission.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
+#include "Settings/DSFormRow.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/DiagnosticsActions.h"
 #include "Settings/MainBundle.h"
+#include "Settings/PaneCard.h"
+#include "Settings/SymbolIcon.h"
 #include "Settings/Symbols.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -22,28 +23,11 @@
 
 namespace {
 
-QGroupBox *group(const QString &title, QLayout *content, QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setFont(DS::headline());
-    content->setContentsMargins(8, 4, 8, 4);
-    box->setLayout(content);
-    return box;
-}
-
 DSLabel *footnote(const QString &text, QWidget *parent)
 {
     auto *label = new DSLabel(text, DS::footnote(), DSLabel::Tone::Secondary, parent);
     label->setWrapping(true);
     return label;
-}
-
-// The group boxes carry the headline font for their titles; their controls keep the body font.
-QPushButton *button(const QString &title, QWidget *parent)
-{
-    auto *made = new QPushButton(title, parent);
-    made->setFont(DS::body());
-    return made;
 }
 
 QUrl issueURL(bool bug)
@@ -64,14 +48,9 @@ DiagnosticsView::DiagnosticsView(LayoutStore &layoutStore, SessionStore &session
     , m_actions(actions)
 {
     setObjectName(QStringLiteral("diagnosticsView"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(18);
+    QVBoxLayout *cards = PaneCard::pageColumn(this);
 
-    // About
-    auto *about = new QGridLayout;
-    about->setHorizontalSpacing(12);
-    about->setVerticalSpacing(6);
+    auto *about = new PaneCard(Symbol::InfoCircleFill, L10n::text("About"));
     const QString version
         = Diagnostics::shortVersion() + QStringLiteral(" (") + Diagnostics::build() + QStringLiteral(")");
     const QString appId = MainBundle::current().identifier.value_or(QStringLiteral("\u2014"));
@@ -80,46 +59,38 @@ DiagnosticsView::DiagnosticsView(LayoutStore &layoutStore, SessionStore &session
         {L10n::text("Application ID"), appId},
         {L10n::text("System"), Diagnostics::operatingSystemVersion()},
     };
-    for (int row = 0; row < facts.size(); ++row) {
-        about->addWidget(new DSLabel(facts[row].first, DS::body(), DSLabel::Tone::Secondary, this), row, 0);
-        auto *value = new DSLabel(facts[row].second, DS::body(), DSLabel::Tone::Primary, this);
-        value->setWrapping(true);
+    for (qsizetype row = 0; row < facts.size(); ++row) {
+        auto *value = new DSLabel(facts[row].second, DS::body(), DSLabel::Tone::Primary);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (row == 1)
             value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        about->addWidget(value, row, 1);
+        about->addRow(new DSFormRow(facts[row].first, std::nullopt, value));
     }
-    about->setColumnStretch(1, 1);
-    root->addWidget(group(L10n::text("About"), about, this));
+    cards->addWidget(about);
 
-    // Feedback
-    auto *feedback = new QVBoxLayout;
-    feedback->setSpacing(10);
-    feedback->addWidget(footnote(L10n::text("Open a prefilled issue report. Bug reports first export a diagnostics "
-                                            "folder you can drag into the issue."),
-        this));
-    auto *feedbackButtons = new QHBoxLayout;
-    m_reportBug = button(L10n::text("Report a Bug…"), this);
-    m_requestFeature = button(L10n::text("Request a Feature…"), this);
-    feedbackButtons->addWidget(m_reportBug);
-    feedbackButtons->addWidget(m_requestFeature);
-    feedbackButtons->addStretch(1);
-    feedback->addLayout(feedbackButtons);
-    root->addWidget(group(L10n::text("Feedback"), feedback, this));
+    auto *feedback = new PaneCard(Symbol::BubbleLeftFill, L10n::text("Feedback"),
+        L10n::text("Open a prefilled issue report. Bug reports first export a diagnostics folder you can drag into "
+                   "the issue."));
+    m_reportBug = new QPushButton(L10n::text("Report a Bug…"), this);
+    m_requestFeature = new QPushButton(L10n::text("Request a Feature…"), this);
+    SymbolIcon::follow(m_reportBug, Symbol::ExclamationmarkTriangle, 14, &SymbolIcon::primaryInk);
+    SymbolIcon::follow(m_requestFeature, Symbol::WandAndStars, 14, &SymbolIcon::primaryInk);
+    feedback->addRow(PaneCard::buttonRow({m_reportBug, m_requestFeature}));
+    cards->addWidget(feedback);
 
-    // Diagnostic export
-    auto *exporting = new QVBoxLayout;
-    exporting->setSpacing(10);
-    exporting->addWidget(
-        footnote(L10n::text("Bundles the last 24 hours of Paneloom log entries together with your saved layouts, "
-                            "sessions, and preferences. Attach the resulting folder to a bug report — nothing leaves "
-                            "your machine until you do."),
-            this));
-    auto *exportButtons = new QHBoxLayout;
-    m_export = button(L10n::text("Export Diagnostics…"), this);
-    m_openLog = button(L10n::text("Open Log Folder"), this);
-    exportButtons->addWidget(m_export);
-    exportButtons->addWidget(m_openLog);
-    m_progressRow = new QWidget(this);
+    auto *exporting = new PaneCard(Symbol::SquareAndArrowDown, L10n::text("Diagnostic Export"),
+        L10n::text("Bundles the last 24 hours of Paneloom log entries together with your saved layouts, sessions, "
+                   "and preferences. Attach the resulting folder to a bug report — nothing leaves your machine "
+                   "until you do."));
+    auto *exportActions = new QWidget(this);
+    auto *actionsColumn = new QVBoxLayout(exportActions);
+    actionsColumn->setContentsMargins(0, 0, 0, 0);
+    actionsColumn->setSpacing(10);
+    m_export = new QPushButton(L10n::text("Export Diagnostics…"), exportActions);
+    m_openLog = new QPushButton(L10n::text("Open Log Folder"), exportActions);
+    SymbolIcon::follow(m_export, Symbol::SquareAndArrowDown, 14, &SymbolIcon::primaryInk);
+    SymbolIcon::follow(m_openLog, Symbol::Folder, 14, &SymbolIcon::primaryInk);
+    m_progressRow = new QWidget(exportActions);
     auto *progress = new QHBoxLayout(m_progressRow);
     progress->setContentsMargins(0, 0, 0, 0);
     m_progress = new QProgressBar(m_progressRow);
@@ -129,11 +100,9 @@ DiagnosticsView::DiagnosticsView(LayoutStore &layoutStore, SessionStore &session
     m_progress->setAccessibleName(L10n::text("Exporting…"));
     progress->addWidget(m_progress);
     progress->addWidget(footnote(L10n::text("Exporting…"), m_progressRow));
-    exportButtons->addWidget(m_progressRow);
-    exportButtons->addStretch(1);
-    exporting->addLayout(exportButtons);
+    actionsColumn->addWidget(PaneCard::buttonRow({m_export, m_openLog, m_progressRow}));
 
-    m_resultRow = new QWidget(this);
+    m_resultRow = new QWidget(exportActions);
     auto *result = new QHBoxLayout(m_resultRow);
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(6);
@@ -142,11 +111,11 @@ DiagnosticsView::DiagnosticsView(LayoutStore &layoutStore, SessionStore &session
     result->addWidget(m_resultIcon);
     m_resultText = footnote(QString(), m_resultRow);
     result->addWidget(m_resultText, 1);
-    m_showInFolder = button(L10n::text("Show in Folder"), m_resultRow);
+    m_showInFolder = new QPushButton(L10n::text("Show in Folder"), m_resultRow);
     result->addWidget(m_showInFolder);
-    exporting->addWidget(m_resultRow);
+    actionsColumn->addWidget(m_resultRow);
 
-    m_errorRow = new QWidget(this);
+    m_errorRow = new QWidget(exportActions);
     auto *error = new QHBoxLayout(m_errorRow);
     error->setContentsMargins(0, 0, 0, 0);
     error->setSpacing(6);
@@ -155,9 +124,10 @@ DiagnosticsView::DiagnosticsView(LayoutStore &layoutStore, SessionStore &session
     error->addWidget(m_errorIcon);
     m_errorText = footnote(QString(), m_errorRow);
     error->addWidget(m_errorText, 1);
-    exporting->addWidget(m_errorRow);
-    root->addWidget(group(L10n::text("Diagnostic export"), exporting, this));
-    root->addStretch(1);
+    actionsColumn->addWidget(m_errorRow);
+    exporting->addRow(exportActions);
+    cards->addWidget(exporting);
+    cards->addStretch(1);
 
     connect(m_reportBug, &QPushButton::clicked, this, &DiagnosticsView::reportBug);
     connect(m_requestFeature, &QPushButton::clicked, this, [this] { m_actions.openURL(issueURL(false)); });

@@ -9,13 +9,11 @@
 
 namespace EmptyStateView {
 
-QWidget *make(
-    Symbol symbol, const QString &title, const QString &text, QWidget *parent, const std::optional<QMargins> &margins)
+QWidget *make(Symbol symbol, const QString &title, const QString &text, QWidget *parent)
 {
     auto *state = new QWidget(parent);
     auto *column = new QVBoxLayout(state);
-    if (margins)
-        column->setContentsMargins(*margins);
+    column->setContentsMargins(40, 24, 40, 24);
     column->setSpacing(8);
     column->addStretch(1);
     column->addWidget(new SymbolView(symbol, 36, DSLabel::Tone::Tertiary, state), 0, Qt::AlignHCenter);

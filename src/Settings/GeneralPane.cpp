@@ -48,9 +48,7 @@ GeneralPane::GeneralPane(Preferences &preferences, NativeTiling &tiling, QWidget
     , m_tiling(tiling)
 {
     using namespace PaneBindings;
-    auto *cards = new QVBoxLayout(this);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(24);
+    QVBoxLayout *cards = PaneCard::pageColumn(this);
 
     auto *startup = new PaneCard(Symbol::PowerCircleFill, L10n::text("Startup"));
     const QString launch = L10n::text("Launch at login");

@@ -2,11 +2,9 @@
 
 #include "Localization/L10n.h"
 #include "Permissions/AccessibilityPermission.h"
-#include "Settings/DSCard.h"
-#include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
-#include "Settings/SettingAnchor.h"
+#include "Settings/PaneCard.h"
 #include "Settings/Symbols.h"
 
 #include <QEvent>
@@ -65,10 +63,9 @@ PermissionsPane::PermissionsPane(AccessibilityPermission &permission, QWidget *p
     , m_title(new DSLabel(QString(), DS::systemFont(17, QFont::DemiBold)))
     , m_detail(new DSLabel(QString(), DS::helper(), DSLabel::Tone::Secondary))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new DSCard(16);
-    card->contentLayout()->setSpacing(16);
+    QVBoxLayout *outer = PaneCard::pageColumn(this);
+    // The status row says what the card is about, so the card has no heading of its own.
+    auto *card = new PaneCard;
     outer->addWidget(card);
     outer->addStretch(1);
 
@@ -94,9 +91,7 @@ PermissionsPane::PermissionsPane(AccessibilityPermission &permission, QWidget *p
     recheck->setFlat(true);
     connect(recheck, &QPushButton::clicked, this, [this] { m_permission.refresh(); });
     statusRow->addWidget(recheck, 0, Qt::AlignVCenter);
-    SettingAnchor::mark(*status, QStringLiteral("accessibility"));
-    card->contentLayout()->addWidget(status);
-    card->contentLayout()->addWidget(new DSHairline);
+    card->addRow(status, QStringLiteral("accessibility"));
 
     auto *help = new DSLabel(L10n::text("Paneloom works with window managers that follow the EWMH standard on X11, "
                                         "such as Openbox, Xfwm, KWin or Mutter. It notices one that starts within two "
@@ -104,7 +99,7 @@ PermissionsPane::PermissionsPane(AccessibilityPermission &permission, QWidget *p
         DS::helper(), DSLabel::Tone::Secondary);
     help->setObjectName(QStringLiteral("help"));
     help->setWrapping(true);
-    card->contentLayout()->addWidget(help);
+    card->addRow(help);
 
     connect(&permission, &AccessibilityPermission::isTrustedChanged, this, &PermissionsPane::follow);
     follow();

@@ -4,10 +4,12 @@
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
+#include "Settings/CardList.h"
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/SymbolIcon.h"
 #include "Settings/SymbolView.h"
 
 #include <QApplication>
@@ -58,6 +60,8 @@ private:
     QFont m_font;
 };
 
+constexpr int pickerWidth = 200;
+
 QFont semibold(QFont font)
 {
     font.setWeight(QFont::DemiBold);
@@ -69,7 +73,7 @@ QToolButton *iconButton(Symbol symbol, const QString &help, const QString &name,
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setIcon(QIcon(Symbols::pixmap(symbol, DS::secondary(parent->palette()), 16, parent->devicePixelRatioF())));
+    SymbolIcon::follow(button, symbol, 16, &SymbolIcon::secondaryInk);
     button->setToolTip(help);
     button->setAccessibleName(help);
     return button;
@@ -180,7 +184,8 @@ QWidget *ProfileRow::buildBody()
 
         auto *picker = new QComboBox(body);
         picker->setObjectName(QStringLiteral("binding-") + *uuid);
-        picker->setMaximumWidth(200);
+        // One width for every picker of the card, so their edges line up.
+        picker->setFixedWidth(pickerWidth);
         picker->setAccessibleName(L10n::text("Layout for display %1").arg(idx + 1));
         picker->addItem(L10n::text("Default"), QVariant());
         for (const Layout &layout : m_store.layouts())
@@ -209,7 +214,7 @@ QWidget *ProfileRow::buildBody()
 
     // Auto-restore scene.
     auto *sessionRow = new QHBoxLayout;
-    sessionRow->setSpacing(8);
+    sessionRow->setSpacing(16);
     auto *sessionTexts = new QVBoxLayout;
     sessionTexts->setSpacing(1);
     const QString sessionTitle = L10n::text("Auto-restore window session");
@@ -222,7 +227,7 @@ QWidget *ProfileRow::buildBody()
     sessionRow->addLayout(sessionTexts, 1);
     auto *scenes = new QComboBox(body);
     scenes->setObjectName(QStringLiteral("session"));
-    scenes->setMaximumWidth(220);
+    scenes->setFixedWidth(pickerWidth);
     scenes->setAccessibleName(sessionTitle);
     scenes->addItem(L10n::text("None"), QVariant());
     for (const WindowSession &scene : m_sessions.sessions())
@@ -291,10 +296,5 @@ void ProfileRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    painter.fillPath(DS::Shape::rounded(8).path(box), palette().color(QPalette::Base));
-    if (m_isActive)
-        DS::strokeBorder(painter, box, DS::Shape::rounded(8), 2, DS::accent(palette()));
-    else
-        DS::strokeBorder(painter, box, DS::Shape::rounded(8), 1, DS::separator(palette()));
+    CardList::paintCard(painter, rect(), palette(), m_isActive);
 }

@@ -1,18 +1,21 @@
 #include "Settings/ProfilesView.h"
 
 #include "Display/DisplayManager.h"
+#include "Editor/ProminentButton.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
 #include "Settings/CardList.h"
 #include "Settings/DSLabel.h"
 #include "Settings/EmptyStateView.h"
+#include "Settings/PaneCard.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DSToggle.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/Preferences.h"
 #include "Settings/ProfileRow.h"
 #include "Settings/SwitchRow.h"
+#include "Settings/SymbolIcon.h"
 #include "Settings/SymbolView.h"
 
 #include <QDialog>
@@ -33,45 +36,33 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
     , m_sessions(sessions)
     , m_autoActivate(new DSToggle)
     , m_cards(new CardList(EmptyStateView::make(Symbol::RectangleOnRectangleAngled, L10n::text("No profiles yet"),
-                                L10n::text("Add a profile from the current display setup to get started."), nullptr,
-                                QMargins(40, 40, 40, 40)),
-          QMargins(0, 4, 0, 4), this))
+                                L10n::text("Add a profile from the current display setup to get started."), nullptr),
+          QMargins(), this))
     , m_fromCurrent(new QPushButton(L10n::text("Create Profile from Current Setup"), this))
     , m_addEmpty(new QPushButton(L10n::text("Add Empty Profile"), this))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-
-    auto *header = new DSLabel(
+    PaneCard *card = PaneCard::onlyCardOf(this, Symbol::RectangleOnRectangleAngledFill, L10n::text("Display Profiles"),
         L10n::text("Named sets of display bindings (Office, Laptop, Travel) that switch automatically when displays "
-                   "change."),
-        DS::callout(), DSLabel::Tone::Secondary, this);
-    header->setWrapping(true);
-    column->addWidget(header);
+                   "change."));
 
     const QString autoTitle = L10n::text("Auto-activate the matching profile when displays change");
     const QString autoDetail = L10n::text("Paneloom picks the most-specific profile whose displays are all connected. "
                                           "Tied matches keep the current active profile.");
-    column->addWidget(switchRow(m_autoActivate, autoTitle, autoDetail, this));
+    card->addRow(switchRow(m_autoActivate, autoTitle, autoDetail, this));
     m_autoActivate->setChecked(m_preferences.autoActivateDisplayProfile());
     connect(m_autoActivate, &DSToggle::toggled, &m_preferences, &Preferences::setAutoActivateDisplayProfile);
     connect(&m_preferences, &Preferences::autoActivateDisplayProfileChanged, this,
         [this] { m_autoActivate->setChecked(m_preferences.autoActivateDisplayProfile()); });
 
-    column->addWidget(m_cards, 1);
+    card->addRow(m_cards);
 
-    m_fromCurrent->setIcon(QIcon(Symbols::pixmap(Symbol::Plus, DS::primary(palette()), 14, devicePixelRatioF())));
+    SymbolIcon::follow(m_fromCurrent, Symbol::Plus, 14, &SymbolIcon::primaryInk);
     m_fromCurrent->setAutoDefault(false);
     m_addEmpty->setAutoDefault(false);
     connect(m_fromCurrent, &QPushButton::clicked, this, &ProfilesView::addProfileFromCurrent);
     connect(m_addEmpty, &QPushButton::clicked, this,
         [this] { m_store.addProfileCopyingActiveBindings(nextUntitledName(m_store.profiles()), false); });
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(m_fromCurrent);
-    footer->addWidget(m_addEmpty);
-    footer->addStretch(1);
-    column->addLayout(footer);
+    card->addRow(PaneCard::buttonRow({m_fromCurrent, m_addEmpty}));
 
     connect(&m_store, &LayoutStore::profilesChanged, this, &ProfilesView::refresh);
     connect(&m_store, &LayoutStore::activeProfileIDChanged, this, &ProfilesView::refresh);
@@ -151,7 +142,11 @@ void ProfilesView::openRename(const DisplayProfile &profile)
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowTitle(L10n::text("Rename Profile"));
     alert->setWindowModality(Qt::WindowModal);
+    // As wide and as spaced as the scenes' name sheets.
+    alert->setFixedWidth(380);
     auto *column = new QVBoxLayout(alert);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
     auto *title = new DSLabel(L10n::text("Rename Profile"), DS::headline(), DSLabel::Tone::Primary, alert);
     column->addWidget(title);
     auto *field = new QLineEdit(profile.name, alert);
@@ -161,7 +156,9 @@ void ProfilesView::openRename(const DisplayProfile &profile)
     column->addWidget(field);
     auto *buttons = new QDialogButtonBox(alert);
     buttons->addButton(QDialogButtonBox::Cancel);
-    QPushButton *rename = buttons->addButton(L10n::text("Rename"), QDialogButtonBox::AcceptRole);
+    // Return renames; the button says so by its accent fill.
+    auto *rename = new ProminentButton(L10n::text("Rename"), alert);
+    buttons->addButton(rename, QDialogButtonBox::AcceptRole);
     rename->setDefault(true);
     column->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, alert, &QDialog::reject);

@@ -1,5 +1,6 @@
 #include "Settings/SceneSheets.h"
 
+#include "Editor/ProminentButton.h"
 #include "Localization/DateText.h"
 #include "Localization/L10n.h"
 #include "Settings/DSLabel.h"
@@ -24,7 +25,7 @@ SceneNameSheet::SceneNameSheet(QWidget *parent, const QString &title, const QStr
     , m_initialName(initialName)
     , m_onSave(std::move(onSave))
     , m_field(new QLineEdit(this))
-    , m_save(new QPushButton(L10n::text("Save"), this))
+    , m_save(new ProminentButton(L10n::text("Save"), this))
 {
     setWindowTitle(title);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
@@ -49,6 +50,7 @@ SceneNameSheet::SceneNameSheet(QWidget *parent, const QString &title, const QStr
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
+    // Return saves; the button says so by its accent fill.
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &SceneNameSheet::submit);
     buttons->addWidget(m_save);

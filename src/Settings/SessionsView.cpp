@@ -6,9 +6,11 @@
 #include "Settings/CardList.h"
 #include "Settings/DSLabel.h"
 #include "Settings/EmptyStateView.h"
+#include "Settings/PaneCard.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SceneSheets.h"
+#include "Settings/SymbolIcon.h"
 #include "Settings/SymbolView.h"
 
 #include <QApplication>
@@ -51,8 +53,13 @@ public:
         row->addLayout(iconBox);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(new DSLabel(scene.name, DS::headline(), DSLabel::Tone::Primary, this));
-        texts->addWidget(new DSLabel(SessionsView::subtitle(scene), DS::caption(), DSLabel::Tone::Secondary, this));
+        // Both wrap, so a long name or date narrows the row instead of widening the page.
+        auto *name = new DSLabel(scene.name, DS::headline(), DSLabel::Tone::Primary, this);
+        name->setWrapping(true);
+        texts->addWidget(name);
+        auto *subtitle = new DSLabel(SessionsView::subtitle(scene), DS::caption(), DSLabel::Tone::Secondary, this);
+        subtitle->setWrapping(true);
+        texts->addWidget(subtitle);
         row->addLayout(texts, 1);
 
         auto *launch = new QCheckBox(L10n::text("Open missing apps"), this);
@@ -73,8 +80,7 @@ public:
         more->setObjectName(QStringLiteral("more"));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
-        more->setIcon(
-            QIcon(Symbols::pixmap(Symbol::EllipsisCircle, DS::secondary(palette()), 16, devicePixelRatioF())));
+        SymbolIcon::follow(more, Symbol::EllipsisCircle, 16, &SymbolIcon::secondaryInk);
         more->setAccessibleName(L10n::text("More actions"));
         more->setToolTip(L10n::text("More actions"));
         auto *menu = new QMenu(more);
@@ -90,8 +96,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(DS::Shape::rounded(10).path(rect()), palette().color(QPalette::Base));
-        DS::strokeBorder(painter, rect(), DS::Shape::rounded(10), 1, DS::separator(palette()));
+        CardList::paintCard(painter, rect(), palette());
     }
 
 private:
@@ -109,27 +114,17 @@ SessionsView::SessionsView(SessionStore &store, std::function<void(const QString
     , m_cards(new CardList(EmptyStateView::make(Symbol::RectangleOnRectangleSlash, L10n::text("No scenes saved"),
                                 L10n::text("Arrange your windows the way you like them, then click \"Save Scene…\"."),
                                 nullptr),
-          QMargins(0, 4, 0, 4), this))
+          QMargins(), this))
     , m_save(new QPushButton(L10n::text("scene.save.menuItem", "Save Scene…"), this))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    auto *header = new DSLabel(
-        L10n::text("Each scene remembers where every window was. Give one a shortcut under Shortcuts → Run Scene."),
-        DS::callout(), DSLabel::Tone::Secondary, this);
-    header->setWrapping(true);
-    column->addWidget(header);
+    PaneCard *card = PaneCard::onlyCardOf(this, Symbol::RectangleStackFill, L10n::text("Saved Scenes"),
+        L10n::text("Each scene remembers where every window was. Give one a shortcut under Shortcuts → Run Scene."));
+    card->addRow(m_cards);
 
-    column->addWidget(m_cards, 1);
-
-    m_save->setIcon(QIcon(Symbols::pixmap(Symbol::CameraViewfinder, DS::primary(palette()), 14, devicePixelRatioF())));
+    SymbolIcon::follow(m_save, Symbol::CameraViewfinder, 14, &SymbolIcon::primaryInk);
     m_save->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, &SessionsView::openCapture);
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(m_save);
-    footer->addStretch(1);
-    column->addLayout(footer);
+    card->addRow(PaneCard::buttonRow({m_save}));
 
     connect(&m_store, &SessionStore::sessionsChanged, this, &SessionsView::refresh);
     refresh();

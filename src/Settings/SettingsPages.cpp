@@ -22,7 +22,6 @@ struct SectionRow
     const char *raw;
     const char *title; // English; looked up at each use
     Symbol symbol;
-    SettingsPageFrame frame;
     std::function<QWidget *(SettingsView &view)> make;
 };
 
@@ -30,19 +29,18 @@ struct SectionRow
 const QList<SectionRow> &sectionTable()
 {
     using S [[maybe_unused]] = SettingsSection;
-    using F [[maybe_unused]] = SettingsPageFrame;
     using Y [[maybe_unused]] = Symbol;
     // clang-format off
     static const QList<SectionRow> rows = {
-        {S::general, "general", "General", Y::GearshapeFill, F::none, [](SettingsView &v) { return new GeneralPane(v.inputs().preferences, v.nativeTiling()); }},
-        {S::appearance, "appearance", "Appearance", Y::PaintpaletteFill, F::none, [](SettingsView &v) { return new AppearancePane(v.inputs().preferences); }},
-        {S::shortcuts, "shortcuts", "Shortcuts", Y::CommandSquareFill, F::none, [](SettingsView &v) { const auto &in = v.inputs(); auto *page = new ShortcutsView(in.hotkeys, in.store, in.sessions, in.preferences.defaults(), v.shortcutsSeed()); QObject::connect(&v, &SettingsView::shortcutsSeedChanged, page, &ShortcutsView::setSeedQuery); return page; }},
-        {S::apps, "apps", "Apps", Y::SquareGrid2x2Fill, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new AppRulesView(in.store, in.displayManager); }},
-        {S::profiles, "profiles", "Profiles", Y::RectangleOnRectangleAngledFill, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new ProfilesView(in.store, in.displayManager, in.preferences, in.sessions); }},
-        {S::spaces, "spaces", "Workspaces", Y::SquaresBelowRectangle, F::workspacesCard, [](SettingsView &v) { const auto &in = v.inputs(); return new SpacesView(in.store, in.displayManager, in.preferences, in.spaceTracker); }},
-        {S::sessions, "sessions", "Scenes", Y::RectangleStackFill, F::card12, [](SettingsView &v) { const auto &in = v.inputs(); return new SessionsView(in.sessions, in.onCaptureSession, in.onRestoreSession); }},
-        {S::permissions, "permissions", "Permissions", Y::LockShieldFill, F::none, [](SettingsView &v) { return new PermissionsPane(v.inputs().permission); }},
-        {S::diagnostics, "diagnostics", "Diagnostics", Y::Stethoscope, F::card16, [](SettingsView &v) { const auto &in = v.inputs(); return new DiagnosticsView(in.store, in.sessions, in.permission, in.preferences.defaults(), DiagnosticsActions::shared()); }},
+        {S::general, "general", "General", Y::GearshapeFill, [](SettingsView &v) { return new GeneralPane(v.inputs().preferences, v.nativeTiling()); }},
+        {S::appearance, "appearance", "Appearance", Y::PaintpaletteFill, [](SettingsView &v) { return new AppearancePane(v.inputs().preferences); }},
+        {S::shortcuts, "shortcuts", "Shortcuts", Y::CommandSquareFill, [](SettingsView &v) { const auto &in = v.inputs(); auto *page = new ShortcutsView(in.hotkeys, in.store, in.sessions, in.preferences.defaults(), v.shortcutsSeed()); QObject::connect(&v, &SettingsView::shortcutsSeedChanged, page, &ShortcutsView::setSeedQuery); return page; }},
+        {S::apps, "apps", "Apps", Y::SquareGrid2x2Fill, [](SettingsView &v) { const auto &in = v.inputs(); return new AppRulesView(in.store, in.displayManager); }},
+        {S::profiles, "profiles", "Profiles", Y::RectangleOnRectangleAngledFill, [](SettingsView &v) { const auto &in = v.inputs(); return new ProfilesView(in.store, in.displayManager, in.preferences, in.sessions); }},
+        {S::spaces, "spaces", "Workspaces", Y::SquaresBelowRectangle, [](SettingsView &v) { const auto &in = v.inputs(); return new SpacesView(in.store, in.displayManager, in.preferences, in.spaceTracker); }},
+        {S::sessions, "sessions", "Scenes", Y::RectangleStackFill, [](SettingsView &v) { const auto &in = v.inputs(); return new SessionsView(in.sessions, in.onCaptureSession, in.onRestoreSession); }},
+        {S::permissions, "permissions", "Permissions", Y::LockShieldFill, [](SettingsView &v) { return new PermissionsPane(v.inputs().permission); }},
+        {S::diagnostics, "diagnostics", "Diagnostics", Y::Stethoscope, [](SettingsView &v) { const auto &in = v.inputs(); return new DiagnosticsView(in.store, in.sessions, in.permission, in.preferences.defaults(), DiagnosticsActions::shared()); }},
     };
     // clang-format on
     return rows;
@@ -106,7 +104,7 @@ const QList<SettingsPage> &table()
         QList<SettingsPage> made;
         for (const SectionRow &row : sectionTable()) {
             if (row.make)
-                made.append(SettingsPage{row.section, row.frame, row.make});
+                made.append(SettingsPage{row.section, row.make});
         }
         return made;
     }();

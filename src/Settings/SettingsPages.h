@@ -12,20 +12,12 @@
 class QWidget;
 class SettingsView;
 
-// How the settings page frames a section's page.
-enum class SettingsPageFrame {
-    none,
-    card12, // in a card with 12 px padding
-    card16, // in a card with 16 px padding
-    workspacesCard, // a note above the page, the page alone in a card with 12 px padding
-};
-
 // One section's page: how to make it from the settings view (its inputs, the shared desktop
-// tiling state and the Shortcuts seed) and how to frame it.
+// tiling state and the Shortcuts seed). Every page is a column of PaneCards, so all of them share
+// one frame, one inset and one heading.
 struct SettingsPage
 {
     SettingsSection section;
-    SettingsPageFrame frame;
     std::function<QWidget *(SettingsView &view)> make;
 };
 

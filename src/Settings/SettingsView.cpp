@@ -1,9 +1,7 @@
 #include "Settings/SettingsView.h"
 
-#include "Localization/L10n.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Settings/DSAnimation.h"
-#include "Settings/DSCard.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DSSearchField.h"
 #include "Settings/DesignSystem.h"
@@ -166,10 +164,9 @@ void SettingsView::showSection()
     // The page area is a Tab stop of its own (it scrolls by keys): it reads as the section shown.
     m_scroll->setAccessibleName(SettingsSections::title(section));
     // Hidden first, so a card repaints what its shadow covered while it is still itself.
-    if (m_pageFrame)
-        m_pageFrame->hide();
-    delete m_pageFrame;
-    m_page = nullptr;
+    if (m_page)
+        m_page->hide();
+    delete m_page;
     const QList<SettingsPage> &pages = m_inputs.pages ? *m_inputs.pages : SettingsPages::table();
     const auto found = std::find_if(
         pages.cbegin(), pages.cend(), [section](const SettingsPage &page) { return page.section == section; });
@@ -178,35 +175,7 @@ void SettingsView::showSection()
 
     QWidget *page = found->make(*this);
     m_page = page;
-    QWidget *frame = page;
-    switch (found->frame) {
-    case SettingsPageFrame::none:
-        break;
-    case SettingsPageFrame::card12:
-    case SettingsPageFrame::card16: {
-        auto *card = new DSCard(found->frame == SettingsPageFrame::card12 ? 12 : 16);
-        card->contentLayout()->addWidget(page);
-        frame = card;
-        break;
-    }
-    case SettingsPageFrame::workspacesCard: {
-        frame = new QWidget;
-        auto *stack = new QVBoxLayout(frame);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(12);
-        auto *note = new DSLabel(L10n::text("Workspaces are matched by position (1, 2, 3…), so reordering them in "
-                                            "your desktop's settings can shift these bindings."),
-            DS::helper(), DSLabel::Tone::Secondary, frame);
-        note->setWrapping(true);
-        stack->addWidget(note);
-        auto *card = new DSCard(12, frame);
-        card->contentLayout()->addWidget(page);
-        stack->addWidget(card);
-        break;
-    }
-    }
-    m_pageFrame = frame;
-    m_columnLayout->insertWidget(1, frame);
+    m_columnLayout->insertWidget(1, page);
     // The scroll area sizes its content only when asked; a page built while the view is hidden
     // would otherwise be squeezed into the viewport's height.
     QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
@@ -218,7 +187,7 @@ void SettingsView::showSection()
     // repaint when the card goes; so the whole page is painted afresh.
     m_scroll->viewport()->update();
     if (m_highlight)
-        SettingAnchor::setHighlight(*frame, m_highlight);
+        SettingAnchor::setHighlight(*page, m_highlight);
 }
 
 void SettingsView::open(const SettingsSearchEntry &entry)
@@ -255,7 +224,7 @@ void SettingsView::focus(const SettingsFocusRequest &request)
 
 void SettingsView::scrollTo(const QString &anchor)
 {
-    QWidget *target = m_pageFrame ? SettingAnchor::find(*m_pageFrame, anchor) : nullptr;
+    QWidget *target = m_page ? SettingAnchor::find(*m_page, anchor) : nullptr;
     if (!target)
         return;
     QScrollBar *bar = m_scroll->verticalScrollBar();
@@ -274,6 +243,6 @@ void SettingsView::scrollTo(const QString &anchor)
 void SettingsView::setHighlight(const std::optional<QString> &anchor)
 {
     m_highlight = anchor;
-    if (m_pageFrame)
-        SettingAnchor::setHighlight(*m_pageFrame, anchor);
+    if (m_page)
+        SettingAnchor::setHighlight(*m_page, anchor);
 }

@@ -92,7 +92,6 @@ private:
     QWidget *m_column = nullptr;
     QVBoxLayout *m_columnLayout = nullptr;
     QLabel *m_title = nullptr;
-    QPointer<QWidget> m_pageFrame;
     QPointer<QWidget> m_page;
     QString m_shortcutsSeed;
     std::optional<QString> m_highlight;

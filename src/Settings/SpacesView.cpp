@@ -5,6 +5,7 @@
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/DSLabel.h"
+#include "Settings/PaneCard.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DSToggle.h"
 #include "Settings/SwitchRow.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -134,16 +134,17 @@ SpacesView::SpacesView(LayoutStore &store, DisplayManager &displayManager, Prefe
     , m_autoApply(new DSToggle)
     , m_hud(new DSToggle)
     , m_note(nullptr)
-    , m_scroll(new QScrollArea(this))
     , m_empty(nullptr)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    QVBoxLayout *cards = PaneCard::pageColumn(this);
+    auto *switching = new PaneCard(Symbol::SquaresBelowRectangle, L10n::text("Layouts per Workspace"),
+        L10n::text("Workspaces are matched by position (1, 2, 3…), so reordering them in your desktop's settings "
+                   "can shift these bindings."));
+    cards->addWidget(switching);
 
-    column->addWidget(switchRow(m_autoApply, L10n::text("Switch layouts when the active workspace changes"),
+    switching->addRow(switchRow(m_autoApply, L10n::text("Switch layouts when the active workspace changes"),
         L10n::text("Off keeps your bindings stored but ignored at runtime — useful while you're configuring."), this));
-    column->addWidget(switchRow(m_hud, L10n::text("Flash the layout name when workspaces change"),
+    switching->addRow(switchRow(m_hud, L10n::text("Flash the layout name when workspaces change"),
         L10n::text("Turn off to make workspace switches silent. The layout still swaps; you just won't see the "
                    "overlay."),
         this));
@@ -162,7 +163,7 @@ SpacesView::SpacesView(LayoutStore &store, DisplayManager &displayManager, Prefe
         DS::caption(), DSLabel::Tone::Secondary, m_note);
     noteText->setWrapping(true);
     noteRow->addWidget(noteText, 1);
-    column->addWidget(m_note);
+    switching->addRow(m_note);
     triangle->setColor(DS::orange(palette()));
 
     m_empty = new QWidget(this);
@@ -179,14 +180,14 @@ SpacesView::SpacesView(LayoutStore &store, DisplayManager &displayManager, Prefe
     emptyText->setAlignment(Qt::AlignHCenter);
     emptyText->setWrapping(true);
     emptyColumn->addWidget(emptyText);
-    column->addWidget(m_empty);
+    switching->addRow(m_empty);
 
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(m_scroll, 1);
-    column->addStretch(0);
+    // One card per display follows; the page grows with them in the settings' one scroll area.
+    m_sectionsHost = new QWidget(this);
+    m_sectionsLayout = new QVBoxLayout(m_sectionsHost);
+    m_sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    cards->addWidget(m_sectionsHost);
+    cards->addStretch(1);
 
     connect(&m_store, &LayoutStore::layoutsChanged, this, &SpacesView::refresh);
     connect(&m_store, &LayoutStore::spaceBindingsChanged, this, &SpacesView::refresh);
@@ -217,12 +218,12 @@ bool SpacesView::showsEmptyState() const
 
 QWidget *SpacesView::section(const QString &uuid) const
 {
-    return m_scroll->widget() ? m_scroll->widget()->findChild<QWidget *>(QStringLiteral("section-") + uuid) : nullptr;
+    return m_sections ? m_sections->findChild<QWidget *>(QStringLiteral("section-") + uuid) : nullptr;
 }
 
 QComboBox *SpacesView::picker(const QString &uuid, qint64 ordinal) const
 {
-    return m_scroll->widget() ? m_scroll->widget()->findChild<QComboBox *>(pickerName(uuid, ordinal)) : nullptr;
+    return m_sections ? m_sections->findChild<QComboBox *>(pickerName(uuid, ordinal)) : nullptr;
 }
 
 void SpacesView::showEvent(QShowEvent *event)
@@ -243,30 +244,30 @@ void SpacesView::refresh()
     m_note->setVisible(!m_spaceTracker.hasSnapshot());
     const bool noScreens = m_displayManager.screens().isEmpty();
     m_empty->setVisible(noScreens);
-    m_scroll->setVisible(!noScreens);
 
     // The picker that had the focus gets it back in the new sections; the old ones go later,
     // since the signal that got here may come from one of their pickers.
     QString focused;
-    if (QWidget *old = m_scroll->takeWidget()) {
+    if (QWidget *old = m_sections) {
         if (QWidget *focus = QApplication::focusWidget(); focus && old->isAncestorOf(focus))
             focused = focus->objectName();
-        old->setParent(this); // deleted with the page should that come first
+        m_sectionsLayout->removeWidget(old);
         retireWidget(old);
     }
-    m_scroll->setWidget(buildSections());
+    m_sections = buildSections();
+    m_sectionsLayout->addWidget(m_sections);
+    // Shown now, not on the next turn of the event loop, so a focus handed back below lands.
+    m_sections->show();
     if (!focused.isEmpty()) {
-        if (auto *again = m_scroll->widget()->findChild<QWidget *>(focused))
+        if (auto *again = m_sections->findChild<QWidget *>(focused))
             again->setFocus(Qt::OtherFocusReason);
     }
 }
 
 QWidget *SpacesView::buildSections()
 {
-    auto *list = new QWidget;
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto *list = new QWidget(m_sectionsHost);
+    QVBoxLayout *column = PaneCard::pageColumn(list);
     const QList<Screen> &screens = m_displayManager.screens();
     const QList<Layout> &layouts = m_store.layouts();
     for (qsizetype idx = 0; idx < screens.size(); ++idx) {
@@ -281,31 +282,23 @@ QWidget *SpacesView::buildSections()
                 highest = std::max(highest, binding.spaceOrdinal);
         }
 
-        auto *section = new Panel(
-            10, [](const QPalette &p) { return DS::primary(p, 0.04); }, list);
-        section->setObjectName(QStringLiteral("section-") + *uuid);
-        auto *sectionColumn = new QVBoxLayout(section);
-        sectionColumn->setContentsMargins(12, 12, 12, 12);
-        sectionColumn->setSpacing(8);
-        auto *header = new QHBoxLayout;
-        header->setSpacing(8);
-        header->addWidget(new SymbolView(Symbol::Display, 13, DSLabel::Tone::Secondary, section));
-        header->addWidget(new DSLabel(L10n::text("Display %1 — %2").arg(QString::number(idx + 1), screens.at(idx).name),
-            DS::headline(), DSLabel::Tone::Primary, section));
-        header->addStretch(1);
+        std::optional<QString> detected;
         if (count >= 1)
-            header->addWidget(new DSLabel(L10n::plural("%n workspace detected", "%n workspaces detected", count),
-                DS::caption(), DSLabel::Tone::Secondary, section));
-        sectionColumn->addLayout(header);
+            detected = L10n::plural("%n workspace detected", "%n workspaces detected", count);
+        auto *section = new PaneCard(Symbol::Display,
+            L10n::text("Display %1 — %2").arg(QString::number(idx + 1), screens.at(idx).name), detected, list);
+        section->setObjectName(QStringLiteral("section-") + *uuid);
 
-        auto *rows = new QVBoxLayout;
+        auto *rowsBox = new QWidget(section);
+        auto *rows = new QVBoxLayout(rowsBox);
+        rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(4);
         const qint64 n = rowCount(count, highest);
         for (qint64 ordinal = 1; ordinal <= n; ++ordinal) {
             const bool isActive = active && *active == ordinal;
             const bool isPastEnd = ordinal > count;
             auto *row = new Panel(
-                7, [isActive](const QPalette &p) { return isActive ? DS::accent(p, 0.05) : QColor(); }, section);
+                7, [isActive](const QPalette &p) { return isActive ? DS::accent(p, 0.05) : QColor(); }, rowsBox);
             auto *rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(8, 6, 8, 6);
             rowLayout->setSpacing(12);
@@ -343,9 +336,8 @@ QWidget *SpacesView::buildSections()
             rowLayout->addWidget(picker);
             rows->addWidget(row);
         }
-        sectionColumn->addLayout(rows);
+        section->addRow(rowsBox);
         column->addWidget(section);
     }
-    column->addStretch(1);
     return list;
 }

@@ -7,14 +7,14 @@ class DisplayManager;
 class LayoutStore;
 class Preferences;
 class QComboBox;
-class QScrollArea;
 class QVBoxLayout;
 class SpaceTracker;
 
-// The Workspaces page of the settings: the two switches that govern workspace bindings, a note
-// when the window manager reports no workspaces, and for each connected display a section of
-// numbered workspace rows, each with a layout picker ("Use display default" removes the
-// binding). It refreshes the workspace data whenever it is shown.
+// The Workspaces page of the settings: a card with the two switches that govern workspace
+// bindings and a note when the window manager reports no workspaces, then for each connected
+// display a card of numbered workspace rows, each with a layout picker ("Use display default"
+// removes the binding). The page has no scroll area of its own: it grows in the settings' one. It
+// refreshes the workspace data whenever it is shown.
 class SpacesView : public QWidget
 {
     Q_OBJECT
@@ -49,6 +49,9 @@ private:
     DSToggle *m_autoApply;
     DSToggle *m_hud;
     QWidget *m_note;
-    QScrollArea *m_scroll;
     QWidget *m_empty;
+    // The display cards, made anew on each refresh inside their host.
+    QWidget *m_sectionsHost = nullptr;
+    QVBoxLayout *m_sectionsLayout = nullptr;
+    QWidget *m_sections = nullptr;
 };

@@ -89,9 +89,12 @@ constexpr std::array entries{
     Entry{Symbol::SquareAndArrowDown, "square.and.arrow.down", nullptr},
     Entry{Symbol::PlusRectangle, "plus.rectangle", nullptr},
     Entry{Symbol::Aspectratio, "aspectratio", nullptr},
+    Entry{Symbol::InfoCircleFill, "info.circle.fill", nullptr},
+    Entry{Symbol::BubbleLeftFill, "bubble.left.fill", nullptr},
+    Entry{Symbol::Folder, "folder", nullptr},
 };
 
-static_assert(entries.size() == size_t(Symbol::Aspectratio) + 1, "one row per symbol, in order");
+static_assert(entries.size() == size_t(Symbol::Folder) + 1, "one row per symbol, in order");
 
 const Entry &entry(Symbol symbol)
 {
@@ -288,6 +291,47 @@ void drawInCode(QPainter &painter, Symbol symbol, const QColor &color)
         painter.fillRect(QRectF(3.5, 5.5, 3, 1.25), color);
         painter.fillRect(QRectF(11.25, 7.5, 1.25, 3), color);
         painter.fillRect(QRectF(9.5, 9.25, 3, 1.25), color);
+        break;
+    }
+    case Symbol::InfoCircleFill: {
+        // A disc with the letter i cut out of it.
+        QPainterPath disc;
+        disc.addEllipse(QRectF(1, 1, 14, 14));
+        QPainterPath letter;
+        letter.addEllipse(QRectF(7, 3.5, 2, 2));
+        letter.addRoundedRect(QRectF(7.1, 6.75, 1.8, 6), 0.6, 0.6);
+        painter.fillPath(disc.subtracted(letter), color);
+        break;
+    }
+    case Symbol::BubbleLeftFill: {
+        // A speech bubble whose tail points down to the left.
+        QPainterPath bubble = rounded(QRectF(1, 2, 14, 9.5), 3.5);
+        QPainterPath tail;
+        tail.moveTo(3.5, 10);
+        tail.lineTo(7.5, 10);
+        tail.lineTo(3, 14.5);
+        tail.closeSubpath();
+        painter.fillPath(bubble.united(tail), color);
+        break;
+    }
+    case Symbol::Folder: {
+        // A folder's outline: a tab on the top left, the body below it.
+        QPainterPath outline;
+        outline.moveTo(1, 3.5);
+        outline.quadTo(1, 2.5, 2, 2.5);
+        outline.lineTo(6, 2.5);
+        outline.lineTo(7.5, 4.5);
+        outline.lineTo(14, 4.5);
+        outline.quadTo(15, 4.5, 15, 5.5);
+        outline.lineTo(15, 12.5);
+        outline.quadTo(15, 13.5, 14, 13.5);
+        outline.lineTo(2, 13.5);
+        outline.quadTo(1, 13.5, 1, 12.5);
+        outline.closeSubpath();
+        QPen pen(color, 1.5);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.strokePath(outline, pen);
+        painter.fillRect(QRectF(1.5, 6.25, 13, 1.25), color);
         break;
     }
     default:

@@ -72,6 +72,9 @@ enum class Symbol {
     SquareAndArrowDown,
     PlusRectangle,
     Aspectratio,
+    InfoCircleFill,
+    BubbleLeftFill,
+    Folder,
 };
 
 namespace Symbols {

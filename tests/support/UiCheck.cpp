@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextEdit>
 
@@ -402,6 +403,21 @@ QStringList defaultDrawnControls(QWidget *root)
                 continue;
             const QPoint end(bar->width() / 2, bar->height() - 3);
             const QPoint track(bar->width() / 2, bar->height() - 24);
+            // The free part of the track is read below the handle; a page barely longer than its
+            // window leaves none there.
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = bar->orientation();
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->sliderPosition();
+            option.sliderValue = bar->value();
+            option.pageStep = bar->pageStep();
+            option.singleStep = bar->singleStep();
+            const QRect handle
+                = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+            if (handle.bottom() >= track.y())
+                continue;
             const std::optional<QColor> ground = read(widget, track);
             if (!ground)
                 continue;

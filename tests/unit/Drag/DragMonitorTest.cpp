@@ -306,13 +306,13 @@ TEST_F(DragMonitorTest, TheDraggedWindowClosingTakesTheOverlayAndTheReleaseMoves
         hold(c.flags);
         drag(c.at);
         ASSERT_TRUE(monitor->capturedWindow());
-        ASSERT_FALSE(overlay->showing.isEmpty());
+        ASSERT_FALSE(overlay->showing().isEmpty());
         sim.clearFrameRequests();
         sim.closeWindow(window);
-        EXPECT_TRUE(overlay->showing.isEmpty()) << "the overlay goes with the window";
+        EXPECT_TRUE(overlay->showing().isEmpty()) << "the overlay goes with the window";
         EXPECT_FALSE(monitor->mouseIsDown());
         move(c.at + QPointF(5, 5));
-        EXPECT_TRUE(overlay->showing.isEmpty()) << "the rest of the press shows nothing";
+        EXPECT_TRUE(overlay->showing().isEmpty()) << "the rest of the press shows nothing";
         release();
         hold(0);
         EXPECT_FALSE(requested()) << describe(*requested());
@@ -325,7 +325,7 @@ TEST_F(DragMonitorTest, TheDraggedWindowClosingTakesTheOverlayAndTheReleaseMoves
     sim.closeWindow(window);
     hold(shift);
     move({900, 540});
-    EXPECT_TRUE(overlay->showing.isEmpty());
+    EXPECT_TRUE(overlay->showing().isEmpty());
     release();
     hold(0);
 
@@ -338,7 +338,7 @@ TEST_F(DragMonitorTest, TheDraggedWindowClosingTakesTheOverlayAndTheReleaseMoves
     hold(shift);
     drag({900, 540});
     sim.closeWindow(other);
-    EXPECT_EQ(overlay->showing, QStringLiteral("zones DP-1"));
+    EXPECT_EQ(overlay->showing(), QStringLiteral("zones DP-1"));
     release();
     hold(0);
     EXPECT_EQ(frame(), QRectF(640, 0, 640, 1080)) << describe(frame());

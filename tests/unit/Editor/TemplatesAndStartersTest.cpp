@@ -8,7 +8,9 @@
 #include "Models/LayoutTemplates.h"
 #include "support/UiCheck.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 
 namespace {
@@ -211,5 +213,82 @@ TEST_F(Starters, UntitledNamesTakeTheFirstFreeNumber)
         for (const QString &name : c.taken)
             ls.append(layout(name));
         EXPECT_EQ(editor(ls).nextUntitledName(), c.expected) << c.taken.join(u',').toStdString();
+    }
+}
+
+TEST_F(Starters, TheBarShowsEachStarterWholeOrCoversItWholeAndStepsByWholeStarters)
+{
+    editor({layout(QStringLiteral("A"), {QRectF(0, 0, 1, 1)})});
+    TemplatesBar bar(*state);
+    QScrollBar *scroll = bar.horizontalScrollBar();
+
+    // A starter either shows whole, clear of both covers, or lies under a cover wherever the
+    // viewport shows it: never cut with part of its name showing.
+    const auto cut = [&]() -> QStringList {
+        QStringList faults;
+        const int width = bar.viewport()->width();
+        QList<std::pair<int, int>> covers; // in the viewport's coordinates
+        for (QWidget *fade : {bar.leadingFade(), bar.trailingFade()}) {
+            if (fade->isVisibleTo(&bar)) {
+                const int left = fade->x() - bar.viewport()->x();
+                covers.append({left, left + fade->width()});
+            }
+        }
+        for (const TemplateButton *button : bar.buttons()) {
+            const int left = button->x() - scroll->value();
+            const int right = left + button->width();
+            const int shownLeft = std::max(left, 0), shownRight = std::min(right, width);
+            if (shownLeft >= shownRight)
+                continue;
+            bool touched = false, hidden = false;
+            for (const auto &[coverLeft, coverRight] : covers) {
+                touched = touched || (coverLeft < right && coverRight > left);
+                hidden = hidden || (coverLeft <= shownLeft && coverRight >= shownRight);
+            }
+            const bool whole = left >= 0 && right <= width && !touched;
+            if (!whole && !hidden)
+                faults << QStringLiteral("%1 at %2…%3 of %4 (scrolled %5)")
+                              .arg(button->text())
+                              .arg(left)
+                              .arg(right)
+                              .arg(width)
+                              .arg(scroll->value());
+        }
+        return faults;
+    };
+
+    for (int width : {300, 520, 760, 1000}) {
+        bar.resize(width, bar.sizeHint().height());
+        bar.show();
+        QApplication::processEvents();
+        ASSERT_GT(scroll->maximum(), 0) << width << ": the starters are wider than the bar";
+        // Wherever a wheel leaves the row.
+        for (int value = 0; value <= scroll->maximum(); value += 13) {
+            scroll->setValue(value);
+            EXPECT_TRUE(cut().isEmpty()) << cut().join(u'\n').toStdString();
+        }
+        // The trailing chevron brings the first covered starter to the front, whole, until the
+        // row's end; the leading one goes back the same way to its start.
+        scroll->setValue(0);
+        for (int clicks = 0; scroll->value() < scroll->maximum(); ++clicks) {
+            ASSERT_LT(clicks, 20) << width;
+            const TemplateButton *next = nullptr;
+            for (const TemplateButton *button : bar.buttons()) {
+                if (!next && button->x() + button->width() - scroll->value() > bar.viewport()->width() - 36)
+                    next = button;
+            }
+            ASSERT_NE(next, nullptr);
+            bar.step(true);
+            EXPECT_TRUE(cut().isEmpty()) << cut().join(u'\n').toStdString();
+            const int left = next->x() - scroll->value();
+            EXPECT_TRUE(left >= 0 && left + next->width() <= bar.viewport()->width()
+                && !(bar.leadingFade()->isVisible() && bar.leadingFade()->geometry().right() >= left))
+                << width << ": " << next->text().toStdString() << " shows whole after the step";
+        }
+        for (int clicks = 0; scroll->value() > 0; ++clicks) {
+            ASSERT_LT(clicks, 20) << width;
+            bar.step(false);
+            EXPECT_TRUE(cut().isEmpty()) << cut().join(u'\n').toStdString();
+        }
     }
 }

@@ -57,8 +57,13 @@ TEST(FirstRunTourView, DragSnapDetail)
     };
     const QList<Case> cases = {
         {SnapModifier::shift, SnapModifier::control,
-            "Hold Shift" + first + " Add Control to span multiple zones in one snap."},
-        {SnapModifier::option, SnapModifier::none, "Hold Alt" + first},
+            "Hold Shift" + first + " Add Control to span multiple zones in one snap."
+                + " If your window manager doesn't move a window dragged with Shift held, press it after the drag "
+                  "starts."},
+        {SnapModifier::option, SnapModifier::none,
+            "Hold Alt" + first
+                + " If your window manager doesn't move a window dragged with Alt held, press it after the drag "
+                  "starts."},
         {SnapModifier::none, SnapModifier::command,
             "Hold None" + first + " Add Super to span multiple zones in one snap."},
     };

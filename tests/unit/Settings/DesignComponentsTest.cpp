@@ -4,6 +4,7 @@
 #include "Settings/DSMessage.h"
 #include "Settings/DSToggle.h"
 #include "Settings/DesignComponents.h"
+#include "Settings/PaneCard.h"
 #include "support/UiCheck.h"
 #include "support/LogCursor.h"
 
@@ -224,21 +225,90 @@ TEST(DSPill, ColoursInBothLooks)
     EXPECT_EQ(light.sizeHint(), QSize(metrics.horizontalAdvance(QStringLiteral("x")) + 16, metrics.height() + 6));
 }
 
-TEST(DSSectionHeader, TileStaysAtTheTopWithOrWithoutSubtitle)
+TEST(DSSectionHeader, TheTitleSitsOnTheTilesCentreLineWithOrWithoutSubtitle)
 {
     const QString longText = QStringLiteral(
-        "A subtitle long enough to need several lines at this width, so the header grows downwards and the icon "
-        "tile must stay level with the title instead of drifting to the middle.");
-    for (const std::optional<QString> &subtitle : {std::optional<QString>(), std::optional<QString>(longText)}) {
-        DSSectionHeader header(Symbol::GearshapeFill, QStringLiteral("General"), subtitle);
-        layOut(&header, 320);
-        EXPECT_EQ(header.iconTile()->size(), QSize(30, 30));
-        EXPECT_EQ(header.iconTile()->y(), 0);
-        EXPECT_EQ(header.titleLabel()->y(), 0);
-        EXPECT_EQ(header.subtitleLabel() != nullptr, subtitle.has_value());
-        EXPECT_TRUE(UiCheck::clippedTexts(&header).isEmpty())
-            << UiCheck::clippedTexts(&header).join('\n').toStdString();
+        "A subtitle long enough to need several lines at this width, so the header grows downwards and the title "
+        "must stay on the icon tile's centre line instead of drifting with the text block.");
+    for (const QPalette &palette : {lightPalette(), darkPalette()}) {
+        for (const std::optional<QString> &subtitle : {std::optional<QString>(), std::optional<QString>(longText)}) {
+            DSSectionHeader header(Symbol::GearshapeFill, QStringLiteral("General"), subtitle);
+            header.setPalette(palette);
+            layOut(&header, 320);
+            EXPECT_EQ(header.iconTile()->size(), QSize(30, 30));
+            EXPECT_EQ(header.iconTile()->y(), 0);
+            EXPECT_EQ(header.subtitleLabel() != nullptr, subtitle.has_value());
+            EXPECT_TRUE(UiCheck::clippedTexts(&header).isEmpty())
+                << UiCheck::clippedTexts(&header).join('\n').toStdString();
+
+            // Read from the pixels: the rows the tile fills and the rows the title's letters
+            // cover ("General" has no descender, so its ink runs from the cap line to the
+            // baseline).
+            QImage shot(header.size(), QImage::Format_RGB32);
+            shot.fill(palette.color(QPalette::Window));
+            header.render(&shot);
+            const QRgb ground = palette.color(QPalette::Window).rgb();
+            const QRgb ink = palette.color(QPalette::WindowText).rgb();
+            const auto near = [](QRgb a, QRgb b, int within) {
+                return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
+                    <= within;
+            };
+            int tileTop = -1, tileBottom = -1, inkTop = -1, inkBottom = -1;
+            const QRect title = header.titleLabel()->geometry();
+            for (int y = 0; y < shot.height(); ++y) {
+                if (!near(shot.pixel(2, y), ground, 6)) {
+                    tileTop = tileTop < 0 ? y : tileTop;
+                    tileBottom = y;
+                }
+                for (int x = title.left(); x <= title.right() && y <= title.bottom(); ++x) {
+                    if (near(shot.pixel(x, y), ink, 120)) {
+                        inkTop = inkTop < 0 ? y : inkTop;
+                        inkBottom = y;
+                        break;
+                    }
+                }
+            }
+            ASSERT_GE(tileTop, 0);
+            ASSERT_GE(inkTop, 0);
+            const double tileCentre = (tileTop + tileBottom) / 2.0;
+            const double titleCentre = (inkTop + inkBottom) / 2.0;
+            EXPECT_NEAR(titleCentre, tileCentre, 1.0)
+                << "tile rows " << tileTop << "–" << tileBottom << ", title ink rows " << inkTop << "–" << inkBottom
+                << (subtitle ? " with a subtitle" : "");
+        }
     }
+}
+
+TEST(PaneCard, ARuleGoesAndComesWithTheRowBelowIt)
+{
+    // The rules the card shows under its heading and between its rows.
+    const auto shownRules = [](PaneCard &card) {
+        const QList<DSHairline *> rules = card.findChildren<DSHairline *>();
+        return std::count_if(rules.cbegin(), rules.cend(), [&](DSHairline *rule) { return rule->isVisibleTo(&card); });
+    };
+    PaneCard card(Symbol::GearshapeFill, QStringLiteral("Card"), QStringLiteral("What the card is for."));
+    auto *first = new QWidget;
+    auto *note = new QWidget;
+    auto *last = new QWidget;
+    for (QWidget *row : {first, note, last})
+        row->setFixedHeight(20);
+    card.addRow(first);
+    note->hide(); // hidden before it joins, as a page hides a note it shows only at times
+    card.addRow(note);
+    card.addRow(last);
+    layOut(&card, 320);
+    // Under the heading, and between the first and the last row: none for the hidden note.
+    EXPECT_EQ(shownRules(card), 2);
+    note->show();
+    EXPECT_EQ(shownRules(card), 3);
+    last->hide();
+    EXPECT_EQ(shownRules(card), 2);
+
+    PaneCard bare;
+    bare.addRow(new QWidget);
+    EXPECT_EQ(bare.header(), nullptr);
+    layOut(&bare, 320);
+    EXPECT_EQ(shownRules(bare), 0) << "a card without a heading starts with its first row";
 }
 
 TEST(DSFormRow, LongHelperWrapsAndTheControlStaysCentred)

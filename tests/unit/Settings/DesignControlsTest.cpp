@@ -3,6 +3,7 @@
 #include "Settings/DesignControls.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SettingsSidebarRow.h"
+#include "Settings/SymbolIcon.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -146,6 +147,48 @@ TEST_F(DesignControls, SearchFieldClearsWithEscapeAndItsButton)
     EXPECT_TRUE(field.text().isEmpty());
     EXPECT_EQ(changed.count(), 3 + 1 + 1 + 1);
     EXPECT_TRUE(UiCheck::unnamedControls(&field).isEmpty());
+}
+
+TEST_F(DesignControls, AButtonsSymbolStandsClearOfItsWords)
+{
+    // Read from the pixels: the columns the symbol inks, then a gap of the button's own fill,
+    // then the words; in both looks and for symbols that fill their square to different extents.
+    const UiCheck::AppStyle style;
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        for (Symbol symbol : {Symbol::Plus, Symbol::CameraViewfinder, Symbol::PlusRectangle, Symbol::Trash}) {
+            QPushButton button(QStringLiteral("Add Zone"));
+            UiCheck::applyScheme(&button, scheme);
+            SymbolIcon::follow(&button, symbol, 14, &SymbolIcon::primaryInk);
+            button.resize(button.sizeHint());
+            const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int row = image.height() / 2;
+            const QRgb fill = image.pixel(4, row);
+            QList<bool> inked;
+            for (int x = 0; x < image.width(); ++x) {
+                bool ink = false;
+                for (int y = row - 6; y <= row + 6; ++y) {
+                    const QRgb c = image.pixel(x, y);
+                    ink = ink
+                        || std::abs(qRed(c) - qRed(fill)) + std::abs(qGreen(c) - qGreen(fill))
+                                + std::abs(qBlue(c) - qBlue(fill))
+                            > 90;
+                }
+                inked << ink;
+            }
+            // The first run of ink is the symbol; the gap after it runs to the first letter.
+            int x = 6;
+            while (x < image.width() && !inked[x])
+                ++x;
+            while (x < image.width() && inked[x])
+                ++x;
+            const int symbolEnd = x;
+            while (x < image.width() && !inked[x])
+                ++x;
+            EXPECT_GE(x - symbolEnd, 6) << Symbols::name(symbol).toStdString() << " in "
+                                        << (scheme == Appearance::Scheme::Dark ? "dark" : "light") << ": "
+                                        << x - symbolEnd << " px between the symbol and the words";
+        }
+    }
 }
 
 TEST_F(DesignControls, AFocusRingShowsWhereTheKeyboardMovedTheFocusNotAfterAClickOrAClosingMenu)

@@ -147,7 +147,7 @@ TEST(DesignGallery, EveryViewAndControlInBothLooks)
     const auto restore = qScopeGuard([was = DSAnimation::enabled()] { DSAnimation::setEnabled(was); });
     DSAnimation::setEnabled(false);
     std::unique_ptr<QWidget> gallery(makeGallery());
-    UiCheck::screenshot(gallery.get(), QSize(720, 1000), QStringLiteral("design-gallery"));
+    UiCheck::screenshot(gallery.get(), QSize(720, 1040), QStringLiteral("design-gallery"));
     const QStringList faults = UiCheck::allFaults(gallery.get());
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }

@@ -197,8 +197,8 @@ TEST_F(DiagnosticsViewTest, Screenshots)
     view->exportButton()->click();
     actions.finish(success("/chosen/Paneloom-Diagnostics-2026-12-16"));
     EXPECT_EQ(UiCheck::allFaults(view.get()), QStringList());
-    UiCheck::screenshot(view.get(), QSize(640, 560), QStringLiteral("diagnostics-result"));
+    UiCheck::screenshot(view.get(), QSize(640, 700), QStringLiteral("diagnostics-result"));
     view->exportButton()->click();
     actions.finish(failure());
-    UiCheck::screenshot(view.get(), QSize(640, 560), QStringLiteral("diagnostics-error"));
+    UiCheck::screenshot(view.get(), QSize(640, 700), QStringLiteral("diagnostics-error"));
 }

@@ -1,3 +1,4 @@
+#include "Settings/DesignSystem.h"
 #include "Settings/SceneSheets.h"
 #include "Settings/SessionsView.h"
 #include "support/SettingsPageFixture.h"
@@ -194,4 +195,43 @@ TEST_F(SessionsViewTest, LooksRight)
     ASSERT_TRUE(sheet);
     sheet->field()->setText(QStringLiteral("Morning"));
     UiCheck::screenshot(sheet, QSize(380, sheet->sizeHint().height()), QStringLiteral("scene-capture-sheet"));
+}
+
+TEST_F(SessionsViewTest, TheMoreButtonShowsOnlyItsSymbolAndSaveIsTheSheetsProminentButton)
+{
+    const UiCheck::AppStyle style;
+    sessions->upsert(scene(QStringLiteral("Focus"), {window("a")}));
+    QApplication::processEvents();
+    ASSERT_EQ(page()->rows().size(), 1);
+    auto *more = page()->rows().first()->findChild<QToolButton *>(QStringLiteral("more"));
+    ASSERT_TRUE(more && more->menu());
+    // The same button without a menu, drawn beside it: a menu adds no arrow to the symbol.
+    QToolButton plain(more->parentWidget());
+    plain.setAutoRaise(true);
+    plain.setIcon(more->icon());
+    plain.resize(more->size());
+    const QImage withMenu = more->grab().toImage();
+    const QImage withoutMenu = plain.grab().toImage();
+    EXPECT_EQ(withMenu, withoutMenu) << "the menu's arrow strays under the symbol";
+
+    // Return saves, and the sheet says so by its accent fill on Save alone.
+    page()->saveSceneButton()->click();
+    SceneNameSheet *sheet = page()->openSheet();
+    ASSERT_TRUE(sheet);
+    sheet->resize(380, sheet->sizeHint().height());
+    sheet->show();
+    QApplication::processEvents();
+    QPushButton *cancel = nullptr;
+    for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+        if (button != sheet->saveButton())
+            cancel = button;
+    }
+    ASSERT_TRUE(cancel);
+    EXPECT_TRUE(sheet->saveButton()->isDefault());
+    const auto middle = [](QPushButton *button) {
+        return button->grab().toImage().pixelColor(6, button->height() / 2);
+    };
+    const QColor accent = DS::accentFill(sheet->palette());
+    EXPECT_EQ(middle(sheet->saveButton()).rgb(), accent.rgb());
+    EXPECT_NE(middle(cancel).rgb(), accent.rgb());
 }

@@ -1,15 +1,20 @@
 #include "Settings/CardList.h"
 #include "Settings/DSAnimation.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/PaneCard.h"
 #include "Settings/ProfileRow.h"
 #include "Settings/SettingsSidebar.h"
 #include "Settings/SettingsSidebarRow.h"
 #include "Settings/SettingsView.h"
+#include "Settings/SpacesView.h"
 #include "support/SimulatedTiling.h"
 #include "support/UiCheck.h"
 #include "support/ViewStores.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -38,7 +43,8 @@ protected:
             s.store.upsert(AppRule{QUuid::createUuid(), QStringLiteral("org.example.app%1").arg(i),
                 QStringLiteral("App %1").arg(i), i % 2 == 0, std::nullopt});
             s.store.addProfileCopyingActiveBindings(QStringLiteral("Profile %1").arg(i), false);
-            s.sessions.upsert(WindowSession{QUuid::createUuid(), QStringLiteral("Scene %1").arg(i),
+            s.sessions.upsert(WindowSession{QUuid::createUuid(),
+                i == 0 ? QStringLiteral("Wednesday afternoon with the review windows") : QStringLiteral("Scene %1").arg(i),
                 QDateTime(QDate(2026, 3, 1), QTime(9, i)), {}, false});
         }
         view = std::make_unique<SettingsView>(SettingsView::Inputs{s.preferences, s.permission, s.hotkeys, s.store,
@@ -305,5 +311,113 @@ TEST_F(SettingsPageShots, AListGrowsInThePagesOneScrollAreaAndShowsAnItemAddedWh
             [&] { return viewport->rect().contains(QRect(added->mapTo(viewport, QPoint(0, 0)), added->size())); },
             5000))
             << int(c.section) << ": the page scrolls the new card into view";
+    }
+}
+
+TEST_F(SettingsPageShots, SixteenWorkspacesGrowInThePagesOneScrollBarAndEveryTabStopHasAName)
+{
+    PlatformScreen screen;
+    screen.name = QStringLiteral("DP-1");
+    screen.frame = screen.visibleFrame = QRectF(0, 0, 1920, 1080);
+    screen.primary = true;
+    s.sim.setScreens({screen});
+    s.displays.refresh();
+    s.sim.setDesktopCount(16);
+    s.scheduler.advance(std::chrono::milliseconds(10));
+    ASSERT_EQ(s.displays.screens().size(), 1);
+
+    show(SettingsSection::spaces, Appearance::Scheme::Light);
+    view->resize(1100, 950);
+    QApplication::processEvents();
+    ASSERT_NE(view->page(), nullptr);
+    EXPECT_TRUE(view->page()->findChildren<QAbstractScrollArea *>().isEmpty())
+        << "the workspaces scroll in the settings page, not in a box of their own";
+    // All sixteen rows are laid out in the page, which is as long as they need: the window's
+    // one scroll bar reaches the last of them.
+    const QString uuid = s.displays.screens().first().displayUUID.value_or(QString());
+    auto *spaces = qobject_cast<SpacesView *>(view->page());
+    ASSERT_NE(spaces, nullptr);
+    QComboBox *last = spaces->picker(uuid, 16);
+    ASSERT_NE(last, nullptr);
+    QScrollArea *area = view->scrollArea();
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "sixteen rows are longer than the window";
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    QWidget *viewport = area->viewport();
+    EXPECT_TRUE(viewport->rect().contains(QRect(last->mapTo(viewport, QPoint(0, 0)), last->size())))
+        << "the last workspace's picker is in view at the end of the page";
+
+    // Round the window by Tab from the Workspaces row of the sidebar: every stop is named.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QWidget *start = view->sidebar()->sectionRow(SettingsSection::spaces);
+    start->setFocus(Qt::TabFocusReason);
+    QStringList unnamed;
+    QSet<QWidget *> reached;
+    for (int press = 0; press < 200; ++press) {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || reached.contains(focused))
+            break;
+        reached.insert(focused);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(focused);
+        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 \"%2\"").arg(QLatin1String(focused->metaObject()->className()),
+                focused->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_GT(reached.size(), 16) << "the walk reaches the sixteen pickers";
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+}
+
+TEST_F(SettingsPageShots, EveryPagesCardsStartTheirContentAtOneInset)
+{
+    // Read from the pixels of each card the page puts in its column: the first column and the
+    // first row whose pixels stand out from the card's own fill (a heading's icon tile, a rule, a
+    // listed card's border, a status badge) lie one inset in from the card's edge.
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        for (const auto &[section, name] : sections) {
+            show(section, scheme);
+            ASSERT_NE(view->page(), nullptr) << name;
+            QList<PaneCard *> cards;
+            for (PaneCard *card : view->page()->findChildren<PaneCard *>()) {
+                // Only the page's own cards, not cards inside cards.
+                bool nested = false;
+                for (QWidget *w = card->parentWidget(); w && w != view->page(); w = w->parentWidget())
+                    nested = nested || qobject_cast<DSCard *>(w);
+                if (!nested && card->isVisibleTo(view->page()))
+                    cards.append(card);
+            }
+            ASSERT_FALSE(cards.isEmpty()) << name << ": the page is made of the settings' cards";
+            const std::string where = std::string(name) + " in " + lookName(scheme).toStdString();
+            // No page is wider than the window leaves it: its column keeps its margins.
+            EXPECT_LE(view->scrollArea()->widget()->width(), view->scrollArea()->viewport()->width()) << where;
+            EXPECT_TRUE(view->page()->findChildren<QGroupBox *>().isEmpty()) << where;
+            for (PaneCard *card : cards) {
+                const QImage image = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                // The fill, below the top edge's middle.
+                const QRgb fill = image.pixel(image.width() / 2, 6);
+                const auto stands = [&](int x, int y) {
+                    const QRgb c = image.pixel(x, y);
+                    return std::abs(qRed(c) - qRed(fill)) + std::abs(qGreen(c) - qGreen(fill))
+                        + std::abs(qBlue(c) - qBlue(fill))
+                        > 24;
+                };
+                int left = image.width(), top = image.height();
+                // Clear of the card's own border and of its rounded corners (16 px squares).
+                const int corner = 16;
+                for (int y = 4; y < image.height() - 4; ++y) {
+                    for (int x = 4; x < image.width() - 4; ++x) {
+                        const bool inCorner = (x < corner || x >= image.width() - corner)
+                            && (y < corner || y >= image.height() - corner);
+                        if (!inCorner && stands(x, y)) {
+                            left = std::min(left, x);
+                            top = std::min(top, y);
+                        }
+                    }
+                }
+                EXPECT_EQ(left, PaneCard::inset) << where << ": content starts " << left << " px in from the left";
+                EXPECT_EQ(top, PaneCard::inset) << where << ": content starts " << top << " px down from the top";
+            }
+        }
     }
 }

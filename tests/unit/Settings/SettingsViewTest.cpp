@@ -68,7 +68,7 @@ protected:
     void TearDown() override { DSAnimation::setEnabled(true); }
 
     std::unique_ptr<SettingsView> make(QList<SettingsPage> pages
-        = {{SettingsSection::general, SettingsPageFrame::none, [](SettingsView &) { return tallGeneralPage(); }}})
+        = {{SettingsSection::general, [](SettingsView &) { return tallGeneralPage(); }}})
     {
         auto view = std::make_unique<SettingsView>(SettingsView::Inputs{s.preferences, s.permission, s.hotkeys, s.store,
             s.displays, s.sessions, s.spaceTracker, s.nav, s.scheduler, {}, {},

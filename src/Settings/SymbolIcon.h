@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Settings/Symbols.h"
+
+#include <QColor>
+#include <QPalette>
+
+#include <functional>
+
+class QAbstractButton;
+
+namespace SymbolIcon {
+
+// The colour a button's symbol takes from the button's palette.
+using Ink = std::function<QColor(const QPalette &palette)>;
+
+// Shows `symbol` at `pixels` as `button`'s icon in the colour `ink` picks, and picks it again
+// whenever the button's palette changes, so the icon follows the look (a button made before the
+// window took its dark palette would otherwise keep a dark icon on a dark button).
+void follow(QAbstractButton *button, Symbol symbol, int pixels, Ink ink);
+
+// The two inks the settings' buttons use: the text colour of a button's label, and the quieter
+// one of a bare icon button.
+QColor primaryInk(const QPalette &palette);
+QColor secondaryInk(const QPalette &palette);
+
+} // namespace SymbolIcon

@@ -80,10 +80,11 @@ TEST(ChordTexts, TheTipsTheShortcutsPageAndThePickersReadCtrlAltAndShift)
     const auto general = AccessibleTree::findNamed(pid, QStringLiteral("General"), QStringLiteral("radio button"));
     ASSERT_TRUE(general) << AccessibleTree::dump(pid).toStdString();
     ASSERT_NO_FATAL_FAILURE(click(*general));
-    // A picker reads as the key it shows.
+    // A picker's choice reads as the key it shows.
     for (const QString &key : {QStringLiteral("Shift"), QStringLiteral("Control")}) {
-        EXPECT_TRUE(AccessibleTree::findNamed(pid, key, QStringLiteral("combo box")))
-            << key.toStdString() << "\n"
+        EXPECT_TRUE(AccessibleTree::find(pid, [&](const AccessibleTree::Element &e) {
+            return e.role == QLatin1String("combo box") && e.value == key;
+        })) << key.toStdString() << "\n"
             << AccessibleTree::dump(pid).toStdString();
     }
     tree = AccessibleTree::dump(pid);

@@ -13,18 +13,18 @@
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/DSHairline.h"
+#include "Settings/DSMessage.h"
+#include "Settings/DSNameSheet.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -162,22 +162,10 @@ void LayoutEditorView::updateActions()
 QDialog *LayoutEditorView::renameDialog(
     const QString &title, std::function<void()> commit, std::function<void()> cancel)
 {
-    auto *dialog = new QDialog(this);
-    dialog->setWindowTitle(title);
-    dialog->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *field = new QLineEdit(m_state->renameDraft(), dialog);
-    field->setPlaceholderText(L10n::text("Name"));
-    field->setAccessibleName(L10n::text("Name"));
-    layout->addWidget(field);
-    auto *buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(QDialogButtonBox::Cancel)->setText(L10n::text("Cancel"));
-    QPushButton *rename = buttons->addButton(L10n::text("Rename"), QDialogButtonBox::AcceptRole);
-    rename->setDefault(true);
-    layout->addWidget(buttons);
-    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setRenameDraft(text); });
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    // The commits judge a blank name themselves: a layout keeps its name, a zone loses its own.
+    auto *dialog = new DSNameSheet(
+        this, {title, QString(), L10n::text("Name"), L10n::text("Rename")}, m_state->renameDraft(), DSNameSheet::Blank::Allowed);
+    connect(dialog->field(), &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setRenameDraft(text); });
     // The button's action runs first; any way of closing then clears the target.
     connect(dialog, &QDialog::finished, this,
         [this, dialog, commit = std::move(commit), cancel = std::move(cancel)](int result) {
@@ -239,10 +227,8 @@ void LayoutEditorView::presentAlerts()
             L10n::text("Rename Zone"), [&s] { s.commitZoneRename(); }, [&s] { s.setZoneRenameTarget(std::nullopt); });
     } else if (s.importErrorMessage()) {
         kind = Alert::importError;
-        auto *box = new QMessageBox(QMessageBox::Warning, L10n::text("Couldn't import layouts"),
-            *s.importErrorMessage(), QMessageBox::NoButton, this);
-        box->setTextFormat(Qt::PlainText);
-        box->addButton(L10n::text("OK"), QMessageBox::RejectRole);
+        const QString title = L10n::text("Couldn't import layouts");
+        auto *box = new DSMessage(title, title, *s.importErrorMessage(), {{L10n::text("OK"), DSMessage::Role::Cancel}}, this);
         box->setWindowModality(Qt::WindowModal);
         connect(box, &QDialog::finished, this, [this, box, &s] {
             if (m_openAlert == box)

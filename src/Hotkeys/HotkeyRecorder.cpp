@@ -5,6 +5,7 @@
 #include "Localization/L10n.h"
 #include "Logging/Log.h"
 #include "Platform/KeyboardLayout.h"
+#include "Settings/DSMessage.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/Symbols.h"
 
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -128,16 +128,15 @@ bool isModifierKey(int key)
     }
 }
 
-void presentMessageBox(QWidget *parent, const QString &title, const QString &message, const QString &destructiveTitle,
+void presentAlert(QWidget *parent, const QString &title, const QString &message, const QString &destructiveTitle,
     std::function<void(bool)> done)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent);
+    auto *box = new DSMessage(title, title, message,
+        {{destructiveTitle, DSMessage::Role::Destructive}, {L10n::text("Cancel"), DSMessage::Role::Cancel}}, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *destructive = box->addButton(destructiveTitle, QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
-    QObject::connect(box, &QMessageBox::finished, box,
-        [box, destructive, done = std::move(done)] { done(box->clickedButton() == destructive); });
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QDialog::finished, box,
+        [done = std::move(done)](int result) { done(result == QDialog::Accepted); });
     box->open();
 }
 
@@ -147,7 +146,7 @@ HotkeyRecorder::HotkeyRecorder(HotkeyBindings &bindings, const HotkeyAction &act
     : QWidget(parent)
     , m_bindings(bindings)
     , m_action(action)
-    , m_presentAlert(presentMessageBox)
+    , m_presentAlert(presentAlert)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

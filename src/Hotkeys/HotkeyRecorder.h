@@ -43,7 +43,7 @@ public:
     };
 
     // Shows the confirmation and calls `done` once: true for the destructive button, false for
-    // cancel. The default presenter opens a window-modal message box.
+    // cancel. The default presenter opens a window-modal alert.
     using AlertPresenter = std::function<void(QWidget *parent, const QString &title, const QString &message,
         const QString &destructiveTitle, std::function<void(bool)> done)>;
 

@@ -286,6 +286,11 @@ QColor green(const QPalette &palette)
     return isDark(palette) ? QColor(0x30, 0xD1, 0x58) : QColor(0x34, 0xC7, 0x59);
 }
 
+QColor red(const QPalette &palette)
+{
+    return isDark(palette) ? QColor(0xFF, 0x45, 0x3A) : QColor(0xFF, 0x3B, 0x30);
+}
+
 namespace {
 
 // Coloured words stand on the window or a card, not on tinted surfaces, and as opaque colours they

@@ -72,6 +72,9 @@ QColor orange(const QPalette &palette);
 QColor green(const QPalette &palette);
 QColor orangeText(const QPalette &palette);
 QColor greenText(const QPalette &palette);
+// The colour of what destroys something ("Delete"); its words on a button are
+// `DesignStyle::destructiveText`.
+QColor red(const QPalette &palette);
 // Background materials; there is no blur behind our windows, so they are flat.
 QColor ultraThinMaterial(const QPalette &palette);
 QColor regularMaterial(const QPalette &palette);

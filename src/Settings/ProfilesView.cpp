@@ -1,12 +1,10 @@
 #include "Settings/ProfilesView.h"
 
 #include "Display/DisplayManager.h"
-#include "Editor/ProminentButton.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
 #include "Settings/CardList.h"
-#include "Settings/DSLabel.h"
 #include "Settings/EmptyStateView.h"
 #include "Settings/PaneCard.h"
 #include "Settings/RetireWidget.h"
@@ -19,10 +17,7 @@
 #include "Settings/SymbolView.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -137,40 +132,17 @@ void ProfilesView::openRename(const DisplayProfile &profile)
 {
     if (m_renameAlert)
         return;
-    auto *alert = new QDialog(this);
+    auto *alert = new DSNameSheet(this, {L10n::text("Rename Profile"), QString(), L10n::text("Name"), L10n::text("Rename")},
+        profile.name, DSNameSheet::Blank::Allowed);
     m_renameAlert = alert;
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowTitle(L10n::text("Rename Profile"));
-    alert->setWindowModality(Qt::WindowModal);
-    // As wide and as spaced as the scenes' name sheets.
-    alert->setFixedWidth(380);
-    auto *column = new QVBoxLayout(alert);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    auto *title = new DSLabel(L10n::text("Rename Profile"), DS::headline(), DSLabel::Tone::Primary, alert);
-    column->addWidget(title);
-    auto *field = new QLineEdit(profile.name, alert);
-    field->setPlaceholderText(L10n::text("Name"));
-    field->setAccessibleName(L10n::text("Name"));
-    field->selectAll();
-    column->addWidget(field);
-    auto *buttons = new QDialogButtonBox(alert);
-    buttons->addButton(QDialogButtonBox::Cancel);
-    // Return renames; the button says so by its accent fill.
-    auto *rename = new ProminentButton(L10n::text("Rename"), alert);
-    buttons->addButton(rename, QDialogButtonBox::AcceptRole);
-    rename->setDefault(true);
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, alert, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, alert, &QDialog::accept);
     const QUuid id = profile.id;
-    connect(alert, &QDialog::accepted, this, [this, id, field] {
-        const QString name = field->text().trimmed();
-        if (!name.isEmpty())
-            m_store.renameProfile(id, name);
+    // A blank name leaves the profile as it was.
+    connect(alert, &QDialog::accepted, this, [this, id, alert] {
+        if (!alert->name().isEmpty())
+            m_store.renameProfile(id, alert->name());
     });
     alert->open();
-    field->setFocus();
 }
 
 void ProfilesView::openDelete(const DisplayProfile &profile)
@@ -178,20 +150,13 @@ void ProfilesView::openDelete(const DisplayProfile &profile)
     if (m_deleteAlert)
         return;
     const QString title = L10n::text("Delete profile %1?").arg(profile.name);
-    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    auto *alert = new DSMessage(title, title,
+        L10n::text("Bindings in this profile will be removed. Saved layouts and window sessions are unaffected."),
+        {{L10n::text("Delete"), DSMessage::Role::Destructive}, {L10n::text("Cancel"), DSMessage::Role::Cancel}}, this);
     m_deleteAlert = alert;
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(
-        L10n::text("Bindings in this profile will be removed. Saved layouts and window sessions are unaffected."));
-    QPushButton *remove = alert->addButton(L10n::text("Delete"), QMessageBox::DestructiveRole);
-    alert->addButton(QMessageBox::Cancel);
-    alert->setDefaultButton(QMessageBox::Cancel);
     alert->setWindowModality(Qt::WindowModal);
     const QUuid id = profile.id;
-    connect(alert, &QMessageBox::finished, this, [this, alert, remove, id] {
-        if (alert->clickedButton() == remove)
-            m_store.deleteProfile(id);
-    });
+    connect(alert, &QDialog::accepted, this, [this, id] { m_store.deleteProfile(id); });
     alert->open();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Models/DisplayProfile.h"
+#include "Settings/DSMessage.h"
+#include "Settings/DSNameSheet.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <QMessageBox>
-#include <QDialog>
 
 class CardList;
 class DSToggle;
@@ -38,8 +38,8 @@ public:
     QPushButton *createFromCurrentButton() const { return m_fromCurrent; }
     QPushButton *addEmptyButton() const { return m_addEmpty; }
     // The open rename and delete alerts, if any.
-    QDialog *renameAlert() const { return m_renameAlert; }
-    QMessageBox *deleteAlert() const { return m_deleteAlert; }
+    DSNameSheet *renameAlert() const { return m_renameAlert; }
+    DSMessage *deleteAlert() const { return m_deleteAlert; }
 
     void addProfileFromCurrent();
     void openRename(const DisplayProfile &profile);
@@ -57,6 +57,6 @@ private:
     QList<ProfileRow *> m_rows;
     QPushButton *m_fromCurrent;
     QPushButton *m_addEmpty;
-    QPointer<QDialog> m_renameAlert;
-    QPointer<QMessageBox> m_deleteAlert;
+    QPointer<DSNameSheet> m_renameAlert;
+    QPointer<DSMessage> m_deleteAlert;
 };

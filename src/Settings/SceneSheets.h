@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QDialog>
-#include <QString>
+#include "Settings/DSNameSheet.h"
 
 #include <functional>
 
-class QLineEdit;
-class QPushButton;
-
-// The sheet that names a scene: "Save Scene" for a new one, "Rename Scene" for a saved one. The
-// field starts with the given name, selected and focused; "Save" (the default button) is
-// disabled while the name is blank and hands the name, trimmed, to `onSave` before closing.
-class SceneNameSheet : public QDialog
+// The sheet that names a scene: "Save Scene" for a new one, "Rename Scene" for a saved one. "Save"
+// is disabled while the name is blank and hands the name, trimmed, to `onSave` as the sheet
+// closes.
+class SceneNameSheet : public DSNameSheet
 {
     Q_OBJECT
 
@@ -25,20 +21,11 @@ public:
     // The current date and time in the locale's short date and time forms.
     static QString suggestedName();
 
-    QLineEdit *field() const { return m_field; }
-    QPushButton *saveButton() const { return m_save; }
+    QPushButton *saveButton() const { return confirmButton(); }
     // Saves when the trimmed name is not empty; otherwise nothing happens and the sheet stays.
-    void submit();
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    void submit() { accept(); }
 
 private:
-    SceneNameSheet(QWidget *parent, const QString &title, const QString &description, const QString &placeholder,
-        const QString &initialName, std::function<void(const QString &)> onSave);
-
-    QString m_initialName;
-    std::function<void(const QString &)> m_onSave;
-    QLineEdit *m_field;
-    QPushButton *m_save;
+    SceneNameSheet(QWidget *parent, const Texts &texts, const QString &initialName,
+        std::function<void(const QString &)> onSave);
 };

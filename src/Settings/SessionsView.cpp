@@ -5,6 +5,7 @@
 #include "Persistence/SessionStore.h"
 #include "Settings/CardList.h"
 #include "Settings/DSLabel.h"
+#include "Settings/DSMessage.h"
 #include "Settings/EmptyStateView.h"
 #include "Settings/PaneCard.h"
 #include "Settings/RetireWidget.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
@@ -211,22 +211,13 @@ void SessionsView::openDelete(const WindowSession &scene)
 {
     if (m_sheet || m_deleteAlert)
         return;
-    auto *alert = new QMessageBox(QMessageBox::Warning, L10n::text("Delete this scene?"),
-        L10n::text("Delete this scene?"), QMessageBox::NoButton, this);
+    const QString title = L10n::text("Delete this scene?");
+    auto *alert = new DSMessage(title, title, L10n::text("\"%1\" will be permanently removed.").arg(scene.name),
+        {{L10n::text("Cancel"), DSMessage::Role::Cancel}, {L10n::text("Delete"), DSMessage::Role::Destructive}}, this);
     m_deleteAlert = alert;
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setTextFormat(Qt::PlainText);
-    // The message holds the scene's name: escaped, it shows as written.
-    alert->setInformativeText(
-        Qt::convertFromPlainText(L10n::text("\"%1\" will be permanently removed.").arg(scene.name)));
-    QPushButton *remove = alert->addButton(L10n::text("Delete"), QMessageBox::DestructiveRole);
-    alert->addButton(QMessageBox::Cancel);
-    alert->setDefaultButton(QMessageBox::Cancel);
     alert->setWindowModality(Qt::WindowModal);
     const QUuid id = scene.id;
-    connect(alert, &QMessageBox::finished, this, [this, alert, remove, id] {
-        if (alert->clickedButton() == remove)
-            m_store.deleteSession(id);
-    });
+    connect(alert, &QDialog::accepted, this, [this, id] { m_store.deleteSession(id); });
     alert->open();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Settings/DSMessage.h"
 #include "Settings/SceneSheets.h"
 #include "Models/WindowSession.h"
 
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 #include <QDialog>
-#include <QMessageBox>
 
 #include <functional>
 
@@ -36,7 +36,7 @@ public:
     QPushButton *saveSceneButton() const { return m_save; }
     // The open sheet or alert, if any.
     SceneNameSheet *openSheet() const { return m_sheet; }
-    QMessageBox *deleteAlert() const { return m_deleteAlert; }
+    DSMessage *deleteAlert() const { return m_deleteAlert; }
 
     void openCapture();
     void openRename(const WindowSession &scene);
@@ -52,5 +52,5 @@ private:
     QList<QWidget *> m_rows;
     QPushButton *m_save;
     QPointer<SceneNameSheet> m_sheet;
-    QPointer<QMessageBox> m_deleteAlert;
+    QPointer<DSMessage> m_deleteAlert;
 };

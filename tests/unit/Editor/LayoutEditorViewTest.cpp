@@ -7,6 +7,7 @@
 #include "Editor/LayoutEditorView.h"
 #include "Editor/TemplatesBar.h"
 #include "Editor/ZoneInspector.h"
+#include "Settings/DSMessage.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -170,10 +170,10 @@ TEST_F(EditorPage, RenameAlertsCommitTheirDraftAndCloseWithTheirTarget)
 
     // The import error shows its text as it stands; closing clears it.
     s.setImportErrorMessage(QStringLiteral("<b>bad</b> file"));
-    auto *box = qobject_cast<QMessageBox *>(p.openAlert());
+    auto *box = qobject_cast<DSMessage *>(p.openAlert());
     ASSERT_TRUE(box);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Couldn't import layouts"));
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), QStringLiteral("<b>bad</b> file"));
     box->reject();
     EXPECT_FALSE(s.importErrorMessage());
 }

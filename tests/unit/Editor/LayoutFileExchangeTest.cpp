@@ -1,12 +1,12 @@
 #include "EditorFixture.h"
 #include "Editor/LayoutBundle.h"
 #include "Editor/LayoutEditorView.h"
+#include "Settings/DSMessage.h"
 #include "support/Settle.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QTest>
 
 namespace {
@@ -123,7 +123,7 @@ TEST_F(LayoutFileExchange, ThePageOpensThePanelsForItsShortcuts)
     panel->selectFile(writeFile(QStringLiteral("empty.json"), "[]"));
     static_cast<QDialog *>(panel)->accept();
     settle();
-    auto *alert = qobject_cast<QMessageBox *>(view.openAlert());
+    auto *alert = qobject_cast<DSMessage *>(view.openAlert());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), QStringLiteral("The file didn't contain any layouts."));
 }

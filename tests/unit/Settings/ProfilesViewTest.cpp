@@ -14,7 +14,6 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -173,11 +172,12 @@ TEST_F(ProfilesViewTest, DeleteAsksAndTheOnlyProfileCannotGo)
     EXPECT_TRUE(row(0)->findChild<QToolButton *>(QStringLiteral("delete"))->isEnabled());
 
     trash->click();
-    QMessageBox *alert = page()->deleteAlert();
+    DSMessage *alert = page()->deleteAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(text(alert->text()), "Delete profile <b>Work</b> & Co?");
-    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
-    alert->button(QMessageBox::Cancel)->click();
+    EXPECT_EQ(text(alert->heading()), "Delete profile <b>Work</b> & Co?");
+    EXPECT_EQ(text(alert->text()),
+        "Bindings in this profile will be removed. Saved layouts and window sessions are unaffected.");
+    alert->button(DSMessage::Role::Cancel)->click();
     settle();
     EXPECT_EQ(store->profiles().size(), 2);
 

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -162,10 +161,11 @@ TEST_F(SessionsViewTest, RowsRunRenameFlagAndDelete)
     QList<QUuid> deleted;
     QObject::connect(sessions.get(), &SessionStore::sessionDeleted, sessions.get(), [&](const QUuid &id) { deleted.append(id); });
     triggerMenu(page()->rows().first(), QStringLiteral("Delete"));
-    QMessageBox *alert = page()->deleteAlert();
+    DSMessage *alert = page()->deleteAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(text(alert->text()), "Delete this scene?");
-    alert->button(QMessageBox::Cancel)->click();
+    EXPECT_EQ(text(alert->heading()), "Delete this scene?");
+    EXPECT_EQ(text(alert->text()), "\"Evening\" will be permanently removed.");
+    alert->button(DSMessage::Role::Cancel)->click();
     settle();
     EXPECT_EQ(sessions->sessions().size(), 2);
 

@@ -1,5 +1,6 @@
 #include "Permissions/FirstRunTourView.h"
 
+#include "Editor/ProminentButton.h"
 #include "Hotkeys/HotkeyAction.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Localization/L10n.h"
@@ -113,7 +114,9 @@ FirstRunTourView::FirstRunTourView(
         DS::footnote(), DSLabel::Tone::Secondary, this);
     footer->addWidget(footnote);
     footer->addStretch(1);
-    m_gotIt = new QPushButton(L10n::text("Got it"), this);
+    // The window's one way on: prominent, and Return presses it.
+    m_gotIt = new ProminentButton(L10n::text("Got it"), this);
+    m_gotIt->setMinimumHeight(32);
     m_gotIt->setDefault(true);
     m_gotIt->setAutoDefault(true);
     footer->addWidget(m_gotIt);

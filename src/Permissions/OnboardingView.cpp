@@ -1,5 +1,6 @@
 #include "Permissions/OnboardingView.h"
 
+#include "Editor/ProminentButton.h"
 #include "Localization/L10n.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Settings/DSHairline.h"
@@ -62,7 +63,9 @@ OnboardingView::OnboardingView(AccessibilityPermission &permission, Preferences 
     root->addLayout(explanation);
 
     auto *actions = new QHBoxLayout;
-    m_recheck = new QPushButton(L10n::text("Recheck"), this);
+    // The window's one action, so the prominent one.
+    m_recheck = new ProminentButton(L10n::text("Recheck"), this);
+    m_recheck->setMinimumHeight(32);
     actions->addWidget(m_recheck);
     actions->addStretch(1);
     m_statusIcon = new QLabel(this);

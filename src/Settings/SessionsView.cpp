@@ -1,5 +1,6 @@
 #include "Settings/SessionsView.h"
 
+#include "Editor/ProminentButton.h"
 #include "Localization/DateText.h"
 #include "Localization/L10n.h"
 #include "Persistence/SessionStore.h"
@@ -70,7 +71,7 @@ public:
         connect(launch, &QCheckBox::toggled, this, [this](bool on) { m_actions.setLaunchMissingApps(on); });
         row->addWidget(launch);
 
-        auto *run = new QPushButton(L10n::text("Run"), this);
+        auto *run = new ProminentButton(L10n::text("Run"), this);
         run->setObjectName(QStringLiteral("run"));
         run->setAutoDefault(false);
         connect(run, &QPushButton::clicked, this, [this] { m_actions.onRestore(); });

@@ -57,7 +57,7 @@ constexpr std::array entries{
     Entry{Symbol::Sparkles, "sparkles", "applications-utilities"},
     Entry{Symbol::ArrowClockwise, "arrow.clockwise", "view-refresh"},
     Entry{Symbol::Hourglass, "hourglass", nullptr},
-    Entry{Symbol::AppBadgeCheckmark, "app.badge.checkmark", "application-x-executable"},
+    Entry{Symbol::AppBadgeCheckmark, "app.badge.checkmark", nullptr},
     Entry{Symbol::Plus, "plus", "list-add"},
     Entry{Symbol::Trash, "trash", "user-trash"},
     Entry{Symbol::Pencil, "pencil", "document-edit"},
@@ -312,6 +312,35 @@ void drawInCode(QPainter &painter, Symbol symbol, const QColor &color)
         tail.lineTo(3, 14.5);
         tail.closeSubpath();
         painter.fillPath(bubble.united(tail), color);
+        break;
+    }
+    case Symbol::AppBadgeCheckmark: {
+        // An application's tile with a round badge on its top right corner, a tick cut out of
+        // the badge; a ring of space keeps the badge off the tile's frame.
+        QPainterPath tile = rounded(QRectF(0.5, 2.5, 13, 13), 3.5);
+        tile.addPath(rounded(QRectF(2.25, 4.25, 9.5, 9.5), 2));
+        tile.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(tile, color);
+        const QPointF badge(12.25, 3.75);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        QPainterPath room;
+        room.addEllipse(badge, 4.5, 4.5);
+        painter.fillPath(room, Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QPainterPath disc;
+        disc.addEllipse(badge, 3.25, 3.25);
+        painter.fillPath(disc, color);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        QPen tick(Qt::black, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(tick);
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath mark;
+        mark.moveTo(10.7, 3.9);
+        mark.lineTo(11.8, 5.0);
+        mark.lineTo(13.8, 2.7);
+        painter.drawPath(mark);
+        painter.setPen(Qt::NoPen);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         break;
     }
     case Symbol::Folder: {

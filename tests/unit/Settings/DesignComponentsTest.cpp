@@ -2,6 +2,8 @@
 #include "Settings/DSBrandMark.h"
 #include "Settings/DSCard.h"
 #include "Settings/DSMessage.h"
+#include "Settings/DSNameSheet.h"
+#include "Settings/DesignStyle.h"
 #include "Settings/DSToggle.h"
 #include "Settings/DesignComponents.h"
 #include "Settings/PaneCard.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QLayout>
 #include <QPainter>
@@ -446,6 +449,109 @@ TEST(DSMessage, ACardWithTheMarkPlainWordsAndOneProminentButtonThatReturnAndEsca
         ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
         QTest::keyClick(&message, Qt::Key(key));
         EXPECT_FALSE(message.isVisible()) << key;
+    }
+}
+
+// Every alert the program raises is one of these shapes.
+TEST(DSMessage, EveryAlertIsACardWhoseDefaultStandsRightAndReturnNeverDestroys)
+{
+    using Role = DSMessage::Role;
+    struct Case
+    {
+        const char *name;
+        QList<DSMessage::Choice> choices;
+        QString defaultTitle;
+        QDialog::DialogCode onReturn;
+    };
+    const QList<Case> cases{
+        {"delete, cancel first", {{"Cancel", Role::Cancel}, {"Delete", Role::Destructive}}, "Cancel",
+            QDialog::Rejected},
+        {"delete, cancel last", {{"Delete", Role::Destructive}, {"Cancel", Role::Cancel}}, "Cancel", QDialog::Rejected},
+        {"shortcut in use", {{"Use Anyway", Role::Destructive}, {"Cancel", Role::Cancel}}, "Cancel", QDialog::Rejected},
+        {"notice", {{"OK", Role::Cancel}}, "OK", QDialog::Rejected},
+        {"go ahead", {{"Later", Role::Cancel}, {"Run", Role::Accept}}, "Later", QDialog::Rejected},
+        {"accept only", {{"Continue", Role::Accept}}, "Continue", QDialog::Accepted},
+    };
+    const UiCheck::AppStyle style;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DSMessage alert(QStringLiteral("Delete Scene?"), QStringLiteral("Delete Scene?"),
+            QStringLiteral("\"<i>Evening</i>\" will be permanently removed."), c.choices);
+        const UiCheck::Shots shots = UiCheck::screenshot(&alert, alert.size(), QStringLiteral("alert"));
+        EXPECT_NE(alert.findChild<DSCard *>(), nullptr);
+        EXPECT_NE(alert.findChild<DSBrandMark *>(), nullptr);
+        for (QLabel *label : alert.findChildren<QLabel *>())
+            EXPECT_TRUE(label->pixmap().isNull()) << "no stock picture";
+        const QList<QPushButton *> buttons = alert.buttons();
+        ASSERT_EQ(buttons.size(), c.choices.size());
+        ASSERT_NE(alert.button(), nullptr);
+        EXPECT_EQ(alert.button()->text(), c.defaultTitle);
+        EXPECT_EQ(buttons.last(), alert.button()) << "the default stands at the right";
+        for (QPushButton *button : buttons) {
+            EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+            EXPECT_EQ(button->isDefault(), button == alert.button()) << button->text().toStdString();
+            if (alert.role(button) == Role::Destructive && button != alert.button()) {
+                EXPECT_EQ(button->palette().color(QPalette::ButtonText), DesignStyle::destructiveText(button->palette()))
+                    << "a destructive button says so in its words";
+            }
+        }
+        EXPECT_TRUE(UiCheck::allFaults(&alert).isEmpty()) << UiCheck::allFaults(&alert).join(u'\n').toStdString();
+        for (const auto &[look, shot] : {std::pair{"light", shots.light}, std::pair{"dark", shots.dark}}) {
+            const QStringList faults = UiCheck::lowContrastTexts(&alert, shot);
+            EXPECT_TRUE(faults.isEmpty()) << look << ":\n" << faults.join(u'\n').toStdString();
+        }
+
+        bool destroyed = false;
+        QObject::connect(&alert, &QDialog::accepted, [&] { destroyed = true; });
+        alert.show();
+        alert.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
+        // Wherever the focus stands, Return answers with the default button.
+        buttons.first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(alert.isVisible());
+        EXPECT_EQ(alert.result(), c.onReturn);
+        EXPECT_EQ(destroyed, c.onReturn == QDialog::Accepted);
+    }
+}
+
+TEST(DSNameSheet, TheFieldStartsSelectedReturnTakesTheNameAndABlankNameIsRefusedWhereAsked)
+{
+    const UiCheck::AppStyle style;
+    for (const DSNameSheet::Blank blank : {DSNameSheet::Blank::Refused, DSNameSheet::Blank::Allowed}) {
+        const bool refused = blank == DSNameSheet::Blank::Refused;
+        SCOPED_TRACE(refused ? "refused" : "allowed");
+        DSNameSheet sheet(nullptr,
+            {QStringLiteral("Save Scene"), QStringLiteral("Windows and their zones are saved."), QStringLiteral("Name"),
+                QStringLiteral("Save")},
+            QStringLiteral("Dec 17, 2026 2:45 PM"), blank);
+        sheet.adjustSize();
+        const UiCheck::Shots shots = UiCheck::screenshot(&sheet, sheet.size(), QStringLiteral("name-sheet"));
+        for (const auto &[look, shot] : {std::pair{"light", shots.light}, std::pair{"dark", shots.dark}}) {
+            const QStringList faults = UiCheck::lowContrastTexts(&sheet, shot);
+            EXPECT_TRUE(faults.isEmpty()) << look << ":\n" << faults.join(u'\n').toStdString();
+        }
+        sheet.hide();
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        EXPECT_EQ(sheet.focusWidget(), sheet.field());
+        EXPECT_EQ(sheet.field()->selectedText(), QStringLiteral("Dec 17, 2026 2:45 PM"));
+        EXPECT_TRUE(sheet.confirmButton()->isDefault());
+        EXPECT_TRUE(sheet.confirmButton()->icon().isNull());
+
+        QTest::keyClick(sheet.field(), Qt::Key_Space);
+        EXPECT_EQ(sheet.confirmButton()->isEnabled(), !refused) << "a blank name";
+        QTest::keyClick(sheet.field(), Qt::Key_Return);
+        EXPECT_EQ(sheet.isVisible(), refused) << "a blank name";
+        if (refused) {
+            QTest::keyClicks(sheet.field(), QStringLiteral("  Evening "));
+            EXPECT_TRUE(sheet.confirmButton()->isEnabled());
+            QTest::keyClick(sheet.field(), Qt::Key_Return);
+            EXPECT_FALSE(sheet.isVisible());
+            EXPECT_EQ(sheet.result(), QDialog::Accepted);
+            EXPECT_EQ(sheet.name(), QStringLiteral("Evening"));
+        }
     }
 }
 

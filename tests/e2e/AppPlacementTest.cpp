@@ -11,6 +11,7 @@
 #include "Window/WindowMover.h"
 #include "Window/WindowSessionManager.h"
 #include "Window/ZoneGeometry.h"
+#include "support/AppRules.h"
 #include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 
@@ -96,12 +97,8 @@ TEST_F(AppPlacement, ARuleSendsANewXtermIntoItsZone)
 {
     const Layout columns = Layout::threeColumns();
     ASSERT_NO_FATAL_FAILURE(startWith(columns));
-    AppRule rule;
-    rule.id = QUuid::createUuid();
-    rule.bundleID = QStringLiteral("XTerm"); // no desktop entry: the WM_CLASS class
-    rule.appName = QStringLiteral("XTerm");
-    rule.autoPlace = AutoPlaceTarget{std::nullopt, 1};
-    layouts->upsert(rule);
+    // xterm has no desktop entry: its identifier is the WM_CLASS class.
+    layouts->upsert(AppRules::placing(QStringLiteral("XTerm"), QStringLiteral("XTerm"), 1));
     AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), *scheduler);
     engine.start();
 

@@ -1,5 +1,5 @@
-#include "Models/AppRule.h"
 #include "Persistence/LayoutStore.h"
+#include "support/AppRules.h"
 #include "support/DesktopInput.h"
 #include "support/MainWindowSession.h"
 
@@ -35,12 +35,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(open([](const QTemporaryDir &home) {
             LayoutStore store(home.filePath(QStringLiteral(".local/share/Paneloom/library.json")));
-            AppRule rule;
-            rule.id = QUuid::createUuid();
-            rule.bundleID = QStringLiteral("org.example.Editor");
-            rule.appName = QStringLiteral("Editor");
-            rule.autoPlace = AutoPlaceTarget{std::nullopt, 0};
-            store.upsert(rule);
+            store.upsert(AppRules::placing(QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 0));
             store.save();
         }));
         ASSERT_TRUE(AccessibleTree::doAction(

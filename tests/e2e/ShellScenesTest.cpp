@@ -1,13 +1,14 @@
 #include "App/AppAssembly.h"
-#include "Models/AppRule.h"
 #include "Platform/Sim/SimHotkeyBackend.h"
-#include "support/ScopedBackendChange.h"
 #include "Window/WindowMover.h"
 #include "Window/ZoneGeometry.h"
+#include "support/AppRules.h"
 #include "support/DescribeRect.h"
 #include "support/DesktopInput.h"
+#include "support/MenuEntries.h"
 #include "support/ModalAnswer.h"
 #include "support/PlatformSession.h"
+#include "support/ScopedBackendChange.h"
 
 #include <QTemporaryDir>
 
@@ -30,17 +31,6 @@ public:
 private:
     ActivationPolicy m_policy = ActivationPolicy::Accessory;
 };
-
-const MenuEntry *findEntry(const QList<MenuEntry> &entries, StatusCommand command, const QString &title = {})
-{
-    for (const MenuEntry &entry : entries) {
-        if (entry.command == command && (title.isEmpty() || entry.title == title))
-            return &entry;
-        if (const MenuEntry *inner = findEntry(entry.children, command, title))
-            return inner;
-    }
-    return nullptr;
-}
 
 bool near(const std::optional<QRect> &actual, const QRectF &expected, double tolerance)
 {
@@ -115,7 +105,7 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     ASSERT_TRUE(eventually([&] { return a.delegate().isInputRunning(); })) << "the window manager is trusted";
     answerNextNamePrompt(QStringLiteral("Desk"));
     const QList<MenuEntry> menu = a.statusMenuModel();
-    const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
+    const MenuEntry *save = MenuEntries::find(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);
     a.commands().run(save->command, save->payload);
     ASSERT_EQ(a.sessionStore().sessions().size(), 1);
@@ -128,7 +118,7 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
 
     const QList<MenuEntry> withScene = a.statusMenuModel();
-    const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
+    const MenuEntry *run = MenuEntries::find(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
     ASSERT_TRUE(run);
     a.commands().run(run->command, run->payload);
     // xterm sizes itself in whole character cells.
@@ -154,12 +144,7 @@ TEST_F(ShellScenes, AnAppRulePlacesTheWindowOfAnApplicationThatStarts)
     store.setActiveProfileID(desk.id);
     a.preferences().setZoneGap(0);
     a.preferences().setScreenMargin(0);
-    AppRule rule;
-    rule.id = QUuid::createUuid();
-    rule.bundleID = QStringLiteral("XTerm");
-    rule.appName = QStringLiteral("XTerm");
-    rule.autoPlace = AutoPlaceTarget{std::nullopt, 2};
-    store.upsert(rule);
+    store.upsert(AppRules::placing(QStringLiteral("XTerm"), QStringLiteral("XTerm"), 2));
 
     auto next = startTerm();
     ASSERT_TRUE(next) << x.errorString().toStdString();
@@ -194,7 +179,7 @@ TEST_F(ShellScenes, TileFromTheTrayMenuArrangesWindowsIntoTheDisplaysLayout)
     DesktopInput::pointTo(x, QPoint(960, 540));
 
     const QList<MenuEntry> menu = a.statusMenuModel();
-    const MenuEntry *tile = findEntry(menu, StatusCommand::TileWindows);
+    const MenuEntry *tile = MenuEntries::find(menu, StatusCommand::TileWindows);
     ASSERT_TRUE(tile);
     a.commands().run(tile->command, tile->payload);
 

@@ -5,7 +5,9 @@
 #include "Overlay/SnapGhostController.h"
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Platform/Sim/SimPlatform.h"
+#include "support/AppRules.h"
 #include "support/LogCursor.h"
+#include "support/MenuEntries.h"
 #include "support/ModalAnswer.h"
 #include "ShellFakes.h"
 #include "Settings/DesignSystem.h"
@@ -195,21 +197,6 @@ TEST(AppAssembly, DeletingASceneOrLayoutClearsExactlyItsHotKeys)
     a.delegate().applicationWillTerminate();
 }
 
-namespace {
-
-const MenuEntry *findEntry(const QList<MenuEntry> &entries, StatusCommand command, const QString &title = {})
-{
-    for (const MenuEntry &entry : entries) {
-        if (entry.command == command && (title.isEmpty() || entry.title == title))
-            return &entry;
-        if (const MenuEntry *inner = findEntry(entry.children, command, title))
-            return inner;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
 {
     Program p(true);
@@ -223,7 +210,7 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
     p.launch();
     answerNextNamePrompt(QStringLiteral("Desk"));
     const QList<MenuEntry> menu = a.statusMenuModel();
-    const MenuEntry *save = findEntry(menu, StatusCommand::SaveScene);
+    const MenuEntry *save = MenuEntries::find(menu, StatusCommand::SaveScene);
     ASSERT_TRUE(save);
     a.commands().run(save->command, save->payload);
     ASSERT_EQ(a.sessionStore().sessions().size(), 1);
@@ -233,7 +220,7 @@ TEST(AppAssembly, ScenesSavedFromTheTrayComeBackFromTheTrayAndTheirHotKey)
 
     const std::function<void()> runFromTray = [&] {
         const QList<MenuEntry> withScene = a.statusMenuModel();
-        const MenuEntry *run = findEntry(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
+        const MenuEntry *run = MenuEntries::find(withScene, StatusCommand::RunScene, QStringLiteral("Desk"));
         ASSERT_TRUE(run);
         a.commands().run(run->command, run->payload);
     };
@@ -304,11 +291,7 @@ TEST(AppAssembly, RulesPlaceNewWindowsOnlyWhileTheWindowManagerIsTrusted)
             QUuid::createUuid(), QStringLiteral("Desk"), {{*screen.displayUUID, halves.id}}, std::nullopt};
         store.setProfiles({desk});
         store.setActiveProfileID(desk.id);
-        AppRule rule;
-        rule.id = QUuid::createUuid();
-        rule.bundleID = QStringLiteral("org.example.Editor");
-        rule.appName = QStringLiteral("Editor");
-        rule.autoPlace = AutoPlaceTarget{std::nullopt, 1};
+        const AppRule rule = AppRules::placing(QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 1);
         store.upsert(rule);
         p.launch();
         ASSERT_TRUE(a.appRuleEngine());

@@ -4,6 +4,7 @@
 #include "Settings/SnapModifier.h"
 #include "Window/SnapFeedback.h"
 #include "DragTestSupport.h"
+#include "support/AppRules.h"
 #include "support/SimDesktop.h"
 
 #include <QCoreApplication>
@@ -450,12 +451,7 @@ TEST_F(DragMonitorTest, WindowUnderThePointerIsTakenOverTheFocusedOne)
 
 TEST_F(DragMonitorTest, IgnoredApplicationNeverGetsAnOverlayOrAHint)
 {
-    AppRule rule;
-    rule.id = QUuid::createUuid();
-    rule.bundleID = editor;
-    rule.appName = QStringLiteral("Editor");
-    rule.ignore = true;
-    store->upsert(rule);
+    store->upsert(AppRules::ignoring(editor, QStringLiteral("Editor")));
     press();
     drag({300, 540});
     hold(shift);

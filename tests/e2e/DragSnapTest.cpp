@@ -5,6 +5,7 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
+#include "support/AppRules.h"
 #include "support/DescribeRect.h"
 #include "support/PlatformSession.h"
 #include "support/RunningProgram.h"
@@ -38,6 +39,7 @@ protected:
     std::unique_ptr<ChildProcess> compositor;
     std::unique_ptr<ChildProcess> program;
     Layout columns = Layout::threeColumns();
+    std::optional<XSession::Client> logo;
 
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startSession()); }
 
@@ -80,14 +82,8 @@ protected:
             ASSERT_EQ(displays.screens().size(), setup.twoMonitors ? 2 : 1);
             for (const Screen &screen : displays.screens())
                 store.bind(*screen.displayUUID, columns.id);
-            if (setup.ignoredAppId) {
-                AppRule rule;
-                rule.id = QUuid::createUuid();
-                rule.bundleID = *setup.ignoredAppId;
-                rule.appName = *setup.ignoredAppId;
-                rule.ignore = true;
-                store.upsert(rule);
-            }
+            if (setup.ignoredAppId)
+                store.upsert(AppRules::ignoring(*setup.ignoredAppId, *setup.ignoredAppId));
             store.save();
         }
         QString error;
@@ -97,6 +93,15 @@ protected:
         ASSERT_TRUE(RunningProgram::waitUntil(
             [&] { return RunningProgram::visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
             << RunningProgram::log(home).toStdString();
+    }
+
+    // An xlogo at `geometry`, then the program, then the xlogo brought forward over its main window.
+    void startWithLogo(const QString &geometry, const ProgramSetup &setup = {})
+    {
+        logo = x.startXlogo(geometry);
+        ASSERT_TRUE(logo);
+        ASSERT_NO_FATAL_FAILURE(startProgram(setup));
+        ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
     }
 
     // Raises the window over the program's main window and waits until it has the focus.
@@ -160,12 +165,17 @@ protected:
         QThread::msleep(30);
     }
 
+    // Points at `at` and presses the button `number` there.
+    void pressAt(const QPoint &at, int number = 1)
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        button(true, number);
+    }
+
     // Drags the window by its title bar to `to` and lets go, with no key held.
     void dragTitleBar(std::uint32_t window, const QPoint &to)
     {
-        xdotool({QStringLiteral("mousemove"), QString::number(titleBar(window).x()),
-            QString::number(titleBar(window).y())});
-        button(true);
+        pressAt(titleBar(window));
         ASSERT_NO_FATAL_FAILURE(glideTo(to));
         button(false);
     }
@@ -175,11 +185,16 @@ protected:
     void shiftDragTo(std::uint32_t window, const QPoint &to)
     {
         const QPoint grip = titleBar(window);
-        xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-        button(true);
+        pressAt(grip);
         ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
         key(true, "shift");
         ASSERT_NO_FATAL_FAILURE(glideTo(to));
+    }
+    // Ends a drag with Shift held: the button goes up first, then Shift.
+    void releaseShiftDrag()
+    {
+        button(false);
+        key(false, "shift");
     }
 
     void expectFrame(std::uint32_t window, const QRect &expected)
@@ -202,6 +217,14 @@ protected:
             << "the release snapped something or never arrived\n"
             << RunningProgram::log(home).toStdString();
     }
+    // Ends a drag with Shift held and waits until the program has handled the release, snapping
+    // nothing.
+    void releaseShiftDragExpectingNoSnap()
+    {
+        const qsizetype before = releasesWithoutSnap();
+        releaseShiftDrag();
+        expectReleasedWithoutSnap(before);
+    }
 
     bool overlaySeen = false;
 };
@@ -213,15 +236,11 @@ class DragSnapZone : public DragSnap, public ::testing::WithParamInterface<bool>
 
 TEST_P(DragSnapZone, ShiftPressedMidMoveSnapsIntoTheZoneUnderTheRelease)
 {
-    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
-    ASSERT_TRUE(logo);
-    ASSERT_NO_FATAL_FAILURE(startProgram({.compositor = GetParam()}));
-    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    ASSERT_NO_FATAL_FAILURE(startWithLogo(QStringLiteral("300x200+100+100"), {.compositor = GetParam()}));
 
     ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
     EXPECT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s)) << "the overlay shows the zones";
-    button(false);
-    key(false, "shift");
+    releaseShiftDrag();
     expectFrame(logo->window, {640, 0, 640, 1080});
     EXPECT_TRUE(RunningProgram::waitUntil([&] { return !overlayShown(); }, 10s)) << "the overlay goes";
 }
@@ -229,20 +248,26 @@ TEST_P(DragSnapZone, ShiftPressedMidMoveSnapsIntoTheZoneUnderTheRelease)
 INSTANTIATE_TEST_SUITE_P(, DragSnapZone, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
 
-// Escape in the middle of a snap-drag: the window manager gives up its move and puts the window
-// back, and the release that follows snaps nothing. On each window manager that cancels moves so.
-class DragSnapEscape : public DragSnap, public ::testing::WithParamInterface<XSession::WindowManager>
+// A drag test on the window manager its parameter names.
+class DragSnapOnManager : public DragSnap, public ::testing::WithParamInterface<XSession::WindowManager>
 {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startSession({.manager = GetParam()})); }
 };
 
+std::string managerName(const ::testing::TestParamInfo<XSession::WindowManager> &info)
+{
+    return XSession::name(info.param).toStdString();
+}
+
+// Escape in the middle of a snap-drag: the window manager gives up its move and puts the window
+// back, and the release that follows snaps nothing. On each window manager that cancels moves so.
+class DragSnapEscape : public DragSnapOnManager
+{ };
+
 TEST_P(DragSnapEscape, EscapeCancelsTheMoveAndTheSnap)
 {
-    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
-    ASSERT_TRUE(logo);
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    ASSERT_NO_FATAL_FAILURE(startWithLogo(QStringLiteral("300x200+100+100")));
     const QRect before = *x.outerFrame(logo->window);
 
     ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
@@ -254,10 +279,7 @@ TEST_P(DragSnapEscape, EscapeCancelsTheMoveAndTheSnap)
     EXPECT_TRUE(RunningProgram::waitUntil([&] { return !overlayShown(); }, 10s))
         << "the overlay goes before the release";
     ASSERT_NO_FATAL_FAILURE(glideTo({920, 560}, 2));
-    const qsizetype released = releasesWithoutSnap();
-    button(false);
-    key(false, "shift");
-    expectReleasedWithoutSnap(released);
+    releaseShiftDragExpectingNoSnap();
     EXPECT_EQ(x.outerFrame(logo->window), before) << describe(x.outerFrame(logo->window)) << "\n"
                                                   << RunningProgram::log(home).toStdString();
     EXPECT_FALSE(overlayShown());
@@ -265,24 +287,16 @@ TEST_P(DragSnapEscape, EscapeCancelsTheMoveAndTheSnap)
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnapEscape,
     ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM, XSession::WindowManager::Xfwm4),
-    [](const ::testing::TestParamInfo<XSession::WindowManager> &info) {
-        return XSession::name(info.param).toStdString();
-    });
+    managerName);
 
 // The dragged window's program ends in the middle of a snap-drag, the button still down: the
 // overlay goes with the window, and the release that follows snaps nothing.
-class DragSnapClosed : public DragSnap, public ::testing::WithParamInterface<XSession::WindowManager>
-{
-protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startSession({.manager = GetParam()})); }
-};
+class DragSnapClosed : public DragSnapOnManager
+{ };
 
 TEST_P(DragSnapClosed, TheOverlayGoesWithTheDraggedWindowAndTheReleaseSnapsNothing)
 {
-    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
-    ASSERT_TRUE(logo);
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    ASSERT_NO_FATAL_FAILURE(startWithLogo(QStringLiteral("300x200+100+100")));
 
     ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
     ASSERT_TRUE(RunningProgram::waitUntil([&] { return overlayShown(); }, 10s))
@@ -293,31 +307,20 @@ TEST_P(DragSnapClosed, TheOverlayGoesWithTheDraggedWindowAndTheReleaseSnapsNothi
         << RunningProgram::log(home).toStdString();
     ASSERT_NO_FATAL_FAILURE(glideTo({920, 560}, 2));
     EXPECT_FALSE(overlayShown()) << "the rest of the press shows nothing";
-    const qsizetype released = releasesWithoutSnap();
-    button(false);
-    key(false, "shift");
-    expectReleasedWithoutSnap(released);
+    releaseShiftDragExpectingNoSnap();
     const QString log = RunningProgram::log(home);
     EXPECT_FALSE(log.contains(QStringLiteral("Snap to zone"))) << log.toStdString();
     EXPECT_FALSE(overlayShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnapClosed,
-    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM),
-    [](const ::testing::TestParamInfo<XSession::WindowManager> &info) {
-        return XSession::name(info.param).toStdString();
-    });
+    ::testing::Values(XSession::WindowManager::Openbox, XSession::WindowManager::IceWM), managerName);
 
 TEST_F(DragSnap, SpanSweptAcrossThreeZonesCoversThemAll)
 {
-    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
-    ASSERT_TRUE(logo);
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    ASSERT_NO_FATAL_FAILURE(startWithLogo(QStringLiteral("300x200+100+100")));
 
-    const QPoint grip = titleBar(logo->window);
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-    button(true);
+    pressAt(titleBar(logo->window));
     ASSERT_NO_FATAL_FAILURE(glideTo({300, 540}));
     key(true, "shift");
     key(true, "ctrl");
@@ -325,17 +328,13 @@ TEST_F(DragSnap, SpanSweptAcrossThreeZonesCoversThemAll)
     ASSERT_NO_FATAL_FAILURE(glideTo({1600, 540}));
     key(false, "ctrl");
     ASSERT_NO_FATAL_FAILURE(glideTo({1620, 560}, 2));
-    button(false);
-    key(false, "shift");
+    releaseShiftDrag();
     expectFrame(logo->window, {0, 0, 1920, 1080});
 }
 
 TEST_F(DragSnap, ScreenEdgesSnapWithoutAModifier)
 {
-    auto logo = x.startXlogo(QStringLiteral("300x200+600+300"));
-    ASSERT_TRUE(logo);
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    ASSERT_NO_FATAL_FAILURE(startWithLogo(QStringLiteral("300x200+600+300")));
     const struct
     {
         QPoint at;
@@ -357,10 +356,7 @@ TEST_F(DragSnap, ScreenEdgesSnapWithoutAModifier)
 
 TEST_F(DragSnap, EdgeSnappingTurnedOffLeavesTheWindowWhereItWasDropped)
 {
-    auto logo = x.startXlogo(QStringLiteral("300x200+600+300"));
-    ASSERT_TRUE(logo);
-    ASSERT_NO_FATAL_FAILURE(startProgram({.dragToEdge = false}));
-    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    ASSERT_NO_FATAL_FAILURE(startWithLogo(QStringLiteral("300x200+600+300"), {.dragToEdge = false}));
     const QRect before = *x.outerFrame(logo->window);
     const QPoint grip = titleBar(logo->window);
     const qsizetype released = releasesWithoutSnap();
@@ -387,10 +383,7 @@ TEST_F(DragSnap, TextSelectionInAnXtermMovesNoWindow)
     button(true);
     ASSERT_NO_FATAL_FAILURE(glideTo({900, 540}));
     ASSERT_NO_FATAL_FAILURE(glideTo({10, 540}));
-    const qsizetype released = releasesWithoutSnap();
-    button(false);
-    key(false, "shift");
-    expectReleasedWithoutSnap(released);
+    releaseShiftDragExpectingNoSnap();
     EXPECT_EQ(x.outerFrame(term->window), before) << describe(x.outerFrame(term->window));
     EXPECT_FALSE(overlaySeen);
 }
@@ -405,8 +398,7 @@ TEST_F(DragSnap, ClientDecoratedWindowSnaps)
     ASSERT_NO_FATAL_FAILURE(bringForward(client->window));
     const QRect before = *x.outerFrame(client->window);
     // Its own title bar: the top 30 pixels of the client.
-    xdotool({QStringLiteral("mousemove"), QString::number(before.x() + 100), QString::number(before.y() + 10)});
-    button(true);
+    pressAt(before.topLeft() + QPoint(100, 10));
     ASSERT_NO_FATAL_FAILURE(glideTo({400, 400}));
     ASSERT_NO_FATAL_FAILURE(glideTo({10, 540}));
     button(false);
@@ -415,7 +407,7 @@ TEST_F(DragSnap, ClientDecoratedWindowSnaps)
 
 TEST_F(DragSnap, IgnoredApplicationNeverGetsTheOverlay)
 {
-    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
+    logo = x.startXlogo(QStringLiteral("300x200+100+100"));
     ASSERT_TRUE(logo);
     const auto pid = AXWindow::pid(WindowRef(logo->window));
     ASSERT_TRUE(pid);
@@ -425,24 +417,16 @@ TEST_F(DragSnap, IgnoredApplicationNeverGetsTheOverlay)
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
 
     ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {900, 540}));
-    const qsizetype released = releasesWithoutSnap();
-    button(false);
-    key(false, "shift");
-    expectReleasedWithoutSnap(released);
+    releaseShiftDragExpectingNoSnap();
     EXPECT_FALSE(overlaySeen);
     EXPECT_NE(x.outerFrame(logo->window), QRect(640, 0, 640, 1080));
 }
 
 TEST_F(DragSnap, MirroredButtonsSnapWithThePhysicalRightButton)
 {
-    auto logo = x.startXlogo(QStringLiteral("300x200+600+300"));
-    ASSERT_TRUE(logo);
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
+    ASSERT_NO_FATAL_FAILURE(startWithLogo(QStringLiteral("300x200+600+300")));
     ASSERT_EQ(x.run({QStringLiteral("xmodmap"), QStringLiteral("-e"), QStringLiteral("pointer = 3 2 1")}).exitCode, 0);
-    const QPoint grip = titleBar(logo->window);
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-    button(true, 3);
+    pressAt(titleBar(logo->window), 3);
     ASSERT_NO_FATAL_FAILURE(glideTo({10, 540}));
     button(false, 3);
     expectFrame(logo->window, {0, 0, 960, 1080});
@@ -450,18 +434,9 @@ TEST_F(DragSnap, MirroredButtonsSnapWithThePhysicalRightButton)
 
 TEST_F(DragSnap, ReleaseOnTheSecondMonitorUsesItsZones)
 {
-    auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
-    ASSERT_TRUE(logo);
-    ASSERT_NO_FATAL_FAILURE(startProgram({.twoMonitors = true}));
-    ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));
-    const QPoint grip = titleBar(logo->window);
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
-    button(true);
-    ASSERT_NO_FATAL_FAILURE(glideTo(grip + QPoint(80, 60)));
-    key(true, "shift");
-    ASSERT_NO_FATAL_FAILURE(glideTo({1300, 540}));
-    button(false);
-    key(false, "shift");
+    ASSERT_NO_FATAL_FAILURE(startWithLogo(QStringLiteral("300x200+100+100"), {.twoMonitors = true}));
+    ASSERT_NO_FATAL_FAILURE(shiftDragTo(logo->window, {1300, 540}));
+    releaseShiftDrag();
     expectFrame(logo->window, {1280, 0, 320, 1080});
 }
 

@@ -184,7 +184,7 @@ private:
 
 class SnapGhostAndLayoutHUD : public PlatformSession
 {
-protected:
+public:
     struct Setup
     {
         bool compositor = false;
@@ -196,6 +196,7 @@ protected:
         bool spaceBinding = false;
     };
 
+protected:
     // In memory: the library is saved (and synced) on every binding, before the card shows,
     // and on a disk busy with other work that alone can take longer than the card's time.
     QTemporaryDir home{QFileInfo(QStringLiteral("/dev/shm")).isWritable()
@@ -277,6 +278,13 @@ protected:
         probe->sync();
     }
 
+    // Raises the window and waits until it has the focus.
+    bool focus(std::uint32_t window)
+    {
+        AXWindow::raise(WindowRef(window));
+        return eventually([&] { return Platform::windows().activeWindow() == WindowRef(window); });
+    }
+
     // An xlogo whose outer frame is `frame`, focused.
     std::optional<XSession::Client> logoAt(const QRect &frame, bool focused = true)
     {
@@ -289,11 +297,8 @@ protected:
             return std::nullopt;
         if (!delayedTasksRan()) // past the mover's re-check
             return std::nullopt;
-        if (focused) {
-            AXWindow::raise(WindowRef(logo->window));
-            if (!eventually([&] { return Platform::windows().activeWindow() == WindowRef(logo->window); }))
-                return std::nullopt;
-        }
+        if (focused && !focus(logo->window))
+            return std::nullopt;
         return logo;
     }
 
@@ -391,8 +396,7 @@ TEST_F(SnapGhostAndLayoutHUD, AHotKeySnapShowsOneGhostOverBothFramesThatClicksPa
             ASSERT_TRUE(panelsUntil(ghostTitle, none, patience));
             WindowMover::move(WindowRef(logo->window), QRectF(200, 300, 302, 225));
             ASSERT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(200, 300, 302, 225); }));
-            AXWindow::raise(WindowRef(logo->window));
-            ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(logo->window); }));
+            ASSERT_TRUE(focus(logo->window));
             probe->chord('2');
             ASSERT_TRUE(panelsUntil(ghostTitle, some, patience));
         }
@@ -461,10 +465,23 @@ TEST_F(SnapGhostAndLayoutHUD, QuickSnapsLeaveAtMostOneGhostEachAndNoneAfterwards
     EXPECT_EQ(x.outerFrame(logo->window), QRect(1280, 0, 640, 1080)) << describe(x.outerFrame(logo->window));
 }
 
-TEST_F(SnapGhostAndLayoutHUD, NoGhostForAMoveOfAtMostFourPixels)
+// Snaps that show no ghost: the window still lands in the middle column, and no ghost shows
+// until the card of a later key.
+struct SnapWithoutGhost
 {
-    ASSERT_NO_FATAL_FAILURE(launch({}));
-    auto logo = logoAt(QRect(643, 3, 636, 1076));
+    const char *name;
+    SnapGhostAndLayoutHUD::Setup setup;
+    QRect from; // the window's frame before the snap
+};
+
+class SnapGhostAndLayoutHUDNoGhost : public SnapGhostAndLayoutHUD,
+                                     public ::testing::WithParamInterface<SnapWithoutGhost>
+{ };
+
+TEST_P(SnapGhostAndLayoutHUDNoGhost, TheWindowSnapsAndNoGhostShows)
+{
+    ASSERT_NO_FATAL_FAILURE(launch(GetParam().setup));
+    auto logo = logoAt(GetParam().from);
     ASSERT_TRUE(logo) << x.logs().toStdString();
     probe->chord('2');
     bool seen = false;
@@ -473,17 +490,10 @@ TEST_F(SnapGhostAndLayoutHUD, NoGhostForAMoveOfAtMostFourPixels)
     EXPECT_FALSE(ghostSeenBeforeTheNextCard() || seen);
 }
 
-TEST_F(SnapGhostAndLayoutHUD, NoGhostWithSnapAnimationsOff)
-{
-    ASSERT_NO_FATAL_FAILURE(launch({.animateSnaps = false}));
-    auto logo = logoAt(QRect(200, 300, 302, 225));
-    ASSERT_TRUE(logo) << x.logs().toStdString();
-    probe->chord('2');
-    bool seen = false;
-    EXPECT_TRUE(ghostsUntil([&] { return x.outerFrame(logo->window) == QRect(640, 0, 640, 1080); }, &seen))
-        << describe(x.outerFrame(logo->window));
-    EXPECT_FALSE(ghostSeenBeforeTheNextCard() || seen);
-}
+INSTANTIATE_TEST_SUITE_P(, SnapGhostAndLayoutHUDNoGhost,
+    ::testing::Values(SnapWithoutGhost{"ForAMoveOfAtMostFourPixels", {}, QRect(643, 3, 636, 1076)},
+        SnapWithoutGhost{"WithSnapAnimationsOff", {.animateSnaps = false}, QRect(200, 300, 302, 225)}),
+    [](const ::testing::TestParamInfo<SnapWithoutGhost> &info) { return std::string(info.param.name); });
 
 TEST_F(SnapGhostAndLayoutHUD, WithACompositorTheGhostIsSeenAlongItsPath)
 {
@@ -585,8 +595,7 @@ TEST_F(SnapGhostAndLayoutHUD, OnTwoMonitorsTheCardShowsOnTheFocusedWindowsDispla
     // to show the second before the first goes tries again.
     bool both = false;
     for (int attempt = 0; attempt < 3 && !both; ++attempt) {
-        AXWindow::raise(WindowRef(right->window));
-        ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(right->window); }));
+        ASSERT_TRUE(focus(right->window));
         probe->chord('l');
         QList<Probe::Panel> cards;
         ASSERT_TRUE(panelsUntil(
@@ -597,8 +606,7 @@ TEST_F(SnapGhostAndLayoutHUD, OnTwoMonitorsTheCardShowsOnTheFocusedWindowsDispla
         panelsUntil(
             hudTitle, [&](const auto &) { return Clock::now() >= spaced; }, patience);
 
-        AXWindow::raise(WindowRef(left->window));
-        ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(left->window); }));
+        ASSERT_TRUE(focus(left->window));
         probe->chord('l');
         ASSERT_TRUE(panelsUntil(
             hudTitle,
@@ -634,18 +642,27 @@ TEST_F(SnapGhostAndLayoutHUD, ADesktopSwitchAnnouncesItsBoundLayoutWhileBothSett
     EXPECT_NEAR(cards.first().frame.center().x(), 960, 1);
 }
 
-TEST_F(SnapGhostAndLayoutHUD, ADesktopSwitchAnnouncesNothingWithTheAnnouncementOff)
+// The same switch with one of the two settings off: no card shows until the ghost of a later snap.
+struct SilentDesktopSwitch
 {
-    ASSERT_NO_FATAL_FAILURE(launch({.showSpaceLayoutHUD = false, .spaceBinding = true}));
+    const char *name;
+    SnapGhostAndLayoutHUD::Setup setup;
+};
+
+class SnapGhostAndLayoutHUDSilentSwitch : public SnapGhostAndLayoutHUD,
+                                          public ::testing::WithParamInterface<SilentDesktopSwitch>
+{ };
+
+TEST_P(SnapGhostAndLayoutHUDSilentSwitch, ADesktopSwitchAnnouncesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(launch(GetParam().setup));
     ASSERT_EQ(x.run({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}).exitCode, 0);
     ASSERT_TRUE(eventually([] { return Platform::desktops().currentDesktop() == 1; }));
     EXPECT_FALSE(cardSeenBeforeTheNextGhost());
 }
 
-TEST_F(SnapGhostAndLayoutHUD, ADesktopSwitchAnnouncesNothingWhileBindingsDoNotApply)
-{
-    ASSERT_NO_FATAL_FAILURE(launch({.autoApplySpaceBinding = false, .spaceBinding = true}));
-    ASSERT_EQ(x.run({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}).exitCode, 0);
-    ASSERT_TRUE(eventually([] { return Platform::desktops().currentDesktop() == 1; }));
-    EXPECT_FALSE(cardSeenBeforeTheNextGhost());
-}
+INSTANTIATE_TEST_SUITE_P(, SnapGhostAndLayoutHUDSilentSwitch,
+    ::testing::Values(
+        SilentDesktopSwitch{"WithTheAnnouncementOff", {.showSpaceLayoutHUD = false, .spaceBinding = true}},
+        SilentDesktopSwitch{"WhileBindingsDoNotApply", {.autoApplySpaceBinding = false, .spaceBinding = true}}),
+    [](const ::testing::TestParamInfo<SilentDesktopSwitch> &info) { return std::string(info.param.name); });

@@ -465,6 +465,8 @@ TEST_F(SnapGhostAndLayoutHUD, QuickSnapsLeaveAtMostOneGhostEachAndNoneAfterwards
     EXPECT_EQ(x.outerFrame(logo->window), QRect(1280, 0, 640, 1080)) << describe(x.outerFrame(logo->window));
 }
 
+namespace {
+
 // Snaps that show no ghost: the window still lands in the middle column, and no ghost shows
 // until the card of a later key.
 struct SnapWithoutGhost
@@ -474,9 +476,16 @@ struct SnapWithoutGhost
     QRect from; // the window's frame before the snap
 };
 
+void PrintTo(const SnapWithoutGhost &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SnapGhostAndLayoutHUDNoGhost : public SnapGhostAndLayoutHUD,
                                      public ::testing::WithParamInterface<SnapWithoutGhost>
 { };
+
+} // namespace
 
 TEST_P(SnapGhostAndLayoutHUDNoGhost, TheWindowSnapsAndNoGhostShows)
 {
@@ -642,6 +651,8 @@ TEST_F(SnapGhostAndLayoutHUD, ADesktopSwitchAnnouncesItsBoundLayoutWhileBothSett
     EXPECT_NEAR(cards.first().frame.center().x(), 960, 1);
 }
 
+namespace {
+
 // The same switch with one of the two settings off: no card shows until the ghost of a later snap.
 struct SilentDesktopSwitch
 {
@@ -649,9 +660,16 @@ struct SilentDesktopSwitch
     SnapGhostAndLayoutHUD::Setup setup;
 };
 
+void PrintTo(const SilentDesktopSwitch &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SnapGhostAndLayoutHUDSilentSwitch : public SnapGhostAndLayoutHUD,
                                           public ::testing::WithParamInterface<SilentDesktopSwitch>
 { };
+
+} // namespace
 
 TEST_P(SnapGhostAndLayoutHUDSilentSwitch, ADesktopSwitchAnnouncesNothing)
 {

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class DisplaySystem;
 struct PlatformScreen;
 
 // Between window space and screen space, the two coordinate spaces of the placement code.
@@ -27,18 +28,18 @@ namespace ScreenSpace {
 // Monitors as the platform lists them (window space), as Screens in screen space, in the same
 // order and with their display names and UUIDs.
 QList<Screen> screensOf(const QList<PlatformScreen> &platformScreens);
-// The installed backend's monitors now, as Screens; for code that has no DisplayManager at hand.
-QList<Screen> installedScreens();
+// The monitors `displays` lists now, as Screens; for code that has no DisplayManager at hand.
+QList<Screen> screensOf(const DisplaySystem &displays);
 
 // H: the height of the first screen's frame; absent when there are no screens.
-std::optional<double> flipHeight();
+std::optional<double> flipHeight(const DisplaySystem &displays);
 
 // The screen's visible frame in window space (H falls back to the visible frame's maximum y).
-QRectF visibleAXFrame(const Screen &of);
+QRectF visibleAXFrame(const DisplaySystem &displays, const Screen &of);
 // A window-space rectangle in screen space, and back (the same formula both ways; H = 0
 // without screens).
-QRectF cocoaRect(const QRectF &fromAX);
+QRectF cocoaRect(const DisplaySystem &displays, const QRectF &fromAX);
 // A screen-space point in window space (H = 0 without screens).
-QPointF axPoint(const QPointF &fromCocoa);
+QPointF axPoint(const DisplaySystem &displays, const QPointF &fromFlipped);
 
 } // namespace ScreenSpace

@@ -115,8 +115,8 @@ private:
     void beginDrag(const ZoneSeams::Seam &seam, const Screen &on, const QString &uuid);
     void updateDrag();
     void endDrag();
-    static QList<Occupant> snappedOccupants(const QList<Zone> &in, const Screen &on,
-        const QList<WindowOccupancy::OccupantWindow> &occ, double gap, double margin);
+    QList<Occupant> snappedOccupants(const QList<Zone> &in, const Screen &on,
+        const QList<WindowOccupancy::OccupantWindow> &occ, double gap, double margin) const;
     static bool seamIsStraddled(const ZoneSeams::Seam &seam, const QList<WindowOccupancy::OccupantWindow> &by);
     double clampedCoord(const QPointF &forMouse, const DragContext &ctx) const;
     void storeLiveLayout(const QList<Zone> &zones, const DragContext &ctx);

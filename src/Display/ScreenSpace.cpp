@@ -53,10 +53,10 @@ QRectF cocoaRect(const DisplaySystem &displays, const QRectF &fromAX)
     return QRectF(r.left(), h - r.bottom(), r.width(), r.height());
 }
 
-QPointF axPoint(const DisplaySystem &displays, const QPointF &fromFlipped)
+QPointF axPoint(const DisplaySystem &displays, const QPointF &fromScreenSpace)
 {
     const double h = flipHeight(displays).value_or(0.0);
-    return QPointF(fromFlipped.x(), h - fromFlipped.y());
+    return QPointF(fromScreenSpace.x(), h - fromScreenSpace.y());
 }
 
 } // namespace ScreenSpace

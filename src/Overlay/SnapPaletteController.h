@@ -66,7 +66,7 @@ public:
     SnapPalettePanel *panel() const { return m_panel; }
 
     // The panel's origin (screen space, bottom-left) for a panel of `size` centred on `point`
-    // (screen space), kept 8 points inside the visible frame of the screen holding the point,
+    // (screen space), kept 8 px inside the visible frame of the screen holding the point,
     // else of the main screen; unchanged without either. Too large a panel keeps its right or
     // top edge inside.
     static QPointF origin(const QPointF &point, const QSizeF &size, const QList<Screen> &screens,

@@ -289,7 +289,7 @@ QList<ZoneResizeController::Occupant> ZoneResizeController::snappedOccupants(con
         const QRectF frame(visible.left() + n.x() * visible.width(), visible.top() + n.y() * visible.height(),
             n.width() * visible.width(), n.height() * visible.height());
         const QRectF expected = ZoneGeometry::windowFrame(zone->rect, visible, gap, margin);
-        // The way back from fractions may leave a rounding error on a whole number of points.
+        // The way back from fractions may leave a rounding error on a whole number of px.
         constexpr double rounding = 1e-6;
         if (std::abs(frame.x() - expected.x()) <= snapPositionTolerance + rounding
             && std::abs(frame.y() - expected.y()) <= snapPositionTolerance + rounding

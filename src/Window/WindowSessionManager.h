@@ -25,7 +25,7 @@ class SessionStore;
 // instance lives for the whole process.
 //
 // An application is every running process of one application id. Capture records each window of
-// each regular application (not this program) that is readable, wider and taller than 1 point and
+// each regular application (not this program) that is readable, wider and taller than 1 px and
 // shows on a display by at least 100 square px: its application id, title, ordinal among its
 // application's windows, display, frame, the frame as fractions of the display's visible frame,
 // and its full-screen and minimised flags.

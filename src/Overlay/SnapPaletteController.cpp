@@ -5,8 +5,10 @@
 #include "Logging/Log.h"
 #include "Overlay/SnapGridView.h"
 #include "Overlay/SnapPalettePanel.h"
-#include "Platform/Platform.h"
+#include "Platform/DisplaySystem.h"
+#include "Platform/FloatingPanels.h"
 #include "Platform/PointerMonitor.h"
+#include "Platform/Scheduler.h"
 #include "Platform/WindowSystem.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,6 @@
 #include "Permissions/AccessibilityPermission.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
-#include "Platform/Platform.h"
 #include "Settings/Preferences.h"
 
 #include <QPointer>

@@ -80,12 +80,12 @@ void WindowActions::fillDisplay(WindowRef window)
         const QRectF back = stored != m_fillRestore.constEnd()
             ? *stored
             : centredIn(at->visible, at->visible.width() * fillFallbackScale, at->visible.height() * fillFallbackScale);
-        WindowMover::move(window, back, m_animation);
+        m_mover.move(window, back, m_animation);
         m_fillRestore.remove(window);
         return;
     }
     m_fillRestore.insert(window, at->frame);
-    WindowMover::move(window, target, m_animation);
+    m_mover.move(window, target, m_animation);
 }
 
 void WindowActions::centerOnDisplay(WindowRef window)
@@ -102,7 +102,7 @@ void WindowActions::almostMaximize(WindowRef window)
     if (!at)
         return;
     const QRectF &v = at->visible;
-    WindowMover::move(
+    m_mover.move(
         window, centredIn(v, v.width() * almostMaximizeScale, v.height() * almostMaximizeScale), m_animation);
 }
 
@@ -113,7 +113,7 @@ void WindowActions::maximizeHeight(WindowRef window)
         return;
     const double margin = m_preferences.screenMargin();
     const double height = std::max(at->visible.height() - 2 * margin, 1.0);
-    WindowMover::move(
+    m_mover.move(
         window, QRectF(at->frame.x(), at->visible.top() + margin, at->frame.width(), height), m_animation);
 }
 
@@ -124,7 +124,7 @@ void WindowActions::maximizeWidth(WindowRef window)
         return;
     const double margin = m_preferences.screenMargin();
     const double width = std::max(at->visible.width() - 2 * margin, 1.0);
-    WindowMover::move(
+    m_mover.move(
         window, QRectF(at->visible.left() + margin, at->frame.y(), width, at->frame.height()), m_animation);
 }
 
@@ -133,7 +133,7 @@ void WindowActions::snapFraction(WindowRef window, const QRectF &fraction)
     const auto at = placement(window);
     if (!at)
         return;
-    WindowMover::move(window, zoneFrame(fraction, at->screen), m_animation);
+    m_mover.move(window, zoneFrame(fraction, at->screen), m_animation);
 }
 
 void WindowActions::sizeCycle(WindowRef window, Direction direction)
@@ -152,7 +152,7 @@ void WindowActions::sizeCycle(WindowRef window, Direction direction)
             break;
         }
     }
-    WindowMover::move(window, candidates[next], m_animation);
+    m_mover.move(window, candidates[next], m_animation);
 }
 
 void WindowActions::changeSize(WindowRef window, bool grow)
@@ -168,7 +168,7 @@ void WindowActions::changeSize(WindowRef window, bool grow)
     const QRectF target(x, y, width, height);
     if (approxEqual(target, at->frame, unchangedTolerance))
         return;
-    WindowMover::move(window, target, m_animation);
+    m_mover.move(window, target, m_animation);
 }
 
 void WindowActions::moveToDisplay(WindowRef window, Direction direction)

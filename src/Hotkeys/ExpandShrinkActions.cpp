@@ -60,7 +60,7 @@ void WindowActions::expandZone(WindowRef window, Direction direction)
     if (!neighbour)
         return;
     const QRectF target = ZoneNavigation::expandedRect(base, neighbour->rect, direction);
-    WindowMover::move(window, zoneFrame(target, ctx->screen), m_animation);
+    m_mover.move(window, zoneFrame(target, ctx->screen), m_animation);
 }
 
 void WindowActions::shrinkZone(WindowRef window, Direction direction)
@@ -96,5 +96,5 @@ void WindowActions::shrinkZone(WindowRef window, Direction direction)
     }
     if (kept.isEmpty())
         return;
-    WindowMover::move(window, zoneFrame(unionOf(kept), ctx->screen), m_animation);
+    m_mover.move(window, zoneFrame(unionOf(kept), ctx->screen), m_animation);
 }

@@ -30,10 +30,10 @@ struct WindowDisplay
     QString uuid;
 };
 
-std::optional<WindowDisplay> displayOf(const WindowActions &actions, WindowRef window)
+std::optional<WindowDisplay> displayOf(const WindowActions &actions, const WindowSystem &windows, WindowRef window)
 {
-    const auto position = AXWindow::position(window);
-    const auto size = AXWindow::size(window);
+    const auto position = AXWindow::position(windows, window);
+    const auto size = AXWindow::size(windows, window);
     if (!position || !size)
         return std::nullopt;
     const auto on = actions.screen(QRectF(*position, *size));
@@ -56,7 +56,7 @@ void WindowActions::bindAndShow(const Layout &layout, const Screen &screen, cons
 
 void WindowActions::cycleLayout(WindowRef window)
 {
-    const auto display = displayOf(*this, window);
+    const auto display = displayOf(*this, m_windows, window);
     if (!display)
         return;
     const QList<Layout> layouts = m_layoutStore.layouts();
@@ -76,7 +76,7 @@ void WindowActions::cycleLayout(WindowRef window)
 
 void WindowActions::switchToLayout(const QUuid &layoutID, WindowRef window)
 {
-    const auto display = displayOf(*this, window);
+    const auto display = displayOf(*this, m_windows, window);
     if (!display)
         return;
     const auto layout = m_layoutStore.layout(layoutID);
@@ -95,7 +95,7 @@ int WindowActions::gatherOffScreenWindows(const Screen &onto)
     int moved = 0;
     // The windows of all applications in one read, not one read (and one wait) per application.
     QList<WindowRef> windows;
-    for (const RunningApplication &app : Applications::running()) {
+    for (const RunningApplication &app : Applications::running(m_windows)) {
         if (app.isRegular && app.pid >= 1 && app.pid != ownPID)
             windows.append(app.windows);
     }
@@ -117,7 +117,7 @@ int WindowActions::gatherOffScreenWindows(const Screen &onto)
         }
         if (onScreen)
             continue;
-        WindowMover::move(info.window,
+        m_mover.move(info.window,
             QRectF(v.center().x() - std::min(frame.width(), v.width()) * 0.5,
                 v.center().y() - std::min(frame.height(), v.height()) * 0.5, std::min(frame.width(), v.width()),
                 std::min(frame.height(), v.height())),
@@ -131,6 +131,6 @@ int WindowActions::gatherOffScreenWindows(const Screen &onto)
 void WindowActions::snap(WindowRef window, const QRectF &toNormalizedRect, const Screen &on)
 {
     recordRestorePoint(window);
-    WindowMover::move(window, zoneFrame(toNormalizedRect, on), m_snapFeedback);
+    m_mover.move(window, zoneFrame(toNormalizedRect, on), m_snapFeedback);
     recordSettledRect(window);
 }

@@ -50,7 +50,7 @@ void WindowActions::tileWindowsIntoActiveLayout(const Screen &on)
     if (!layout || layout->zones.isEmpty())
         return;
     QList<WindowOccupancy::OccupantWindow> windows
-        = WindowOccupancy::windows(on, SpaceManager::windowIDsOnActiveSpace());
+        = WindowOccupancy::windows(m_windows, m_displayManager.displaySystem(), on, SpaceManager::windowIDsOnActiveSpace(m_windows, m_desktops));
     if (windows.isEmpty())
         return;
     std::stable_sort(windows.begin(), windows.end(),
@@ -61,7 +61,7 @@ void WindowActions::tileWindowsIntoActiveLayout(const Screen &on)
 
     // More windows than zones: the extra ones start again at the first zone.
     for (qsizetype i = 0; i < windows.size(); ++i)
-        WindowMover::move(windows.at(i).element, zoneFrame(zones.at(i % zones.size()).rect, on), m_animation);
+        m_mover.move(windows.at(i).element, zoneFrame(zones.at(i % zones.size()).rect, on), m_animation);
     Log::hotkey().info(QStringLiteral("Tiled %1 windows into %2 zones").arg(windows.size()).arg(zones.size()));
 }
 
@@ -71,7 +71,7 @@ void WindowActions::cycleWindowsInZone(WindowRef window, Direction direction)
     if (!ctx || !ctx->currentZone)
         return;
     QList<WindowOccupancy::OccupantWindow> occupants
-        = WindowOccupancy::occupants(ctx->currentZone->rect, ctx->screen, SpaceManager::windowIDsOnActiveSpace());
+        = WindowOccupancy::occupants(m_windows, m_displayManager.displaySystem(), ctx->currentZone->rect, ctx->screen, SpaceManager::windowIDsOnActiveSpace(m_windows, m_desktops));
     if (occupants.size() < 2)
         return;
     std::stable_sort(occupants.begin(), occupants.end(), [](const auto &a, const auto &b) {
@@ -97,5 +97,5 @@ void WindowActions::cycleWindowsInZone(WindowRef window, Direction direction)
     else
         next = forward ? (index + 1) % count : (index + count - 1) % count;
     // Raising, focusing and activating the owner are one request to the window manager here.
-    AXWindow::raise(occupants.at(next).element);
+    AXWindow::raise(m_windows, occupants.at(next).element);
 }

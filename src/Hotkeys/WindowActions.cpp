@@ -23,13 +23,16 @@ using Kind = HotkeyAction::Kind;
 } // namespace
 
 WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-    WindowSystem &windows, Scheduler &scheduler, LayoutHUD *layoutHUD, SnapFeedback *snapFeedback, QObject *parent)
+    WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, LayoutHUD *layoutHUD,
+    SnapFeedback *snapFeedback, QObject *parent)
     : QObject(parent)
     , m_layoutStore(layoutStore)
     , m_displayManager(displayManager)
     , m_preferences(preferences)
     , m_windows(windows)
+    , m_desktops(desktops)
     , m_scheduler(scheduler)
+    , m_mover(windows, scheduler)
     , m_layoutHUD(layoutHUD)
     , m_snapFeedback(snapFeedback)
 {
@@ -127,7 +130,7 @@ void WindowActions::runHeldBack()
 
 void WindowActions::performNow(const HotkeyAction &action)
 {
-    const std::optional<WindowRef> window = AXWindow::focusedWindow();
+    const std::optional<WindowRef> window = AXWindow::focusedWindow(m_windows, m_desktops);
     if (!window) {
         Log::hotkey().debug(
             [&] { return QStringLiteral("Hotkey %1 ignored: no focused window").arg(action.rawKey()); });
@@ -135,16 +138,16 @@ void WindowActions::performNow(const HotkeyAction &action)
     }
     Log::hotkey().debug(
         [&] { return QStringLiteral("Hotkey %1 firing on window 0x%2").arg(action.rawKey()).arg(window->id, 0, 16); });
-    if (action.runsInFullScreen() || !AXWindow::isFullscreen(*window)) {
+    if (action.runsInFullScreen() || !AXWindow::isFullscreen(m_windows, *window)) {
         run(action, *window);
         return;
     }
-    AXWindow::setFullscreen(*window, false);
+    AXWindow::setFullscreen(m_windows, *window, false);
     // The retry acts on the window the key was pressed for, not on whichever window has the
     // focus by then; a window that goes in the meantime cancels it (see forget()).
     const WindowRef target = *window;
     schedule(target, fullscreenRetryDelay, [this, action, target] {
-        if (!AXWindow::frame(target) || AXWindow::isFullscreen(target))
+        if (!AXWindow::frame(m_windows, target) || AXWindow::isFullscreen(m_windows, target))
             return;
         run(action, target);
     });
@@ -202,8 +205,8 @@ void WindowActions::execute(const HotkeyAction &action, WindowRef window)
         sizeCycle(window, action.direction());
         break;
     case Kind::tileWindowsIntoLayout: {
-        const auto position = AXWindow::position(window);
-        const auto size = AXWindow::size(window);
+        const auto position = AXWindow::position(m_windows, window);
+        const auto size = AXWindow::size(m_windows, window);
         if (!position || !size)
             break;
         if (const auto on = screen(QRectF(*position, *size)))
@@ -256,14 +259,14 @@ void WindowActions::restoreLastPosition(WindowRef window)
     const auto it = m_restoreRects.constFind(window);
     if (it == m_restoreRects.constEnd())
         return;
-    WindowMover::move(window, *it, m_animation);
+    m_mover.move(window, *it, m_animation);
     m_restoreRects.remove(window);
     m_lastManagedRects.remove(window);
 }
 
 void WindowActions::recordRestorePoint(WindowRef window)
 {
-    const auto frame = AXWindow::frame(window);
+    const auto frame = AXWindow::frame(m_windows, window);
     if (!frame)
         return;
     const auto managed = m_lastManagedRects.constFind(window);
@@ -275,7 +278,7 @@ void WindowActions::recordRestorePoint(WindowRef window)
 void WindowActions::recordSettledRect(WindowRef window)
 {
     schedule(window, settleDelay, [this, window] {
-        if (const auto frame = AXWindow::frame(window))
+        if (const auto frame = AXWindow::frame(m_windows, window))
             m_lastManagedRects.insert(window, *frame);
     });
 }
@@ -283,7 +286,7 @@ void WindowActions::recordSettledRect(WindowRef window)
 std::optional<WindowActions::Context> WindowActions::context(WindowRef window) const
 {
     // Position and size in one read of the window.
-    const auto read = AXWindow::frame(window);
+    const auto read = AXWindow::frame(m_windows, window);
     if (!read)
         return std::nullopt;
     const QRectF frame = *read;
@@ -320,14 +323,14 @@ std::optional<Screen> WindowActions::screen(const QRectF &forAXRect) const
     return screens.first();
 }
 
-QRectF WindowActions::cocoaRect(const QRectF &fromAX)
+QRectF WindowActions::cocoaRect(const QRectF &fromAX) const
 {
-    return ZoneGeometry::cocoaRect(fromAX);
+    return ZoneGeometry::cocoaRect(m_displayManager.displaySystem(), fromAX);
 }
 
-QRectF WindowActions::visibleAXFrame(const Screen &of)
+QRectF WindowActions::visibleAXFrame(const Screen &of) const
 {
-    return ZoneGeometry::visibleAXFrame(of);
+    return ZoneGeometry::visibleAXFrame(m_displayManager.displaySystem(), of);
 }
 
 bool WindowActions::approxEqual(const QRectF &a, const QRectF &b, double tolerance)
@@ -347,12 +350,12 @@ QRectF WindowActions::zoneFrame(const QRectF &zoneRect, const Screen &screen) co
 
 void WindowActions::place(WindowRef window, const Zone &zone, const Screen &screen) const
 {
-    WindowMover::move(window, zoneFrame(zone.rect, screen), m_animation);
+    m_mover.move(window, zoneFrame(zone.rect, screen), m_animation);
 }
 
 std::optional<WindowActions::Placement> WindowActions::placement(WindowRef window) const
 {
-    const auto frame = AXWindow::frame(window);
+    const auto frame = AXWindow::frame(m_windows, window);
     if (!frame)
         return std::nullopt;
     const auto on = screen(*frame);
@@ -372,6 +375,6 @@ QList<Screen> WindowActions::screensLeftToRight() const
 void WindowActions::centre(WindowRef window, const QSizeF &size, const Screen &on) const
 {
     const QRectF v = visibleAXFrame(on);
-    WindowMover::move(
+    m_mover.move(
         window, QPointF(v.center().x() - size.width() * 0.5, v.center().y() - size.height() * 0.5), m_animation);
 }

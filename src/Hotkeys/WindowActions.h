@@ -6,6 +6,7 @@
 #include "Models/Zone.h"
 #include "Platform/Scheduler.h"
 #include "Platform/WindowRef.h"
+#include "Window/WindowMover.h"
 
 #include <QHash>
 #include <QList>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <optional>
 
+class DesktopSystem;
 class DisplayManager;
 class LayoutHUD;
 class LayoutStore;
@@ -59,7 +61,7 @@ public:
     // The stores and services must outlive the object; `layoutHUD` may be null (no HUD is shown), as
     // may `snapFeedback` (no move is reported for the snap animation).
     WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-        WindowSystem &windows, Scheduler &scheduler, LayoutHUD *layoutHUD = nullptr,
+        WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, LayoutHUD *layoutHUD = nullptr,
         SnapFeedback *snapFeedback = nullptr, QObject *parent = nullptr);
     ~WindowActions() override;
 
@@ -88,8 +90,8 @@ public:
     // The screen whose full frame overlaps the rectangle most (ties to the earlier screen); the
     // first screen when none overlaps; none without screens.
     std::optional<Screen> screen(const QRectF &forAXRect) const;
-    static QRectF cocoaRect(const QRectF &fromAX);
-    static QRectF visibleAXFrame(const Screen &of);
+    QRectF cocoaRect(const QRectF &fromAX) const;
+    QRectF visibleAXFrame(const Screen &of) const;
     // Per coordinate of the normalised rectangles, inclusive; NaN compares unequal.
     static bool approxEqual(const QRectF &a, const QRectF &b, double tolerance);
 
@@ -166,7 +168,9 @@ private:
     DisplayManager &m_displayManager;
     Preferences &m_preferences;
     WindowSystem &m_windows;
+    const DesktopSystem &m_desktops;
     Scheduler &m_scheduler;
+    const WindowMover m_mover;
     LayoutHUD *m_layoutHUD;
     SnapFeedback *m_snapFeedback;
     // Where the moves go for the snap animation: the snap feedback while a hot-key action that

@@ -281,7 +281,7 @@ protected:
     // Raises the window and waits until it has the focus.
     bool focus(std::uint32_t window)
     {
-        AXWindow::raise(WindowRef(window));
+        AXWindow::raise(Platform::windows(), WindowRef(window));
         return eventually([&] { return Platform::windows().activeWindow() == WindowRef(window); });
     }
 
@@ -292,7 +292,7 @@ protected:
             QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y()));
         if (!logo)
             return logo;
-        WindowMover::move(WindowRef(logo->window), QRectF(frame));
+        WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(logo->window), QRectF(frame));
         if (!eventually([&] { return x.outerFrame(logo->window) == frame; }))
             return std::nullopt;
         if (!delayedTasksRan()) // past the mover's re-check
@@ -394,7 +394,7 @@ TEST_F(SnapGhostAndLayoutHUD, AHotKeySnapShowsOneGhostOverBothFramesThatClicksPa
     for (int attempt = 0; attempt < 5 && !clickedThroughTheGhost; ++attempt) {
         if (attempt > 0) {
             ASSERT_TRUE(panelsUntil(ghostTitle, none, patience));
-            WindowMover::move(WindowRef(logo->window), QRectF(200, 300, 302, 225));
+            WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(logo->window), QRectF(200, 300, 302, 225));
             ASSERT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(200, 300, 302, 225); }));
             ASSERT_TRUE(focus(logo->window));
             probe->chord('2');

@@ -154,17 +154,18 @@ struct DragBench
         preferences.setScreenMargin(0);
         preferences.setSnapModifier(SnapModifier::shift);
         preferences.setDragToEdgeEnabled(true);
-        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, *backend.windows, scheduler);
+        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, *backend.windows, *backend.desktops, scheduler);
         overlay = std::make_unique<ZoneOverlayController>(*store, *displays, preferences, motion, scheduler,
             [](const Screen &) { return std::make_unique<QuietSurface>(); });
         monitor = std::make_unique<DragMonitor>(
-            *overlay, preferences, *rules, *displays, snapFeedback, *backend.pointer, *backend.dragObserver);
+            *overlay, preferences, *rules, *displays, snapFeedback, *backend.pointer, *backend.dragObserver,
+            *backend.windows, *backend.desktops, scheduler);
         if (!Platform::pointer().start())
             return QStringLiteral("the pointer cannot be observed");
         hand = std::make_unique<Hand>(x.display(), logo->window);
         if (!hand->ok())
             return QStringLiteral("no XTest hand");
-        AXWindow::raise(WindowRef(logo->window));
+        AXWindow::raise(Platform::windows(), WindowRef(logo->window));
         idle(std::chrono::milliseconds(300));
         return {};
     }

@@ -261,7 +261,7 @@ struct Program
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
         displays = std::make_unique<DisplayManager>(platform.displays());
         overlays = std::make_unique<ShellOverlays>(preferences, motion, bindings, *displays, *store, scheduler,
-            platform.panels(), platform.pointer(), platform.windows(), platform.desktops());
+            platform.panels(), platform.pointer(), platform.windows(), platform.desktops(), nullptr);
     }
     ~Program()
     {
@@ -402,7 +402,7 @@ void BM_MoveToHole(benchmark::State &state)
         }
         session->run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
             QString::number(client.window())});
-        if (!XSession::waitFor([&] { return AXWindow::focusedWindow() == window; })) {
+        if (!XSession::waitFor([&] { return AXWindow::focusedWindow(Platform::windows(), Platform::desktops()) == window; })) {
             state.SkipWithError("the client's window never has the focus");
             return;
         }

@@ -77,7 +77,7 @@ void BM_HotkeyToFrame(benchmark::State &state)
     DisplayManager displays(platform.displays());
     UserDefaults defaults{QString()};
     Preferences preferences(defaults, [](bool) {});
-    WindowActions actions(store, displays, preferences, platform.windows(), scheduler);
+    WindowActions actions(store, displays, preferences, platform.windows(), platform.desktops(), scheduler);
     HotkeyBindings bindings(defaults);
     X11HotkeyBackend backend(x.display().toLocal8Bit());
     HotkeyManager manager(bindings, backend, scheduler);
@@ -93,10 +93,10 @@ void BM_HotkeyToFrame(benchmark::State &state)
     });
     manager.start();
 
-    AXWindow::raise(WindowRef(logo->window));
+    AXWindow::raise(Platform::windows(), WindowRef(logo->window));
     idle(std::chrono::milliseconds(300));
     Observer observer(x.display(), logo->window);
-    if (!observer.ok() || AXWindow::focusedWindow() != WindowRef(logo->window)) {
+    if (!observer.ok() || AXWindow::focusedWindow(Platform::windows(), Platform::desktops()) != WindowRef(logo->window)) {
         state.SkipWithError("observer or focus not ready");
         return;
     }

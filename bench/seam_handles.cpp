@@ -160,7 +160,7 @@ struct Desk
         preferences.setScreenMargin(0);
         for (int i = 0; i < windowCount; ++i) {
             const QRectF &z = layout.zones.at(i).rect;
-            WindowMover::move(WindowRef(windows[size_t(i)].window),
+            WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(windows[size_t(i)].window),
                 QRectF(z.x() * 1920, z.y() * 1080, z.width() * 1920, z.height() * 1080));
         }
         idle(std::chrono::milliseconds(600));

@@ -138,7 +138,7 @@ void BM_SnapGhostCost(benchmark::State &state)
     UserDefaults defaults{QString()};
     Preferences preferences(defaults, [](bool) {});
     SnapFeedback feedback;
-    WindowActions actions(store, displays, preferences, platform.windows(), scheduler, nullptr, &feedback);
+    WindowActions actions(store, displays, preferences, platform.windows(), platform.desktops(), scheduler, nullptr, &feedback);
     HotkeyBindings bindings(defaults);
     X11HotkeyBackend backend(x.display().toLocal8Bit());
     HotkeyManager manager(bindings, backend, scheduler);
@@ -155,10 +155,10 @@ void BM_SnapGhostCost(benchmark::State &state)
         inHandler.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     });
 
-    AXWindow::raise(WindowRef(logo->window));
+    AXWindow::raise(Platform::windows(), WindowRef(logo->window));
     idle(std::chrono::milliseconds(300));
     Observer observer(x.display(), logo->window);
-    if (!observer.ok() || AXWindow::focusedWindow() != WindowRef(logo->window)) {
+    if (!observer.ok() || AXWindow::focusedWindow(Platform::windows(), Platform::desktops()) != WindowRef(logo->window)) {
         state.SkipWithError("observer or focus not ready");
         return;
     }

@@ -71,9 +71,9 @@ void moveToConfirmedFrame(benchmark::State &state)
     for (auto _ : state) {
         changed = false;
         if (withRecheck)
-            WindowMover::move(window, nextTarget());
+            WindowMover(Platform::windows(), Platform::scheduler()).move(window, nextTarget());
         else
-            WindowMover::applyImmediate(window, nextTarget());
+            WindowMover(Platform::windows(), Platform::scheduler()).applyImmediate(window, nextTarget());
         if (!waitForFrameChange(changed)) {
             state.SkipWithError("the server confirmed no frame");
             break;
@@ -196,7 +196,7 @@ void BM_ReadFrames200_OneReadPerWindow(benchmark::State &state)
     const QList<WindowRef> refs = manyRefs();
     for (auto _ : state) {
         for (WindowRef w : refs)
-            benchmark::DoNotOptimize(AXWindow::frame(w));
+            benchmark::DoNotOptimize(AXWindow::frame(Platform::windows(), w));
     }
 }
 BENCHMARK(BM_ReadFrames200_OneReadPerWindow)->Unit(benchmark::kMicrosecond);

@@ -45,7 +45,8 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_spaceTracker(*m_env.desktop.desktops, scheduler())
     , m_world(m_layoutStore, m_sessionStore, m_displayManager, m_hotkeyBindings, m_spaceTracker)
     , m_overlays(m_preferences, m_desktopMotion, m_hotkeyBindings, m_displayManager, m_layoutStore, scheduler(),
-          panels(), *m_env.desktop.pointer, *m_env.desktop.windows, *m_env.desktop.desktops)
+          panels(), *m_env.desktop.pointer, *m_env.desktop.windows, *m_env.desktop.desktops,
+          m_env.desktop.keyboardLayout)
     , m_windows(m_env.application, m_navigation, windowContents())
     , m_commands(m_layoutStore, m_sessionStore, m_displayManager, m_windows, m_overlays, *m_env.desktop.windows,
           *m_env.desktop.pointer, m_dialogs)
@@ -106,11 +107,11 @@ WindowHost::Contents AppAssembly::windowContents()
     WindowHost::Contents contents;
     contents.onboarding = [this] { return new OnboardingView(m_permissionObject, m_preferences); };
     contents.tour = [this](std::function<void()> dismiss) {
-        return new FirstRunTourView(m_preferences, m_hotkeyBindings, std::move(dismiss));
+        return new FirstRunTourView(m_preferences, m_hotkeyBindings, m_env.desktop.keyboardLayout, std::move(dismiss));
     };
     contents.main = [this] {
         return new MainView(MainView::Inputs{m_navigation, m_layoutStore, m_displayManager, m_preferences,
-            m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, scheduler(),
+            m_permissionObject, m_hotkeyBindings, m_sessionStore, m_spaceTracker, scheduler(), *m_env.desktop.windows,
             [this](const QString &name) {
                 if (m_sessionManager)
                     m_sessionManager->capture(name);
@@ -127,7 +128,8 @@ WindowHost::Contents AppAssembly::windowContents()
                 Log::app().info(
                     QStringLiteral("No overlay to preview layout %1 on display %2")
                         .arg(layout.id.toString(QUuid::WithoutBraces), screen.displayUUID.value_or(screen.name)));
-            }});
+            },
+            m_env.desktop.keyboardLayout});
     };
     return contents;
 }
@@ -203,26 +205,30 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
         = std::make_unique<ZoneResizeService>(m_layoutStore, m_displayManager, m_preferences, panels,
         *m_env.desktop.windows, *m_env.desktop.desktops, *m_env.desktop.displays, scheduler);
     auto appRules = std::make_unique<AppRuleEngineService>(std::make_unique<AppRuleEngine>(
-        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, ownAppId()));
+        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, *m_env.desktop.desktops, scheduler,
+        ownAppId()));
     m_appRuleEngine = &appRules->controller();
     auto drag
         = std::make_unique<ControllerService<DragMonitor>>(std::make_unique<DragMonitor>(*m_zoneOverlay, m_preferences,
-            *m_appRuleEngine, m_displayManager, m_snapFeedback, *m_env.desktop.pointer, *m_env.desktop.dragObserver));
+            *m_appRuleEngine, m_displayManager, m_snapFeedback, *m_env.desktop.pointer, *m_env.desktop.dragObserver,
+            *m_env.desktop.windows, *m_env.desktop.desktops, scheduler));
     auto preview = std::make_unique<ControllerService<OverlayPreviewMonitor>>(
-        std::make_unique<OverlayPreviewMonitor>(*m_zoneOverlay, m_preferences, *m_env.desktop.pointer, scheduler));
+        std::make_unique<OverlayPreviewMonitor>(
+            *m_zoneOverlay, m_preferences, *m_env.desktop.pointer, *m_env.desktop.displays, scheduler));
 
     // The one layout HUD: the window actions show it for the layout changes they make, the Space
     // reaction for a desktop's bound layout.
-    m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, panels, scheduler);
+    m_layoutHUD = std::make_unique<LayoutHUDController>(m_preferences, panels, *m_env.desktop.displays, scheduler);
     connect(&m_world, &StoreWorld::layoutHUDRequested, m_layoutHUD.get(), &LayoutHUDController::show);
     // Focus mode turned on where it cannot dim says so on screen, where the user looks.
     connect(&m_overlays, &ShellOverlays::focusModeNeedsCompositor, m_layoutHUD.get(), [this] {
-        if (const std::optional<Screen> screen = MainScreen::of(m_displayManager.screens()))
+        if (const std::optional<Screen> screen = MainScreen::of(m_displayManager.screens(), *m_env.desktop.windows, *m_env.desktop.displays))
             m_layoutHUD->showNotice(L10n::text("Focus mode needs a compositing manager"), *screen,
                 screen->displayUUID.value_or(screen->outputName));
     });
     m_windowActions = std::make_unique<WindowActions>(
-        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, scheduler, m_layoutHUD.get(),
+        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, *m_env.desktop.desktops, scheduler,
+        m_layoutHUD.get(),
         &m_snapFeedback);
     connect(&m_overlays, &ShellOverlays::snapRequested, m_windowActions.get(), &WindowActions::snap);
     connect(
@@ -277,7 +283,8 @@ void AppAssembly::makeZoneOverlay()
 
 std::unique_ptr<InputService> AppAssembly::makeHotkeys(AppDelegate &delegate)
 {
-    auto manager = std::make_unique<HotkeyManager>(m_hotkeyBindings, *m_env.desktop.hotkeys, scheduler());
+    auto manager = std::make_unique<HotkeyManager>(
+        m_hotkeyBindings, *m_env.desktop.hotkeys, scheduler(), m_env.desktop.keyboardLayout);
     // Moves the window actions held back run first, in connection order, so that the program's
     // own action acts after every earlier key.
     connect(

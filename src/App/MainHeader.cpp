@@ -146,7 +146,7 @@ protected:
         DS::paintGlass(painter, QRectF(rect()), capsule, DS::primary(p, 0.06), p);
 
         const QRectF selected = m_header.segmentRectInSwitcher(m_header.m_capsulePosition);
-        // A soft accent shadow two points below the capsule.
+        // A soft accent shadow 2 px below the capsule.
         for (int ring = 3; ring >= 1; --ring) {
             const qreal spread = ring * 1.5;
             painter.fillPath(capsule.path(selected.translated(0, 2).adjusted(-spread, -spread, spread, spread)),

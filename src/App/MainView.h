@@ -10,6 +10,8 @@
 class AccessibilityPermission;
 class DisplayManager;
 class HotkeyBindings;
+class WindowSystem;
+class KeyboardLayout;
 struct Layout;
 class LayoutStore;
 class MainHeader;
@@ -46,9 +48,12 @@ public:
         SessionStore &sessions;
         SpaceTracker &spaceTracker;
         Scheduler &scheduler;
+        WindowSystem &windows;
         std::function<void(const QString &name)> onCaptureSession;
         std::function<void(const WindowSession &)> onRestoreSession;
         PreviewLayout onPreviewLayout;
+        // Names the keys of the chords shown; none: only the keys with fixed names read.
+        const KeyboardLayout *keyboardLayout = nullptr;
     };
 
     explicit MainView(Inputs inputs, QWidget *parent = nullptr);

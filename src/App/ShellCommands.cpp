@@ -150,13 +150,13 @@ std::optional<Screen> ShellCommands::activeWindowScreen() const
     const std::optional<WindowInfo> info = m_windowSystem.windowInfo(*active, WindowInfo::Frame);
     if (!info)
         return std::nullopt;
-    return m_displays.screen(ZoneGeometry::cocoaRect(info->frame).center());
+    return m_displays.screen(ZoneGeometry::cocoaRect(m_displays.displaySystem(), info->frame).center());
 }
 
 std::optional<Screen> ShellCommands::targetScreen() const
 {
     // The pointer's window space flips into screen space by the same formula.
-    if (std::optional<Screen> screen = m_displays.screen(ZoneGeometry::axPoint(m_pointer.state().position)))
+    if (std::optional<Screen> screen = m_displays.screen(ZoneGeometry::axPoint(m_displays.displaySystem(), m_pointer.state().position)))
         return screen;
     if (std::optional<Screen> screen = activeWindowScreen())
         return screen;

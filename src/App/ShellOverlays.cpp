@@ -19,21 +19,25 @@
 
 ShellOverlays::ShellOverlays(Preferences &preferences, const ReducedMotion &reducedMotion,
     const HotkeyBindings &bindings, DisplayManager &displays, LayoutStore &layouts, Scheduler &scheduler,
-    FloatingPanels &panels, PointerMonitor &pointer, WindowSystem &windows, DesktopSystem &desktops, QObject *parent)
+    FloatingPanels &panels, PointerMonitor &pointer, WindowSystem &windows, DesktopSystem &desktops,
+    const KeyboardLayout *keyboardLayout, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_reducedMotion(reducedMotion)
     , m_displays(displays)
     , m_layouts(layouts)
     , m_panels(panels)
+    , m_windows(windows)
+    , m_desktops(desktops)
     , m_focusMode(preferences, reducedMotion, displays, windows, desktops, scheduler, panels,
           [&panels, &scheduler](const QRectF &frameAX, double dimOpacity) -> std::unique_ptr<FocusDimSurface> {
               auto panel = std::make_unique<FocusDimPanel>(panels, scheduler, frameAX, dimOpacity);
               panel->fadeIn(FocusModeController::fadeInDuration);
               return panel;
           })
-    , m_snapPalette(panels, scheduler, pointer, windows, [&bindings](const QKeyEvent &event) {
-        const std::optional<Hotkey> chord = HotkeyRecorder::chord(event);
+    , m_snapPalette(panels, scheduler, pointer, windows, displays.displaySystem(),
+          [&bindings, keyboardLayout](const QKeyEvent &event) {
+        const std::optional<Hotkey> chord = HotkeyRecorder::chord(event, keyboardLayout);
         return chord && bindings.action(*chord) == HotkeyAction::showSnapPalette();
     })
 { }
@@ -67,16 +71,16 @@ void ShellOverlays::applyFocusDimOpacity()
 
 std::optional<ShellOverlays::Target> ShellOverlays::target(const char *missing, bool logUnreadable) const
 {
-    const std::optional<WindowRef> window = AXWindow::focusedWindow();
+    const std::optional<WindowRef> window = AXWindow::focusedWindow(m_windows, m_desktops);
     if (!window) {
         Log::app().debug(QString::fromUtf8(missing));
         return std::nullopt;
     }
-    const std::optional<QRectF> frame = AXWindow::frame(*window);
+    const std::optional<QRectF> frame = AXWindow::frame(m_windows, *window);
     std::optional<Screen> screen;
     if (frame) {
         // The screen the window overlaps most, else the first.
-        screen = ZoneGeometry::screenOverlappingMost(m_displays.screens(), ZoneGeometry::cocoaRect(*frame));
+        screen = ZoneGeometry::screenOverlappingMost(m_displays.screens(), ZoneGeometry::cocoaRect(m_displays.displaySystem(), *frame));
         if (!screen && !m_displays.screens().isEmpty())
             screen = m_displays.screens().first();
     }

@@ -16,6 +16,7 @@ class DisplayManager;
 class DesktopSystem;
 class FloatingPanels;
 class HotkeyBindings;
+class KeyboardLayout;
 class LayoutStore;
 class Preferences;
 class PointerMonitor;
@@ -32,10 +33,12 @@ class ShellOverlays final : public QObject, public OverlayControls
 
 public:
     // With `reducedMotion` the palette shows without its entrance and focus mode's hole jumps.
-    // The palette closes on its own hot key, as `bindings` hold it.
+    // The palette closes on its own hot key, as `bindings` hold it and `keyboardLayout` reads
+    // the press.
     ShellOverlays(Preferences &preferences, const ReducedMotion &reducedMotion, const HotkeyBindings &bindings,
         DisplayManager &displays, LayoutStore &layouts, Scheduler &scheduler, FloatingPanels &panels,
-        PointerMonitor &pointer, WindowSystem &windows, DesktopSystem &desktops, QObject *parent = nullptr);
+        PointerMonitor &pointer, WindowSystem &windows, DesktopSystem &desktops,
+        const KeyboardLayout *keyboardLayout, QObject *parent = nullptr);
     ~ShellOverlays() override;
 
     FocusModeController &focusMode() { return m_focusMode; }
@@ -84,6 +87,8 @@ private:
     DisplayManager &m_displays;
     LayoutStore &m_layouts;
     FloatingPanels &m_panels;
+    const WindowSystem &m_windows;
+    const DesktopSystem &m_desktops;
     FocusModeController m_focusMode;
     SnapPaletteController m_snapPalette;
     QPointer<SnapGridPopover> m_snapGridPopover;

@@ -43,12 +43,14 @@ Screen current(const DisplayManager *displays, const Screen &screen)
 } // namespace
 
 AppRuleEngine::AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-    WindowSystem &windows, Scheduler &scheduler, std::optional<QString> ownAppId, QObject *parent)
+    WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, std::optional<QString> ownAppId,
+    QObject *parent)
     : QObject(parent)
     , m_layoutStore(layoutStore)
     , m_displayManager(displayManager)
     , m_preferences(preferences)
     , m_windows(windows)
+    , m_desktops(desktops)
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
 {
@@ -105,7 +107,7 @@ void AppRuleEngine::start()
     m_started = true;
     // The watcher's handler of managed-window changes must run before windowsChanged(), so that a
     // launch is accounted for before the windows of the same change are looked at.
-    m_applicationWatcher = std::make_unique<ApplicationWatcher>();
+    m_applicationWatcher = std::make_unique<ApplicationWatcher>(m_windows);
     m_connections << connect(m_applicationWatcher.get(), &ApplicationWatcher::applicationLaunched, this,
         [this](const RunningApplication &app) { installWatch(app); });
     // Whether an application is watched depends on it being regular, which an application whose
@@ -117,7 +119,7 @@ void AppRuleEngine::start()
     m_connections << connect(
         &m_windows, &WindowSystem::windowCreated, this, [this](WindowRef window) { m_created.append(window); });
     m_connections << connect(&m_windows, &WindowSystem::managedWindowsChanged, this, &AppRuleEngine::windowsChanged);
-    for (const RunningApplication &app : Applications::running())
+    for (const RunningApplication &app : Applications::running(m_windows))
         installWatch(app);
 }
 
@@ -139,7 +141,7 @@ void AppRuleEngine::refreshWatches()
     if (!m_started)
         return;
     QHash<std::int32_t, RunningApplication> running;
-    for (const RunningApplication &app : Applications::running())
+    for (const RunningApplication &app : Applications::running(m_windows))
         running.insert(app.pid, app);
     for (std::int32_t pid : m_watches.keys()) {
         const auto it = running.constFind(pid);
@@ -166,7 +168,7 @@ void AppRuleEngine::windowsChanged()
 {
     const QList<WindowRef> created = std::exchange(m_created, {});
     for (WindowRef window : created) {
-        const auto pid = AXWindow::pid(window);
+        const auto pid = AXWindow::pid(m_windows, window);
         if (!pid || !m_watches.contains(*pid))
             continue;
         // Handled on a later turn, as a notification would be.
@@ -180,10 +182,10 @@ void AppRuleEngine::windowsChanged()
 
 bool AppRuleEngine::shouldIgnore(WindowRef window) const
 {
-    const auto pid = AXWindow::pid(window);
+    const auto pid = AXWindow::pid(m_windows, window);
     if (!pid)
         return false;
-    const auto app = Applications::application(*pid);
+    const auto app = Applications::application(m_windows, *pid);
     if (!app || app->appId.isEmpty())
         return false;
     const auto rule = m_layoutStore.rule(app->appId);
@@ -200,10 +202,10 @@ void AppRuleEngine::handleWindowCreated(WindowRef window)
     // The desktop and docks are never placed, whatever a rule says.
     if (const auto info = m_windows.windowInfo(window, WindowInfo::Type); !info || info->isDesktopElement())
         return;
-    const auto pid = AXWindow::pid(window);
+    const auto pid = AXWindow::pid(m_windows, window);
     if (!pid)
         return;
-    const auto app = Applications::application(*pid);
+    const auto app = Applications::application(m_windows, *pid);
     if (!app || app->appId.isEmpty())
         return;
     const auto rule = m_layoutStore.rule(app->appId);
@@ -222,7 +224,7 @@ void AppRuleEngine::autoPlace(WindowRef window, const AutoPlaceTarget &target)
     if (target.displayUUID)
         screen = m_displayManager.screenWithUUID(*target.displayUUID);
     if (!screen)
-        screen = MainScreen::of(screens);
+        screen = MainScreen::of(screens, m_windows, m_displayManager.displaySystem());
     if (!screen)
         return;
     const auto uuid = DisplayManager::displayUUID(*screen);
@@ -237,11 +239,14 @@ void AppRuleEngine::autoPlace(WindowRef window, const AutoPlaceTarget &target)
     const double gap = m_preferences.zoneGap();
     const double margin = m_preferences.screenMargin();
     // Carries everything it needs: it runs even when the engine has stopped or gone.
+    // The platform's services outlive every engine.
     const QPointer<DisplayManager> displays(&m_displayManager);
-    m_scheduler.after(autoPlaceDelay, [window, displays, screen = *screen, zoneRect, gap, margin] {
+    const DisplaySystem *displaySystem = &m_displayManager.displaySystem();
+    const WindowMover mover(m_windows, m_scheduler);
+    m_scheduler.after(autoPlaceDelay, [window, displays, displaySystem, mover, screen = *screen, zoneRect, gap, margin] {
         const QRectF frame = ZoneGeometry::windowFrame(
-            zoneRect, ZoneGeometry::visibleAXFrame(current(displays.data(), screen)), gap, margin);
-        WindowMover::move(window, frame);
+            zoneRect, ZoneGeometry::visibleAXFrame(*displaySystem, current(displays.data(), screen)), gap, margin);
+        mover.move(window, frame);
     });
 }
 
@@ -262,9 +267,9 @@ void AppRuleEngine::autoFill(WindowRef window)
 
 void AppRuleEngine::fillNow(WindowRef window, double gap, double margin)
 {
-    if (const auto subrole = AXWindow::subrole(window); subrole && *subrole != QLatin1String("AXStandardWindow"))
+    if (const auto subrole = AXWindow::subrole(m_windows, window); subrole && *subrole != QLatin1String("AXStandardWindow"))
         return;
-    if (AXWindow::isMinimized(window) || AXWindow::isFullscreen(window))
+    if (AXWindow::isMinimized(m_windows, window) || AXWindow::isFullscreen(m_windows, window))
         return;
     const auto screen = screenContaining(window);
     if (!screen)
@@ -280,15 +285,16 @@ void AppRuleEngine::fillNow(WindowRef window, double gap, double margin)
         return;
     // A window's number is its handle here, so the new window is told apart by it alone.
     QList<WindowOccupancy::OccupantWindow> others
-        = WindowOccupancy::windows(*screen, SpaceManager::windowIDsOnActiveSpace());
+        = WindowOccupancy::windows(m_windows, m_displayManager.displaySystem(), *screen,
+            SpaceManager::windowIDsOnActiveSpace(m_windows, m_desktops));
     others.removeIf([window](const auto &o) { return o.element == window; });
     for (const Zone &zone : layout->zonesInReadingOrder()) {
         const bool occupied = std::any_of(others.begin(), others.end(),
             [&zone](const auto &o) { return containsPoint(zone.rect, o.normalizedRect.center()); });
         if (occupied)
             continue;
-        const QRectF frame = ZoneGeometry::windowFrame(zone.rect, ZoneGeometry::visibleAXFrame(*screen), gap, margin);
-        WindowMover::move(window, frame);
+        const QRectF frame = ZoneGeometry::windowFrame(zone.rect, ZoneGeometry::visibleAXFrame(m_displayManager.displaySystem(), *screen), gap, margin);
+        WindowMover(m_windows, m_scheduler).move(window, frame);
         return;
     }
     Log::apprules().debug(
@@ -298,9 +304,9 @@ void AppRuleEngine::fillNow(WindowRef window, double gap, double margin)
 std::optional<Screen> AppRuleEngine::screenContaining(WindowRef window) const
 {
     const QList<Screen> &screens = m_displayManager.screens();
-    const auto frame = AXWindow::frame(window);
+    const auto frame = AXWindow::frame(m_windows, window);
     if (!frame)
-        return MainScreen::of(screens);
-    const auto best = ZoneGeometry::screenOverlappingMost(screens, ZoneGeometry::cocoaRect(*frame));
-    return best ? best : MainScreen::of(screens);
+        return MainScreen::of(screens, m_windows, m_displayManager.displaySystem());
+    const auto best = ZoneGeometry::screenOverlappingMost(screens, ZoneGeometry::cocoaRect(m_displayManager.displaySystem(), *frame));
+    return best ? best : MainScreen::of(screens, m_windows, m_displayManager.displaySystem());
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class DesktopSystem;
 class DisplayManager;
 class LayoutStore;
 class Preferences;
@@ -49,7 +50,8 @@ public:
     // Follows LayoutStore::appRulesEdited and saved while the engine lives. `ownAppId` is this program's application id; this program and its
     // process are never watched.
     AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-        WindowSystem &windows, Scheduler &scheduler, std::optional<QString> ownAppId = std::nullopt,
+        WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler,
+        std::optional<QString> ownAppId = std::nullopt,
         QObject *parent = nullptr);
     ~AppRuleEngine() override;
 
@@ -93,6 +95,7 @@ private:
     DisplayManager &m_displayManager;
     Preferences &m_preferences;
     WindowSystem &m_windows;
+    const DesktopSystem &m_desktops;
     Scheduler &m_scheduler;
     std::optional<QString> m_ownAppId;
     QHash<std::int32_t, Watch> m_watches;

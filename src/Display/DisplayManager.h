@@ -30,6 +30,9 @@ public:
     // The connected screen with that display UUID, if any.
     std::optional<Screen> screenWithUUID(const QString &displayUUID) const;
 
+    // The display system the screens come from: the conversions between window and screen space
+    // (Display/ScreenSpace.h) read its first screen.
+    const DisplaySystem &displaySystem() const { return m_displays; }
     // The display system's screens now, in screen space (screens() may not have caught up yet).
     QList<Screen> currentScreens() const;
     // Reads the screens again; notifies only when the list differs.

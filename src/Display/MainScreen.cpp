@@ -1,18 +1,17 @@
 #include "Display/MainScreen.h"
 
-#include "Platform/Platform.h"
 #include "Display/ScreenSpace.h"
+#include "Platform/WindowSystem.h"
 
 namespace MainScreen {
 
-std::optional<Screen> of(const QList<Screen> &screens)
+std::optional<Screen> of(const QList<Screen> &screens, const WindowSystem &windows, const DisplaySystem &displays)
 {
     if (screens.isEmpty())
         return std::nullopt;
-    WindowSystem &windows = Platform::windows();
     if (const auto active = windows.activeWindow()) {
         if (const auto info = windows.windowInfo(*active, WindowInfo::Frame)) {
-            const QPointF centre = ScreenSpace::cocoaRect(info->frame).center();
+            const QPointF centre = ScreenSpace::cocoaRect(displays, info->frame).center();
             for (const Screen &screen : screens) {
                 const QRectF f = screen.frame.normalized();
                 if (centre.x() >= f.left() && centre.x() < f.right() && centre.y() >= f.top()

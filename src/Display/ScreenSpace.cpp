@@ -1,7 +1,7 @@
 #include "Display/ScreenSpace.h"
 
 #include "Display/DisplayIdentity.h"
-#include "Platform/Platform.h"
+#include "Platform/DisplaySystem.h"
 
 namespace ScreenSpace {
 
@@ -26,37 +26,37 @@ QList<Screen> screensOf(const QList<PlatformScreen> &platformScreens)
     return result;
 }
 
-QList<Screen> installedScreens()
+QList<Screen> screensOf(const DisplaySystem &displays)
 {
-    return screensOf(Platform::displays().screens());
+    return screensOf(displays.screens());
 }
 
-std::optional<double> flipHeight()
+std::optional<double> flipHeight(const DisplaySystem &displays)
 {
-    const QList<PlatformScreen> screens = Platform::displays().screens();
+    const QList<PlatformScreen> screens = displays.screens();
     if (screens.isEmpty())
         return std::nullopt;
     return screens.first().frame.height();
 }
 
-QRectF visibleAXFrame(const Screen &of)
+QRectF visibleAXFrame(const DisplaySystem &displays, const Screen &of)
 {
     const QRectF vf = of.visibleFrame.normalized();
-    const double h = flipHeight().value_or(vf.bottom());
+    const double h = flipHeight(displays).value_or(vf.bottom());
     return QRectF(vf.left(), h - vf.bottom(), vf.width(), vf.height());
 }
 
-QRectF cocoaRect(const QRectF &fromAX)
+QRectF cocoaRect(const DisplaySystem &displays, const QRectF &fromAX)
 {
     const QRectF r = fromAX.normalized();
-    const double h = flipHeight().value_or(0.0);
+    const double h = flipHeight(displays).value_or(0.0);
     return QRectF(r.left(), h - r.bottom(), r.width(), r.height());
 }
 
-QPointF axPoint(const QPointF &fromCocoa)
+QPointF axPoint(const DisplaySystem &displays, const QPointF &fromScreenSpace)
 {
-    const double h = flipHeight().value_or(0.0);
-    return QPointF(fromCocoa.x(), h - fromCocoa.y());
+    const double h = flipHeight(displays).value_or(0.0);
+    return QPointF(fromScreenSpace.x(), h - fromScreenSpace.y());
 }
 
 } // namespace ScreenSpace

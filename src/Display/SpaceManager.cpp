@@ -1,13 +1,13 @@
 #include "Display/SpaceManager.h"
 
-#include "Platform/Platform.h"
+#include "Platform/DesktopSystem.h"
+#include "Platform/WindowSystem.h"
 
 namespace SpaceManager {
 
-QSet<std::uint32_t> windowIDsOnActiveSpace()
+QSet<std::uint32_t> windowIDsOnActiveSpace(const WindowSystem &system, const DesktopSystem &desktops)
 {
-    WindowSystem &system = Platform::windows();
-    const std::uint32_t current = Platform::desktops().currentDesktop();
+    const std::uint32_t current = desktops.currentDesktop();
     QSet<std::uint32_t> result;
     // The on-screen window list, with the desktop checked as well: not every window manager
     // unmaps the windows of the desktops it does not show.

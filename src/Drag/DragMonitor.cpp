@@ -24,16 +24,16 @@ bool movedFrom(const QPointF &from, const QPointF &to, double threshold)
 }
 
 // Screen space shares its formula with the way back: (x, H - y).
-QPointF screenPoint(const QPointF &windowPoint)
+QPointF screenPoint(const DisplaySystem &displays, const QPointF &windowPoint)
 {
-    return ScreenSpace::axPoint(windowPoint);
+    return ScreenSpace::axPoint(displays, windowPoint);
 }
 
 } // namespace
 
 DragMonitor::DragMonitor(ZoneOverlayController &overlay, Preferences &preferences, const AppRuleEngine &appRules,
     const DisplayManager &displays, SnapFeedback &snapFeedback, PointerMonitor &pointer, DragObserver &observer,
-    QObject *parent)
+    WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , m_overlay(overlay)
     , m_preferences(preferences)
@@ -42,6 +42,9 @@ DragMonitor::DragMonitor(ZoneOverlayController &overlay, Preferences &preference
     , m_snapFeedback(snapFeedback)
     , m_pointer(pointer)
     , m_observer(observer)
+    , m_windows(windows)
+    , m_desktops(desktops)
+    , m_scheduler(scheduler)
 { }
 
 DragMonitor::~DragMonitor()
@@ -106,7 +109,7 @@ void DragMonitor::mouseDown(const QPointF &at)
     m_focusedWindowPosition.reset();
     m_draggedWindowBounds.reset();
 
-    m_initialFocusedWindow = AXWindow::focusedWindow();
+    m_initialFocusedWindow = AXWindow::focusedWindow(m_windows, m_desktops);
     m_initialWindowPosition.reset();
     if (m_initialFocusedWindow) {
         if (const auto frame = m_observer.follow(*m_initialFocusedWindow))
@@ -117,7 +120,7 @@ void DragMonitor::mouseDown(const QPointF &at)
     // the one the user grabbed. Our own windows are never snapped this way.
     m_draggedWindow = m_observer.windowUnderPointer();
     m_draggedWindowInitialBounds.reset();
-    if (m_draggedWindow && AXWindow::pid(*m_draggedWindow) == std::int32_t(QCoreApplication::applicationPid()))
+    if (m_draggedWindow && AXWindow::pid(m_windows, *m_draggedWindow) == std::int32_t(QCoreApplication::applicationPid()))
         m_draggedWindow.reset();
     if (m_draggedWindow) {
         m_draggedWindowInitialBounds = m_observer.follow(*m_draggedWindow);
@@ -212,7 +215,7 @@ void DragMonitor::proofArrived()
 
 void DragMonitor::updateDrag()
 {
-    const QPointF cursor = screenPoint(m_cursor);
+    const QPointF cursor = screenPoint(m_displays.displaySystem(), m_cursor);
     const bool snapHeld = isHeld(m_preferences.snapModifier(), m_flags);
     const bool spanHeld = isHeld(m_preferences.spanModifier(), m_flags);
     if (snapHeld) {
@@ -277,10 +280,10 @@ bool DragMonitor::captureWindow()
     if (!isFocusedWindowBeingDragged())
         return false;
     std::optional<WindowRef> window;
-    if (m_draggedWindow && AXWindow::frame(*m_draggedWindow))
+    if (m_draggedWindow && AXWindow::frame(m_windows, *m_draggedWindow))
         window = m_draggedWindow;
     else
-        window = AXWindow::focusedWindow();
+        window = AXWindow::focusedWindow(m_windows, m_desktops);
     if (!window || m_appRules.shouldIgnore(*window))
         return false;
     // Followed, so that its closing is heard.
@@ -328,7 +331,7 @@ void DragMonitor::mouseUp(const QPointF &at)
 {
     bool placed = false;
     if (m_mouseIsDown) {
-        const QPointF m = screenPoint(at);
+        const QPointF m = screenPoint(m_displays.displaySystem(), at);
         if (m_isSnapping && m_capturedWindow) {
             const QSet<QUuid> &selection = m_overlay.selectedZoneIDs;
             std::optional<std::pair<QRectF, Screen>> span;
@@ -360,9 +363,9 @@ void DragMonitor::mouseUp(const QPointF &at)
 void DragMonitor::place(const QRectF &fraction, const Screen &on)
 {
     const QRectF frame = ZoneGeometry::windowFrame(
-        fraction, ZoneGeometry::visibleAXFrame(on), m_preferences.zoneGap(), m_preferences.screenMargin());
+        fraction, ZoneGeometry::visibleAXFrame(m_displays.displaySystem(), on), m_preferences.zoneGap(), m_preferences.screenMargin());
     const WindowRef window = *m_capturedWindow;
-    WindowMover::move(window, frame, &m_snapFeedback);
+    WindowMover(m_windows, m_scheduler).move(window, frame, &m_snapFeedback);
 }
 
 void DragMonitor::clearOverlay()

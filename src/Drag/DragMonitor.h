@@ -17,9 +17,12 @@
 #include <optional>
 
 class AppRuleEngine;
+class DesktopSystem;
 class DisplayManager;
 class Preferences;
+class Scheduler;
 class SnapFeedback;
+class WindowSystem;
 class ZoneOverlayController;
 
 // Turns an ordinary window drag in any application into a snap. It watches the left button and
@@ -54,7 +57,7 @@ public:
     // snap animation.
     DragMonitor(ZoneOverlayController &overlay, Preferences &preferences, const AppRuleEngine &appRules,
         const DisplayManager &displays, SnapFeedback &snapFeedback, PointerMonitor &pointer, DragObserver &observer,
-        QObject *parent = nullptr);
+        WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, QObject *parent = nullptr);
     ~DragMonitor() override;
 
     // Starts watching; starting again does nothing.
@@ -97,6 +100,9 @@ private:
     SnapFeedback &m_snapFeedback;
     PointerMonitor &m_pointer;
     DragObserver &m_observer;
+    WindowSystem &m_windows;
+    const DesktopSystem &m_desktops;
+    Scheduler &m_scheduler;
     QList<QMetaObject::Connection> m_connections;
     bool m_running = false;
 

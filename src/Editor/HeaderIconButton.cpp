@@ -27,7 +27,7 @@ void HeaderIconButton::paintEvent(QPaintEvent *)
     if (isDown())
         painter.fillPath(shape.path(bounds), DS::primary(palette(), 0.08));
     const QColor ink = enabled ? DS::primary(palette(), 0.85) : DS::withOpacity(DS::secondary(palette()), 0.5);
-    const int side = 15; // the 13-point symbol's box
+    const int side = 15; // the 13 px symbol's box
     const QPixmap symbol = Symbols::pixmap(m_symbol, ink, side, devicePixelRatioF());
     painter.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0), symbol);
     DSFocusRing::paint(painter, bounds, shape, *this);

@@ -10,7 +10,7 @@
 #include <optional>
 
 // The inspector's arithmetic between a zone's fractions and the whole numbers its fields show:
-// percent of the display, or points of the reference display's visible frame.
+// percent of the display, or px of the reference display's visible frame.
 namespace InspectorValues {
 
 // x and width run along the width of the display, y and height along its height.
@@ -20,7 +20,7 @@ double scale(InspectorUnit unit, InspectorAxis axis, const QSizeF &reference);
 // The whole number a field shows for `fraction`, halves away from zero.
 qint64 shown(double fraction, InspectorUnit unit, InspectorAxis axis, const QSizeF &reference);
 // The fraction an entry `typed` in the unit stands for; none when it cannot be one: a value that
-// is not finite, or points against a reference size that is not positive. The typed value is
+// is not finite, or px against a reference size that is not positive. The typed value is
 // not rounded.
 std::optional<double> fraction(double typed, InspectorUnit unit, InspectorAxis axis, const QSizeF &reference);
 // The unit's segment label and field suffix: "%" (verbatim) or "px".

@@ -20,7 +20,7 @@ class LayoutStore;
 class LayoutBindings
 {
 public:
-    // The display whose points the inspector shows and a nudge steps by.
+    // The display whose px the inspector shows and a nudge steps by.
     struct ReferenceDisplay
     {
         QSizeF size;

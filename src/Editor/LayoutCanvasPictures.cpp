@@ -125,7 +125,7 @@ const QPixmap &LayoutCanvasPictures::staticLayer(const QSize &size, qreal dpr, c
                 path.lineTo(line.p2());
             }
             QPen pen(withAlpha(accent, 0.15), 0.5);
-            pen.setDashPattern({6, 6}); // 3-point dashes: the pattern counts in pen widths
+            pen.setDashPattern({6, 6}); // 3 px dashes: the pattern counts in pen widths
             p.setPen(pen);
             p.drawPath(path);
         }

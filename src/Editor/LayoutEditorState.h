@@ -45,8 +45,8 @@ class LayoutEditorState : public QObject
 public:
     static constexpr double snapThreshold = ZoneSnapping::snapThreshold; // display fraction
     static constexpr double minZoneSize = ZoneSnapping::minZoneSize; // display fraction
-    static constexpr double tapMaxDistance = ZoneDragSession::tapMaxDistance; // points
-    static constexpr double resizeStartDistance = ZoneDragSession::resizeStartDistance; // points
+    static constexpr double tapMaxDistance = ZoneDragSession::tapMaxDistance; // px
+    static constexpr double resizeStartDistance = ZoneDragSession::resizeStartDistance; // px
     static constexpr qsizetype undoLimit = LayoutHistory::undoLimit;
     static constexpr std::chrono::milliseconds nudgeBurstWindow = ZoneKeyboard::nudgeBurstWindow;
     static constexpr std::chrono::milliseconds saveDelay = DeferredSave::delay;

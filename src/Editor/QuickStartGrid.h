@@ -7,8 +7,7 @@ class LayoutEditorState;
 class QuickStartTile;
 
 // The empty state's tiles, one per starter in starter order, in as many columns of 140 to 180
-// points as the width takes (12 points apart, rows 12 apart), at most 600 points wide and
-// centred. A tile creates a new layout from its starter, read afresh at the press.
+// px as the width takes (12 px apart, rows 12 apart), at most 600 px wide and centred. A tile creates a new layout from its starter, read afresh at the press.
 class QuickStartGrid : public QWidget
 {
     Q_OBJECT

@@ -24,8 +24,8 @@ class ZoneEdits;
 class ZoneDragSession
 {
 public:
-    static constexpr double tapMaxDistance = 4.0; // points
-    static constexpr double resizeStartDistance = 1.0; // points
+    static constexpr double tapMaxDistance = 4.0; // px
+    static constexpr double resizeStartDistance = 1.0; // px
 
     enum class Kind { move, resize };
 
@@ -33,7 +33,7 @@ public:
         ZoneEdits &zones);
 
     void begin(qsizetype layoutIdx, const QUuid &zoneID, Kind kind, Corner corner, const QRectF &canvasRect);
-    // `translation` is the total pointer movement since the press, in canvas points.
+    // `translation` is the total pointer movement since the press, in canvas px.
     void update(const QPointF &translation);
     void end(const QPointF &translation);
     void interrupt();

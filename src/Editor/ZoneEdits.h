@@ -33,7 +33,7 @@ public:
     // the library file could not hold it.
     void setRect(qsizetype layoutIdx, const QUuid &zoneID, double value, RectField field);
     // An entry typed into a field, in `unit` against the `reference` size the inspector showed.
-    // False when it is dropped (not finite, or points against a size that is not positive):
+    // False when it is dropped (not finite, or px against a size that is not positive):
     // then nothing is recorded, changed or saved.
     bool commitInspectorValue(qsizetype layoutIdx, const QUuid &zoneID, RectField field, double typed,
         InspectorUnit unit, const QSizeF &reference);

@@ -34,7 +34,7 @@ constexpr int twoRowSpacing = 8;
 constexpr std::array<RectField, 4> fieldOrder{RectField::x, RectField::y, RectField::width, RectField::height};
 constexpr std::array<const char *, 4> fieldLetters{"X", "Y", "W", "H"};
 
-// The 22-point rule between Add Zone and the zone's title.
+// The 22 px rule between Add Zone and the zone's title.
 class VerticalDivider : public QWidget
 {
 public:

@@ -17,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 
 // The strip below the canvas: the selected zone of the shown layout as four whole-number fields
-// X, Y, W and H in percent or in points of the reference display, with Add Zone and Delete.
+// X, Y, W and H in percent or in px of the reference display, with Add Zone and Delete.
 // Without a selected zone it shows a usage hint beside Add Zone, on one line. It shows the first
 // arrangement that fits its width: one row, else two rows. Commits go to the editor state.
 //

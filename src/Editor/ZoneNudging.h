@@ -7,7 +7,7 @@
 
 #include <optional>
 
-// Arrow-key nudges of the selected zone: one point of the reference display per press (Shift
+// Arrow-key nudges of the selected zone: 1 px of the reference display per press (Shift
 // ×5, Ctrl ×10), at least one grid cell with grid snapping on, then rounded to the grid.
 namespace ZoneNudging {
 
@@ -23,7 +23,7 @@ struct Modifiers
 InspectorAxis axis(ArrowDirection direction);
 
 // The signed step in display fractions. `referenceLength` is the reference display's width or
-// height in points (the axis's); a length of 0 or less steps by 0.005. `gridDivisions` is given
+// height in px (the axis's); a length of 0 or less steps by 0.005. `gridDivisions` is given
 // while grid snapping is on.
 double step(ArrowDirection direction, double referenceLength, std::optional<int> gridDivisions, Modifiers modifiers);
 

@@ -15,7 +15,7 @@ class QPalette;
 namespace ZoneShapePreview {
 
 // The tile of `zone` in a preview of `size`, relative to the preview's top-left corner: the
-// zone's scaled rectangle inset by 1.5 on every side (so neighbours show a 3-point gap), never of
+// zone's scaled rectangle inset by 1.5 on every side (so neighbours show a 3 px gap), never of
 // negative size. Nothing is clamped: a zone outside the unit square lands outside the preview.
 QRectF tile(const Zone &zone, const QSizeF &size);
 

@@ -6,7 +6,7 @@
 std::optional<QRectF> ActionRun::frame() const
 {
     // Position and size in one read of the window.
-    return AXWindow::frame(window);
+    return AXWindow::frame(services.windows, window);
 }
 
 std::optional<PlacementModel::Context> ActionRun::context() const
@@ -23,7 +23,7 @@ std::optional<PlacementModel::Placement> ActionRun::placement() const
 
 void ActionRun::move(const QRectF &toAXRect) const
 {
-    WindowMover::move(window, toAXRect, animation);
+    services.mover.move(window, toAXRect, animation);
 }
 
 void ActionRun::place(const Zone &zone, const Screen &on) const
@@ -33,7 +33,7 @@ void ActionRun::place(const Zone &zone, const Screen &on) const
 
 void ActionRun::centre(const QSizeF &size, const Screen &on) const
 {
-    const QRectF v = PlacementModel::visibleAXFrame(on);
-    WindowMover::move(
+    const QRectF v = services.model.visibleAXFrame(on);
+    services.mover.move(
         window, QPointF(v.center().x() - size.width() * 0.5, v.center().y() - size.height() * 0.5), animation);
 }

@@ -9,12 +9,14 @@
 
 #include <optional>
 
+class DesktopSystem;
 class DisplayManager;
 class LayoutHUD;
 class LayoutStore;
 class Preferences;
 class RestorePoints;
 class SnapFeedback;
+class WindowMover;
 class WindowSystem;
 
 // One run of a hot-key action on one window: what the action's handler (the handler column of
@@ -30,6 +32,8 @@ public:
         DisplayManager &displayManager;
         Preferences &preferences;
         WindowSystem &windows;
+        const DesktopSystem &desktops;
+        const WindowMover &mover;
         const PlacementModel &model;
         RestorePoints &restorePoints;
         LayoutHUD *layoutHUD; // none: no HUD is shown

@@ -20,7 +20,7 @@ std::optional<Hotkey> Hotkey::fromEvent(std::uint32_t keyCode, bool command, boo
     return Hotkey(keyCode, mask);
 }
 
-QString Hotkey::displayString() const
+QString Hotkey::displayString(const KeyboardLayout *layout) const
 {
     QStringList parts;
     if (carbonModifiers & controlMask)
@@ -31,6 +31,6 @@ QString Hotkey::displayString() const
         parts << QStringLiteral("Shift");
     if (carbonModifiers & commandMask)
         parts << QStringLiteral("Super");
-    parts << KeyCodeMap::glyph(keyCode);
+    parts << KeyCodeMap::glyph(layout, keyCode);
     return parts.join(QLatin1Char('+'));
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class KeyboardLayout;
+
 // A key chord: a key number and a modifier mask, the two numbers the settings file stores.
 //
 // The key number names a key by its place on the keyboard, not by what it types and not by the X
@@ -41,9 +43,9 @@ struct Hotkey
     static std::optional<Hotkey> fromEvent(std::uint32_t keyCode, bool command, bool option, bool shift, bool control);
 
     // The chord as Linux desktops write it: the modifiers in the fixed order Ctrl, Alt, Shift,
-    // Super, then the key text in the current keyboard layout, joined by "+": "Ctrl+Alt+1".
-    // Display only: chords are stored by their two fields.
-    QString displayString() const;
+    // Super, then the key text in the keyboard layout (none: only the keys with fixed names
+    // read), joined by "+": "Ctrl+Alt+1". Display only: chords are stored by their two fields.
+    QString displayString(const KeyboardLayout *layout) const;
 
     friend bool operator==(const Hotkey &, const Hotkey &) = default;
     friend auto operator<=>(const Hotkey &, const Hotkey &) = default;

@@ -7,9 +7,11 @@
 #include <QPointer>
 
 HotkeyManager::HotkeyManager(
-    HotkeyBindings &bindings, GlobalHotkeyBackend &backend, Scheduler &scheduler, QObject *parent)
+    HotkeyBindings &bindings, GlobalHotkeyBackend &backend, Scheduler &scheduler,
+    const KeyboardLayout *keyboardLayout, QObject *parent)
     : QObject(parent)
     , m_bindings(bindings)
+    , m_keyboardLayout(keyboardLayout)
     , m_backend(backend)
     , m_scheduler(scheduler)
 {
@@ -81,12 +83,12 @@ void HotkeyManager::retryHeldElsewhere()
         const std::optional<Refusal> refusal = registerAction(action, *hotkey);
         if (!refusal) {
             Log::hotkeys().info(QStringLiteral("%1 at %2 works now: the program that held it let it go.")
-                                    .arg(action.rawKey(), hotkey->displayString()));
+                                    .arg(action.rawKey(), hotkey->displayString(m_keyboardLayout)));
         } else if (refusal->heldElsewhere) {
             // Said once, when it was first refused; every try is not news.
             Log::hotkeys().debug([&] {
                 return QStringLiteral("%1 at %2 is still held by another program.")
-                    .arg(action.rawKey(), hotkey->displayString());
+                    .arg(action.rawKey(), hotkey->displayString(m_keyboardLayout));
             });
             stillHeld.insert(action);
         } else {
@@ -138,7 +140,7 @@ std::optional<HotkeyManager::Refusal> HotkeyManager::registerAction(const Hotkey
 void HotkeyManager::logRefusal(const HotkeyAction &action, const Hotkey &hotkey, const Refusal &refusal) const
 {
     Log::hotkeys().error(
-        QStringLiteral("Failed to register %1 at %2 — %3").arg(action.rawKey(), hotkey.displayString(), refusal.why));
+        QStringLiteral("Failed to register %1 at %2 — %3").arg(action.rawKey(), hotkey.displayString(m_keyboardLayout), refusal.why));
 }
 
 void HotkeyManager::clearAll()

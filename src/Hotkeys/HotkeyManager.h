@@ -14,6 +14,7 @@
 #include <set>
 
 class HotkeyBindings;
+class KeyboardLayout;
 class Scheduler;
 
 // Turns the chords of the bindings store into system-wide hot keys and their presses back into
@@ -45,7 +46,8 @@ public:
     static constexpr Scheduler::Duration heldRetryInterval = std::chrono::seconds(5);
 
     HotkeyManager(
-        HotkeyBindings &bindings, GlobalHotkeyBackend &backend, Scheduler &scheduler, QObject *parent = nullptr);
+        HotkeyBindings &bindings, GlobalHotkeyBackend &backend, Scheduler &scheduler,
+        const KeyboardLayout *keyboardLayout = nullptr, QObject *parent = nullptr);
     // Unregisters everything that is still registered.
     ~HotkeyManager() override;
 
@@ -91,6 +93,8 @@ private:
     void dispatch(std::uint32_t id);
 
     HotkeyBindings &m_bindings;
+    // Names the keys in the log; none: the log shows the keys without fixed names as "?".
+    const KeyboardLayout *m_keyboardLayout;
     GlobalHotkeyBackend &m_backend;
     Scheduler &m_scheduler;
     std::map<std::uint32_t, Entry> m_registered;

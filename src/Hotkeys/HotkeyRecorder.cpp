@@ -142,10 +142,12 @@ void presentAlert(QWidget *parent, const QString &title, const QString &message,
 
 } // namespace
 
-HotkeyRecorder::HotkeyRecorder(HotkeyBindings &bindings, const HotkeyAction &action, QWidget *parent)
+HotkeyRecorder::HotkeyRecorder(
+    HotkeyBindings &bindings, const HotkeyAction &action, const KeyboardLayout *keyboardLayout, QWidget *parent)
     : QWidget(parent)
     , m_bindings(bindings)
     , m_action(action)
+    , m_layout(keyboardLayout)
     , m_presentAlert(presentAlert)
 {
     auto *layout = new QHBoxLayout(this);
@@ -187,7 +189,7 @@ QString HotkeyRecorder::label() const
     if (m_isRecording)
         return L10n::text("Type a shortcut…");
     if (std::optional<Hotkey> chord = m_bindings.hotkey(m_action))
-        return chord->displayString();
+        return chord->displayString(m_layout);
     return QString(QChar(0x2014));
 }
 
@@ -315,14 +317,14 @@ void HotkeyRecorder::handle(QKeyEvent *event)
     // Holding a modifier previews nothing.
     if (isModifierKey(event->key()))
         return;
-    const KeyboardLayout *layout = KeyCodeMap::keyboardLayout();
-    const std::optional<std::uint32_t> keyCode = layout ? layout->macKeyCode(event->nativeScanCode()) : std::nullopt;
+    const std::optional<std::uint32_t> keyCode
+        = m_layout ? m_layout->macKeyCode(event->nativeScanCode()) : std::nullopt;
     constexpr std::uint32_t escape = 53;
     if (keyCode == escape || event->key() == Qt::Key_Escape) {
         setRecording(false);
         return;
     }
-    const std::optional<Hotkey> chord = HotkeyRecorder::chord(*event);
+    const std::optional<Hotkey> chord = HotkeyRecorder::chord(*event, m_layout);
     if (!chord)
         return;
     setRecording(false);
@@ -334,11 +336,10 @@ void HotkeyRecorder::handle(QKeyEvent *event)
     m_bindings.assign(*chord, m_action);
 }
 
-std::optional<Hotkey> HotkeyRecorder::chord(const QKeyEvent &event)
+std::optional<Hotkey> HotkeyRecorder::chord(const QKeyEvent &event, const KeyboardLayout *layout)
 {
     if (isModifierKey(event.key()))
         return std::nullopt;
-    const KeyboardLayout *layout = KeyCodeMap::keyboardLayout();
     const std::optional<std::uint32_t> keyCode = layout ? layout->macKeyCode(event.nativeScanCode()) : std::nullopt;
     if (!keyCode)
         return std::nullopt; // a key that no chord can name

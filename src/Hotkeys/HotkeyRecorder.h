@@ -13,6 +13,7 @@
 #include <optional>
 
 class HotkeyBindings;
+class KeyboardLayout;
 class QAbstractButton;
 class QKeyEvent;
 class QToolButton;
@@ -47,7 +48,9 @@ public:
     using AlertPresenter = std::function<void(QWidget *parent, const QString &title, const QString &message,
         const QString &destructiveTitle, std::function<void(bool)> done)>;
 
-    HotkeyRecorder(HotkeyBindings &bindings, const HotkeyAction &action, QWidget *parent = nullptr);
+    // `layout` names the keys and turns presses into key numbers; none: no key can be recorded.
+    HotkeyRecorder(HotkeyBindings &bindings, const HotkeyAction &action, const KeyboardLayout *layout,
+        QWidget *parent = nullptr);
     ~HotkeyRecorder() override;
 
     const HotkeyAction &action() const { return m_action; }
@@ -61,7 +64,7 @@ public:
     QString label() const;
     // The chord a key press makes: none for a modifier alone, a key no chord can name, or a key
     // without any of Super, Alt, Shift and Control.
-    static std::optional<Hotkey> chord(const QKeyEvent &event);
+    static std::optional<Hotkey> chord(const QKeyEvent &event, const KeyboardLayout *layout);
     // "Reassign" for a collision with another action, "Use Anyway" for a desktop shortcut.
     static QString useAnywayLabel(const HotkeyConflict &conflict);
 
@@ -91,6 +94,7 @@ private:
 
     HotkeyBindings &m_bindings;
     const HotkeyAction m_action;
+    const KeyboardLayout *m_layout;
     bool m_isRecording = false;
     bool m_monitorInstalled = false;
     // The window holding the keyboard while recording.

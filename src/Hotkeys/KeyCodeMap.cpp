@@ -1,7 +1,6 @@
 #include "Hotkeys/KeyCodeMap.h"
 
 #include "Platform/KeyboardLayout.h"
-#include "Platform/Platform.h"
 
 #include <algorithm>
 #include <iterator>
@@ -54,7 +53,7 @@ bool isKeypad(std::uint32_t keyCode)
     return std::find(std::begin(keys), std::end(keys), keyCode) != std::end(keys);
 }
 
-QString glyph(std::uint32_t keyCode)
+QString glyph(const KeyboardLayout *layout, std::uint32_t keyCode)
 {
     QString text;
     for (const auto &[code, name] : specialGlyphs()) {
@@ -62,14 +61,13 @@ QString glyph(std::uint32_t keyCode)
             text = name;
     }
     if (text.isEmpty())
-        text = translate(keyCode).value_or(QStringLiteral("?"));
+        text = translate(layout, keyCode).value_or(QStringLiteral("?"));
     // The keypad's keys would otherwise read like the main row's ("1", "Enter").
     return isKeypad(keyCode) ? QStringLiteral("Num+") + text : text;
 }
 
-std::optional<QString> translate(std::uint32_t keyCode)
+std::optional<QString> translate(const KeyboardLayout *layout, std::uint32_t keyCode)
 {
-    const KeyboardLayout *layout = Platform::keyboardLayout();
     if (!layout)
         return std::nullopt;
     std::optional<QString> text = layout->keyText(keyCode);
@@ -77,11 +75,6 @@ std::optional<QString> translate(std::uint32_t keyCode)
         return std::nullopt;
     // QString::toUpper is the locale-independent full mapping ("ß" becomes "SS").
     return text->toUpper();
-}
-
-const KeyboardLayout *keyboardLayout()
-{
-    return Platform::keyboardLayout();
 }
 
 } // namespace KeyCodeMap

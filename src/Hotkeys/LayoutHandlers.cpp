@@ -124,12 +124,14 @@ void tileWindowsIntoLayout(const ActionRun &run)
 
 void cycleWindowsInZone(const ActionRun &run)
 {
+    const ActionRun::Services &services = run.services;
     const WindowRef window = run.window;
     const auto ctx = run.context();
     if (!ctx || !ctx->currentZone)
         return;
     QList<WindowOccupancy::OccupantWindow> occupants
-        = WindowOccupancy::occupants(ctx->currentZone->rect, ctx->screen, SpaceManager::windowIDsOnActiveSpace());
+        = WindowOccupancy::occupants(services.windows, services.displayManager.displaySystem(),
+            ctx->currentZone->rect, ctx->screen, SpaceManager::windowIDsOnActiveSpace(services.windows, services.desktops));
     if (occupants.size() < 2)
         return;
     std::stable_sort(occupants.begin(), occupants.end(), [](const auto &a, const auto &b) {
@@ -155,7 +157,7 @@ void cycleWindowsInZone(const ActionRun &run)
     else
         next = forward ? (index + 1) % count : (index + count - 1) % count;
     // Raising, focusing and activating the owner are one request to the window manager here.
-    AXWindow::raise(occupants.at(next).element);
+    AXWindow::raise(services.windows, occupants.at(next).element);
 }
 
 void tileWindowsIntoActiveLayout(const ActionRun::Services &services, const Screen &on)
@@ -167,7 +169,8 @@ void tileWindowsIntoActiveLayout(const ActionRun::Services &services, const Scre
     if (!layout || layout->zones.isEmpty())
         return;
     QList<WindowOccupancy::OccupantWindow> windows
-        = WindowOccupancy::windows(on, SpaceManager::windowIDsOnActiveSpace());
+        = WindowOccupancy::windows(services.windows, services.displayManager.displaySystem(), on,
+            SpaceManager::windowIDsOnActiveSpace(services.windows, services.desktops));
     if (windows.isEmpty())
         return;
     std::stable_sort(windows.begin(), windows.end(),
@@ -179,13 +182,13 @@ void tileWindowsIntoActiveLayout(const ActionRun::Services &services, const Scre
     // More windows than zones: the extra ones start again at the first zone. A whole display of
     // windows moving at once does not animate.
     for (qsizetype i = 0; i < windows.size(); ++i)
-        WindowMover::move(windows.at(i).element, services.model.zoneFrame(zones.at(i % zones.size()).rect, on));
+        services.mover.move(windows.at(i).element, services.model.zoneFrame(zones.at(i % zones.size()).rect, on));
     Log::hotkey().info(QStringLiteral("Tiled %1 windows into %2 zones").arg(windows.size()).arg(zones.size()));
 }
 
 int gatherOffScreenWindows(const ActionRun::Services &services, const Screen &onto)
 {
-    const QRectF v = PlacementModel::visibleAXFrame(onto);
+    const QRectF v = services.model.visibleAXFrame(onto);
     if (!(v.width() > 0) || !(v.height() > 0))
         return 0;
     const QList<Screen> screens = services.displayManager.screens();
@@ -193,7 +196,7 @@ int gatherOffScreenWindows(const ActionRun::Services &services, const Screen &on
     int moved = 0;
     // The windows of all applications in one read, not one read (and one wait) per application.
     QList<WindowRef> windows;
-    for (const RunningApplication &app : Applications::running()) {
+    for (const RunningApplication &app : Applications::running(services.windows)) {
         if (app.isRegular && app.pid >= 1 && app.pid != ownPID)
             windows.append(app.windows);
     }
@@ -205,7 +208,7 @@ int gatherOffScreenWindows(const ActionRun::Services &services, const Screen &on
         if (!(frame.width() > 1) || !(frame.height() > 1))
             continue;
         // Screen frames are in screen space: the window's centre is compared there.
-        const QPointF centre = PlacementModel::cocoaRect(frame).center();
+        const QPointF centre = services.model.cocoaRect(frame).center();
         bool onScreen = false;
         for (const Screen &s : screens) {
             if (containsPoint(s.frame, centre)) {
@@ -215,7 +218,7 @@ int gatherOffScreenWindows(const ActionRun::Services &services, const Screen &on
         }
         if (onScreen)
             continue;
-        WindowMover::move(info.window,
+        services.mover.move(info.window,
             QRectF(v.center().x() - std::min(frame.width(), v.width()) * 0.5,
                 v.center().y() - std::min(frame.height(), v.height()) * 0.5, std::min(frame.width(), v.width()),
                 std::min(frame.height(), v.height())));

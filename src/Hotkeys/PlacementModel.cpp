@@ -235,14 +235,14 @@ std::optional<Zone> PlacementModel::enteringZone(const QList<Zone> &in, Directio
     return chosen;
 }
 
-QRectF PlacementModel::cocoaRect(const QRectF &fromAX)
+QRectF PlacementModel::cocoaRect(const QRectF &fromAX) const
 {
-    return ZoneGeometry::cocoaRect(fromAX);
+    return ZoneGeometry::cocoaRect(m_displayManager.displaySystem(), fromAX);
 }
 
-QRectF PlacementModel::visibleAXFrame(const Screen &of)
+QRectF PlacementModel::visibleAXFrame(const Screen &of) const
 {
-    return ZoneGeometry::visibleAXFrame(of);
+    return ZoneGeometry::visibleAXFrame(m_displayManager.displaySystem(), of);
 }
 
 bool PlacementModel::approxEqual(const QRectF &a, const QRectF &b, double tolerance)

@@ -75,8 +75,9 @@ public:
     // Arriving from `direction`: of the zones on the side the window enters, the one best aligned
     // with `aligningTo` across the direction.
     static std::optional<Zone> enteringZone(const QList<Zone> &in, Direction direction, const QRectF &aligningTo);
-    static QRectF cocoaRect(const QRectF &fromAX);
-    static QRectF visibleAXFrame(const Screen &of);
+    // The conversions of Display/ScreenSpace.h, against the display system the screens come from.
+    QRectF cocoaRect(const QRectF &fromAX) const;
+    QRectF visibleAXFrame(const Screen &of) const;
     // Per coordinate of the normalised rectangles, inclusive; NaN compares unequal.
     static bool approxEqual(const QRectF &a, const QRectF &b, double tolerance);
 

@@ -14,7 +14,8 @@ constexpr int recorderWidth = 220;
 }
 
 ShortcutGroupCard::ShortcutGroupCard(
-    const ShortcutsView::Group &group, bool expanded, HotkeyBindings &bindings, QWidget *parent)
+    const ShortcutsView::Group &group, bool expanded, HotkeyBindings &bindings, const KeyboardLayout *layout,
+    QWidget *parent)
     : PaneCard(parent)
     , m_title(group.title)
     , m_rowCount(group.rows.size())
@@ -62,7 +63,7 @@ ShortcutGroupCard::ShortcutGroupCard(
         m_heldNotes.emplace_back(row.action, note);
         line->addLayout(column, 1);
         line->addSpacing(16);
-        auto *recorder = new HotkeyRecorder(bindings, row.action, m_body);
+        auto *recorder = new HotkeyRecorder(bindings, row.action, layout, m_body);
         recorder->setObjectName(QStringLiteral("recorder-") + row.id);
         recorder->setFixedWidth(recorderWidth);
         recorder->setAccessibleName(row.label);

@@ -14,7 +14,8 @@ class ShortcutGroupHeader;
 class ShortcutGroupCard : public PaneCard
 {
 public:
-    ShortcutGroupCard(const ShortcutsView::Group &group, bool expanded, HotkeyBindings &bindings, QWidget *parent);
+    ShortcutGroupCard(const ShortcutsView::Group &group, bool expanded, HotkeyBindings &bindings,
+        const KeyboardLayout *layout, QWidget *parent);
 
     ShortcutGroupHeader *header() const { return m_header; }
     const QString &title() const { return m_title; }

@@ -63,9 +63,10 @@ QString lowered(const QString &text)
 } // namespace
 
 ShortcutsView::ShortcutsView(HotkeyBindings &bindings, LayoutStore &store, SessionStore &sessions,
-    UserDefaults &defaults, const QString &seedQuery, QWidget *parent)
+    UserDefaults &defaults, const KeyboardLayout *keyboardLayout, const QString &seedQuery, QWidget *parent)
     : QWidget(parent)
     , m_bindings(bindings)
+    , m_keyboardLayout(keyboardLayout)
     , m_store(store)
     , m_sessions(sessions)
     , m_defaults(defaults)
@@ -160,7 +161,7 @@ QList<ShortcutsView::Group> ShortcutsView::allGroups(const QList<Layout> &layout
 }
 
 QList<ShortcutsView::Group> ShortcutsView::filteredGroups(const QList<Group> &groups, const QString &searchQuery,
-    bool boundOnly, const HotkeyBindings::Assignments &assignments)
+    bool boundOnly, const HotkeyBindings::Assignments &assignments, const KeyboardLayout *keyboardLayout)
 {
     const QString q = lowered(searchQuery.trimmed());
     const bool filterActive = !q.isEmpty() || boundOnly;
@@ -174,7 +175,7 @@ QList<ShortcutsView::Group> ShortcutsView::filteredGroups(const QList<Group> &gr
             if (boundOnly && !bound)
                 continue;
             if (!q.isEmpty() && !titleMatches && !lowered(row.label).contains(q)
-                && !(bound && lowered(chord->second.displayString()).contains(q)))
+                && !(bound && lowered(chord->second.displayString(keyboardLayout)).contains(q)))
                 continue;
             rows.append(row);
         }
@@ -255,7 +256,7 @@ void ShortcutsView::rebuild()
     }
 
     const QList<Group> groups = filteredGroups(allGroups(m_store.layouts(), m_sessions.sessions()), m_search->text(),
-        m_boundOnly->isChecked(), m_bindings.assignments());
+        m_boundOnly->isChecked(), m_bindings.assignments(), m_keyboardLayout);
     if (groups.isEmpty()) {
         auto *card = new PaneCard(this);
         auto *content = new QVBoxLayout;
@@ -281,7 +282,7 @@ void ShortcutsView::rebuild()
     const bool filterActive = isFilterActive();
     for (const Group &group : groups) {
         const bool expanded = filterActive || !collapsed.contains(group.title);
-        auto *card = new ShortcutGroupCard(group, expanded, m_bindings, this);
+        auto *card = new ShortcutGroupCard(group, expanded, m_bindings, m_keyboardLayout, this);
         connect(
             card->header(), &QAbstractButton::clicked, this, [this, title = group.title] { toggleCollapse(title); });
         m_list->addWidget(card);

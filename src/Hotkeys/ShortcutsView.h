@@ -15,6 +15,7 @@
 #include <optional>
 
 class DSToggle;
+class KeyboardLayout;
 class QAbstractButton;
 class LayoutStore;
 class QLineEdit;
@@ -50,13 +51,14 @@ public:
     };
 
     ShortcutsView(HotkeyBindings &bindings, LayoutStore &store, SessionStore &sessions, UserDefaults &defaults,
-        const QString &seedQuery = {}, QWidget *parent = nullptr);
+        const KeyboardLayout *keyboardLayout, const QString &seedQuery = {}, QWidget *parent = nullptr);
 
     // Every group in order, from the fixed actions, the layouts and the scenes.
     static QList<Group> allGroups(const QList<Layout> &layouts, const QList<WindowSession> &scenes);
     // The groups and rows that the search text and "Bound only" keep.
+    // A chord matches by its text in `keyboardLayout`.
     static QList<Group> filteredGroups(const QList<Group> &groups, const QString &searchQuery, bool boundOnly,
-        const HotkeyBindings::Assignments &assignments);
+        const HotkeyBindings::Assignments &assignments, const KeyboardLayout *keyboardLayout);
     // The stored form of the collapsed titles: sorted by code points in composed form, one a
     // line; and back.
     static QString collapsedRaw(const QSet<QString> &titles);
@@ -86,6 +88,7 @@ private:
     bool isFilterActive() const;
 
     HotkeyBindings &m_bindings;
+    const KeyboardLayout *m_keyboardLayout;
     LayoutStore &m_store;
     SessionStore &m_sessions;
     UserDefaults &m_defaults;

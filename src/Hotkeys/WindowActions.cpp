@@ -11,12 +11,14 @@
 #include <algorithm>
 
 WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-    WindowSystem &windows, Scheduler &scheduler, LayoutHUD *layoutHUD, SnapFeedback *snapFeedback, QObject *parent)
+    WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, LayoutHUD *layoutHUD,
+    SnapFeedback *snapFeedback, QObject *parent)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_snapFeedback(snapFeedback)
+    , m_mover(windows, scheduler)
     , m_model(layoutStore, displayManager, preferences)
-    , m_services{layoutStore, displayManager, preferences, windows, m_model, m_restorePoints, layoutHUD}
+    , m_services{layoutStore, displayManager, preferences, windows, desktops, m_mover, m_model, m_restorePoints, layoutHUD}
 {
     connect(&windows, &WindowSystem::windowDestroyed, this, &WindowActions::forget);
 }
@@ -110,7 +112,7 @@ void WindowActions::runHeldBack()
 
 void WindowActions::performNow(const HotkeyAction &action)
 {
-    const std::optional<WindowRef> window = AXWindow::focusedWindow();
+    const std::optional<WindowRef> window = AXWindow::focusedWindow(m_services.windows, m_services.desktops);
     if (!window) {
         Log::hotkey().debug(
             [&] { return QStringLiteral("Hotkey %1 ignored: no focused window").arg(action.rawKey()); });
@@ -118,16 +120,16 @@ void WindowActions::performNow(const HotkeyAction &action)
     }
     Log::hotkey().debug(
         [&] { return QStringLiteral("Hotkey %1 firing on window 0x%2").arg(action.rawKey()).arg(window->id, 0, 16); });
-    if (action.runsInFullScreen() || !AXWindow::isFullscreen(*window)) {
+    if (action.runsInFullScreen() || !AXWindow::isFullscreen(m_services.windows, *window)) {
         run(action, *window);
         return;
     }
-    AXWindow::setFullscreen(*window, false);
+    AXWindow::setFullscreen(m_services.windows, *window, false);
     // The retry acts on the window the key was pressed for, not on whichever window has the
     // focus by then; a window that goes in the meantime cancels it (see forget()).
     const WindowRef target = *window;
     schedule(target, fullscreenRetryDelay, [this, action, target] {
-        if (!AXWindow::frame(target) || AXWindow::isFullscreen(target))
+        if (!AXWindow::frame(m_services.windows, target) || AXWindow::isFullscreen(m_services.windows, target))
             return;
         run(action, target);
     });
@@ -149,14 +151,14 @@ void WindowActions::run(const HotkeyAction &action, WindowRef window)
 
 void WindowActions::recordRestorePoint(WindowRef window)
 {
-    if (const auto frame = AXWindow::frame(window))
+    if (const auto frame = AXWindow::frame(m_services.windows, window))
         m_restorePoints.recordBefore(window, *frame);
 }
 
 void WindowActions::recordSettledRect(WindowRef window)
 {
     schedule(window, settleDelay, [this, window] {
-        if (const auto frame = AXWindow::frame(window))
+        if (const auto frame = AXWindow::frame(m_services.windows, window))
             m_restorePoints.recordSettled(window, *frame);
     });
 }
@@ -174,6 +176,6 @@ int WindowActions::gatherOffScreenWindows(const Screen &onto)
 void WindowActions::snap(WindowRef window, const QRectF &toNormalizedRect, const Screen &on)
 {
     recordRestorePoint(window);
-    WindowMover::move(window, m_model.zoneFrame(toNormalizedRect, on), m_snapFeedback);
+    m_mover.move(window, m_model.zoneFrame(toNormalizedRect, on), m_snapFeedback);
     recordSettledRect(window);
 }

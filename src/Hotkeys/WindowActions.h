@@ -7,6 +7,7 @@
 #include "Hotkeys/RestorePoints.h"
 #include "Platform/Scheduler.h"
 #include "Platform/WindowRef.h"
+#include "Window/WindowMover.h"
 
 #include <QList>
 #include <QMultiHash>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <functional>
 
+class DesktopSystem;
 class DisplayManager;
 class LayoutHUD;
 class LayoutStore;
@@ -42,7 +44,7 @@ public:
     // The stores and services must outlive the object; `layoutHUD` may be null (no HUD is shown), as
     // may `snapFeedback` (no move is reported for the snap animation).
     WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-        WindowSystem &windows, Scheduler &scheduler, LayoutHUD *layoutHUD = nullptr,
+        WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, LayoutHUD *layoutHUD = nullptr,
         SnapFeedback *snapFeedback = nullptr, QObject *parent = nullptr);
     ~WindowActions() override;
 
@@ -85,6 +87,7 @@ private:
 
     Scheduler &m_scheduler;
     SnapFeedback *m_snapFeedback;
+    const WindowMover m_mover;
     PlacementModel m_model;
     RestorePoints m_restorePoints;
     ActionRun::Services m_services;

@@ -106,7 +106,7 @@ void FocusModeController::rebuildPanels()
         // A display that shows only what displays before it show (a mirror) has nothing to dim.
         if (areas[i].isEmpty())
             continue;
-        const QRectF frameAX = ScreenSpace::cocoaRect(m_displayManager.screens().at(i).frame);
+        const QRectF frameAX = ScreenSpace::cocoaRect(m_displayManager.displaySystem(), m_displayManager.screens().at(i).frame);
         std::unique_ptr<FocusDimSurface> surface = m_makeSurface(frameAX, opacity);
         if (!surface)
             continue;
@@ -132,8 +132,8 @@ QList<QRegion> FocusModeController::desktopAreas() const
     QList<QRegion> areas;
     QRegion shownBefore;
     for (const Screen &screen : m_displayManager.screens()) {
-        const QRect frame = ScreenSpace::cocoaRect(screen.frame).toAlignedRect();
-        const QRect visible = ScreenSpace::cocoaRect(screen.visibleFrame).toAlignedRect() & frame;
+        const QRect frame = ScreenSpace::cocoaRect(m_displayManager.displaySystem(), screen.frame).toAlignedRect();
+        const QRect visible = ScreenSpace::cocoaRect(m_displayManager.displaySystem(), screen.visibleFrame).toAlignedRect() & frame;
         QRegion kept;
         for (const QRect &band : QRegion(frame) - QRegion(visible)) {
             const bool hasDock
@@ -166,7 +166,7 @@ void FocusModeController::refresh()
 {
     if (!isOn)
         return;
-    cutOut(AXWindow::focusedWindow());
+    cutOut(AXWindow::focusedWindow(m_windows, m_desktops));
 }
 
 void FocusModeController::frameChanged(WindowRef window)

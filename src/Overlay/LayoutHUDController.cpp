@@ -20,10 +20,12 @@ constexpr std::chrono::milliseconds noticeShownFor = 2500ms;
 } // namespace
 
 LayoutHUDController::LayoutHUDController(
-    const Preferences &preferences, FloatingPanels &panels, Scheduler &scheduler, QObject *parent)
+    const Preferences &preferences, FloatingPanels &panels, const DisplaySystem &displays, Scheduler &scheduler,
+    QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_panels(panels)
+    , m_displays(displays)
     , m_scheduler(scheduler)
 { }
 
@@ -68,7 +70,7 @@ void LayoutHUDController::showNotice(const QString &text, const Screen &screen, 
 void LayoutHUDController::present(
     LayoutHUDPanel &hud, const Screen &screen, const QString &displayUUID, std::chrono::milliseconds shownFor)
 {
-    hud.place(ScreenSpace::cocoaRect(screen.frame).toAlignedRect());
+    hud.place(ScreenSpace::cocoaRect(m_displays, screen.frame).toAlignedRect());
 
     if (const auto pending = m_dismissWork.take(displayUUID))
         m_scheduler.cancel(pending);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class DisplaySystem;
 class FloatingPanels;
 class LayoutHUDPanel;
 class Preferences;
@@ -28,7 +29,8 @@ class LayoutHUDController : public QObject, public LayoutHUD
 
 public:
     LayoutHUDController(
-        const Preferences &preferences, FloatingPanels &panels, Scheduler &scheduler, QObject *parent = nullptr);
+        const Preferences &preferences, FloatingPanels &panels, const DisplaySystem &displays, Scheduler &scheduler,
+        QObject *parent = nullptr);
     ~LayoutHUDController() override;
 
     void show(const Layout &layout, const Screen &screen, const QString &displayUUID) override;
@@ -55,6 +57,7 @@ private:
 
     const Preferences &m_preferences;
     FloatingPanels &m_panels;
+    const DisplaySystem &m_displays;
     Scheduler &m_scheduler;
     std::map<QString, std::unique_ptr<LayoutHUDPanel>> m_panelsByDisplay;
     QHash<QString, Scheduler::TimerId> m_dismissWork;

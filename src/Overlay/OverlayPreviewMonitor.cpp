@@ -21,19 +21,20 @@ constexpr int leftButton = 1;
 constexpr int rightButton = 3;
 
 // The pointer reports window space; the overlay takes screen space. The flip is its own inverse.
-QPointF screenPoint(const QPointF &windowPoint)
+QPointF screenPoint(const DisplaySystem &displays, const QPointF &windowPoint)
 {
-    return ScreenSpace::axPoint(windowPoint);
+    return ScreenSpace::axPoint(displays, windowPoint);
 }
 
 } // namespace
 
 OverlayPreviewMonitor::OverlayPreviewMonitor(ZoneOverlayController &overlay, const Preferences &preferences,
-    PointerMonitor &pointer, Scheduler &scheduler, QObject *parent)
+    PointerMonitor &pointer, const DisplaySystem &displays, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , m_overlay(overlay)
     , m_preferences(preferences)
     , m_pointer(pointer)
+    , m_displays(displays)
     , m_scheduler(scheduler)
 { }
 
@@ -116,7 +117,7 @@ void OverlayPreviewMonitor::pointerMoved()
         return;
     }
     if (m_isShowing)
-        m_overlay.updateHover(screenPoint(state.position));
+        m_overlay.updateHover(screenPoint(m_displays, state.position));
 }
 
 void OverlayPreviewMonitor::updateForModifierStateIfOn()
@@ -151,7 +152,7 @@ void OverlayPreviewMonitor::updateForModifierState()
     });
     // The delay is spent drawing the zones the show will bring (the first time, the panel's
     // pictures and its window's pixels), so the zones show when it ends.
-    m_overlay.prepareShow(screenPoint(state.position));
+    m_overlay.prepareShow(screenPoint(m_displays, state.position));
 }
 
 void OverlayPreviewMonitor::showNow()
@@ -168,7 +169,7 @@ void OverlayPreviewMonitor::showNow()
         m_pointer.setMotionWanted(false);
         return;
     }
-    m_overlay.show(screenPoint(state.position));
+    m_overlay.show(screenPoint(m_displays, state.position));
     m_isShowing = true;
 }
 

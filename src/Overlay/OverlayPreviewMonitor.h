@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class DisplaySystem;
 class PointerMonitor;
 class Preferences;
 class ZoneOverlayController;
@@ -22,7 +23,7 @@ class OverlayPreviewMonitor : public QObject
 
 public:
     OverlayPreviewMonitor(ZoneOverlayController &overlay, const Preferences &preferences, PointerMonitor &pointer,
-        Scheduler &scheduler, QObject *parent = nullptr);
+        const DisplaySystem &displays, Scheduler &scheduler, QObject *parent = nullptr);
     ~OverlayPreviewMonitor() override;
 
     void start();
@@ -47,6 +48,7 @@ private:
     ZoneOverlayController &m_overlay;
     const Preferences &m_preferences;
     PointerMonitor &m_pointer;
+    const DisplaySystem &m_displays;
     Scheduler &m_scheduler;
     QList<QMetaObject::Connection> m_connections;
     bool m_running = false;

@@ -40,7 +40,7 @@ public:
     void endDrag();
 
     // The pill for bounds `b`: visualThickness across the seam (never thicker than the handle),
-    // 4 points short of each end, never of negative length.
+    // 4 px short of each end, never of negative length.
     static QRectF pillRect(ZoneSeams::Axis axis, const QRectF &b);
 
 Q_SIGNALS:

@@ -131,7 +131,7 @@ protected:
         QPushButton::paintEvent(event);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        // A 17-point glyph: the display's outline with the picked part filled.
+        // A 17 px glyph: the display's outline with the picked part filled.
         const QRectF glyph(QPointF(width() / 2.0 - 9, height() / 2.0 - 6.5), QSizeF(18, 13));
         const QRectF part(glyph.x() + m_rect.x() * glyph.width(), glyph.y() + m_rect.y() * glyph.height(),
             m_rect.width() * glyph.width(), m_rect.height() * glyph.height());

@@ -34,7 +34,7 @@ public:
     static constexpr int fixedWidth = 300;
     static constexpr QSize miniMapSize{268, 158};
 
-    // A zone's tile in a mini-map of `mapSize`: 3 points smaller than its share of the map, so
+    // A zone's tile in a mini-map of `mapSize`: 3 px smaller than its share of the map, so
     // neighbours show a gap, and never smaller than 2 × 2, centred on the zone's centre.
     static QRectF tileRect(const QRectF &zoneRect, const QSizeF &mapSize);
 

@@ -23,12 +23,14 @@ constexpr double screenInset = 8;
 } // namespace
 
 SnapPaletteController::SnapPaletteController(FloatingPanels &panels, Scheduler &scheduler,
-    PointerMonitor &pointerMonitor, WindowSystem &windows, KeyFilter closesOnKey, QObject *parent)
+    PointerMonitor &pointerMonitor, WindowSystem &windows, const DisplaySystem &displays, KeyFilter closesOnKey,
+    QObject *parent)
     : QObject(parent)
     , m_panels(panels)
     , m_scheduler(scheduler)
     , m_pointer(pointerMonitor)
     , m_windows(windows)
+    , m_displays(displays)
     , m_closesOnKey(std::move(closesOnKey))
 {
     connect(&m_pointer, &PointerMonitor::buttonPressed, this, [this](int, const QPointF &at) { pressedElsewhere(at); });
@@ -145,11 +147,12 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
         self->close();
     });
 
-    const QList<Screen> screens = ScreenSpace::installedScreens();
+    const QList<Screen> screens = ScreenSpace::screensOf(m_displays);
     const QSizeF size(panel->size());
-    const QPointF at = origin(ScreenSpace::cocoaRect(QRectF(m_pointer.state().position, QSizeF(0, 0))).topLeft(), size,
-        screens, MainScreen::of(screens));
-    const QRectF frameAX = ScreenSpace::cocoaRect(QRectF(at, size));
+    const QPointF at
+        = origin(ScreenSpace::cocoaRect(m_displays, QRectF(m_pointer.state().position, QSizeF(0, 0))).topLeft(), size,
+            screens, MainScreen::of(screens, m_windows, m_displays));
+    const QRectF frameAX = ScreenSpace::cocoaRect(m_displays, QRectF(at, size));
     panel->move(frameAX.topLeft().toPoint());
     panel->fadeIn(motion ? fadeInDuration : quickFadeDuration);
     m_panel = panel;

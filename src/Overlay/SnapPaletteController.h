@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class DisplaySystem;
 class FloatingPanels;
 class PointerMonitor;
 class QKeyEvent;
@@ -50,7 +51,7 @@ public:
     // The palette opens at the pointer as `pointerMonitor` reads it. Without `closesOnKey` only
     // Escape closes it from the keyboard.
     SnapPaletteController(FloatingPanels &panels, Scheduler &scheduler, PointerMonitor &pointerMonitor,
-        WindowSystem &windows, KeyFilter closesOnKey = {}, QObject *parent = nullptr);
+        WindowSystem &windows, const DisplaySystem &displays, KeyFilter closesOnKey = {}, QObject *parent = nullptr);
     ~SnapPaletteController() override;
 
     // Opens a new palette at the pointer, closing an open one first. `onSnap` hears the picked
@@ -65,7 +66,7 @@ public:
     SnapPalettePanel *panel() const { return m_panel; }
 
     // The panel's origin (screen space, bottom-left) for a panel of `size` centred on `point`
-    // (screen space), kept 8 points inside the visible frame of the screen holding the point,
+    // (screen space), kept 8 px inside the visible frame of the screen holding the point,
     // else of the main screen; unchanged without either. Too large a panel keeps its right or
     // top edge inside.
     static QPointF origin(const QPointF &point, const QSizeF &size, const QList<Screen> &screens,
@@ -88,6 +89,7 @@ private:
     Scheduler &m_scheduler;
     PointerMonitor &m_pointer;
     WindowSystem &m_windows;
+    const DisplaySystem &m_displays;
     KeyFilter m_closesOnKey;
     // The panel holding the keyboard, and the window active when it took it.
     QPointer<SnapPalettePanel> m_keyboardHolder;

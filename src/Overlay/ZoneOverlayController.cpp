@@ -231,7 +231,7 @@ ZoneOverlaySurface &ZoneOverlayController::panel(const Screen &screen, const QSt
         it->second->setAppearance(m_pendingAppearance);
     }
     // Panels cover the display's frame, which may have moved since the panel was made.
-    it->second->setFrame(ScreenSpace::cocoaRect(screen.frame));
+    it->second->setFrame(ScreenSpace::cocoaRect(m_displayManager.displaySystem(), screen.frame));
     return *it->second;
 }
 

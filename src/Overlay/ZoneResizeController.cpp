@@ -31,9 +31,9 @@ QRect pixelRect(const QRectF &r)
     return QRect(left, top, std::max(1, right - left), std::max(1, bottom - top));
 }
 
-QRect windowSpaceFrame(const QRectF &screenSpaceFrame)
+QRect windowSpaceFrame(const DisplaySystem &displays, const QRectF &screenSpaceFrame)
 {
-    return pixelRect(ZoneGeometry::cocoaRect(screenSpaceFrame));
+    return pixelRect(ZoneGeometry::cocoaRect(displays, screenSpaceFrame));
 }
 
 // The pointer now, in the pixels the handles are placed in (root coordinates on X11).
@@ -199,7 +199,7 @@ void ZoneResizeController::refresh()
         return;
     m_changed = false;
     m_lastLook = look;
-    const QSet<std::uint32_t> onSpace = SpaceManager::windowIDsOnActiveSpace();
+    const QSet<std::uint32_t> onSpace = SpaceManager::windowIDsOnActiveSpace(m_windows, m_desktops);
     const double gap = m_preferences.zoneGap();
     const double margin = m_preferences.screenMargin();
 
@@ -211,7 +211,7 @@ void ZoneResizeController::refresh()
         const std::optional<Layout> layout = m_layoutStore.effectiveLayout(*uuid);
         if (!layout || layout->zones.size() < 2)
             continue;
-        const QList<WindowOccupancy::OccupantWindow> windows = WindowOccupancy::windows(screen, onSpace);
+        const QList<WindowOccupancy::OccupantWindow> windows = WindowOccupancy::windows(m_windows, m_displays, screen, onSpace);
         if (windows.isEmpty())
             continue;
         QSet<QUuid> occupied;
@@ -226,7 +226,7 @@ void ZoneResizeController::refresh()
             if (!anyOccupied(seam.beforeZoneIDs) || !anyOccupied(seam.afterZoneIDs) || seamIsStraddled(seam, windows))
                 continue;
             placements.append(
-                {seam, screen, *uuid, windowSpaceFrame(handleFrame(seam, seam.coord, screen.visibleFrame))});
+                {seam, screen, *uuid, windowSpaceFrame(m_displays, handleFrame(seam, seam.coord, screen.visibleFrame))});
         }
     }
     placeHandles(placements, look);
@@ -270,10 +270,10 @@ void ZoneResizeController::placeHandles(const QList<HandlePlacement> &placements
 }
 
 QList<ZoneResizeController::Occupant> ZoneResizeController::snappedOccupants(const QList<Zone> &in, const Screen &on,
-    const QList<WindowOccupancy::OccupantWindow> &occ, double gap, double margin)
+    const QList<WindowOccupancy::OccupantWindow> &occ, double gap, double margin) const
 {
     QList<Occupant> result;
-    const QRectF visible = ZoneGeometry::visibleAXFrame(on);
+    const QRectF visible = ZoneGeometry::visibleAXFrame(m_displays, on);
     for (const WindowOccupancy::OccupantWindow &window : occ) {
         const QPointF centre = window.normalizedRect.center();
         // Only the first zone that holds the centre is tried, even where zones overlap.
@@ -289,7 +289,7 @@ QList<ZoneResizeController::Occupant> ZoneResizeController::snappedOccupants(con
         const QRectF frame(visible.left() + n.x() * visible.width(), visible.top() + n.y() * visible.height(),
             n.width() * visible.width(), n.height() * visible.height());
         const QRectF expected = ZoneGeometry::windowFrame(zone->rect, visible, gap, margin);
-        // The way back from fractions may leave a rounding error on a whole number of points.
+        // The way back from fractions may leave a rounding error on a whole number of px.
         constexpr double rounding = 1e-6;
         if (std::abs(frame.x() - expected.x()) <= snapPositionTolerance + rounding
             && std::abs(frame.y() - expected.y()) <= snapPositionTolerance + rounding
@@ -326,7 +326,7 @@ void ZoneResizeController::beginDrag(const ZoneSeams::Seam &seam, const Screen &
         return;
     const double gap = m_preferences.zoneGap();
     const double margin = m_preferences.screenMargin();
-    const QSet<std::uint32_t> onSpace = SpaceManager::windowIDsOnActiveSpace();
+    const QSet<std::uint32_t> onSpace = SpaceManager::windowIDsOnActiveSpace(m_windows, m_desktops);
 
     QList<Zone> seamZones;
     for (const Zone &zone : layout->zones) {
@@ -334,7 +334,7 @@ void ZoneResizeController::beginDrag(const ZoneSeams::Seam &seam, const Screen &
             seamZones.append(zone);
     }
     const QList<Occupant> occupants
-        = snappedOccupants(seamZones, on, WindowOccupancy::windows(on, onSpace), gap, margin);
+        = snappedOccupants(seamZones, on, WindowOccupancy::windows(m_windows, m_displays, on, onSpace), gap, margin);
 
     m_drag
         = DragContext{on, uuid, on.visibleFrame, seam, layout->zones, layout->id, layout->name, occupants, gap, margin};
@@ -353,7 +353,7 @@ double ZoneResizeController::clampedCoord(const QPointF &forMouse, const DragCon
 {
     // The pointer comes in window space; the visible frame of the drag begin, turned into it,
     // gives the same fraction as screen space would.
-    const QRectF vf = ZoneGeometry::cocoaRect(ctx.visibleFrame);
+    const QRectF vf = ZoneGeometry::cocoaRect(m_displays, ctx.visibleFrame);
     double raw = ctx.seam.coord;
     if (ctx.seam.axis == ZoneSeams::Axis::vertical) {
         if (vf.width() > 0)
@@ -384,7 +384,7 @@ void ZoneResizeController::updateDrag()
     const QList<Zone> zones = ZoneSeams::zones(ctx.baseZones, ctx.seam, coord);
     storeLiveLayout(zones, ctx);
     if (m_activePanel) {
-        const QRect frame = windowSpaceFrame(handleFrame(ctx.seam, coord, ctx.visibleFrame));
+        const QRect frame = windowSpaceFrame(m_displays, handleFrame(ctx.seam, coord, ctx.visibleFrame));
         if (m_activePanel->frame() != frame)
             m_activePanel->setFrame(frame);
     }
@@ -418,7 +418,8 @@ void ZoneResizeController::applyOccupants(const QList<Zone> &zones, const DragCo
 {
     // The display as it is now: its dock may have come or gone since the drag began.
     const Screen screen = m_displayManager.screenWithUUID(ctx.uuid).value_or(ctx.screen);
-    const QRectF visible = ZoneGeometry::visibleAXFrame(screen);
+    const QRectF visible = ZoneGeometry::visibleAXFrame(m_displays, screen);
+    const WindowMover mover(m_windows, m_scheduler);
     for (const Occupant &occupant : ctx.occupants) {
         const auto zone
             = std::find_if(zones.begin(), zones.end(), [&occupant](const Zone &z) { return z.id == occupant.zoneID; });
@@ -427,8 +428,8 @@ void ZoneResizeController::applyOccupants(const QList<Zone> &zones, const DragCo
         const QRectF target = ZoneGeometry::windowFrame(zone->rect, visible, ctx.gap, ctx.margin);
         // Seam drags play no snap ghost: the snap-feedback depth stays as it is.
         if (verifying)
-            WindowMover::move(occupant.element, target);
+            mover.move(occupant.element, target);
         else
-            WindowMover::applyImmediate(occupant.element, target);
+            mover.applyImmediate(occupant.element, target);
     }
 }

@@ -48,7 +48,7 @@ public:
     static constexpr Scheduler::Duration refreshInterval{750};
     static constexpr Scheduler::Duration debounceDelay{150};
     static constexpr Scheduler::Duration settleDelay{160};
-    // How far a window may be off its zone frame and still count as snapped into it (points).
+    // How far a window may be off its zone frame and still count as snapped into it (px).
     static constexpr double snapPositionTolerance = 12;
     static constexpr double snapSizeTolerance = 28;
     // How far past a seam a window must reach on both sides to cover it (fractions).
@@ -115,8 +115,8 @@ private:
     void beginDrag(const ZoneSeams::Seam &seam, const Screen &on, const QString &uuid);
     void updateDrag();
     void endDrag();
-    static QList<Occupant> snappedOccupants(const QList<Zone> &in, const Screen &on,
-        const QList<WindowOccupancy::OccupantWindow> &occ, double gap, double margin);
+    QList<Occupant> snappedOccupants(const QList<Zone> &in, const Screen &on,
+        const QList<WindowOccupancy::OccupantWindow> &occ, double gap, double margin) const;
     static bool seamIsStraddled(const ZoneSeams::Seam &seam, const QList<WindowOccupancy::OccupantWindow> &by);
     double clampedCoord(const QPointF &forMouse, const DragContext &ctx) const;
     void storeLiveLayout(const QList<Zone> &zones, const DragContext &ctx);

@@ -70,11 +70,12 @@ TintedImage *symbolImage(Symbol symbol, int size, QWidget *parent)
 
 } // namespace
 
-FirstRunTourView::FirstRunTourView(
-    Preferences &preferences, HotkeyBindings &hotkeys, std::function<void()> onDismiss, QWidget *parent)
+FirstRunTourView::FirstRunTourView(Preferences &preferences, HotkeyBindings &hotkeys,
+    const KeyboardLayout *keyboardLayout, std::function<void()> onDismiss, QWidget *parent)
     : QDialog(parent)
     , m_preferences(preferences)
     , m_hotkeys(hotkeys)
+    , m_keyboardLayout(keyboardLayout)
     , m_onDismiss(std::move(onDismiss))
 {
     setModal(false);
@@ -177,7 +178,7 @@ void FirstRunTourView::refresh()
 {
     m_dragDetail->setText(detailForDragSnap(m_preferences.snapModifier(), m_preferences.spanModifier()));
     m_hotkeysDetail->setText(detailForHotkeys(m_hotkeys.hotkey(HotkeyAction::moveToZone(1)),
-        m_hotkeys.hotkey(HotkeyAction::moveToZone(9)), m_hotkeys.hotkey(HotkeyAction::cycleLayout())));
+        m_hotkeys.hotkey(HotkeyAction::moveToZone(9)), m_hotkeys.hotkey(HotkeyAction::cycleLayout()), m_keyboardLayout));
     fitHeight();
 }
 
@@ -198,18 +199,18 @@ QString FirstRunTourView::detailForDragSnap(SnapModifier snap, SnapModifier span
 }
 
 std::optional<std::pair<QString, QString>> FirstRunTourView::moveToZoneChordRange(
-    std::optional<Hotkey> zone1, std::optional<Hotkey> zone9)
+    std::optional<Hotkey> zone1, std::optional<Hotkey> zone9, const KeyboardLayout *keyboardLayout)
 {
     if (!zone1 || !zone9 || zone1->carbonModifiers != zone9->carbonModifiers)
         return std::nullopt;
-    return std::pair{zone1->displayString(), zone9->displayString()};
+    return std::pair{zone1->displayString(keyboardLayout), zone9->displayString(keyboardLayout)};
 }
 
-QString FirstRunTourView::detailForHotkeys(
-    std::optional<Hotkey> zone1, std::optional<Hotkey> zone9, std::optional<Hotkey> cycleLayout)
+QString FirstRunTourView::detailForHotkeys(std::optional<Hotkey> zone1, std::optional<Hotkey> zone9,
+    std::optional<Hotkey> cycleLayout, const KeyboardLayout *keyboardLayout)
 {
     QString text;
-    if (const auto range = moveToZoneChordRange(zone1, zone9)) {
+    if (const auto range = moveToZoneChordRange(zone1, zone9, keyboardLayout)) {
         text = plain(L10n::text("Send the focused window to a zone with ")) + key(range->first)
             + plain(L10n::text(" through ")) + key(range->second)
             + plain(L10n::text(" (matches the zone numbers in the editor)."));
@@ -218,7 +219,7 @@ QString FirstRunTourView::detailForHotkeys(
             "Use the Shortcuts tab in Settings to assign chords for moving the focused window between zones."));
     }
     if (cycleLayout)
-        text += plain(L10n::text(" Cycle a display’s layout with ")) + key(cycleLayout->displayString())
+        text += plain(L10n::text(" Cycle a display’s layout with ")) + key(cycleLayout->displayString(keyboardLayout))
             + QStringLiteral(".");
     text += plain(L10n::text(" Customize every chord in Settings → Shortcuts."));
     return text;

@@ -10,6 +10,7 @@
 
 class DSLabel;
 class HotkeyBindings;
+class KeyboardLayout;
 class Preferences;
 class QLabel;
 class QPushButton;
@@ -21,16 +22,17 @@ class FirstRunTourView : public QDialog
 {
     Q_OBJECT
 public:
-    FirstRunTourView(
-        Preferences &preferences, HotkeyBindings &hotkeys, std::function<void()> onDismiss, QWidget *parent = nullptr);
+    // Chords are written with the key names of `keyboardLayout` (none: only the fixed names).
+    FirstRunTourView(Preferences &preferences, HotkeyBindings &hotkeys, const KeyboardLayout *keyboardLayout,
+        std::function<void()> onDismiss, QWidget *parent = nullptr);
 
     // The tip texts as rich text: chords and key names in bold monospace, every part escaped.
     static QString detailForDragSnap(SnapModifier snap, SnapModifier span);
-    static QString detailForHotkeys(
-        std::optional<Hotkey> zone1, std::optional<Hotkey> zone9, std::optional<Hotkey> cycleLayout);
+    static QString detailForHotkeys(std::optional<Hotkey> zone1, std::optional<Hotkey> zone9,
+        std::optional<Hotkey> cycleLayout, const KeyboardLayout *keyboardLayout);
     // The chords of zones 1 and 9 when both are bound with the same modifiers.
     static std::optional<std::pair<QString, QString>> moveToZoneChordRange(
-        std::optional<Hotkey> zone1, std::optional<Hotkey> zone9);
+        std::optional<Hotkey> zone1, std::optional<Hotkey> zone9, const KeyboardLayout *keyboardLayout);
 
     QLabel *dragSnapDetail() const { return m_dragDetail; }
     QLabel *hotkeysDetail() const { return m_hotkeysDetail; }
@@ -45,6 +47,7 @@ private:
 
     Preferences &m_preferences;
     HotkeyBindings &m_hotkeys;
+    const KeyboardLayout *m_keyboardLayout;
     std::function<void()> m_onDismiss;
     QLabel *m_dragDetail = nullptr;
     QLabel *m_hotkeysDetail = nullptr;

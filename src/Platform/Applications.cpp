@@ -1,6 +1,7 @@
 #include "Platform/Applications.h"
 
 #include "Platform/Platform.h"
+#include "Platform/WindowSystem.h"
 
 #include <QHash>
 
@@ -57,17 +58,15 @@ QList<RunningApplication> applicationsOf(const QList<WindowInfo> &infos)
 
 } // namespace
 
-QList<RunningApplication> running()
+QList<RunningApplication> running(const WindowSystem &system)
 {
-    WindowSystem &system = Platform::windows();
     return applicationsOf(system.windowInfos(system.managedWindows(), applicationFields));
 }
 
-std::optional<RunningApplication> application(std::int32_t pid)
+std::optional<RunningApplication> application(const WindowSystem &system, std::int32_t pid)
 {
     if (pid < 1)
         return std::nullopt;
-    WindowSystem &system = Platform::windows();
     // Which process owns a window is kept between reads, so finding the process's windows asks
     // the server nothing per window; only those windows are then read in full.
     QList<WindowRef> own;
@@ -83,11 +82,12 @@ std::optional<RunningApplication> application(std::int32_t pid)
 
 } // namespace Applications
 
-ApplicationWatcher::ApplicationWatcher(QObject *parent)
+ApplicationWatcher::ApplicationWatcher(WindowSystem &windows, QObject *parent)
     : QObject(parent)
+    , m_windows(windows)
 {
     refresh(false);
-    connect(&Platform::windows(), &WindowSystem::managedWindowsChanged, this, [this] { refresh(true); });
+    connect(&m_windows, &WindowSystem::managedWindowsChanged, this, [this] { refresh(true); });
 }
 
 QList<std::int32_t> ApplicationWatcher::runningPIDs() const
@@ -110,7 +110,7 @@ void ApplicationWatcher::refresh(bool announce)
 {
     // Only windows that are new, or whose owner changed, are read in full: a new window costs the
     // same however many windows are open.
-    WindowSystem &system = Platform::windows();
+    const WindowSystem &system = m_windows;
     const QList<WindowInfo> owners = system.windowInfos(system.managedWindows(), WindowInfo::Identity);
     const QSet<std::int32_t> knownBefore(m_windowCount.keyBegin(), m_windowCount.keyEnd());
     const QSet<std::int32_t> regularBefore(m_regularCount.keyBegin(), m_regularCount.keyEnd());
@@ -153,7 +153,7 @@ void ApplicationWatcher::refresh(bool announce)
             // Every window of a process not seen before is among the new ones.
             Q_EMIT applicationLaunched(app);
         } else if (m_regularCount.contains(app.pid) && !regularBefore.contains(app.pid)) {
-            if (const auto whole = Applications::application(app.pid))
+            if (const auto whole = Applications::application(system, app.pid))
                 Q_EMIT applicationBecameRegular(*whole);
         }
     }

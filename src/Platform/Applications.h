@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class WindowSystem;
+
 // Running applications. On this desktop an application is the set of managed windows of one
 // process (a window's pid, 0 when it has none or runs on another host); it is launched when its
 // first window appears and terminates when its last window goes.
@@ -52,20 +54,20 @@ struct LaunchResult
 using Launcher = std::function<LaunchResult(const QString &appId)>;
 
 // The running applications with a pid of at least 1, in the order their first windows were
-// mapped. Reads every managed window once.
-QList<RunningApplication> running();
-std::optional<RunningApplication> application(std::int32_t pid);
+// mapped. Reads every managed window of `system` once.
+QList<RunningApplication> running(const WindowSystem &system);
+std::optional<RunningApplication> application(const WindowSystem &system, std::int32_t pid);
 
 } // namespace Applications
 
-// Reports launches and terminations by watching the managed windows of the installed backend.
-// Create it after the backend is installed.
+// Reports launches and terminations by watching the managed windows of the WindowSystem it is
+// given, which must outlive it.
 class ApplicationWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ApplicationWatcher(QObject *parent = nullptr);
+    explicit ApplicationWatcher(WindowSystem &windows, QObject *parent = nullptr);
 
     QList<std::int32_t> runningPIDs() const;
 
@@ -85,6 +87,7 @@ private:
     void refresh(bool announce);
     void forget(WindowRef window, Owner owner); // by value: the entry it names goes
 
+    WindowSystem &m_windows;
     QHash<WindowRef, Owner> m_owners; // every managed window, as it was when first read
     QHash<std::int32_t, int> m_windowCount; // windows per running process
     QHash<std::int32_t, int> m_regularCount; // ordinary standard windows per running process

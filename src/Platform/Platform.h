@@ -11,16 +11,20 @@
 // (buttons, motion and modifiers anywhere), DragObserver (what the window manager does with a
 // dragged window), FloatingPanels (panels above every window), the application-id resolver and
 // the Scheduler (every delay). This file is the process-wide registry of the one installed
-// backend: the application installs the X11 implementation (Platform/X11/X11Platform.h), tests
-// install the in-memory simulator (Platform/Sim/SimPlatform.h) on a FakeScheduler. Stateless
-// helpers reach the backend through Platform::windows() and friends: AXWindow (Window/AXWindow.h)
-// reads windows, WindowMover (Window/WindowMover.h) writes frames, ZoneGeometry
-// (Window/ZoneGeometry.h) converts between window space (X root, top-left, y down) and screen
-// space (bottom-left, y up, flipped against the first screen's height), and Applications
-// (Platform/Applications.h) groups windows into running applications. Objects get the services
-// they use through their constructors instead: DisplayManager (Display/DisplayManager.h) keeps
-// the Screens and their display UUIDs from the DisplaySystem it is given. Windows are named by
-// WindowRef (the XID), which may be kept in maps and pruned on windowDestroyed.
+// backend: main.cpp installs the X11 implementation (Platform/X11/X11Platform.h) and hands what it
+// installed to the application assembly, which gives every object the services it uses; tests
+// build their objects on the in-memory simulator (Platform/Sim/SimPlatform.h) on a FakeScheduler
+// the same way. Only the platform layer itself and main.cpp read this registry
+// (scripts/check-layering enforces it): the stateless helpers take the service they use as an
+// argument. AXWindow (Window/AXWindow.h) reads windows from a WindowSystem, WindowMover
+// (Window/WindowMover.h) writes frames through a WindowSystem and re-checks on a Scheduler,
+// ZoneGeometry (Window/ZoneGeometry.h) converts between window space (X root, top-left, y down)
+// and screen space (bottom-left, y up, flipped against the first screen's height of a
+// DisplaySystem), and Applications (Platform/Applications.h) groups a WindowSystem's windows into
+// running applications. Objects get the services through their constructors: DisplayManager
+// (Display/DisplayManager.h) keeps the Screens and their display UUIDs from the DisplaySystem it
+// is given. Windows are named by WindowRef (the XID), which may be kept in maps and pruned on
+// windowDestroyed.
 //
 // Before anything is installed the registry answers with an empty desktop (no windows, no
 // screens, no window manager, no hot keys, a pointer that cannot be observed) and a scheduler

@@ -126,10 +126,11 @@ private:
 
 } // namespace
 
-AppPickerSheet::AppPickerSheet(
-    QSet<QString> existingBundleIDs, std::function<void(const Choice &)> onPick, QWidget *parent)
+AppPickerSheet::AppPickerSheet(QSet<QString> existingBundleIDs, std::function<void(const Choice &)> onPick,
+    const WindowSystem &windows, QWidget *parent)
     : QDialog(parent)
     , m_existing(std::move(existingBundleIDs))
+    , m_windows(windows)
     , m_onPick(std::move(onPick))
     , m_search(new QLineEdit)
     , m_rows(nullptr)
@@ -215,7 +216,7 @@ void AppPickerSheet::showEvent(QShowEvent *event)
 
 void AppPickerSheet::loadApps()
 {
-    m_apps = choices(Applications::running());
+    m_apps = choices(Applications::running(m_windows));
     rebuildRows();
 }
 

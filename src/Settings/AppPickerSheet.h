@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLineEdit;
+class WindowSystem;
 class QVBoxLayout;
 
 // The "Add App" sheet of the Apps page: the ordinary applications running now, once each and
@@ -28,8 +29,9 @@ public:
         friend bool operator==(const Choice &, const Choice &) = default;
     };
 
-    AppPickerSheet(
-        QSet<QString> existingBundleIDs, std::function<void(const Choice &)> onPick, QWidget *parent = nullptr);
+    // Lists the applications running on `windows`, which must outlive the sheet.
+    AppPickerSheet(QSet<QString> existingBundleIDs, std::function<void(const Choice &)> onPick,
+        const WindowSystem &windows, QWidget *parent = nullptr);
 
     // Regular applications with an id, the first of each id, sorted by name (ignoring case,
     // locale-aware, stable).
@@ -49,6 +51,7 @@ private:
     void rebuildRows();
 
     QSet<QString> m_existing;
+    const WindowSystem &m_windows;
     std::function<void(const Choice &)> m_onPick;
     QList<Choice> m_apps;
     QLineEdit *m_search;

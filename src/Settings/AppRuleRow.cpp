@@ -34,11 +34,13 @@ std::optional<QString> uuidOfScreen(const std::optional<Screen> &screen)
 
 } // namespace
 
-AppRuleRow::AppRuleRow(const AppRule &rule, LayoutStore &store, DisplayManager &displayManager, QWidget *parent)
+AppRuleRow::AppRuleRow(const AppRule &rule, LayoutStore &store, DisplayManager &displayManager,
+    const WindowSystem &windows, QWidget *parent)
     : QWidget(parent)
     , m_rule(rule)
     , m_store(store)
     , m_displayManager(displayManager)
+    , m_windows(windows)
     , m_icon(new QLabel(this))
     , m_name(new DSLabel(QString(), DS::headline(), DSLabel::Tone::Primary, this))
     , m_bundleID(new DSLabel(QString(), DS::caption(), DSLabel::Tone::Secondary, this))
@@ -182,7 +184,7 @@ void AppRuleRow::refreshPickers()
         m_display->setCurrentIndex(target.displayUUID ? m_display->findData(*target.displayUUID) : 0);
     }
 
-    const QList<Zone> zones = effectiveZones(target.displayUUID, m_store, m_displayManager);
+    const QList<Zone> zones = effectiveZones(target.displayUUID, m_store, m_displayManager, m_windows);
     {
         const QSignalBlocker block(m_zone);
         m_zone->clear();
@@ -221,8 +223,8 @@ QString AppRuleRow::shownWarning() const
     return m_pickers->isVisibleTo(this) && m_warning->isVisibleTo(this) ? m_warning->text() : QString();
 }
 
-QList<Zone> AppRuleRow::effectiveZones(
-    const std::optional<QString> &displayUUID, const LayoutStore &store, const DisplayManager &displayManager)
+QList<Zone> AppRuleRow::effectiveZones(const std::optional<QString> &displayUUID, const LayoutStore &store,
+    const DisplayManager &displayManager, const WindowSystem &windows)
 {
     const QList<Screen> &screens = displayManager.screens();
     std::optional<QString> uuid;
@@ -233,7 +235,7 @@ QList<Zone> AppRuleRow::effectiveZones(
         }
     }
     if (!uuid)
-        uuid = uuidOfScreen(MainScreen::of(screens));
+        uuid = uuidOfScreen(MainScreen::of(screens, windows, displayManager.displaySystem()));
     if (!uuid && !screens.isEmpty())
         uuid = DisplayManager::displayUUID(screens.first());
     if (!uuid)

@@ -16,6 +16,7 @@ class LayoutStore;
 class QComboBox;
 class QLabel;
 class QToolButton;
+class WindowSystem;
 
 // The card of one app rule on the Apps page: the application, a trash button, the "Skip
 // drag-to-snap" and "Auto-place new windows" switches and, while auto-placing, the display and
@@ -26,7 +27,8 @@ class AppRuleRow : public QWidget
     Q_OBJECT
 
 public:
-    AppRuleRow(const AppRule &rule, LayoutStore &store, DisplayManager &displayManager, QWidget *parent = nullptr);
+    AppRuleRow(const AppRule &rule, LayoutStore &store, DisplayManager &displayManager, const WindowSystem &windows,
+        QWidget *parent = nullptr);
 
     // Shows `rule` (the same rule, as the store holds it now) and the current displays and zones.
     void setRule(const AppRule &rule);
@@ -36,8 +38,8 @@ public:
     // is connected, else of the main screen, else of the first screen; empty without a display
     // UUID or a layout. A display that is not connected does not count, because placement then
     // uses the main screen too.
-    static QList<Zone> effectiveZones(
-        const std::optional<QString> &displayUUID, const LayoutStore &store, const DisplayManager &displayManager);
+    static QList<Zone> effectiveZones(const std::optional<QString> &displayUUID, const LayoutStore &store,
+        const DisplayManager &displayManager, const WindowSystem &windows);
     // "N. name" for a named zone, else "Zone N" (N counted from 1).
     static QString zoneLabel(const Zone &zone, qsizetype index);
     // Why the stored zone cannot be used, or none.
@@ -63,6 +65,7 @@ private:
     AppRule m_rule;
     LayoutStore &m_store;
     DisplayManager &m_displayManager;
+    const WindowSystem &m_windows;
     QLabel *m_icon;
     DSLabel *m_name;
     DSLabel *m_bundleID;

@@ -13,10 +13,12 @@
 
 #include <QPushButton>
 
-AppRulesView::AppRulesView(LayoutStore &store, DisplayManager &displayManager, QWidget *parent)
+AppRulesView::AppRulesView(
+    LayoutStore &store, DisplayManager &displayManager, const WindowSystem &windows, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_displayManager(displayManager)
+    , m_windows(windows)
     , m_cards(new CardList(EmptyStateView::make(Symbol::AppBadgeCheckmark, L10n::text("No app rules yet"),
                                 L10n::text("Add a rule to ignore an app on drag, or place its new windows automatically."),
                                 nullptr),
@@ -64,7 +66,7 @@ void AppRulesView::refresh()
         }
         m_rows.clear();
         for (const AppRule &rule : rules) {
-            auto *row = new AppRuleRow(rule, m_store, m_displayManager, m_cards->list());
+            auto *row = new AppRuleRow(rule, m_store, m_displayManager, m_windows, m_cards->list());
             m_cards->insertCard(int(m_rows.size()), row, rule.id);
             m_rows.append(row);
         }
@@ -84,7 +86,7 @@ void AppRulesView::openPicker()
         [this](const AppPickerSheet::Choice &choice) {
             m_store.upsert(AppRule{QUuid::createUuid(), choice.bundleID, choice.name, false, std::nullopt});
         },
-        this);
+        m_windows, this);
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
     m_picker->open();
 }

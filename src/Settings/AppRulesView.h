@@ -10,6 +10,7 @@ class CardList;
 class DisplayManager;
 class LayoutStore;
 class QPushButton;
+class WindowSystem;
 
 // The Apps page of the settings: the app rules of the library as cards, or an empty state, and
 // "Add an App…", which opens the app picker and adds a rule for the chosen application with both
@@ -19,7 +20,9 @@ class AppRulesView : public QWidget
     Q_OBJECT
 
 public:
-    AppRulesView(LayoutStore &store, DisplayManager &displayManager, QWidget *parent = nullptr);
+    // `windows` lists the running applications and finds the main screen; it must outlive the view.
+    AppRulesView(LayoutStore &store, DisplayManager &displayManager, const WindowSystem &windows,
+        QWidget *parent = nullptr);
 
     QList<AppRuleRow *> rows() const { return m_rows; }
     QPushButton *addButton() const { return m_add; }
@@ -33,6 +36,7 @@ private:
 
     LayoutStore &m_store;
     DisplayManager &m_displayManager;
+    const WindowSystem &m_windows;
     CardList *m_cards;
     QList<AppRuleRow *> m_rows;
     QPushButton *m_add;

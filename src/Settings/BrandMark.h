@@ -10,7 +10,7 @@
 // one colour on a transparent ground.
 namespace BrandMark {
 
-// The glyph at `size` × `size` points in `color`, rendered at `devicePixelRatio`; with an
+// The glyph at `size` × `size` px in `color`, rendered at `devicePixelRatio`; with an
 // `outline`, every shape is ringed in that colour, so the glyph reads on any ground.
 QImage image(int size, const QColor &color, qreal devicePixelRatio = 1.0, const std::optional<QColor> &outline = {});
 

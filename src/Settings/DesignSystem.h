@@ -12,7 +12,7 @@ class QPainter;
 
 // The shared visual vocabulary of the main window: font tokens, the colours every view derives
 // from its palette at paint time, and the shape and background helpers the components paint with.
-// Sizes are pixels; one pixel is one point here.
+// Sizes are pixels (px) of the screen, as X lays windows out: no other unit stands between.
 namespace DS {
 
 // Font tokens. Each is made once, on first use, from the application font's family, so the

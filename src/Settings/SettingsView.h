@@ -14,6 +14,8 @@
 class AccessibilityPermission;
 class DisplayManager;
 class HotkeyBindings;
+class WindowSystem;
+class KeyboardLayout;
 class LayoutStore;
 class NativeTiling;
 class Preferences;
@@ -46,12 +48,15 @@ public:
         SpaceTracker &spaceTracker;
         MainNavigation &nav;
         Scheduler &scheduler;
+        WindowSystem &windows;
         std::function<void(const QString &name)> onCaptureSession;
         std::function<void(const WindowSession &)> onRestoreSession;
         // The desktop's tiling settings; empty makes the real one.
         std::function<std::unique_ptr<NativeTiling>()> makeNativeTiling;
         // The section pages; none means the program's own table.
         std::optional<QList<SettingsPage>> pages;
+        // Names the keys of the chords shown; none: only the keys with fixed names read.
+        const KeyboardLayout *keyboardLayout = nullptr;
     };
 
     explicit SettingsView(Inputs inputs, QWidget *parent = nullptr);

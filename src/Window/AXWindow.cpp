@@ -1,14 +1,15 @@
 #include "Window/AXWindow.h"
 
-#include "Platform/Platform.h"
+#include "Platform/DesktopSystem.h"
+#include "Platform/WindowSystem.h"
 
 namespace {
 
-std::optional<WindowInfo> read(WindowRef window, WindowInfo::Fields fields)
+std::optional<WindowInfo> read(const WindowSystem &system, WindowRef window, WindowInfo::Fields fields)
 {
     if (!window.isValid())
         return std::nullopt;
-    return Platform::windows().windowInfo(window, fields);
+    return system.windowInfo(window, fields);
 }
 
 bool containsPoint(const QRectF &frame, const QPointF &p)
@@ -21,12 +22,11 @@ bool containsPoint(const QRectF &frame, const QPointF &p)
 
 namespace AXWindow {
 
-QList<WindowRef> windows(std::int32_t forPID)
+QList<WindowRef> windows(const WindowSystem &system, std::int32_t forPID)
 {
     QList<WindowRef> result;
     if (forPID < 1)
         return result;
-    WindowSystem &system = Platform::windows();
     for (const WindowInfo &info :
         system.windowInfos(system.managedWindows(), WindowInfo::Identity | WindowInfo::Type)) {
         if (info.pid == forPID && !info.isDesktopElement())
@@ -35,15 +35,15 @@ QList<WindowRef> windows(std::int32_t forPID)
     return result;
 }
 
-std::optional<QString> title(WindowRef of)
+std::optional<QString> title(const WindowSystem &system, WindowRef of)
 {
-    auto info = read(of, WindowInfo::Title);
+    auto info = read(system, of, WindowInfo::Title);
     return info ? info->title : std::nullopt;
 }
 
-std::optional<QString> subrole(WindowRef of)
+std::optional<QString> subrole(const WindowSystem &system, WindowRef of)
 {
-    auto info = read(of, WindowInfo::Type);
+    auto info = read(system, of, WindowInfo::Type);
     if (!info)
         return std::nullopt;
     if (info->isStandard())
@@ -60,54 +60,53 @@ std::optional<QString> subrole(WindowRef of)
     }
 }
 
-std::optional<QRectF> frame(WindowRef of)
+std::optional<QRectF> frame(const WindowSystem &system, WindowRef of)
 {
-    auto info = read(of, WindowInfo::Frame);
+    auto info = read(system, of, WindowInfo::Frame);
     return info ? std::optional<QRectF>(info->frame) : std::nullopt;
 }
 
-std::optional<QPointF> position(WindowRef of)
+std::optional<QPointF> position(const WindowSystem &system, WindowRef of)
 {
-    auto f = frame(of);
+    auto f = frame(system, of);
     return f ? std::optional<QPointF>(f->topLeft()) : std::nullopt;
 }
 
-std::optional<QSizeF> size(WindowRef of)
+std::optional<QSizeF> size(const WindowSystem &system, WindowRef of)
 {
-    auto f = frame(of);
+    auto f = frame(system, of);
     return f ? std::optional<QSizeF>(f->size()) : std::nullopt;
 }
 
-bool isMinimized(WindowRef window)
+bool isMinimized(const WindowSystem &system, WindowRef window)
 {
-    auto info = read(window, WindowInfo::State);
+    auto info = read(system, window, WindowInfo::State);
     return info && info->minimized;
 }
 
-bool isFullscreen(WindowRef window)
+bool isFullscreen(const WindowSystem &system, WindowRef window)
 {
-    auto info = read(window, WindowInfo::State);
+    auto info = read(system, window, WindowInfo::State);
     return info && info->fullscreen;
 }
 
-std::optional<std::int32_t> pid(WindowRef of)
+std::optional<std::int32_t> pid(const WindowSystem &system, WindowRef of)
 {
-    auto info = read(of, WindowInfo::Identity);
+    auto info = read(system, of, WindowInfo::Identity);
     if (!info || info->pid < 1)
         return std::nullopt;
     return info->pid;
 }
 
-std::optional<std::uint32_t> windowNumber(WindowRef of)
+std::optional<std::uint32_t> windowNumber(const WindowSystem &system, WindowRef of)
 {
-    if (!read(of, {}))
+    if (!read(system, of, {}))
         return std::nullopt;
     return of.id;
 }
 
-std::optional<WindowRef> focusedWindow()
+std::optional<WindowRef> focusedWindow(const WindowSystem &system, const DesktopSystem &desktops)
 {
-    WindowSystem &system = Platform::windows();
     const QList<WindowRef> managed = system.managedWindows();
     if (auto active = system.activeWindow(); active && managed.contains(*active)) {
         // The focused desktop (or a dock) is no window to act on: the user is on the desktop.
@@ -120,7 +119,7 @@ std::optional<WindowRef> focusedWindow()
     // No active window: the frontmost application owns the topmost ordinary window.
     const QList<WindowInfo> stack = system.windowInfos(
         system.stackingOrder(), WindowInfo::Identity | WindowInfo::Type | WindowInfo::State | WindowInfo::Desktop);
-    const std::uint32_t desktop = Platform::desktops().currentDesktop();
+    const std::uint32_t desktop = desktops.currentDesktop();
     const WindowInfo *top = nullptr;
     for (const WindowInfo &info : stack) {
         // Minimised windows of the current desktop still stand in the stacking order.
@@ -138,28 +137,27 @@ std::optional<WindowRef> focusedWindow()
         if (info.pid == top->pid && info.viewable && !info.isDesktopElement())
             return info.window;
     }
-    const QList<WindowRef> own = windows(top->pid);
+    const QList<WindowRef> own = windows(system, top->pid);
     if (own.isEmpty())
         return std::nullopt;
     for (WindowRef w : own) {
-        if (!isMinimized(w))
+        if (!isMinimized(system, w))
             return w;
     }
     return own.first();
 }
 
-std::optional<WindowRef> window(std::uint32_t withID, std::int32_t pid)
+std::optional<WindowRef> window(const WindowSystem &system, std::uint32_t withID, std::int32_t pid)
 {
-    for (WindowRef w : windows(pid)) {
+    for (WindowRef w : windows(system, pid)) {
         if (w.id == withID)
             return w;
     }
     return std::nullopt;
 }
 
-QList<WindowListEntry> onScreenWindowList()
+QList<WindowListEntry> onScreenWindowList(const WindowSystem &system)
 {
-    WindowSystem &system = Platform::windows();
     QList<WindowListEntry> result;
     const QList<WindowInfo> infos = system.windowInfos(
         system.stackingOrder(), WindowInfo::Frame | WindowInfo::State | WindowInfo::Type | WindowInfo::Identity);
@@ -177,20 +175,20 @@ QList<WindowListEntry> onScreenWindowList()
     return result;
 }
 
-std::optional<QRectF> cgBounds(std::uint32_t forWindowID)
+std::optional<QRectF> cgBounds(const WindowSystem &system, std::uint32_t forWindowID)
 {
-    return frame(WindowRef(forWindowID));
+    return frame(system, WindowRef(forWindowID));
 }
 
-std::optional<QPointF> cgPosition(WindowRef of)
+std::optional<QPointF> cgPosition(const WindowSystem &system, WindowRef of)
 {
-    auto bounds = cgBounds(of.id);
+    auto bounds = cgBounds(system, of.id);
     return bounds ? std::optional<QPointF>(bounds->topLeft()) : std::nullopt;
 }
 
-std::optional<FrontmostWindowHit> frontmostWindow(const QPointF &at, std::int32_t excludingPID)
+std::optional<FrontmostWindowHit> frontmostWindow(const WindowSystem &system, const QPointF &at, std::int32_t excludingPID)
 {
-    for (const WindowListEntry &entry : onScreenWindowList()) {
+    for (const WindowListEntry &entry : onScreenWindowList(system)) {
         if (entry.layer != 0 || !entry.pid || *entry.pid == excludingPID)
             continue;
         if (!containsPoint(entry.bounds, at))
@@ -200,14 +198,14 @@ std::optional<FrontmostWindowHit> frontmostWindow(const QPointF &at, std::int32_
     return std::nullopt;
 }
 
-bool setFullscreen(WindowRef window, bool fullscreen)
+bool setFullscreen(WindowSystem &system, WindowRef window, bool fullscreen)
 {
-    return window.isValid() && Platform::windows().requestFullscreen(window, fullscreen);
+    return window.isValid() && system.requestFullscreen(window, fullscreen);
 }
 
-bool raise(WindowRef window)
+bool raise(WindowSystem &system, WindowRef window)
 {
-    return window.isValid() && Platform::windows().requestActivate(window);
+    return window.isValid() && system.requestActivate(window);
 }
 
 } // namespace AXWindow

@@ -13,7 +13,7 @@
 // nearest to the target that it can take, which is where it was sent as far as it can go.
 namespace LandingCheck {
 
-// How far the window landed from the target, in points: the largest deviation of the origin and
+// How far the window landed from the target, in px: the largest deviation of the origin and
 // of the size, where the size counts from the nearest size (below or above the target) that the
 // window's hints allow. `extents` is the decoration around the client, which the hints do not
 // include.

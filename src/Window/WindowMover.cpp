@@ -2,7 +2,8 @@
 
 #include "Logging/Log.h"
 #include "Platform/FrameLimits.h"
-#include "Platform/Platform.h"
+#include "Platform/Scheduler.h"
+#include "Platform/WindowSystem.h"
 #include "Window/AXWindow.h"
 #include "Window/LandingCheck.h"
 #include "Window/SnapFeedback.h"
@@ -10,13 +11,32 @@
 #include <algorithm>
 #include <cmath>
 
-namespace WindowMover {
-
 namespace {
 
-void recheck(WindowRef window, const QRectF &target)
+bool refuseUnusable(WindowRef window, const QRectF &target)
 {
-    WindowSystem &system = Platform::windows();
+    if (FrameLimits::isUsable(target))
+        return false;
+    Log::ax().error(QStringLiteral("Refused to move window 0x%1 to an unusable frame (%2, %3, %4 x %5)")
+                        .arg(window.id, 0, 16)
+                        .arg(target.x())
+                        .arg(target.y())
+                        .arg(target.width())
+                        .arg(target.height()));
+    return true;
+}
+
+} // namespace
+
+WindowMover::WindowMover(WindowSystem &windows, Scheduler &scheduler)
+    : m_windows(windows)
+    , m_scheduler(scheduler)
+{
+}
+
+void WindowMover::recheck(WindowRef window, const QRectF &target) const
+{
+    WindowSystem &system = m_windows;
     const auto info = system.windowInfo(window, WindowInfo::Frame);
     if (!info)
         return;
@@ -39,34 +59,19 @@ void recheck(WindowRef window, const QRectF &target)
     applyImmediate(window, target);
 }
 
-bool refuseUnusable(WindowRef window, const QRectF &target)
-{
-    if (FrameLimits::isUsable(target))
-        return false;
-    Log::ax().error(QStringLiteral("Refused to move window 0x%1 to an unusable frame (%2, %3, %4 x %5)")
-                        .arg(window.id, 0, 16)
-                        .arg(target.x())
-                        .arg(target.y())
-                        .arg(target.width())
-                        .arg(target.height()));
-    return true;
-}
-
-} // namespace
-
-void applyImmediate(WindowRef window, const QRectF &toAXRect)
+void WindowMover::applyImmediate(WindowRef window, const QRectF &toAXRect) const
 {
     if (refuseUnusable(window, toAXRect))
         return;
-    Platform::windows().requestFrame(window, toAXRect);
+    m_windows.requestFrame(window, toAXRect);
 }
 
-void move(WindowRef window, const QRectF &toAXRect, SnapFeedback *feedback)
+void WindowMover::move(WindowRef window, const QRectF &toAXRect, SnapFeedback *feedback) const
 {
     if (refuseUnusable(window, toAXRect))
         return;
     if (feedback && feedback->isHeard()) {
-        if (const auto from = AXWindow::frame(window))
+        if (const auto from = AXWindow::frame(m_windows, window))
             feedback->report(*from, toAXRect);
     }
     Log::ax().debug([&] {
@@ -78,18 +83,17 @@ void move(WindowRef window, const QRectF &toAXRect, SnapFeedback *feedback)
             .arg(toAXRect.height());
     });
     applyImmediate(window, toAXRect);
-    Platform::scheduler().after(recheckDelay, [window, toAXRect] { recheck(window, toAXRect); });
+    // The mover may be a temporary: the re-check keeps the services, which outlive it.
+    m_scheduler.after(recheckDelay, [mover = *this, window, toAXRect] { mover.recheck(window, toAXRect); });
 }
 
-void move(WindowRef window, const QPointF &toAXPosition, SnapFeedback *feedback)
+void WindowMover::move(WindowRef window, const QPointF &toAXPosition, SnapFeedback *feedback) const
 {
     if (refuseUnusable(window, QRectF(toAXPosition, QSizeF(0, 0))))
         return;
     if (feedback && feedback->isHeard()) {
-        if (const auto from = AXWindow::frame(window))
+        if (const auto from = AXWindow::frame(m_windows, window))
             feedback->report(*from, QRectF(toAXPosition, from->size()));
     }
-    Platform::windows().requestPosition(window, toAXPosition);
+    m_windows.requestPosition(window, toAXPosition);
 }
-
-} // namespace WindowMover

@@ -1,7 +1,7 @@
 #include "Window/WindowOccupancy.h"
 
 #include "Platform/Applications.h"
-#include "Platform/Platform.h"
+#include "Platform/WindowSystem.h"
 #include "Window/ZoneGeometry.h"
 
 #include <QCoreApplication>
@@ -23,10 +23,11 @@ bool centreLies(const QRectF &rect, const QRectF &zoneRect)
 
 namespace WindowOccupancy {
 
-QList<OccupantWindow> windows(const Screen &on, const std::optional<QSet<std::uint32_t>> &restrictedTo)
+QList<OccupantWindow> windows(const WindowSystem &system, const DisplaySystem &displays, const Screen &on,
+    const std::optional<QSet<std::uint32_t>> &restrictedTo)
 {
     QList<OccupantWindow> result;
-    const QRectF v = ZoneGeometry::visibleAXFrame(on);
+    const QRectF v = ZoneGeometry::visibleAXFrame(displays, on);
     if (!(v.width() > 0) || !(v.height() > 0))
         return result;
 
@@ -38,7 +39,7 @@ QList<OccupantWindow> windows(const Screen &on, const std::optional<QSet<std::ui
         const RunningApplication *app = nullptr;
         int ordinal = 0;
     };
-    const QList<RunningApplication> apps = Applications::running();
+    const QList<RunningApplication> apps = Applications::running(system);
     QList<WindowRef> all;
     QHash<WindowRef, Owner> owners;
     for (const RunningApplication &app : apps) {
@@ -52,7 +53,7 @@ QList<OccupantWindow> windows(const Screen &on, const std::optional<QSet<std::ui
     // A window that went away in between is missing from the answer, like one whose frame
     // cannot be read.
     const QList<WindowInfo> infos
-        = Platform::windows().windowInfos(all, WindowInfo::Frame | WindowInfo::State | WindowInfo::Title);
+        = system.windowInfos(all, WindowInfo::Frame | WindowInfo::State | WindowInfo::Title);
     for (const WindowInfo &info : infos) {
         if (info.minimized || info.fullscreen)
             continue;
@@ -78,11 +79,11 @@ QList<OccupantWindow> windows(const Screen &on, const std::optional<QSet<std::ui
     return result;
 }
 
-QList<OccupantWindow> occupants(
-    const QRectF &ofZoneRect, const Screen &on, const std::optional<QSet<std::uint32_t>> &restrictedTo)
+QList<OccupantWindow> occupants(const WindowSystem &system, const DisplaySystem &displays, const QRectF &ofZoneRect,
+    const Screen &on, const std::optional<QSet<std::uint32_t>> &restrictedTo)
 {
     QList<OccupantWindow> result;
-    for (const OccupantWindow &window : windows(on, restrictedTo)) {
+    for (const OccupantWindow &window : windows(system, displays, on, restrictedTo)) {
         if (centreLies(window.normalizedRect, ofZoneRect))
             result.append(window);
     }

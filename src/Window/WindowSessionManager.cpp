@@ -41,7 +41,7 @@ WindowSession WindowSessionManager::capture(const QString &named)
     };
     QList<QString> order;
     QHash<QString, App> apps;
-    for (const RunningApplication &app : Applications::running()) {
+    for (const RunningApplication &app : Applications::running(m_windows)) {
         if (app.pid < 1 || app.pid == ownPid || app.appId.isEmpty())
             continue;
         if (m_ownAppId && *m_ownAppId == app.appId)
@@ -89,7 +89,7 @@ WindowSession WindowSessionManager::capture(const QString &named)
             if (!(frame.width() > 1 && frame.height() > 1))
                 continue;
             const auto screen = bestScreen(frame);
-            if (!screen || !hasMeaningfulOverlap(frame, *screen))
+            if (!screen || !hasMeaningfulOverlap(m_displayManager.displaySystem(), frame, *screen))
                 continue;
             CapturedWindow captured;
             captured.bundleID = appId;
@@ -98,7 +98,7 @@ WindowSession WindowSessionManager::capture(const QString &named)
             captured.ordinal = ordinal;
             captured.displayUUID = DisplayManager::displayUUID(*screen);
             captured.axRect = frame;
-            captured.normalizedRect = normalize(frame, *screen);
+            captured.normalizedRect = normalize(m_displayManager.displaySystem(), frame, *screen);
             captured.isFullscreen = info.fullscreen;
             captured.isMinimized = info.minimized;
             session.windows.append(captured);
@@ -113,7 +113,7 @@ WindowSession WindowSessionManager::capture(const QString &named)
 std::optional<Screen> WindowSessionManager::bestScreen(const QRectF &forAXRect) const
 {
     const QList<Screen> &screens = m_displayManager.screens();
-    const QRectF r = ZoneGeometry::cocoaRect(forAXRect);
+    const QRectF r = ZoneGeometry::cocoaRect(m_displayManager.displaySystem(), forAXRect);
     if (auto choice = ZoneGeometry::screenOverlappingMost(screens, r))
         return choice;
     if (screens.isEmpty())
@@ -121,14 +121,16 @@ std::optional<Screen> WindowSessionManager::bestScreen(const QRectF &forAXRect) 
     return screens.first();
 }
 
-bool WindowSessionManager::hasMeaningfulOverlap(const QRectF &axRect, const Screen &screen)
+bool WindowSessionManager::hasMeaningfulOverlap(
+    const DisplaySystem &displays, const QRectF &axRect, const Screen &screen)
 {
-    return ZoneGeometry::overlapArea(screen.frame, ZoneGeometry::cocoaRect(axRect)) >= minimumOverlap;
+    return ZoneGeometry::overlapArea(screen.frame, ZoneGeometry::cocoaRect(displays, axRect)) >= minimumOverlap;
 }
 
-std::optional<QRectF> WindowSessionManager::normalize(const QRectF &axRect, const Screen &on)
+std::optional<QRectF> WindowSessionManager::normalize(
+    const DisplaySystem &displays, const QRectF &axRect, const Screen &on)
 {
-    return ZoneGeometry::fractionsOf(axRect, ZoneGeometry::visibleAXFrame(on));
+    return ZoneGeometry::fractionsOf(axRect, ZoneGeometry::visibleAXFrame(displays, on));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -188,7 +190,7 @@ void WindowSessionManager::restore(const WindowSession &session)
 std::optional<QList<WindowRef>> WindowSessionManager::applicationWindows(const QString &bundleID) const
 {
     QSet<std::int32_t> pids;
-    for (const RunningApplication &app : Applications::running()) {
+    for (const RunningApplication &app : Applications::running(m_windows)) {
         if (app.appId == bundleID)
             pids.insert(app.pid);
     }
@@ -210,7 +212,7 @@ int WindowSessionManager::place(const QList<CapturedWindow> &captures, const QLi
         return 0;
     QList<std::optional<QString>> titles;
     for (WindowRef w : windows)
-        titles.append(AXWindow::title(w));
+        titles.append(AXWindow::title(m_windows, w));
     QList<CapturedWindow> ordered = captures;
     std::stable_sort(ordered.begin(), ordered.end(), [](const CapturedWindow &a, const CapturedWindow &b) {
         const bool aTitled = a.title && !a.title->isEmpty();
@@ -254,19 +256,19 @@ void WindowSessionManager::applyCapture(const CapturedWindow &capture, WindowRef
 {
     if (capture.isMinimized)
         return;
-    const bool fullscreenNow = AXWindow::isFullscreen(window);
+    const bool fullscreenNow = AXWindow::isFullscreen(m_windows, window);
     if (capture.isFullscreen) {
         if (!fullscreenNow)
-            AXWindow::setFullscreen(window, true);
+            AXWindow::setFullscreen(m_windows, window, true);
         else
             applyRect(capture, window);
         return;
     }
     if (fullscreenNow) {
-        AXWindow::setFullscreen(window, false);
+        AXWindow::setFullscreen(m_windows, window, false);
         QPointer<WindowSessionManager> self(this);
         m_scheduler.after(leaveFullscreenDelay, [self, capture, window] {
-            if (self && !AXWindow::isFullscreen(window))
+            if (self && !AXWindow::isFullscreen(self->m_windows, window))
                 self->applyRect(capture, window);
         });
         return;
@@ -282,21 +284,21 @@ void WindowSessionManager::applyRect(const CapturedWindow &capture, WindowRef wi
         screen = m_displayManager.screenWithUUID(*capture.displayUUID);
     if (!capture.normalizedRect) {
         // A raw write, as captured and unverified.
-        WindowMover::applyImmediate(window, capture.axRect);
+        WindowMover(m_windows, m_scheduler).applyImmediate(window, capture.axRect);
         return;
     }
     if (!screen) {
         screen = bestScreen(capture.axRect);
         if (!screen)
-            screen = MainScreen::of(screens);
+            screen = MainScreen::of(screens, m_windows, m_displayManager.displaySystem());
     }
     if (!screen) {
-        WindowMover::applyImmediate(window, capture.axRect);
+        WindowMover(m_windows, m_scheduler).applyImmediate(window, capture.axRect);
         return;
     }
     const QRectF target
-        = ZoneGeometry::windowFrame(*capture.normalizedRect, ZoneGeometry::visibleAXFrame(*screen), 0.0, 0.0);
-    WindowMover::move(window, target);
+        = ZoneGeometry::windowFrame(*capture.normalizedRect, ZoneGeometry::visibleAXFrame(m_displayManager.displaySystem(), *screen), 0.0, 0.0);
+    WindowMover(m_windows, m_scheduler).move(window, target);
 }
 
 Applications::LaunchOutcome WindowSessionManager::launchAndPlace(
@@ -339,7 +341,7 @@ void WindowSessionManager::pollLaunched(
     int shown = 0;
     if (const auto windows = applicationWindows(bundleID)) {
         for (WindowRef w : *windows) {
-            if (const auto size = AXWindow::size(w); size && size->width() > 1)
+            if (const auto size = AXWindow::size(m_windows, w); size && size->width() > 1)
                 ++shown;
         }
     }

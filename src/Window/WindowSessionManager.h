@@ -18,14 +18,15 @@
 #include <optional>
 
 class DisplayManager;
+class DisplaySystem;
 class SessionStore;
 
 // Captures scenes (where every window of every running application is) and restores them. One
 // instance lives for the whole process.
 //
 // An application is every running process of one application id. Capture records each window of
-// each regular application (not this program) that is readable, wider and taller than 1 point and
-// shows on a display by at least 100 square points: its application id, title, ordinal among its
+// each regular application (not this program) that is readable, wider and taller than 1 px and
+// shows on a display by at least 100 square px: its application id, title, ordinal among its
 // application's windows, display, frame, the frame as fractions of the display's visible frame,
 // and its full-screen and minimised flags.
 //
@@ -42,7 +43,7 @@ public:
     static constexpr std::chrono::milliseconds launchDeadline{10000};
     static constexpr std::chrono::milliseconds secondPlacementDelay{900};
     static constexpr std::chrono::milliseconds leaveFullscreenDelay{600};
-    static constexpr double minimumOverlap = 100.0; // square points
+    static constexpr double minimumOverlap = 100.0; // square px
 
     // `windows` is read for capture and matching, `scheduler` paces the launches; both must outlive
     // the manager. `ownAppId` is this program's application id; its windows are never captured.
@@ -59,11 +60,11 @@ public:
     // The screen that shows the largest part of the rectangle (window space); else the first
     // screen; none without screens.
     std::optional<Screen> bestScreen(const QRectF &forAXRect) const;
-    // Whether the rectangle covers at least 100 square points of the screen's frame.
-    static bool hasMeaningfulOverlap(const QRectF &axRect, const Screen &screen);
+    // Whether the rectangle covers at least 100 square px of the screen's frame.
+    static bool hasMeaningfulOverlap(const DisplaySystem &displays, const QRectF &axRect, const Screen &screen);
     // The rectangle as unclamped fractions of the screen's visible frame (top-left origin); none
     // when the visible frame is empty.
-    static std::optional<QRectF> normalize(const QRectF &axRect, const Screen &on);
+    static std::optional<QRectF> normalize(const DisplaySystem &displays, const QRectF &axRect, const Screen &on);
 
 Q_SIGNALS:
     // At most once per restore, before the first missing application is launched.

@@ -11,8 +11,8 @@
 
 // The coordinate conversions and the zone-to-frame rule that every placement shares.
 //
-// Window space ("AX" in names) and screen space ("cocoa" in names) are those of
-// Display/ScreenSpace.h.
+// Window space (top-left origin, "AX" in names) and the flipped screen space (bottom-left
+// origin) are those of Display/ScreenSpace.h.
 //
 // A fractional rectangle is x, y, width, height as fractions of a display's visible frame, origin
 // top-left; a whole display is (0, 0, 1, 1).
@@ -41,7 +41,7 @@ std::optional<QRectF> fractionsOf(const QRectF &axFrame, const QRectF &visibleAX
 
 // The window frame for a fractional rectangle: scaled into the visible frame, each edge inset by
 // the margin where it touches the display edge and by half the gap elsewhere, never narrower or
-// shorter than 1 point.
+// shorter than 1 px.
 QRectF windowFrame(const QRectF &forZoneRect, const QRectF &visibleAXFrame, double gap, double margin);
 
 } // namespace ZoneGeometry

@@ -86,7 +86,7 @@ protected:
     QRectF zoneFrame(const Layout &layout, int index) const
     {
         return ZoneGeometry::windowFrame(
-            layout.zones[index].rect, ZoneGeometry::visibleAXFrame(displays->screens().first()), 0, 0);
+            layout.zones[index].rect, ZoneGeometry::visibleAXFrame(platform->displays(), displays->screens().first()), 0, 0);
     }
 };
 
@@ -102,7 +102,7 @@ TEST_F(AppPlacement, ARuleSendsANewXtermIntoItsZone)
     rule.appName = QStringLiteral("XTerm");
     rule.autoPlace = AutoPlaceTarget{std::nullopt, 1};
     layouts->upsert(rule);
-    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), *scheduler);
+    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), platform->desktops(), *scheduler);
     engine.start();
 
     auto term = x.startClient(
@@ -125,7 +125,7 @@ TEST_F(AppPlacement, AutoFillPutsThreeNewWindowsIntoZonesInReadingOrder)
     columns.autoFill = true;
     std::reverse(columns.zones.begin(), columns.zones.end()); // reading order is not stored order
     ASSERT_NO_FATAL_FAILURE(startWith(columns));
-    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), *scheduler);
+    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), platform->desktops(), *scheduler);
     engine.start();
 
     const QList<Zone> reading = columns.zonesInReadingOrder();
@@ -134,7 +134,7 @@ TEST_F(AppPlacement, AutoFillPutsThreeNewWindowsIntoZonesInReadingOrder)
         auto logo = x.startXlogo(QStringLiteral("300x200+%1+%2").arg(40 + 30 * i).arg(40 + 30 * i));
         ASSERT_TRUE(logo) << x.errorString().toStdString();
         const QRectF expected = ZoneGeometry::windowFrame(
-            reading[i].rect, ZoneGeometry::visibleAXFrame(displays->screens().first()), 0, 0);
+            reading[i].rect, ZoneGeometry::visibleAXFrame(platform->displays(), displays->screens().first()), 0, 0);
         EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == expected.toRect(); })) << describe(
             x.outerFrame(logo->window)) << "\n" << x.logs().toStdString();
     }
@@ -160,8 +160,8 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
     ASSERT_TRUE(term) << x.errorString().toStdString();
     auto logo = x.startXlogo(QStringLiteral("320x240+900+500"));
     ASSERT_TRUE(logo) << x.errorString().toStdString();
-    WindowMover::move(WindowRef(term->window), QRectF(100, 120, 500, 400));
-    WindowMover::move(WindowRef(logo->window), QRectF(1000, 300, 400, 300));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(term->window), QRectF(100, 120, 500, 400));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(logo->window), QRectF(1000, 300, 400, 300));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(logo->window), QRectF(1000, 300, 400, 300), 0); }));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(term->window), QRectF(100, 120, 500, 400), 20); }));
     ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
@@ -174,8 +174,8 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
         apps << w.bundleID;
     ASSERT_EQ(apps, (QStringList{QStringLiteral("XTerm"), QStringLiteral("xlogo")}));
 
-    WindowMover::move(WindowRef(term->window), QRectF(700, 500, 600, 400));
-    WindowMover::move(WindowRef(logo->window), QRectF(50, 600, 300, 200));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(term->window), QRectF(700, 500, 600, 400));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(logo->window), QRectF(50, 600, 300, 200));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(logo->window), QRectF(50, 600, 300, 200), 0); }));
     ASSERT_TRUE(eventually([&] { return !near(x.outerFrame(term->window), termHome, 2); }));
 
@@ -189,7 +189,7 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
     // The logo goes; restoring starts it again from its desktop entry and puts its window back.
     x.stopClient(*logo);
     ASSERT_TRUE(eventually([&] {
-        for (const RunningApplication &app : Applications::running()) {
+        for (const RunningApplication &app : Applications::running(platform->windows())) {
             if (app.appId == QStringLiteral("xlogo"))
                 return false;
         }
@@ -201,7 +201,7 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
     std::optional<WindowRef> relaunched;
     EXPECT_TRUE(eventually(
         [&] {
-            for (const RunningApplication &app : Applications::running()) {
+            for (const RunningApplication &app : Applications::running(platform->windows())) {
                 if (app.appId == QStringLiteral("xlogo") && !app.windows.isEmpty())
                     relaunched = app.windows.first();
             }
@@ -224,12 +224,12 @@ TEST_F(AppPlacement, APidCountsOnlyWhenTheClientRunsOnThisHost)
     ASSERT_TRUE(logo) << x.errorString().toStdString();
     for (const XSession::Client *client : {&*term, &*logo}) {
         SCOPED_TRACE(client->instance.toStdString());
-        EXPECT_EQ(AXWindow::pid(WindowRef(client->window)), std::int32_t(client->pid));
+        EXPECT_EQ(AXWindow::pid(platform->windows(), WindowRef(client->window)), std::int32_t(client->pid));
         const auto set = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(client->window),
             QStringLiteral("-f"), QStringLiteral("WM_CLIENT_MACHINE"), QStringLiteral("8s"), QStringLiteral("-set"),
             QStringLiteral("WM_CLIENT_MACHINE"), QStringLiteral("elsewhere.invalid")});
         ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
-        EXPECT_EQ(AXWindow::pid(WindowRef(client->window)), std::nullopt)
+        EXPECT_EQ(AXWindow::pid(platform->windows(), WindowRef(client->window)), std::nullopt)
             << "a pid from another host means nothing here";
     }
 }
@@ -239,7 +239,7 @@ TEST_F(AppPlacement, AnApplicationThatOpensWithASplashScreenHasItsMainWindowAuto
     Layout columns = Layout::threeColumns();
     columns.autoFill = true;
     ASSERT_NO_FATAL_FAILURE(startWith(columns));
-    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), *scheduler);
+    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), platform->desktops(), *scheduler);
     engine.start();
 
     auto app = x.startTypedWindows(QStringLiteral("pl-splashed"),
@@ -267,7 +267,7 @@ TEST_F(AppPlacement, ASceneWithTwoProcessesOfOneApplicationPutsAllTheirWindowsBa
     const QList<std::pair<std::uint32_t, QRectF>> homes = {{one->window, QRectF(100, 120, 500, 400)},
         {two->window, QRectF(700, 150, 500, 400)}, {logo->window, QRectF(1300, 300, 400, 300)}};
     for (const auto &[window, frame] : homes)
-        WindowMover::move(WindowRef(window), frame);
+        WindowMover(platform->windows(), *scheduler).move(WindowRef(window), frame);
     ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
     QList<QRect> landed;
     for (const auto &home : homes) {
@@ -282,7 +282,7 @@ TEST_F(AppPlacement, ASceneWithTwoProcessesOfOneApplicationPutsAllTheirWindowsBa
     EXPECT_EQ(scene.windows[1].ordinal, 1) << "the second terminal counts as the application's second window";
 
     for (const auto &[window, frame] : homes)
-        WindowMover::move(WindowRef(window), QRectF(60, 700, 400, 300));
+        WindowMover(platform->windows(), *scheduler).move(WindowRef(window), QRectF(60, 700, 400, 300));
     ASSERT_TRUE(delayedTasksRan()); // no late re-check moves a window after the restore
     manager.restore(scene);
     for (qsizetype i = 0; i < homes.size(); ++i) {

@@ -70,7 +70,7 @@ TEST_F(Displays, APanelsStrutIsLeftOutOfTheVisibleFrame)
     const Screen screen = manager.screens()[0];
     EXPECT_EQ(screen.frame, QRectF(0, 0, 1920, 1080));
     EXPECT_EQ(screen.visibleFrame, QRectF(0, 0, 1920, 1050)) << "screen space: the panel takes the top";
-    EXPECT_EQ(ZoneGeometry::visibleAXFrame(screen), QRectF(0, 30, 1920, 1050));
+    EXPECT_EQ(ZoneGeometry::visibleAXFrame(platform->displays(), screen), QRectF(0, 30, 1920, 1050));
 
     // A panel that grows, then goes: the visible frame follows both.
     const auto grown = x.run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(panel->window),

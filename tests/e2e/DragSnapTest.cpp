@@ -102,7 +102,7 @@ protected:
     // Raises the window over the program's main window and waits until it has the focus.
     void bringForward(std::uint32_t window)
     {
-        AXWindow::raise(WindowRef(window));
+        AXWindow::raise(Platform::windows(), WindowRef(window));
         ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(window); }));
     }
 
@@ -417,9 +417,9 @@ TEST_F(DragSnap, IgnoredApplicationNeverGetsTheOverlay)
 {
     auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
     ASSERT_TRUE(logo);
-    const auto pid = AXWindow::pid(WindowRef(logo->window));
+    const auto pid = AXWindow::pid(Platform::windows(), WindowRef(logo->window));
     ASSERT_TRUE(pid);
-    const auto application = Applications::application(*pid);
+    const auto application = Applications::application(Platform::windows(), *pid);
     ASSERT_TRUE(application && !application->appId.isEmpty());
     ASSERT_NO_FATAL_FAILURE(startProgram({.ignoredAppId = application->appId}));
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));

@@ -7,7 +7,6 @@
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "support/LogCursor.h"
 #include "support/OtherClient.h"
-#include "support/ScopedBackendChange.h"
 #include "Settings/UserDefaults.h"
 #include "support/WatchedScheduler.h"
 #include "support/XSession.h"
@@ -182,7 +181,7 @@ protected:
         ASSERT_TRUE(x.start()) << x.errorString().toStdString();
         backend = std::make_unique<X11HotkeyBackend>(x.display().toLocal8Bit());
         ASSERT_TRUE(backend->isConnected());
-        manager = std::make_unique<HotkeyManager>(bindings, *backend, scheduler);
+        manager = std::make_unique<HotkeyManager>(bindings, *backend, scheduler, &backend->keyboardLayout());
         const auto record = [this](const HotkeyAction &action) { dispatched.push_back(action); };
         QObject::connect(manager.get(), &HotkeyManager::windowActionPressed, record);
         QObject::connect(manager.get(), &HotkeyManager::applicationActionPressed, record);
@@ -190,7 +189,6 @@ protected:
 
     void TearDown() override
     {
-        layoutInstalled.reset();
         manager.reset();
         backend.reset();
         x.stop();
@@ -244,7 +242,6 @@ protected:
     WatchedScheduler scheduler;
     std::unique_ptr<X11HotkeyBackend> backend;
     std::unique_ptr<HotkeyManager> manager;
-    std::optional<ScopedBackendChange> layoutInstalled;
     std::vector<HotkeyAction> dispatched;
 };
 
@@ -311,7 +308,6 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
     ASSERT_EQ(other.grab(*key2, controlAlt | masks.numLock), 0);
 
     const LogCursor log;
-    layoutInstalled.emplace([this](Platform::Backend &b) { b.keyboardLayout = &backend->keyboardLayout(); });
     manager->start();
     EXPECT_EQ(log.messages(Log::hotkeys().category(), Log::Level::Error),
         QStringList{QString::fromUtf8(
@@ -328,12 +324,11 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
 
 TEST_F(GlobalHotkeys, KeyboardLayoutChangesFollowThrough)
 {
-    layoutInstalled.emplace([this](Platform::Backend &b) { b.keyboardLayout = &backend->keyboardLayout(); });
     manager->start();
-    EXPECT_EQ(Hotkey(6, 0x1800).displayString(), QStringLiteral("Ctrl+Alt+Z"));
+    EXPECT_EQ(Hotkey(6, 0x1800).displayString(&backend->keyboardLayout()), QStringLiteral("Ctrl+Alt+Z"));
     ASSERT_EQ(run({QStringLiteral("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("de")}), 0);
-    EXPECT_TRUE(XSession::waitFor([] { return Hotkey(6, 0x1800).displayString() == QStringLiteral("Ctrl+Alt+Y"); }));
-    EXPECT_EQ(Hotkey(27, 0).displayString(), QStringLiteral("SS"));
+    EXPECT_TRUE(XSession::waitFor([this] { return Hotkey(6, 0x1800).displayString(&backend->keyboardLayout()) == QStringLiteral("Ctrl+Alt+Y"); }));
+    EXPECT_EQ(Hotkey(27, 0).displayString(&backend->keyboardLayout()), QStringLiteral("SS"));
 
     // The hot keys are grabbed again on the new keymap.
     type("ctrl+alt+1");
@@ -342,15 +337,14 @@ TEST_F(GlobalHotkeys, KeyboardLayoutChangesFollowThrough)
 
 TEST_F(GlobalHotkeys, GlyphsFollowTheActiveLayoutGroup)
 {
-    layoutInstalled.emplace([this](Platform::Backend &b) { b.keyboardLayout = &backend->keyboardLayout(); });
     ASSERT_EQ(run({QStringLiteral("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("us,de")}), 0);
     ASSERT_TRUE(XSession::waitFor([&] { return xkb_keymap_num_layouts(backend->keyboardLayout().keymap()) == 2; }));
-    EXPECT_EQ(KeyCodeMap::glyph(6), "Z");
+    EXPECT_EQ(KeyCodeMap::glyph(&backend->keyboardLayout(), 6), "Z");
     OtherClient switcher(x.display());
     ASSERT_TRUE(switcher.lockGroup(1));
-    EXPECT_TRUE(XSession::waitFor([] { return KeyCodeMap::glyph(6) == "Y"; }));
+    EXPECT_TRUE(XSession::waitFor([this] { return KeyCodeMap::glyph(&backend->keyboardLayout(), 6) == "Y"; }));
     ASSERT_TRUE(switcher.lockGroup(0));
-    EXPECT_TRUE(XSession::waitFor([] { return KeyCodeMap::glyph(6) == "Z"; }));
+    EXPECT_TRUE(XSession::waitFor([this] { return KeyCodeMap::glyph(&backend->keyboardLayout(), 6) == "Z"; }));
 }
 
 // A keymap change has every hot key grabbed on its new keys. A chord that comes while that

@@ -296,11 +296,11 @@ TEST_F(SeamHandles, GiveWayToAWindowAcrossTheSeamStopAtTheNeighboursLimitAndGoWi
     // side does not.
     const XSession::Client across = logo();
     const int reach8 = int(std::ceil(0.08 * 1920)), reach7 = int(0.07 * 1920);
-    WindowMover::move(WindowRef(across.window), QRectF(640 - reach8, 300, 2 * reach8, 300));
+    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(across.window), QRectF(640 - reach8, 300, 2 * reach8, 300));
     EXPECT_TRUE(handlesBecome({})) << describe(x.outerFrame(across.window));
-    WindowMover::move(WindowRef(across.window), QRectF(640 - reach7, 300, reach7 + 300, 300));
+    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(across.window), QRectF(640 - reach7, 300, reach7 + 300, 300));
     EXPECT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)})) << describe(x.outerFrame(across.window));
-    WindowMover::move(WindowRef(across.window), QRectF(1400, 700, 300, 200));
+    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(across.window), QRectF(1400, 700, 300, 200));
 
     // Past the limit the seam stops where the centre zone keeps 0.05 of the display.
     QList<int> steps;

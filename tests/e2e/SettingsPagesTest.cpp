@@ -113,7 +113,7 @@ TEST_F(SettingsPages, TheAppPickerListsRunningClientsByTheirApplicationIds)
     ASSERT_FALSE(logoClass.isEmpty());
     ASSERT_FALSE(termClass.isEmpty());
 
-    AppPickerSheet sheet({termClass}, [](const AppPickerSheet::Choice &) {});
+    AppPickerSheet sheet({termClass}, [](const AppPickerSheet::Choice &) {}, platform->windows());
     sheet.show();
     const auto listed = [&] {
         QStringList ids;
@@ -246,7 +246,7 @@ TEST_F(SettingsPages, WithoutGnomeTheGeneralPageHasNoTilingCardAndTheSidebarNoBa
     MainNavigation nav;
     // The program's own tiling backend and page table.
     SettingsView view(SettingsView::Inputs{preferences, permission, hotkeys, store, displays, sessions, tracker, nav,
-        *scheduler, {}, {}, {}, std::nullopt});
+        *scheduler, platform->windows(), {}, {}, {}, std::nullopt});
     view.resize(1000, 680);
     view.show();
     QCoreApplication::processEvents();

@@ -105,7 +105,7 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     auto left = startTerm();
     auto right = x.startXlogo(QStringLiteral("400x300+900+400"));
     ASSERT_TRUE(left && right) << x.errorString().toStdString();
-    WindowMover::move(WindowRef(left->window), QRectF(100, 120, 500, 400));
+    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(left->window), QRectF(100, 120, 500, 400));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(left->window), QRectF(100, 120, 500, 400), 20); }));
     ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
     const QRect leftHome = *x.outerFrame(left->window);
@@ -121,8 +121,8 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     ASSERT_EQ(a.sessionStore().sessions().size(), 1);
     EXPECT_EQ(a.sessionStore().sessions().first().windows.size(), 2);
 
-    WindowMover::move(WindowRef(left->window), QRectF(1200, 600, 300, 200));
-    WindowMover::move(WindowRef(right->window), QRectF(50, 500, 500, 400));
+    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(left->window), QRectF(1200, 600, 300, 200));
+    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(right->window), QRectF(50, 500, 500, 400));
     ASSERT_TRUE(eventually([&] { return !near(x.outerFrame(left->window), leftHome, 2); }));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(right->window), QRectF(50, 500, 500, 400), 0); }));
     ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
@@ -163,7 +163,7 @@ TEST_F(ShellScenes, AnAppRulePlacesTheWindowOfAnApplicationThatStarts)
 
     auto next = startTerm();
     ASSERT_TRUE(next) << x.errorString().toStdString();
-    const QRectF zone = ZoneGeometry::windowFrame(columns.zones[2].rect, ZoneGeometry::visibleAXFrame(screen), 0, 0);
+    const QRectF zone = ZoneGeometry::windowFrame(columns.zones[2].rect, ZoneGeometry::visibleAXFrame(Platform::displays(), screen), 0, 0);
     // xterm sizes itself in whole character cells: the origin is exact, the size within a cell.
     EXPECT_TRUE(eventually([&] {
         const auto f = x.outerFrame(next->window);
@@ -201,7 +201,7 @@ TEST_F(ShellScenes, TileFromTheTrayMenuArrangesWindowsIntoTheDisplaysLayout)
     // Every zone of "Three Columns" ends up holding exactly one of the windows.
     QList<QRect> expected;
     for (const Zone &zone : columns.zones)
-        expected.append(ZoneGeometry::windowFrame(zone.rect, ZoneGeometry::visibleAXFrame(screen), 0, 0).toRect());
+        expected.append(ZoneGeometry::windowFrame(zone.rect, ZoneGeometry::visibleAXFrame(Platform::displays(), screen), 0, 0).toRect());
     auto frames = [&] {
         QList<QRect> result;
         for (const XSession::Client &logo : logos)

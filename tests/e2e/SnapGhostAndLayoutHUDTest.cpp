@@ -284,13 +284,13 @@ protected:
             QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y()));
         if (!logo)
             return logo;
-        WindowMover::move(WindowRef(logo->window), QRectF(frame));
+        WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(logo->window), QRectF(frame));
         if (!eventually([&] { return x.outerFrame(logo->window) == frame; }))
             return std::nullopt;
         if (!delayedTasksRan()) // past the mover's re-check
             return std::nullopt;
         if (focused) {
-            AXWindow::raise(WindowRef(logo->window));
+            AXWindow::raise(Platform::windows(), WindowRef(logo->window));
             if (!eventually([&] { return Platform::windows().activeWindow() == WindowRef(logo->window); }))
                 return std::nullopt;
         }
@@ -389,9 +389,9 @@ TEST_F(SnapGhostAndLayoutHUD, AHotKeySnapShowsOneGhostOverBothFramesThatClicksPa
     for (int attempt = 0; attempt < 5 && !clickedThroughTheGhost; ++attempt) {
         if (attempt > 0) {
             ASSERT_TRUE(panelsUntil(ghostTitle, none, patience));
-            WindowMover::move(WindowRef(logo->window), QRectF(200, 300, 302, 225));
+            WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(logo->window), QRectF(200, 300, 302, 225));
             ASSERT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(200, 300, 302, 225); }));
-            AXWindow::raise(WindowRef(logo->window));
+            AXWindow::raise(Platform::windows(), WindowRef(logo->window));
             ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(logo->window); }));
             probe->chord('2');
             ASSERT_TRUE(panelsUntil(ghostTitle, some, patience));
@@ -585,7 +585,7 @@ TEST_F(SnapGhostAndLayoutHUD, OnTwoMonitorsTheCardShowsOnTheFocusedWindowsDispla
     // to show the second before the first goes tries again.
     bool both = false;
     for (int attempt = 0; attempt < 3 && !both; ++attempt) {
-        AXWindow::raise(WindowRef(right->window));
+        AXWindow::raise(Platform::windows(), WindowRef(right->window));
         ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(right->window); }));
         probe->chord('l');
         QList<Probe::Panel> cards;
@@ -597,7 +597,7 @@ TEST_F(SnapGhostAndLayoutHUD, OnTwoMonitorsTheCardShowsOnTheFocusedWindowsDispla
         panelsUntil(
             hudTitle, [&](const auto &) { return Clock::now() >= spaced; }, patience);
 
-        AXWindow::raise(WindowRef(left->window));
+        AXWindow::raise(Platform::windows(), WindowRef(left->window));
         ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(left->window); }));
         probe->chord('l');
         ASSERT_TRUE(panelsUntil(

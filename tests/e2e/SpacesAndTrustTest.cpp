@@ -72,31 +72,31 @@ TEST_F(SpacesAndTrust, AWindowOnAnotherDesktopIsNotAnOccupant)
     ASSERT_TRUE(away) << x.errorString().toStdString();
     ASSERT_NO_FATAL_FAILURE(
         xdotool({QStringLiteral("set_desktop_for_window"), QString::number(away->window), QStringLiteral("1")}));
-    ASSERT_TRUE(eventually([&] { return !SpaceManager::windowIDsOnActiveSpace().contains(away->window); }));
+    ASSERT_TRUE(eventually([&] { return !SpaceManager::windowIDsOnActiveSpace(platform->windows(), platform->desktops()).contains(away->window); }));
 
     DisplayManager displays(platform->displays());
     ASSERT_EQ(displays.screens().size(), 1);
     const Screen screen = displays.screens()[0];
     auto occupants = [&](const QSet<std::uint32_t> &restrictedTo) {
         QList<std::uint32_t> ids;
-        for (const auto &w : WindowOccupancy::occupants(QRectF(0, 0, 1, 1), screen, restrictedTo))
+        for (const auto &w : WindowOccupancy::occupants(platform->windows(), platform->displays(), QRectF(0, 0, 1, 1), screen, restrictedTo))
             ids.append(w.element.id);
         return ids;
     };
-    EXPECT_EQ(occupants(SpaceManager::windowIDsOnActiveSpace()), QList<std::uint32_t>{here->window});
+    EXPECT_EQ(occupants(SpaceManager::windowIDsOnActiveSpace(platform->windows(), platform->desktops())), QList<std::uint32_t>{here->window});
 
     // The window manager hides the other desktop's windows, but they are not minimised: a scene
     // captured now must not record them so.
-    EXPECT_FALSE(AXWindow::isMinimized(WindowRef{away->window}));
+    EXPECT_FALSE(AXWindow::isMinimized(platform->windows(), WindowRef{away->window}));
 
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")}));
     EXPECT_TRUE(eventually(
-        [&] { return occupants(SpaceManager::windowIDsOnActiveSpace()) == QList<std::uint32_t>{away->window}; }));
-    EXPECT_FALSE(AXWindow::isMinimized(WindowRef{here->window}));
+        [&] { return occupants(SpaceManager::windowIDsOnActiveSpace(platform->windows(), platform->desktops())) == QList<std::uint32_t>{away->window}; }));
+    EXPECT_FALSE(AXWindow::isMinimized(platform->windows(), WindowRef{here->window}));
 
     // A window minimised on the current desktop still reads as minimised.
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("windowminimize"), QString::number(away->window)}));
-    EXPECT_TRUE(eventually([&] { return AXWindow::isMinimized(WindowRef{away->window}); }));
+    EXPECT_TRUE(eventually([&] { return AXWindow::isMinimized(platform->windows(), WindowRef{away->window}); }));
 }
 
 TEST_F(SpacesAndTrust, TrustFollowsTheWindowManagerWithinThePollingIntervals)
@@ -150,12 +150,12 @@ TEST_P(SpacesUnder, ADesktopWithoutWindowsHasNoOccupantsAndNoFocusedWindow)
     const Screen screen = displays.screens()[0];
     const auto occupants = [&] {
         QList<std::uint32_t> ids;
-        for (const auto &w : WindowOccupancy::windows(screen, SpaceManager::windowIDsOnActiveSpace()))
+        for (const auto &w : WindowOccupancy::windows(platform->windows(), platform->displays(), screen, SpaceManager::windowIDsOnActiveSpace(platform->windows(), platform->desktops())))
             ids.append(w.element.id);
         std::sort(ids.begin(), ids.end());
         return ids;
     };
-    const auto focused = [] { return AXWindow::focusedWindow().value_or(WindowRef()).id; };
+    const auto focused = [this] { return AXWindow::focusedWindow(platform->windows(), platform->desktops()).value_or(WindowRef()).id; };
     QList<std::uint32_t> both{left->window, right->window};
     std::sort(both.begin(), both.end());
 
@@ -178,7 +178,7 @@ TEST_P(SpacesUnder, ADesktopWithoutWindowsHasNoOccupantsAndNoFocusedWindow)
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         EXPECT_TRUE(eventually([&] { return occupants() == step.occupants; })) << occupants().size();
         EXPECT_TRUE(eventually([&] { return focused() == step.focused; })) << focused();
-        EXPECT_TRUE(eventually([&] { return AXWindow::onScreenWindowList().isEmpty() == step.occupants.isEmpty(); }));
+        EXPECT_TRUE(eventually([&] { return AXWindow::onScreenWindowList(platform->windows()).isEmpty() == step.occupants.isEmpty(); }));
     }
 }
 

@@ -25,16 +25,16 @@ protected:
     // with the code under test, that its outer frame lands exactly there and stays.
     void placeIntoMiddleThird(const XSession::Client &client, const Screen &screen, const QRect &expected)
     {
-        const QRectF target = ZoneGeometry::windowFrame(middleThird, ZoneGeometry::visibleAXFrame(screen), 0, 0);
+        const QRectF target = ZoneGeometry::windowFrame(middleThird, ZoneGeometry::visibleAXFrame(platform->displays(), screen), 0, 0);
         ASSERT_EQ(target, QRectF(expected));
-        WindowMover::move(WindowRef(client.window), target);
+        WindowMover(platform->windows(), *scheduler).move(WindowRef(client.window), target);
         EXPECT_TRUE(eventually([&] { return x.outerFrame(client.window) == expected; }))
             << "landed at " << describe(x.outerFrame(client.window)) << "\n"
             << x.logs().toStdString();
         // Past the re-check: nothing moves it away again, and the program reads the same frame.
         EXPECT_TRUE(delayedTasksRan());
         EXPECT_EQ(x.outerFrame(client.window), expected) << describe(x.outerFrame(client.window));
-        EXPECT_EQ(AXWindow::frame(WindowRef(client.window)), QRectF(expected));
+        EXPECT_EQ(AXWindow::frame(platform->windows(), WindowRef(client.window)), QRectF(expected));
     }
 
     // How much the window manager keeps at the bottom of the screen for a panel of its own
@@ -217,19 +217,19 @@ TEST_F(WindowControl, AWindowThatVanishesBeforeOrDuringAMoveIsSkippedWithoutACra
     auto during = x.startXlogo(QStringLiteral("300x200+400+40"));
     ASSERT_TRUE(before && during) << x.errorString().toStdString();
     const WindowRef gone(before->window);
-    ASSERT_TRUE(AXWindow::frame(gone));
+    ASSERT_TRUE(AXWindow::frame(platform->windows(), gone));
 
     // Read, then the window goes, then the move.
     x.stopClient(*before);
     ASSERT_TRUE(eventually([&] { return !x.clientGeometry(before->window); }));
-    WindowMover::move(gone, QRectF(0, 0, 640, 1080));
-    EXPECT_EQ(AXWindow::frame(gone), std::nullopt);
+    WindowMover(platform->windows(), *scheduler).move(gone, QRectF(0, 0, 640, 1080));
+    EXPECT_EQ(AXWindow::frame(platform->windows(), gone), std::nullopt);
 
     // Moved, then gone before the re-check.
-    WindowMover::move(WindowRef(during->window), QRectF(640, 0, 640, 1080));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(during->window), QRectF(640, 0, 640, 1080));
     x.stopClient(*during);
     EXPECT_TRUE(delayedTasksRan());
-    EXPECT_EQ(AXWindow::frame(WindowRef(during->window)), std::nullopt);
+    EXPECT_EQ(AXWindow::frame(platform->windows(), WindowRef(during->window)), std::nullopt);
     EXPECT_TRUE(Platform::windows().isConnected());
     EXPECT_TRUE(Platform::windows().isWindowManagerRunning());
 }
@@ -254,7 +254,7 @@ TEST_F(WindowControl, ReportsWindowsAsTheyComeAndGo)
     EXPECT_TRUE(info->viewable);
     EXPECT_TRUE(info->isStandard());
     EXPECT_EQ(info->frame, QRectF(*x.outerFrame(logo->window)));
-    EXPECT_EQ(AXWindow::focusedWindow(), w);
+    EXPECT_EQ(AXWindow::focusedWindow(platform->windows(), platform->desktops()), w);
 
     x.stopClient(*logo);
     ASSERT_TRUE(eventually([&] { return destroyed.count() == 1; }));
@@ -382,7 +382,7 @@ TEST_F(WindowControl, DesktopsSwitchOnRequest)
     ASSERT_TRUE(info);
     EXPECT_EQ(info->desktop, 0u);
     EXPECT_FALSE(info->viewable) << "a window of another desktop is not shown";
-    EXPECT_TRUE(AXWindow::onScreenWindowList().isEmpty());
+    EXPECT_TRUE(AXWindow::onScreenWindowList(platform->windows()).isEmpty());
 }
 
 TEST_F(WindowControl, ApplicationWindowsAreFoundRaisedAndPutIntoFullScreen)
@@ -399,28 +399,28 @@ TEST_F(WindowControl, ApplicationWindowsAreFoundRaisedAndPutIntoFullScreen)
     const WindowRef frontWindow(front->window);
 
     // A local client's pid is its own.
-    EXPECT_EQ(AXWindow::pid(frontWindow), front->pid);
-    EXPECT_EQ(AXWindow::windows(front->pid), QList<WindowRef>{frontWindow});
-    ASSERT_TRUE(eventually([&] { return AXWindow::focusedWindow() == frontWindow; }));
+    EXPECT_EQ(AXWindow::pid(platform->windows(), frontWindow), front->pid);
+    EXPECT_EQ(AXWindow::windows(platform->windows(), front->pid), QList<WindowRef>{frontWindow});
+    ASSERT_TRUE(eventually([&] { return AXWindow::focusedWindow(platform->windows(), platform->desktops()) == frontWindow; }));
 
     // The point lies in both windows; the front one is hit unless its process is left out.
     const QPointF inBoth(150, 150);
-    auto hit = AXWindow::frontmostWindow(inBoth, 0);
+    auto hit = AXWindow::frontmostWindow(platform->windows(), inBoth, 0);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->id, frontWindow.id);
     EXPECT_EQ(hit->pid, front->pid);
-    EXPECT_EQ(AXWindow::frontmostWindow(inBoth, front->pid)->id, backWindow.id);
+    EXPECT_EQ(AXWindow::frontmostWindow(platform->windows(), inBoth, front->pid)->id, backWindow.id);
 
-    ASSERT_TRUE(AXWindow::raise(backWindow));
-    EXPECT_TRUE(eventually([&] { return AXWindow::focusedWindow() == backWindow; }));
-    EXPECT_TRUE(eventually([&] { return AXWindow::frontmostWindow(inBoth, 0)->id == backWindow.id; }));
+    ASSERT_TRUE(AXWindow::raise(platform->windows(), backWindow));
+    EXPECT_TRUE(eventually([&] { return AXWindow::focusedWindow(platform->windows(), platform->desktops()) == backWindow; }));
+    EXPECT_TRUE(eventually([&] { return AXWindow::frontmostWindow(platform->windows(), inBoth, 0)->id == backWindow.id; }));
 
-    ASSERT_TRUE(AXWindow::setFullscreen(frontWindow, true));
-    ASSERT_TRUE(eventually([&] { return AXWindow::isFullscreen(frontWindow); }));
-    EXPECT_TRUE(eventually([&] { return AXWindow::frame(frontWindow) == QRectF(0, 0, 1920, 1080); }))
+    ASSERT_TRUE(AXWindow::setFullscreen(platform->windows(), frontWindow, true));
+    ASSERT_TRUE(eventually([&] { return AXWindow::isFullscreen(platform->windows(), frontWindow); }));
+    EXPECT_TRUE(eventually([&] { return AXWindow::frame(platform->windows(), frontWindow) == QRectF(0, 0, 1920, 1080); }))
         << describe(x.outerFrame(front->window));
-    ASSERT_TRUE(AXWindow::setFullscreen(frontWindow, false));
-    EXPECT_TRUE(eventually([&] { return !AXWindow::isFullscreen(frontWindow); }));
+    ASSERT_TRUE(AXWindow::setFullscreen(platform->windows(), frontWindow, false));
+    EXPECT_TRUE(eventually([&] { return !AXWindow::isFullscreen(platform->windows(), frontWindow); }));
 }
 
 TEST_F(WindowControl, AWindowThatSizesInCharacterCellsLandsOnWholeCellsWithoutAReissue)
@@ -433,12 +433,12 @@ TEST_F(WindowControl, AWindowThatSizesInCharacterCellsLandsOnWholeCellsWithoutAR
     const LogCursor log;
 
     const QRectF target(640, 0, 640, 1080);
-    WindowMover::move(WindowRef(term->window), target);
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(term->window), target);
     ASSERT_TRUE(delayedTasksRan()); // past the re-check
 
     const auto landed = x.outerFrame(term->window);
     ASSERT_TRUE(landed);
-    EXPECT_EQ(AXWindow::frame(WindowRef(term->window)), QRectF(*landed)) << "no request is pending any more";
+    EXPECT_EQ(AXWindow::frame(platform->windows(), WindowRef(term->window)), QRectF(*landed)) << "no request is pending any more";
     EXPECT_EQ(landed->topLeft(), QPoint(640, 0));
     const double deviation
         = std::max(std::abs(landed->width() - target.width()), std::abs(landed->height() - target.height()));

@@ -208,7 +208,7 @@ void X11HotkeyBackend::regrabAll(const std::set<ServerGrab> &before)
         if (const int status = this->grab(grab, before); status != noError) {
             Log::hotkeys().error(QStringLiteral("The hot key %1 could not be grabbed again after a keyboard change — "
                                                 "status %2")
-                                     .arg(Hotkey(grab.keyCode, grab.carbonModifiers).displayString())
+                                     .arg(Hotkey(grab.keyCode, grab.carbonModifiers).displayString(&m_layout))
                                      .arg(status));
             continue;
         }

@@ -316,7 +316,7 @@ TEST(AppAssembly, RulesPlaceNewWindowsOnlyWhileTheWindowManagerIsTrusted)
         const QRectF opened(10, 10, 300, 200);
         const WindowRef window = p.sim.addWindow({.pid = 30, .appId = rule.bundleID, .frame = opened});
         p.scheduler.advance(1000ms);
-        const QRectF zone = ZoneGeometry::windowFrame(halves.zones[1].rect, ZoneGeometry::visibleAXFrame(screen),
+        const QRectF zone = ZoneGeometry::windowFrame(halves.zones[1].rect, ZoneGeometry::visibleAXFrame(p.sim.displays(), screen),
             a.preferences().zoneGap(), a.preferences().screenMargin());
         EXPECT_EQ(p.sim.window(window).frame, c.placed ? zone : opened);
 

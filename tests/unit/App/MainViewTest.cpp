@@ -39,7 +39,7 @@ protected:
     std::unique_ptr<MainView> make()
     {
         auto view = std::make_unique<MainView>(MainView::Inputs{s.nav, s.store, s.displays, s.preferences, s.permission,
-            s.hotkeys, s.sessions, s.spaceTracker, s.scheduler, {}, {}, {}});
+            s.hotkeys, s.sessions, s.spaceTracker, s.scheduler, s.sim.windows(), {}, {}, {}});
         view->resize(1000, 680);
         return view;
     }

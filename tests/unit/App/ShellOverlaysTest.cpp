@@ -59,7 +59,7 @@ struct Overlays
         s.displays.refresh();
         s.sim.panels().setCompositorRunning(true);
         overlays = std::make_unique<ShellOverlays>(s.preferences, reducedMotion, s.hotkeys, s.displays, s.store,
-            s.scheduler, s.sim.panels(), s.sim.pointer(), s.sim.windows(), s.sim.desktops());
+            s.scheduler, s.sim.panels(), s.sim.pointer(), s.sim.windows(), s.sim.desktops(), nullptr);
     }
     ~Overlays() { QLoggingCategory::setFilterRules(QString()); }
 };
@@ -115,7 +115,7 @@ TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
     Overlays o;
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
     SnapFeedback feedback;
-    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.scheduler, nullptr, &feedback);
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.sim.desktops(), o.s.scheduler, nullptr, &feedback);
     QObject::connect(o.overlays.get(), &ShellOverlays::snapRequested, &actions, &WindowActions::snap);
     QList<std::pair<QRectF, QRectF>> ghosts;
     QObject::connect(&feedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
@@ -153,7 +153,7 @@ TEST(ShellOverlays, TheSnapGridOpensUnderTheTrayIconAndClosesAfterAPick)
 {
     Overlays o;
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
-    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.scheduler);
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.sim.desktops(), o.s.scheduler);
     QObject::connect(o.overlays.get(), &ShellOverlays::snapRequested, &actions, &WindowActions::snap);
     // Near the right end of the (offscreen) screen's top.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

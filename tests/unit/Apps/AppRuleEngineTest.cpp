@@ -47,7 +47,7 @@ protected:
         store->setLayouts({layout});
         store->save();
         displays = std::make_unique<DisplayManager>(sim.displays());
-        engine = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), scheduler);
+        engine = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), sim.desktops(), scheduler);
     }
 
     QString uuid() const { return *displays->screens().first().displayUUID; }
@@ -73,7 +73,7 @@ protected:
     // Where a zone of the bound layout puts a window with the preferences above.
     QRectF zoneFrame(const QRectF &zone) const
     {
-        return ZoneGeometry::windowFrame(zone, ZoneGeometry::visibleAXFrame(displays->screens().first()), 8, 4);
+        return ZoneGeometry::windowFrame(zone, ZoneGeometry::visibleAXFrame(displays->displaySystem(), displays->screens().first()), 8, 4);
     }
     QRectF frameOf(WindowRef w) const { return sim.window(w).frame; }
 
@@ -119,7 +119,7 @@ TEST_F(AppRuleEngineTest, WatchSet)
             setRule(c.appId, c.rule == Case::Ignore || c.rule == Case::PlaceIgnored,
                 c.rule == Case::Place || c.rule == Case::PlaceIgnored ? std::optional<qint64>(1) : std::nullopt);
         setAutoFill(c.autoFill);
-        AppRuleEngine own(*store, *displays, preferences, sim.windows(), scheduler, self);
+        AppRuleEngine own(*store, *displays, preferences, sim.windows(), sim.desktops(), scheduler, self);
         RunningApplication app{.pid = 42, .appId = c.appId, .name = c.appId, .isRegular = c.regular, .windows = {}};
         EXPECT_EQ(own.shouldWatch(app), c.watched);
     }
@@ -312,7 +312,7 @@ TEST_F(AppRuleEngineTest, AutoFillLeavesAloneWhatItMustNot)
 
 TEST_F(AppRuleEngineTest, ZoneEdgesAndTheAutoFillFlagOfLiveLayouts)
 {
-    const QRectF v = ZoneGeometry::visibleAXFrame(displays->screens().first());
+    const QRectF v = ZoneGeometry::visibleAXFrame(displays->displaySystem(), displays->screens().first());
     auto centredAt
         = [&](QPointF f) { return QRectF(v.x() + f.x() * v.width() - 100, v.y() + f.y() * v.height() - 50, 200, 100); };
     struct Case

@@ -168,9 +168,9 @@ TEST(SpaceManager, TheWindowsOfTheCurrentDesktopAreThoseShownNow)
     sim.addWindow({.pid = 7, .minimized = true});
     sim.addWindow({.pid = 8, .type = WindowType::Dock});
     const WindowRef pidless = sim.addWindow({});
-    EXPECT_EQ(SpaceManager::windowIDsOnActiveSpace(), (QSet<std::uint32_t>{here.id, sticky.id, pidless.id}));
+    EXPECT_EQ(SpaceManager::windowIDsOnActiveSpace(sim.windows(), sim.desktops()), (QSet<std::uint32_t>{here.id, sticky.id, pidless.id}));
     sim.switchDesktop(2);
-    EXPECT_EQ(SpaceManager::windowIDsOnActiveSpace(), (QSet<std::uint32_t>{sticky.id, elsewhere.id}));
+    EXPECT_EQ(SpaceManager::windowIDsOnActiveSpace(sim.windows(), sim.desktops()), (QSet<std::uint32_t>{sticky.id, elsewhere.id}));
 }
 
 #include "SpaceTrackerTest.moc"

@@ -68,11 +68,12 @@ protected:
     {
         monitor.reset();
         displays = std::make_unique<DisplayManager>(sim.displays());
-        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), scheduler);
+        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), sim.desktops(), scheduler);
         overlay = std::make_unique<DrawnOverlay>(*store, *displays, preferences, reducedMotion, scheduler);
         useLayout(columns);
         monitor = std::make_unique<DragMonitor>(
-            overlay->controller, preferences, *rules, *displays, snapFeedback, sim.pointer(), sim.dragObserver());
+            overlay->controller, preferences, *rules, *displays, snapFeedback, sim.pointer(), sim.dragObserver(),
+            sim.windows(), sim.desktops(), scheduler);
         monitor->start();
     }
 

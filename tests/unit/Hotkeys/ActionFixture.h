@@ -120,7 +120,7 @@ protected:
     {
         displays = std::make_unique<DisplayManager>(sim.displays());
         actions = std::make_unique<WindowActions>(
-            *store, *displays, preferences, sim.windows(), scheduler, &hud, &snapFeedback);
+            *store, *displays, preferences, sim.windows(), sim.desktops(), scheduler, &hud, &snapFeedback);
     }
 
     QString uuid(int screen) const { return *displays->screens().at(screen).displayUUID; }

@@ -3,7 +3,6 @@
 #include "Hotkeys/KeyCodeMap.h"
 #include "Platform/X11/X11KeyboardLayout.h"
 #include "Settings/DesignSystem.h"
-#include "support/ScopedBackendChange.h"
 #include "support/UiCheck.h"
 #include "Settings/UserDefaults.h"
 
@@ -49,7 +48,7 @@ protected:
 
     HotkeyRecorder *recorderFor(const HotkeyAction &action)
     {
-        auto *recorder = new HotkeyRecorder(bindings, action);
+        auto *recorder = new HotkeyRecorder(bindings, action, layout.get());
         recorder->setAlertPresenter([this](QWidget *, const QString &title, const QString &message,
                                         const QString &destructive, std::function<void(bool)> done) {
             ++alert.shown;
@@ -77,7 +76,6 @@ protected:
     }
 
     std::unique_ptr<X11KeyboardLayout> layout;
-    ScopedBackendChange installed{[this](Platform::Backend &backend) { backend.keyboardLayout = layout.get(); }};
     UserDefaults defaults{QString()};
     HotkeyBindings bindings{defaults};
     QWidget window;

@@ -2,7 +2,6 @@
 #include "Hotkeys/KeyCodeMap.h"
 #include "Platform/X11/X11KeyboardKeyNames.h"
 #include "Platform/X11/X11KeyboardLayout.h"
-#include "support/ScopedBackendChange.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +9,11 @@
 
 namespace {
 
-// Installs a keyboard layout for the glyph lookups of one test.
-class InstalledLayout
+// A keyboard layout by its names, for the glyph lookups of one test.
+std::unique_ptr<X11KeyboardLayout> layoutNamed(const QString &layout)
 {
-public:
-    explicit InstalledLayout(const QString &layout)
-        : m_layout(X11KeyboardLayout::fromNames(QStringLiteral("evdev"), QStringLiteral("pc105"), layout))
-        , m_install([this](Platform::Backend &backend) { backend.keyboardLayout = m_layout.get(); })
-    { }
-    X11KeyboardLayout *operator->() const { return m_layout.get(); }
-    explicit operator bool() const { return bool(m_layout); }
-
-private:
-    std::unique_ptr<X11KeyboardLayout> m_layout;
-    ScopedBackendChange m_install;
-};
+    return X11KeyboardLayout::fromNames(QStringLiteral("evdev"), QStringLiteral("pc105"), layout);
+}
 
 } // namespace
 
@@ -53,7 +42,6 @@ TEST(Hotkey, ChordFromKeyEventNeedsOneOfTheFourModifiers)
 
 TEST(Hotkey, ModifiersReadAsLinuxDesktopsWriteThemInOneFixedOrder)
 {
-    ScopedBackendChange noLayout([](Platform::Backend &backend) { backend.keyboardLayout = nullptr; });
     // Every combination of the four modifier bits, on a key whose name needs no layout.
     const struct
     {
@@ -81,7 +69,7 @@ TEST(Hotkey, ModifiersReadAsLinuxDesktopsWriteThemInOneFixedOrder)
         {0x1800 | 0x4000, "Ctrl+Alt+Left"},
     };
     for (const auto &c : cases) {
-        const QString text = Hotkey(123, c.mask).displayString();
+        const QString text = Hotkey(123, c.mask).displayString(nullptr);
         EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.mask;
         for (const char16_t sign : {u'\u2303', u'\u2325', u'\u21E7', u'\u2318'})
             EXPECT_FALSE(text.contains(QChar(sign))) << c.mask;
@@ -90,7 +78,6 @@ TEST(Hotkey, ModifiersReadAsLinuxDesktopsWriteThemInOneFixedOrder)
 
 TEST(Hotkey, KeysWithoutACharacterHaveFixedNames)
 {
-    ScopedBackendChange noLayout([](Platform::Backend &backend) { backend.keyboardLayout = nullptr; });
     const struct
     {
         Hotkey chord;
@@ -104,11 +91,11 @@ TEST(Hotkey, KeysWithoutACharacterHaveFixedNames)
         {{83, 0x1800}, "Ctrl+Alt+Num+?"}, // and one of the keypad
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.chord.displayString(), QString::fromUtf8(c.text)) << c.text;
+        EXPECT_EQ(c.chord.displayString(nullptr), QString::fromUtf8(c.text)) << c.text;
 
     const std::uint32_t functionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113};
     for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(KeyCodeMap::glyph(functionKeys[i]), QStringLiteral("F%1").arg(i + 1));
+        EXPECT_EQ(KeyCodeMap::glyph(nullptr, functionKeys[i]), QStringLiteral("F%1").arg(i + 1));
 }
 
 TEST(Hotkey, KeyTextFollowsTheKeyboardLayout)
@@ -160,22 +147,22 @@ TEST(Hotkey, KeyTextFollowsTheKeyboardLayout)
         {"de", 123, 0x1A00, "Ctrl+Alt+Shift+Left"},
     };
     for (const auto &c : cases) {
-        InstalledLayout layout(QString::fromUtf8(c.layout));
+        const auto layout = layoutNamed(QString::fromUtf8(c.layout));
         ASSERT_TRUE(layout) << c.layout;
-        EXPECT_EQ(Hotkey(c.keyCode, c.mask).displayString(), QString::fromUtf8(c.text)) << c.layout << " " << c.keyCode;
+        EXPECT_EQ(Hotkey(c.keyCode, c.mask).displayString(layout.get()), QString::fromUtf8(c.text)) << c.layout << " " << c.keyCode;
     }
 }
 
 TEST(Hotkey, KeyTextUsesTheCurrentGroupOfAMultiLayoutKeymap)
 {
-    InstalledLayout layout(QStringLiteral("us,de"));
+    const auto layout = layoutNamed(QStringLiteral("us,de"));
     ASSERT_TRUE(layout);
     const Hotkey z(6, 0x1800);
-    EXPECT_EQ(z.displayString(), QStringLiteral("Ctrl+Alt+Z"));
+    EXPECT_EQ(z.displayString(layout.get()), QStringLiteral("Ctrl+Alt+Z"));
     layout->setGroup(1);
-    EXPECT_EQ(z.displayString(), QStringLiteral("Ctrl+Alt+Y"));
+    EXPECT_EQ(z.displayString(layout.get()), QStringLiteral("Ctrl+Alt+Y"));
     layout->setGroup(2); // wraps around like the server does
-    EXPECT_EQ(z.displayString(), QStringLiteral("Ctrl+Alt+Z"));
+    EXPECT_EQ(z.displayString(layout.get()), QStringLiteral("Ctrl+Alt+Z"));
 }
 
 TEST(X11KeyboardLayout, EveryTableKeyMapsToAnXKeycodeAndBack)

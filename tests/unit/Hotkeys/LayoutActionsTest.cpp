@@ -85,7 +85,7 @@ TEST_F(LayoutActions, SwitchBindsTheLayoutUnlessItWasDeleted)
 
 TEST_F(LayoutActions, WithoutAHUDLayoutsStillChange)
 {
-    actions = std::make_unique<WindowActions>(*store, *displays, preferences, sim.windows(), scheduler, nullptr);
+    actions = std::make_unique<WindowActions>(*store, *displays, preferences, sim.windows(), sim.desktops(), scheduler, nullptr);
     addWindow(QRectF(100, 100, 800, 600));
     press(HotkeyAction::cycleLayout());
     press(HotkeyAction::switchToLayout(c.id));

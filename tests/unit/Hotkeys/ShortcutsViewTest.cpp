@@ -32,7 +32,7 @@ protected:
     ShortcutsView *page(const QString &seed = {})
     {
         if (!m_page) {
-            m_page = std::make_unique<ShortcutsView>(bindings, *store, *sessions, defaults, seed);
+            m_page = std::make_unique<ShortcutsView>(bindings, *store, *sessions, defaults, nullptr, seed);
             m_page->show();
         }
         return m_page.get();
@@ -131,7 +131,7 @@ TEST_F(ShortcutsViewTest, SearchAndBoundOnlyFilter)
     const auto shown = [&](const char *query, bool boundOnly) {
         QStringList result;
         for (const ShortcutsView::Group &g :
-            ShortcutsView::filteredGroups(all, QString::fromUtf8(query), boundOnly, bindings.assignments()))
+            ShortcutsView::filteredGroups(all, QString::fromUtf8(query), boundOnly, bindings.assignments(), nullptr))
             result.append(QStringLiteral("%1:%2").arg(g.title).arg(g.rows.size()));
         return result;
     };

@@ -38,7 +38,7 @@ QImage blendedOver(LayoutHUDPanel &panel, const QColor &backdrop)
 // Two side-by-side 1920 × 1080 displays.
 struct HUD : SimDesktop
 {
-    LayoutHUDController controller{preferences, sim.panels(), scheduler};
+    LayoutHUDController controller{preferences, sim.panels(), sim.displays(), scheduler};
     const Screen left{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080), QStringLiteral("L"), QStringLiteral("L"),
         true, QStringLiteral("LEFT")};
     const Screen right{QRectF(1920, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080), QStringLiteral("R"),

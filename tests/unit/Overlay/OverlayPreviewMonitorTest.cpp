@@ -36,7 +36,7 @@ protected:
         preferences.setHoldToPreviewEnabled(true);
         preferences.setHoldToPreviewDelay(0.5);
         preferences.setSnapModifier(SnapModifier::shift);
-        monitor = std::make_unique<OverlayPreviewMonitor>(*overlay, preferences, sim.pointer(), scheduler);
+        monitor = std::make_unique<OverlayPreviewMonitor>(*overlay, preferences, sim.pointer(), sim.displays(), scheduler);
         monitor->start();
         sim.pointer().moveTo(QPointF(300, 200));
     }

@@ -40,7 +40,7 @@ struct Palette
     FakeScheduler scheduler;
     SimPlatform sim{scheduler};
     // Ctrl+Alt+G stands for the palette's own hot key.
-    SnapPaletteController controller{sim.panels(), scheduler, sim.pointer(), sim.windows(), [](const QKeyEvent &event) {
+    SnapPaletteController controller{sim.panels(), scheduler, sim.pointer(), sim.windows(), sim.displays(), [](const QKeyEvent &event) {
                                          return event.key() == Qt::Key_G
                                              && event.modifiers() == (Qt::ControlModifier | Qt::AltModifier);
                                      }};

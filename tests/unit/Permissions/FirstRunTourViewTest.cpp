@@ -2,7 +2,6 @@
 #include "Hotkeys/KeyCodeMap.h"
 #include "Permissions/FirstRunTourView.h"
 #include "Platform/KeyboardLayout.h"
-#include "support/ScopedBackendChange.h"
 #include "support/UiCheck.h"
 #include "support/ViewStores.h"
 
@@ -73,8 +72,7 @@ TEST(FirstRunTourView, DragSnapDetail)
 
 TEST(FirstRunTourView, HotkeysDetail)
 {
-    TourKeyboard keyboard;
-    const ScopedBackendChange installed([&](Platform::Backend &backend) { backend.keyboardLayout = &keyboard; });
+    const TourKeyboard keyboard;
 
     const QString range = "Send the focused window to a zone with Ctrl+Alt+1 through Ctrl+Alt+9 (matches the zone "
                           "numbers in the editor).";
@@ -104,7 +102,7 @@ TEST(FirstRunTourView, HotkeysDetail)
                 + customize},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(plainText(FirstRunTourView::detailForHotkeys(c.zone1, c.zone9, c.cycle)), c.text) << c.name;
+        EXPECT_EQ(plainText(FirstRunTourView::detailForHotkeys(c.zone1, c.zone9, c.cycle, &keyboard)), c.text) << c.name;
 }
 
 TEST(FirstRunTourView, GotItAndReturnDismissButClosingDoesNot)
@@ -112,7 +110,7 @@ TEST(FirstRunTourView, GotItAndReturnDismissButClosingDoesNot)
     UiCheck::pinFont();
     ViewStores s;
     int dismissed = 0;
-    FirstRunTourView tour(s.preferences, s.hotkeys, [&] { ++dismissed; });
+    FirstRunTourView tour(s.preferences, s.hotkeys, nullptr, [&] { ++dismissed; });
     tour.show();
     EXPECT_EQ(tour.width(), 540);
     EXPECT_TRUE(tour.gotItButton()->isDefault());
@@ -133,7 +131,7 @@ TEST(FirstRunTourView, Screenshot)
 {
     UiCheck::pinFont();
     ViewStores s;
-    FirstRunTourView tour(s.preferences, s.hotkeys, [] {});
+    FirstRunTourView tour(s.preferences, s.hotkeys, nullptr, [] {});
     tour.show();
     const QSize size = tour.size();
     EXPECT_EQ(UiCheck::clippedTexts(&tour), QStringList());
@@ -146,7 +144,7 @@ TEST(FirstRunTourView, EveryTextReadsInBothLooks)
     UiCheck::pinFont();
     const UiCheck::AppStyle style;
     ViewStores s;
-    FirstRunTourView tour(s.preferences, s.hotkeys, [] {});
+    FirstRunTourView tour(s.preferences, s.hotkeys, nullptr, [] {});
     tour.show();
     const UiCheck::Shots shots = UiCheck::screenshot(&tour, tour.size(), QStringLiteral("tour-contrast"));
     // The tips, the footnote under them and the button, measured from the pixels of each look.

@@ -47,7 +47,7 @@ TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrde
         = sim.addWindow({.pid = 6, .appId = QStringLiteral("XTerm"), .type = WindowType::Untyped, .transient = true});
     const WindowRef editor2 = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor"), .type = WindowType::Dialog});
 
-    const QList<RunningApplication> apps = Applications::running();
+    const QList<RunningApplication> apps = Applications::running(sim.windows());
     ASSERT_EQ(apps.size(), 3);
     EXPECT_EQ(apps[0].pid, 3);
     EXPECT_FALSE(apps[0].isRegular) << "a panel is no ordinary application";
@@ -64,7 +64,7 @@ TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrde
         return Applications::Identity{
             QStringLiteral("org.example.") + w.wmClassClass, QStringLiteral("Nice ") + w.wmClassClass};
     });
-    const auto editor = Applications::application(5);
+    const auto editor = Applications::application(sim.windows(), 5);
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->appId, QStringLiteral("org.example.Editor"));
     EXPECT_EQ(editor->name, QStringLiteral("Nice Editor"));
@@ -73,7 +73,7 @@ TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrde
 TEST_F(ApplicationsTest, LaunchIsTheFirstWindowOfAProcessAndTerminationItsLast)
 {
     const WindowRef first = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
-    ApplicationWatcher watcher;
+    ApplicationWatcher watcher(sim.windows());
     QSignalSpy launched(&watcher, &ApplicationWatcher::applicationLaunched);
     QSignalSpy terminated(&watcher, &ApplicationWatcher::applicationTerminated);
 
@@ -93,7 +93,7 @@ TEST_F(ApplicationsTest, LaunchIsTheFirstWindowOfAProcessAndTerminationItsLast)
 
 TEST_F(ApplicationsTest, AnApplicationBecomesRegularWhenItsFirstOrdinaryWindowAppears)
 {
-    ApplicationWatcher watcher;
+    ApplicationWatcher watcher(sim.windows());
     QSignalSpy launched(&watcher, &ApplicationWatcher::applicationLaunched);
     QSignalSpy regular(&watcher, &ApplicationWatcher::applicationBecameRegular);
 

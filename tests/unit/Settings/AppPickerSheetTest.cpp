@@ -109,7 +109,7 @@ TEST_F(AppPickerSheetWidget, AddedAppsAreListedButCannotBeChosen)
 {
     QList<Choice> picks;
     QPointer<AppPickerSheet> sheet
-        = new AppPickerSheet({QStringLiteral("org.example.Editor")}, [&](const Choice &c) { picks.append(c); });
+        = new AppPickerSheet({QStringLiteral("org.example.Editor")}, [&](const Choice &c) { picks.append(c); }, sim.windows());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
     settle();
@@ -138,7 +138,7 @@ TEST_F(AppPickerSheetWidget, AddedAppsAreListedButCannotBeChosen)
 TEST_F(AppPickerSheetWidget, DoneClosesWithoutAChoice)
 {
     int picks = 0;
-    QPointer<AppPickerSheet> sheet = new AppPickerSheet({}, [&](const Choice &) { ++picks; });
+    QPointer<AppPickerSheet> sheet = new AppPickerSheet({}, [&](const Choice &) { ++picks; }, sim.windows());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
     settle();
@@ -153,7 +153,7 @@ TEST_F(AppPickerSheetWidget, DoneClosesWithoutAChoice)
 
 TEST_F(AppPickerSheetWidget, LooksRight)
 {
-    AppPickerSheet sheet({QStringLiteral("org.example.Editor")}, [](const Choice &) {});
+    AppPickerSheet sheet({QStringLiteral("org.example.Editor")}, [](const Choice &) {}, sim.windows());
     sheet.show();
     settle();
     EXPECT_EQ(UiCheck::allFaults(&sheet).join(u'\n').toStdString(), "");

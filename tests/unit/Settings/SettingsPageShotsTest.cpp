@@ -48,7 +48,7 @@ protected:
                 QDateTime(QDate(2026, 3, 1), QTime(9, i)), {}, false});
         }
         view = std::make_unique<SettingsView>(SettingsView::Inputs{s.preferences, s.permission, s.hotkeys, s.store,
-            s.displays, s.sessions, s.spaceTracker, s.nav, s.scheduler, {}, {},
+            s.displays, s.sessions, s.spaceTracker, s.nav, s.scheduler, s.sim.windows(), {}, {},
             [] { return std::make_unique<NativeTiling>(std::make_unique<SimulatedTiling>()); }, std::nullopt});
     }
     ~SettingsPageShots() override

@@ -71,7 +71,7 @@ protected:
         = {{SettingsSection::general, [](SettingsView &) { return tallGeneralPage(); }}})
     {
         auto view = std::make_unique<SettingsView>(SettingsView::Inputs{s.preferences, s.permission, s.hotkeys, s.store,
-            s.displays, s.sessions, s.spaceTracker, s.nav, s.scheduler, {}, {},
+            s.displays, s.sessions, s.spaceTracker, s.nav, s.scheduler, s.sim.windows(), {}, {},
             [this] {
                 auto backend = std::make_unique<SimulatedTiling>();
                 tiling = backend.get();

@@ -23,7 +23,7 @@ TEST(SettingsWindow, ZoneGapHitIsScrolledToAndHighlighted)
     DSAnimation::setEnabled(false);
     ViewStores s;
     SettingsView view(SettingsView::Inputs{s.preferences, s.permission, s.hotkeys, s.store, s.displays, s.sessions,
-        s.spaceTracker, s.nav, s.scheduler, {}, {},
+        s.spaceTracker, s.nav, s.scheduler, s.sim.windows(), {}, {},
         [] { return std::make_unique<NativeTiling>(std::make_unique<SimulatedTiling>()); }, std::nullopt});
     view.resize(1000, 680);
     view.show();

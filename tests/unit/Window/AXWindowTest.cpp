@@ -28,7 +28,7 @@ TEST_F(AXWindowTest, FocusedWindowIsTheActiveWindowWhateverItsOwnerIs)
     const WindowRef pidless = add({.title = QStringLiteral("no pid")});
     add({.pid = 5});
     sim.activate(pidless);
-    EXPECT_EQ(AXWindow::focusedWindow(), pidless);
+    EXPECT_EQ(AXWindow::focusedWindow(sim.windows(), sim.desktops()), pidless);
 }
 
 TEST_F(AXWindowTest, WithoutAnActiveWindowTheFrontmostApplicationsMainWindowIsFocused)
@@ -40,12 +40,12 @@ TEST_F(AXWindowTest, WithoutAnActiveWindowTheFrontmostApplicationsMainWindowIsFo
     add({.pid = 8, .above = true});
     add({.pid = 7, .desktop = 1u});
     sim.clearActiveWindow();
-    EXPECT_EQ(AXWindow::focusedWindow(), editorFront)
+    EXPECT_EQ(AXWindow::focusedWindow(sim.windows(), sim.desktops()), editorFront)
         << "docks, windows kept above and windows of other desktops do not make an application frontmost";
 
     // The frontmost application's topmost window is minimised: its topmost shown window instead.
     sim.setMinimized(editorFront, true);
-    EXPECT_EQ(AXWindow::focusedWindow(), editorBack);
+    EXPECT_EQ(AXWindow::focusedWindow(sim.windows(), sim.desktops()), editorBack);
 }
 
 TEST_F(AXWindowTest, AFrontmostApplicationWithEveryWindowMinimisedGivesItsFirstWindow)
@@ -53,31 +53,31 @@ TEST_F(AXWindowTest, AFrontmostApplicationWithEveryWindowMinimisedGivesItsFirstW
     const WindowRef first = add({.pid = 5, .minimized = true});
     add({.pid = 5, .minimized = true});
     sim.clearActiveWindow();
-    EXPECT_EQ(AXWindow::focusedWindow(), first);
+    EXPECT_EQ(AXWindow::focusedWindow(sim.windows(), sim.desktops()), first);
 }
 
 TEST_F(AXWindowTest, NoWindowsOrNoWindowManagerMeansNoFocusedWindow)
 {
-    EXPECT_EQ(AXWindow::focusedWindow(), std::nullopt);
+    EXPECT_EQ(AXWindow::focusedWindow(sim.windows(), sim.desktops()), std::nullopt);
     sim.addWindow({.pid = 5});
     sim.stopWindowManager();
-    EXPECT_EQ(AXWindow::focusedWindow(), std::nullopt);
+    EXPECT_EQ(AXWindow::focusedWindow(sim.windows(), sim.desktops()), std::nullopt);
 }
 
 TEST_F(AXWindowTest, ReadsOfAWindowThatIsGoneFailQuietly)
 {
     const WindowRef w = add({.pid = 5, .title = QStringLiteral("t"), .fullscreen = true});
-    EXPECT_TRUE(AXWindow::isFullscreen(w));
+    EXPECT_TRUE(AXWindow::isFullscreen(sim.windows(), w));
     sim.closeWindow(w);
-    EXPECT_EQ(AXWindow::title(w), std::nullopt);
-    EXPECT_EQ(AXWindow::position(w), std::nullopt);
-    EXPECT_EQ(AXWindow::size(w), std::nullopt);
-    EXPECT_EQ(AXWindow::subrole(w), std::nullopt);
-    EXPECT_EQ(AXWindow::windowNumber(w), std::nullopt);
-    EXPECT_EQ(AXWindow::cgPosition(w), std::nullopt);
-    EXPECT_FALSE(AXWindow::isFullscreen(w));
-    EXPECT_FALSE(AXWindow::isMinimized(w));
-    EXPECT_EQ(AXWindow::window(w.id, 5), std::nullopt);
+    EXPECT_EQ(AXWindow::title(sim.windows(), w), std::nullopt);
+    EXPECT_EQ(AXWindow::position(sim.windows(), w), std::nullopt);
+    EXPECT_EQ(AXWindow::size(sim.windows(), w), std::nullopt);
+    EXPECT_EQ(AXWindow::subrole(sim.windows(), w), std::nullopt);
+    EXPECT_EQ(AXWindow::windowNumber(sim.windows(), w), std::nullopt);
+    EXPECT_EQ(AXWindow::cgPosition(sim.windows(), w), std::nullopt);
+    EXPECT_FALSE(AXWindow::isFullscreen(sim.windows(), w));
+    EXPECT_FALSE(AXWindow::isMinimized(sim.windows(), w));
+    EXPECT_EQ(AXWindow::window(sim.windows(), w.id, 5), std::nullopt);
 }
 
 TEST_F(AXWindowTest, SubroleFollowsTheWindowType)
@@ -98,7 +98,7 @@ TEST_F(AXWindowTest, SubroleFollowsTheWindowType)
     };
     for (const Case &c : cases) {
         const WindowRef w = add({.pid = 5, .type = c.type, .transient = c.transient});
-        EXPECT_EQ(AXWindow::subrole(w), QString::fromLatin1(c.subrole)) << c.subrole;
+        EXPECT_EQ(AXWindow::subrole(sim.windows(), w), QString::fromLatin1(c.subrole)) << c.subrole;
     }
 }
 
@@ -110,10 +110,10 @@ TEST_F(AXWindowTest, AnApplicationsWindowsAreItsManagedWindowsInMappingOrder)
     add({.pid = 5, .type = WindowType::Dock});
     const WindowRef c = add({.pid = 5, .desktop = 1u});
     sim.activate(a); // restacking changes nothing
-    EXPECT_EQ(AXWindow::windows(5), (QList<WindowRef>{a, b, c}));
-    EXPECT_EQ(AXWindow::window(b.id, 5), b);
-    EXPECT_EQ(AXWindow::window(b.id, 6), std::nullopt);
-    EXPECT_TRUE(AXWindow::windows(0).isEmpty()) << "windows without a pid belong to no application";
+    EXPECT_EQ(AXWindow::windows(sim.windows(), 5), (QList<WindowRef>{a, b, c}));
+    EXPECT_EQ(AXWindow::window(sim.windows(), b.id, 5), b);
+    EXPECT_EQ(AXWindow::window(sim.windows(), b.id, 6), std::nullopt);
+    EXPECT_TRUE(AXWindow::windows(sim.windows(), 0).isEmpty()) << "windows without a pid belong to no application";
 }
 
 TEST_F(AXWindowTest, FrontmostWindowAtAPointSkipsWhatIsNotAnOrdinaryWindowOfAnotherProcess)
@@ -126,14 +126,14 @@ TEST_F(AXWindowTest, FrontmostWindowAtAPointSkipsWhatIsNotAnOrdinaryWindowOfAnot
     add({.pid = 9, .frame = {0, 0, 1000, 1000}, .minimized = true}); // minimised
     add({.pid = 42, .frame = {0, 0, 1000, 1000}}); // our own
 
-    auto hit = AXWindow::frontmostWindow({200, 200}, 42);
+    auto hit = AXWindow::frontmostWindow(sim.windows(), {200, 200}, 42);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->id, middle.id);
     EXPECT_EQ(hit->pid, 6);
     EXPECT_EQ(hit->bounds, QRectF(100, 100, 400, 400));
 
     // Maximum edges are outside a window, minimum edges inside.
-    EXPECT_EQ(AXWindow::frontmostWindow({500, 200}, 42)->id, back.id);
-    EXPECT_EQ(AXWindow::frontmostWindow({100, 100}, 42)->id, middle.id);
-    EXPECT_EQ(AXWindow::frontmostWindow({1000, 10}, 42), std::nullopt);
+    EXPECT_EQ(AXWindow::frontmostWindow(sim.windows(), {500, 200}, 42)->id, back.id);
+    EXPECT_EQ(AXWindow::frontmostWindow(sim.windows(), {100, 100}, 42)->id, middle.id);
+    EXPECT_EQ(AXWindow::frontmostWindow(sim.windows(), {1000, 10}, 42), std::nullopt);
 }

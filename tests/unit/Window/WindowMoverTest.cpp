@@ -65,7 +65,7 @@ TEST_P(ReissueRule, ReissuesOnceWhenTheWindowLandedMoreThanSixPointsOff)
     const QRectF target(stays.x() + d.offset.x(), stays.y() + d.offset.y(), stays.width() + d.offset.width(),
         stays.height() + d.offset.height());
 
-    WindowMover::move(w, target);
+    WindowMover(sim.windows(), scheduler).move(w, target);
     scheduler.advance(129ms);
     EXPECT_EQ(sim.frameRequestCount(w), 1) << "nothing before 130 ms";
     scheduler.advance(1ms);
@@ -100,15 +100,15 @@ TEST_F(WindowMoverTest, ReadsAnswerTheRequestedFrameUntilTheWindowManagerApplies
         .sizeIncrement = {20, 30},
         .baseSize = {4, 4}});
     const QRectF target(640, 0, 640, 1080);
-    WindowMover::move(w, target);
-    EXPECT_EQ(AXWindow::frame(w), target) << "the program sees its own write at once";
+    WindowMover(sim.windows(), scheduler).move(w, target);
+    EXPECT_EQ(AXWindow::frame(sim.windows(), w), target) << "the program sees its own write at once";
 
     // The window manager gave it another frame than asked for; that is no confirmation, so the
     // request stands until it expires, before the re-check looks.
     scheduler.advance(20ms);
-    EXPECT_EQ(AXWindow::frame(w), target);
+    EXPECT_EQ(AXWindow::frame(sim.windows(), w), target);
     scheduler.advance(90ms);
-    const QRectF landed = *AXWindow::frame(w);
+    const QRectF landed = *AXWindow::frame(sim.windows(), w);
     EXPECT_EQ(landed.topLeft(), target.topLeft());
     EXPECT_EQ(landed.width(), 2 + 4 + 20 * 31) << "client width 638 rounds down to whole cells";
     EXPECT_EQ(landed.height(), 21 + 4 + 30 * 35);
@@ -116,7 +116,7 @@ TEST_F(WindowMoverTest, ReadsAnswerTheRequestedFrameUntilTheWindowManagerApplies
     // 14 points narrow, but on the nearest whole cells: as far as it can go, so not re-issued.
     scheduler.advance(200ms);
     EXPECT_EQ(sim.frameRequestCount(w), 1);
-    EXPECT_EQ(*AXWindow::frame(w), landed);
+    EXPECT_EQ(*AXWindow::frame(sim.windows(), w), landed);
     EXPECT_TRUE(axLog().isEmpty()) << axLog().join('\n').toStdString();
 }
 
@@ -128,20 +128,20 @@ TEST_F(WindowMoverTest, AWindowManagerThatIgnoresGravityIsCorrectedOnceAndThenRi
     const WindowRef second = sim.addWindow({.pid = 8, .frame = {300, 300, 400, 300}, .decorations = title});
     const QRectF target(0, 0, 640, 1054);
 
-    WindowMover::move(first, target);
+    WindowMover(sim.windows(), scheduler).move(first, target);
     scheduler.advance(129ms);
     EXPECT_EQ(sim.window(first).frame, QRectF(-5, -24, 640, 1054)) << "the client went where the frame was asked";
     scheduler.advance(200ms);
     EXPECT_EQ(sim.window(first).frame, target);
     EXPECT_EQ(sim.frameRequestCount(first), 2);
-    EXPECT_EQ(AXWindow::frame(first), target);
+    EXPECT_EQ(AXWindow::frame(sim.windows(), first), target);
 
-    WindowMover::move(second, QRectF(640, 0, 640, 1054));
-    EXPECT_EQ(AXWindow::frame(second), QRectF(640, 0, 640, 1054)) << "reads answer the frame asked for";
+    WindowMover(sim.windows(), scheduler).move(second, QRectF(640, 0, 640, 1054));
+    EXPECT_EQ(AXWindow::frame(sim.windows(), second), QRectF(640, 0, 640, 1054)) << "reads answer the frame asked for";
     scheduler.advance(1s);
     EXPECT_EQ(sim.window(second).frame, QRectF(640, 0, 640, 1054));
     EXPECT_EQ(sim.frameRequestCount(second), 1) << "right the first time";
-    WindowMover::move(second, QPointF(100, 200));
+    WindowMover(sim.windows(), scheduler).move(second, QPointF(100, 200));
     scheduler.advance(1s);
     EXPECT_EQ(sim.window(second).frame.topLeft(), QPointF(100, 200)) << "position moves too";
 
@@ -149,7 +149,7 @@ TEST_F(WindowMoverTest, AWindowManagerThatIgnoresGravityIsCorrectedOnceAndThenRi
     sim.setIgnoresGravity(false);
     sim.stopWindowManager();
     sim.startWindowManager();
-    WindowMover::move(first, QRectF(640, 0, 640, 1054));
+    WindowMover(sim.windows(), scheduler).move(first, QRectF(640, 0, 640, 1054));
     scheduler.advance(1s);
     EXPECT_EQ(sim.window(first).frame, QRectF(640, 0, 640, 1054));
     EXPECT_EQ(sim.frameRequestCount(first), 3);
@@ -159,7 +159,7 @@ TEST_F(WindowMoverTest, AWindowManagerThatHonoursGravitySeesOneRequestPerMove)
 {
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {300, 300, 400, 300}, .decorations = {5, 24, 5, 5}});
     for (const QRectF &target : {QRectF(0, 0, 640, 1080), QRectF(1280, 0, 640, 1080), QRectF(96, 54, 1728, 972)}) {
-        WindowMover::move(w, target);
+        WindowMover(sim.windows(), scheduler).move(w, target);
         scheduler.advance(300ms);
         EXPECT_EQ(sim.window(w).frame, target);
     }
@@ -172,9 +172,9 @@ TEST_F(WindowMoverTest, TwoMovesWithinTheDelayEachRecheckTheirOwnTargetAndTheLat
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {0, 0, 500, 500}});
     const QRectF first(0, 0, 960, 1080);
     const QRectF second(960, 0, 960, 1080);
-    WindowMover::move(w, first);
+    WindowMover(sim.windows(), scheduler).move(w, first);
     scheduler.advance(50ms);
-    WindowMover::move(w, second);
+    WindowMover(sim.windows(), scheduler).move(w, second);
     scheduler.advance(1s);
     EXPECT_EQ(sim.window(w).frame, second);
     EXPECT_EQ(sim.frameRequestCount(w), 4) << "each re-check found the window at the other target";
@@ -183,7 +183,7 @@ TEST_F(WindowMoverTest, TwoMovesWithinTheDelayEachRecheckTheirOwnTargetAndTheLat
 TEST_F(WindowMoverTest, AWindowThatClosesBeforeTheRecheckEndsTheJobQuietly)
 {
     const WindowRef w = sim.addWindow({.pid = 7, .refusesMoves = true});
-    WindowMover::move(w, {0, 0, 960, 1080});
+    WindowMover(sim.windows(), scheduler).move(w, {0, 0, 960, 1080});
     sim.closeWindow(w);
     scheduler.advance(1s);
     EXPECT_EQ(sim.frameRequestCount(w), 1);
@@ -194,7 +194,7 @@ TEST_F(WindowMoverTest, AMoveOfAWindowThatIsGoneIsLoggedAndSkipped)
 {
     const WindowRef w = sim.addWindow({.pid = 7});
     sim.closeWindow(w);
-    WindowMover::move(w, {0, 0, 960, 1080});
+    WindowMover(sim.windows(), scheduler).move(w, {0, 0, 960, 1080});
     scheduler.advance(1s);
     EXPECT_TRUE(sim.frameRequests().isEmpty());
     EXPECT_FALSE(axLog().filter(QStringLiteral("gone")).isEmpty()) << axLog().join('\n').toStdString();
@@ -207,11 +207,11 @@ TEST_F(WindowMoverTest, UnusableTargetsAreRefusedAndLoggedWithoutTouchingTheWind
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 10, 300, 300}});
     for (const QRectF &target :
         {QRectF(nan, 0, 100, 100), QRectF(0, 0, inf, 100), QRectF(0, -1e12, 100, 100), QRectF(0, 0, 100, -nan)}) {
-        WindowMover::move(w, target, &feedback);
-        WindowMover::applyImmediate(w, target);
+        WindowMover(sim.windows(), scheduler).move(w, target, &feedback);
+        WindowMover(sim.windows(), scheduler).applyImmediate(w, target);
     }
     for (const QPointF &target : {QPointF(0, nan), QPointF(-inf, 0), QPointF(3e9, 0)})
-        WindowMover::move(w, target, &feedback);
+        WindowMover(sim.windows(), scheduler).move(w, target, &feedback);
     scheduler.advance(1s);
     EXPECT_TRUE(sim.frameRequests().isEmpty());
     EXPECT_TRUE(reported.isEmpty());
@@ -223,23 +223,23 @@ TEST_F(WindowMoverTest, OnlyAMoveGivenTheFeedbackReportsItsOldAndNewFrame)
 {
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 20, 300, 200}});
 
-    WindowMover::move(w, QRectF(0, 0, 960, 1080));
-    WindowMover::move(w, QPointF(40, 40));
+    WindowMover(sim.windows(), scheduler).move(w, QRectF(0, 0, 960, 1080));
+    WindowMover(sim.windows(), scheduler).move(w, QPointF(40, 40));
     EXPECT_TRUE(reported.isEmpty()) << "without the feedback no animation";
 
-    WindowMover::move(w, QRectF(960, 0, 960, 1080), &feedback);
+    WindowMover(sim.windows(), scheduler).move(w, QRectF(960, 0, 960, 1080), &feedback);
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported[0].first, QRectF(40, 40, 960, 1080)) << "the old frame is the last requested one";
     EXPECT_EQ(reported[0].second, QRectF(960, 0, 960, 1080));
 
-    WindowMover::applyImmediate(w, QRectF(0, 0, 100, 100));
+    WindowMover(sim.windows(), scheduler).applyImmediate(w, QRectF(0, 0, 100, 100));
     EXPECT_EQ(reported.size(), 1) << "applyImmediate never animates";
 }
 
 TEST_F(WindowMoverTest, APositionMoveKeepsTheSizeAndIsNeverRechecked)
 {
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 20, 300, 200}, .refusesMoves = true});
-    WindowMover::move(w, QPointF(500, 400), &feedback);
+    WindowMover(sim.windows(), scheduler).move(w, QPointF(500, 400), &feedback);
     scheduler.advance(1s);
     ASSERT_EQ(sim.frameRequests().size(), 1);
     EXPECT_TRUE(sim.frameRequests().first().positionOnly);
@@ -253,7 +253,7 @@ TEST_F(WindowMoverTest, APositionMoveKeepsTheSizeAndIsNeverRechecked)
 TEST_F(WindowMoverTest, AMaximisedWindowIsUnmaximisedAndPlaced)
 {
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {0, 0, 1920, 1080}, .maximized = true});
-    WindowMover::move(w, QRectF(640, 0, 640, 1080));
+    WindowMover(sim.windows(), scheduler).move(w, QRectF(640, 0, 640, 1080));
     scheduler.advance(200ms);
     EXPECT_FALSE(sim.window(w).maximized);
     EXPECT_EQ(sim.window(w).frame, QRectF(640, 0, 640, 1080));
@@ -264,7 +264,7 @@ TEST_F(WindowMoverTest, WithoutAWindowManagerNothingMovesAndTheRecheckReissuesOn
 {
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {0, 0, 500, 500}});
     sim.stopWindowManager();
-    WindowMover::move(w, QRectF(640, 0, 640, 1080));
+    WindowMover(sim.windows(), scheduler).move(w, QRectF(640, 0, 640, 1080));
     scheduler.advance(1s);
     EXPECT_EQ(sim.window(w).frame, QRectF(0, 0, 500, 500));
     EXPECT_EQ(sim.frameRequestCount(w), 2);

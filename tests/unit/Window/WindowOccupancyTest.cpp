@@ -67,7 +67,7 @@ TEST_P(WhichWindowsAreListed, OnTheFirstScreen)
 {
     const FilterCase &c = GetParam();
     const WindowRef w = add(c.window);
-    const QList<WindowOccupancy::OccupantWindow> found = WindowOccupancy::windows(screen(0));
+    const QList<WindowOccupancy::OccupantWindow> found = WindowOccupancy::windows(sim.windows(), sim.displays(), screen(0));
     EXPECT_EQ(found.size(), c.listed ? 1 : 0);
     if (c.listed && !found.isEmpty()) {
         EXPECT_EQ(found.first().element, w);
@@ -116,7 +116,7 @@ TEST_F(OccupancyTest, ListsWindowsInApplicationOrderWithOrdinalsNamesAndFraction
         .frame = {250, 100, 500, 200}});
     const WindowRef elsewhere = add({.pid = 42, .appId = QStringLiteral("Editor"), .frame = {1100, 100, 400, 300}});
 
-    const auto first = WindowOccupancy::windows(screen(0));
+    const auto first = WindowOccupancy::windows(sim.windows(), sim.displays(), screen(0));
     ASSERT_EQ(first.size(), 2);
     EXPECT_EQ(first[0],
         (WindowOccupancy::OccupantWindow{
@@ -126,7 +126,7 @@ TEST_F(OccupancyTest, ListsWindowsInApplicationOrderWithOrdinalsNamesAndFraction
     EXPECT_EQ(first[1].ordinal, 0);
     EXPECT_EQ(first[1].normalizedRect, QRectF(0.5, 0, 0.5, 0.5));
 
-    const auto second = WindowOccupancy::windows(screen(1));
+    const auto second = WindowOccupancy::windows(sim.windows(), sim.displays(), screen(1));
     ASSERT_EQ(second.size(), 1);
     EXPECT_EQ(second[0].element, elsewhere);
     EXPECT_EQ(second[0].ordinal, 2);
@@ -137,14 +137,14 @@ TEST_F(OccupancyTest, ARestrictionToWindowNumbersLeavesOutTheOthersAndAnEmptyOne
 {
     const WindowRef a = add(ordinary({0, 0, 300, 200}));
     const WindowRef b = add(ordinary({300, 0, 300, 200}));
-    EXPECT_EQ(WindowOccupancy::windows(screen(0), std::nullopt).size(), 2);
-    const auto restricted = WindowOccupancy::windows(screen(0), QSet<std::uint32_t>{b.id, 0xdead});
+    EXPECT_EQ(WindowOccupancy::windows(sim.windows(), sim.displays(), screen(0), std::nullopt).size(), 2);
+    const auto restricted = WindowOccupancy::windows(sim.windows(), sim.displays(), screen(0), QSet<std::uint32_t>{b.id, 0xdead});
     ASSERT_EQ(restricted.size(), 1);
     EXPECT_EQ(restricted[0].element, b);
     EXPECT_NE(restricted[0].element, a);
     // The windows of a desktop that has none: the other desktops' windows are not occupants.
-    EXPECT_TRUE(WindowOccupancy::windows(screen(0), QSet<std::uint32_t>{}).isEmpty());
-    EXPECT_TRUE(WindowOccupancy::occupants(QRectF(0, 0, 1, 1), screen(0), QSet<std::uint32_t>{}).isEmpty());
+    EXPECT_TRUE(WindowOccupancy::windows(sim.windows(), sim.displays(), screen(0), QSet<std::uint32_t>{}).isEmpty());
+    EXPECT_TRUE(WindowOccupancy::occupants(sim.windows(), sim.displays(), QRectF(0, 0, 1, 1), screen(0), QSet<std::uint32_t>{}).isEmpty());
 }
 
 TEST_F(OccupancyTest, AScreenWithoutVisibleAreaHasNoWindows)
@@ -152,7 +152,7 @@ TEST_F(OccupancyTest, AScreenWithoutVisibleAreaHasNoWindows)
     add(ordinary({0, 0, 300, 200}));
     Screen empty = screen(0);
     empty.visibleFrame = QRectF(0, 0, 1000, 0);
-    EXPECT_TRUE(WindowOccupancy::windows(empty).isEmpty());
+    EXPECT_TRUE(WindowOccupancy::windows(sim.windows(), sim.displays(), empty).isEmpty());
 }
 
 TEST_F(OccupancyTest, ACentreOnASharedEdgeOccupiesTheRightHandOrLowerZone)
@@ -167,7 +167,7 @@ TEST_F(OccupancyTest, ACentreOnASharedEdgeOccupiesTheRightHandOrLowerZone)
     const QRectF bottom(0, 0.5, 1, 0.5);
     auto elements = [&](const QRectF &zone) {
         QList<WindowRef> result;
-        for (const auto &w : WindowOccupancy::occupants(zone, screen(0)))
+        for (const auto &w : WindowOccupancy::occupants(sim.windows(), sim.displays(), zone, screen(0)))
             result.append(w.element);
         return result;
     };
@@ -175,7 +175,7 @@ TEST_F(OccupancyTest, ACentreOnASharedEdgeOccupiesTheRightHandOrLowerZone)
     EXPECT_EQ(elements(right), QList<WindowRef>{centred});
     EXPECT_EQ(elements(top), QList<WindowRef>{});
     EXPECT_EQ(elements(bottom), QList<WindowRef>{centred}) << "a centre on the maximum edge is outside";
-    EXPECT_EQ(WindowOccupancy::windows(screen(0)).size(), 2) << "yet that window is on the display";
+    EXPECT_EQ(WindowOccupancy::windows(sim.windows(), sim.displays(), screen(0)).size(), 2) << "yet that window is on the display";
     EXPECT_EQ(elements(QRectF(0, 0, 1, 1)), QList<WindowRef>{centred});
     Q_UNUSED(onBottom);
 }

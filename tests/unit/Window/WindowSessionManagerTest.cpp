@@ -63,7 +63,7 @@ protected:
         c.axRect = axRect;
         const Screen &screen = displays->screens().first();
         c.displayUUID = screen.displayUUID;
-        c.normalizedRect = WindowSessionManager::normalize(axRect, screen);
+        c.normalizedRect = WindowSessionManager::normalize(sim.displays(), axRect, screen);
         return c;
     }
     WindowSession scene(QList<CapturedWindow> windows, bool launchMissing = true)
@@ -234,8 +234,8 @@ TEST_F(WindowSessionManagerTest, RestoreStatesAndFrames)
         bool expectFullscreen;
         std::optional<QRectF> expectedFrame; // absent: no frame is written
     };
-    const QRectF fitted = ZoneGeometry::windowFrame(*WindowSessionManager::normalize(home, displays->screens()[0]),
-        ZoneGeometry::visibleAXFrame(displays->screens()[0]), 0, 0);
+    const QRectF fitted = ZoneGeometry::windowFrame(*WindowSessionManager::normalize(sim.displays(), home, displays->screens()[0]),
+        ZoneGeometry::visibleAXFrame(sim.displays(), displays->screens()[0]), 0, 0);
     const Case cases[] = {
         {"plain: fitted frame", false, false, false, std::nullopt, true, false, fitted},
         {"minimised: untouched", false, true, true, std::nullopt, true, true, std::nullopt},
@@ -291,8 +291,8 @@ TEST_F(WindowSessionManagerTest, LeavingFullScreenAppliesTheFrame600msLaterUnles
     EXPECT_EQ(sim.frameRequestCount(w), 1);
     scheduler.advance(1s);
     EXPECT_EQ(frameOf(w),
-        ZoneGeometry::windowFrame(*WindowSessionManager::normalize(home, displays->screens()[0]),
-            ZoneGeometry::visibleAXFrame(displays->screens()[0]), 0, 0));
+        ZoneGeometry::windowFrame(*WindowSessionManager::normalize(sim.displays(), home, displays->screens()[0]),
+            ZoneGeometry::visibleAXFrame(sim.displays(), displays->screens()[0]), 0, 0));
     EXPECT_EQ(frameOf(back), backFrame);
 }
 
@@ -344,8 +344,8 @@ TEST_F(WindowSessionManagerTest, LaunchedApplicationsArePlacedWhenTheirWindowsAp
 {
     const QRectF home(200, 300, 600, 400);
     auto fitted = [&](const QRectF &r) {
-        return ZoneGeometry::windowFrame(*WindowSessionManager::normalize(r, displays->screens()[0]),
-            ZoneGeometry::visibleAXFrame(displays->screens()[0]), 0, 0);
+        return ZoneGeometry::windowFrame(*WindowSessionManager::normalize(sim.displays(), r, displays->screens()[0]),
+            ZoneGeometry::visibleAXFrame(sim.displays(), displays->screens()[0]), 0, 0);
     };
     launch = [](const QString &) { return AppLauncher::Result{AppLauncher::Outcome::Launched, {}, 1}; };
 

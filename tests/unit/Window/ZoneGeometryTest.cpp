@@ -97,27 +97,27 @@ TEST_F(Flips, ScreensAreInScreenSpaceAndTheirVisibleFramesComeBackInWindowSpace)
     EXPECT_EQ(screens[0].frame, QRectF(0, 0, 1440, 900));
     EXPECT_EQ(screens[0].visibleFrame, QRectF(0, 0, 1440, 875));
     EXPECT_EQ(screens[1].frame, QRectF(1440, 900 - 1300, 1920, 1200));
-    EXPECT_EQ(ZoneGeometry::visibleAXFrame(screens[0]), QRectF(0, 25, 1440, 875));
-    EXPECT_EQ(ZoneGeometry::visibleAXFrame(screens[1]), QRectF(1440, 100, 1920, 1200));
+    EXPECT_EQ(ZoneGeometry::visibleAXFrame(sim.displays(), screens[0]), QRectF(0, 25, 1440, 875));
+    EXPECT_EQ(ZoneGeometry::visibleAXFrame(sim.displays(), screens[1]), QRectF(1440, 100, 1920, 1200));
 }
 
 TEST_F(Flips, RectanglesAndPointsFlipAgainstTheFirstScreensHeight)
 {
-    EXPECT_EQ(ZoneGeometry::cocoaRect({10, 20, 300, 200}), QRectF(10, 900 - 220, 300, 200));
-    EXPECT_EQ(ZoneGeometry::cocoaRect(ZoneGeometry::cocoaRect({10, 20, 300, 200})), QRectF(10, 20, 300, 200));
-    EXPECT_EQ(ZoneGeometry::axPoint({50, 100}), QPointF(50, 800));
-    EXPECT_EQ(ZoneGeometry::axPoint({50, 1000}), QPointF(50, -100)) << "nothing clamps a point above the primary";
+    EXPECT_EQ(ZoneGeometry::cocoaRect(sim.displays(), {10, 20, 300, 200}), QRectF(10, 900 - 220, 300, 200));
+    EXPECT_EQ(ZoneGeometry::cocoaRect(sim.displays(), ZoneGeometry::cocoaRect(sim.displays(), {10, 20, 300, 200})), QRectF(10, 20, 300, 200));
+    EXPECT_EQ(ZoneGeometry::axPoint(sim.displays(), {50, 100}), QPointF(50, 800));
+    EXPECT_EQ(ZoneGeometry::axPoint(sim.displays(), {50, 1000}), QPointF(50, -100)) << "nothing clamps a point above the primary";
 }
 
 TEST(ZoneGeometryWithoutScreens, FlipsAgainstZeroAndTheVisibleFrameAgainstItsOwnTop)
 {
     FakeScheduler scheduler;
     SimPlatform sim(scheduler);
-    EXPECT_EQ(ZoneGeometry::cocoaRect({10, 20, 300, 200}), QRectF(10, -220, 300, 200));
-    EXPECT_EQ(ZoneGeometry::axPoint({50, 100}), QPointF(50, -100));
+    EXPECT_EQ(ZoneGeometry::cocoaRect(sim.displays(), {10, 20, 300, 200}), QRectF(10, -220, 300, 200));
+    EXPECT_EQ(ZoneGeometry::axPoint(sim.displays(), {50, 100}), QPointF(50, -100));
     Screen detached;
     detached.visibleFrame = QRectF(0, 40, 800, 560);
-    EXPECT_EQ(ZoneGeometry::visibleAXFrame(detached), QRectF(0, 0, 800, 560));
+    EXPECT_EQ(ZoneGeometry::visibleAXFrame(sim.displays(), detached), QRectF(0, 0, 800, 560));
 }
 
 TEST(ZoneGeometry, TheScreenARectangleOverlapsMostIsTheOneWithTheLargestSharedArea)

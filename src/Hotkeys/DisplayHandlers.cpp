@@ -125,7 +125,7 @@ void fillDisplay(const ActionRun &run)
         const auto stored = memory.takeFill(run.window);
         run.move(stored ? *stored
                         : centredIn(at->visible, at->visible.width() * fillFallbackScale,
-                              at->visible.height() * fillFallbackScale));
+                            at->visible.height() * fillFallbackScale));
         return;
     }
     memory.rememberFill(run.window, at->frame);

@@ -130,8 +130,8 @@ void cycleWindowsInZone(const ActionRun &run)
     if (!ctx || !ctx->currentZone)
         return;
     QList<WindowOccupancy::OccupantWindow> occupants
-        = WindowOccupancy::occupants(services.windows, services.displayManager.displaySystem(),
-            ctx->currentZone->rect, ctx->screen, SpaceManager::windowIDsOnActiveSpace(services.windows, services.desktops));
+        = WindowOccupancy::occupants(services.windows, services.displayManager.displaySystem(), ctx->currentZone->rect,
+            ctx->screen, SpaceManager::windowIDsOnActiveSpace(services.windows, services.desktops));
     if (occupants.size() < 2)
         return;
     std::stable_sort(occupants.begin(), occupants.end(), [](const auto &a, const auto &b) {

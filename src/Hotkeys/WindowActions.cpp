@@ -18,7 +18,8 @@ WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayMa
     , m_snapFeedback(snapFeedback)
     , m_mover(windows, scheduler)
     , m_model(layoutStore, displayManager, preferences)
-    , m_services{layoutStore, displayManager, preferences, windows, desktops, m_mover, m_model, m_restorePoints, layoutHUD}
+    , m_services{
+          layoutStore, displayManager, preferences, windows, desktops, m_mover, m_model, m_restorePoints, layoutHUD}
 {
     connect(&windows, &WindowSystem::windowDestroyed, this, &WindowActions::forget);
 }

@@ -240,7 +240,8 @@ TEST_F(Dispatch, AClosedWindowLeavesNothingBehind)
     EXPECT_FALSE(actions->restorePoints().restoreRects().contains(w));
     EXPECT_FALSE(actions->restorePoints().lastManagedRects().contains(w));
     scheduler.advance(300ms);
-    EXPECT_FALSE(actions->restorePoints().lastManagedRects().contains(w)) << "the pending recording went with the window";
+    EXPECT_FALSE(actions->restorePoints().lastManagedRects().contains(w))
+        << "the pending recording went with the window";
 }
 
 TEST_F(Dispatch, NothingRunsForActionsObjectThatIsGone)

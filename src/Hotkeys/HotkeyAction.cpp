@@ -1,34 +1,14 @@
 #include "Hotkeys/HotkeyAction.h"
 
+#include "Hotkeys/DisplayHandlers.h"
+#include "Hotkeys/LayoutHandlers.h"
+#include "Hotkeys/ZoneHandlers.h"
 #include "Localization/L10n.h"
+#include "Models/JsonCodec.h"
 
 #include <QHash>
 
 #include <tuple>
-
-QString rawValue(Direction direction)
-{
-    switch (direction) {
-    case Direction::left:
-        return QStringLiteral("left");
-    case Direction::right:
-        return QStringLiteral("right");
-    case Direction::up:
-        return QStringLiteral("up");
-    case Direction::down:
-        return QStringLiteral("down");
-    }
-    return {};
-}
-
-std::optional<Direction> directionFromRawValue(const QString &text)
-{
-    for (Direction direction : allDirections) {
-        if (rawValue(direction) == text)
-            return direction;
-    }
-    return std::nullopt;
-}
 
 namespace {
 
@@ -72,6 +52,8 @@ struct KindRow
     Kind kind;
     // The storage key, or its part before the payload.
     const char *key;
+    // What carries the action out on a window; none for the application's own actions.
+    HotkeyAction::Handler handler;
     Payload payload;
     Group group;
     // The English title; a directional case has one per Direction, in its order. A zone title
@@ -88,50 +70,62 @@ struct KindRow
 // One row per Kind, in its order; allCases() lists the offered cases in this order.
 // clang-format off
 constexpr KindRow kindTable[] = {
-    {Kind::moveToZone, "moveToZone", Payload::zone, Group::moveToZone, {"Move to Zone %1"}, 1, 0,
+    {Kind::moveToZone, "moveToZone", ZoneHandlers::moveToZone,
+        Payload::zone, Group::moveToZone, {"Move to Zone %1"}, 1, 0,
         {{{1, 18, co}, {2, 19, co}, {3, 20, co}, {4, 21, co}, {5, 23, co}, {6, 22, co}, {7, 26, co}, {8, 28, co}, {9, 25, co}}}},
-    {Kind::moveToZoneOnDisplay, "moveToZoneOnDisplay", Payload::zoneOnDisplay, Group::throwToZoneOnDisplay,
-        {"Move to Zone %1 on Display %2"}, 1, 0, {}},
-    {Kind::stepZone, "stepZone", Payload::direction, Group::stepThroughZones,
+    {Kind::moveToZoneOnDisplay, "moveToZoneOnDisplay", ZoneHandlers::moveToZoneOnDisplay,
+        Payload::zoneOnDisplay, Group::throwToZoneOnDisplay, {"Move to Zone %1 on Display %2"}, 1, 0, {}},
+    {Kind::stepZone, "stepZone", ZoneHandlers::stepZone, Payload::direction, Group::stepThroughZones,
         {"Step to Zone Left", "Step to Zone Right", "Step to Zone Above", "Step to Zone Below"}, everyDirection, 0,
         {{{L, 123, co}, {R, 124, co}, {U, 126, co}, {D, 125, co}}}},
-    {Kind::expandZone, "expandZone", Payload::direction, Group::expandWindow,
+    {Kind::expandZone, "expandZone", ZoneHandlers::expandZone, Payload::direction, Group::expandWindow,
         {"Expand Window Left", "Expand Window Right", "Expand Window Up", "Expand Window Down"}, everyDirection, 0,
         {{{L, 123, coShift}, {R, 124, coShift}, {U, 126, coShift}, {D, 125, coShift}}}},
-    {Kind::shrinkZone, "shrinkZone", Payload::direction, Group::shrinkWindow,
+    {Kind::shrinkZone, "shrinkZone", ZoneHandlers::shrinkZone, Payload::direction, Group::shrinkWindow,
         {"Shrink Window Left", "Shrink Window Right", "Shrink Window Up", "Shrink Window Down"}, everyDirection, 0, {}},
-    {Kind::fillDisplay, "fillDisplay", Payload::none, Group::window, {"Fill Display"}, 1, 0, {{{0, 3, co}}}},
-    {Kind::centerOnDisplay, "centerOnDisplay", Payload::none, Group::window, {"Center on Display"}, 1, 0, {{{0, 8, co}}}},
-    {Kind::moveToDisplay, "moveToDisplay", Payload::direction, Group::displays,
+    {Kind::fillDisplay, "fillDisplay", DisplayHandlers::fillDisplay,
+        Payload::none, Group::window, {"Fill Display"}, 1, 0, {{{0, 3, co}}}},
+    {Kind::centerOnDisplay, "centerOnDisplay", DisplayHandlers::centerOnDisplay,
+        Payload::none, Group::window, {"Center on Display"}, 1, 0, {{{0, 8, co}}}},
+    {Kind::moveToDisplay, "moveToDisplay", DisplayHandlers::moveToDisplay, Payload::direction, Group::displays,
         {"Move to Previous Display", "Move to Next Display", "Move to Display", "Move to Display"}, leftRight, 0,
         {{{L, 123, coCommand}, {R, 124, coCommand}}}},
-    {Kind::cycleLayout, "cycleLayout", Payload::none, Group::layouts, {"Cycle Layout for Focused Display"}, 1,
-        inFullScreen, {{{0, 37, co}}}},
-    {Kind::cycleWindowsInZone, "cycleWindowsInZone", Payload::direction, Group::window,
+    {Kind::cycleLayout, "cycleLayout", LayoutHandlers::cycleLayout,
+        Payload::none, Group::layouts, {"Cycle Layout for Focused Display"}, 1, inFullScreen, {{{0, 37, co}}}},
+    {Kind::cycleWindowsInZone, "cycleWindowsInZone", LayoutHandlers::cycleWindowsInZone,
+        Payload::direction, Group::window,
         {"Cycle to Previous Window in Zone", "Cycle to Next Window in Zone", "Cycle Windows in Zone", "Cycle Windows in Zone"},
         leftRight, inFullScreen, {{{R, 50, co}, {L, 50, coShift}}}},
-    {Kind::sizeCycle, "sizeCycle", Payload::direction, Group::halvesAndFractions,
+    {Kind::sizeCycle, "sizeCycle", DisplayHandlers::sizeCycle, Payload::direction, Group::halvesAndFractions,
         {"Left Half (Cycle ½ ⅓ ⅔)", "Right Half (Cycle ½ ⅓ ⅔)", "Top Half (Cycle ½ ⅓ ⅔)", "Bottom Half (Cycle ½ ⅓ ⅔)"},
         everyDirection, 0, {}},
-    {Kind::tileWindowsIntoLayout, "tileWindowsIntoLayout", Payload::none, Group::layouts, {"Tile Windows into Layout"}, 1,
-        inFullScreen, {}},
-    {Kind::switchToLayout, "switchToLayout", Payload::uuid, Group::switchToLayout, {"Switch to Layout"}, 0,
-        inFullScreen, {}},
-    {Kind::maximizeHeight, "maximizeHeight", Payload::none, Group::window, {"Maximize Height"}, 1, 0, {{{0, 4, co}}}},
-    {Kind::maximizeWidth, "maximizeWidth", Payload::none, Group::window, {"Maximize Width"}, 1, 0, {{{0, 13, co}}}},
-    {Kind::almostMaximize, "almostMaximize", Payload::none, Group::window, {"Almost Maximize"}, 1, 0, {{{0, 46, co}}}},
-    {Kind::restoreLastPosition, "restoreLastPosition", Payload::none, Group::window, {"Restore Last Position"}, 1,
-        leavesRestorePoint, {{{0, 51, co}}}},
-    {Kind::firstThird, "firstThird", Payload::none, Group::halvesAndFractions, {"First Third"}, 1, 0, {}},
-    {Kind::centerThird, "centerThird", Payload::none, Group::halvesAndFractions, {"Center Third"}, 1, 0, {}},
-    {Kind::lastThird, "lastThird", Payload::none, Group::halvesAndFractions, {"Last Third"}, 1, 0, {}},
-    {Kind::makeLarger, "makeLarger", Payload::none, Group::window, {"Make Larger"}, 1, 0, {{{0, 24, co}}}},
-    {Kind::makeSmaller, "makeSmaller", Payload::none, Group::window, {"Make Smaller"}, 1, 0, {{{0, 27, co}}}},
-    {Kind::showSnapPalette, "showSnapPalette", Payload::none, Group::tools, {"Snap Grid at Pointer"}, 1,
+    {Kind::tileWindowsIntoLayout, "tileWindowsIntoLayout", LayoutHandlers::tileWindowsIntoLayout,
+        Payload::none, Group::layouts, {"Tile Windows into Layout"}, 1, inFullScreen, {}},
+    {Kind::switchToLayout, "switchToLayout", LayoutHandlers::switchToLayout,
+        Payload::uuid, Group::switchToLayout, {"Switch to Layout"}, 0, inFullScreen, {}},
+    {Kind::maximizeHeight, "maximizeHeight", DisplayHandlers::maximizeHeight,
+        Payload::none, Group::window, {"Maximize Height"}, 1, 0, {{{0, 4, co}}}},
+    {Kind::maximizeWidth, "maximizeWidth", DisplayHandlers::maximizeWidth,
+        Payload::none, Group::window, {"Maximize Width"}, 1, 0, {{{0, 13, co}}}},
+    {Kind::almostMaximize, "almostMaximize", DisplayHandlers::almostMaximize,
+        Payload::none, Group::window, {"Almost Maximize"}, 1, 0, {{{0, 46, co}}}},
+    {Kind::restoreLastPosition, "restoreLastPosition", DisplayHandlers::restoreLastPosition,
+        Payload::none, Group::window, {"Restore Last Position"}, 1, leavesRestorePoint, {{{0, 51, co}}}},
+    {Kind::firstThird, "firstThird", DisplayHandlers::firstThird,
+        Payload::none, Group::halvesAndFractions, {"First Third"}, 1, 0, {}},
+    {Kind::centerThird, "centerThird", DisplayHandlers::centerThird,
+        Payload::none, Group::halvesAndFractions, {"Center Third"}, 1, 0, {}},
+    {Kind::lastThird, "lastThird", DisplayHandlers::lastThird,
+        Payload::none, Group::halvesAndFractions, {"Last Third"}, 1, 0, {}},
+    {Kind::makeLarger, "makeLarger", DisplayHandlers::makeLarger,
+        Payload::none, Group::window, {"Make Larger"}, 1, 0, {{{0, 24, co}}}},
+    {Kind::makeSmaller, "makeSmaller", DisplayHandlers::makeSmaller,
+        Payload::none, Group::window, {"Make Smaller"}, 1, 0, {{{0, 27, co}}}},
+    {Kind::showSnapPalette, "showSnapPalette", nullptr, Payload::none, Group::tools, {"Snap Grid at Pointer"}, 1,
         byApplication | inFullScreen, {{{0, 5, co}}}},
-    {Kind::toggleFocusMode, "toggleFocusMode", Payload::none, Group::tools, {"Toggle Focus Mode"}, 1,
+    {Kind::toggleFocusMode, "toggleFocusMode", nullptr, Payload::none, Group::tools, {"Toggle Focus Mode"}, 1,
         byApplication | inFullScreen, {{{0, 47, co}}}},
-    {Kind::runScene, "runScene", Payload::uuid, Group::runScene, {"Run Scene"}, 0, byApplication | inFullScreen, {}},
+    {Kind::runScene, "runScene", nullptr, Payload::uuid, Group::runScene, {"Run Scene"}, 0, byApplication | inFullScreen, {}},
 };
 // clang-format on
 
@@ -176,31 +170,6 @@ constexpr GroupRow groupTable[] = {
 };
 
 static_assert(oneRowEach(groupTable, &GroupRow::group, Group::tools), "one row per HotkeyAction::Group, in its order");
-
-QString upperUuid(const QUuid &uuid)
-{
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
-}
-
-// The standard hyphenated 36-character form only, hexadecimal digits of either case.
-std::optional<QUuid> parseUuid(QStringView text)
-{
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
-                return std::nullopt;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
-            return std::nullopt;
-        }
-    }
-    const QUuid uuid = QUuid::fromString(text);
-    if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return uuid;
-}
 
 const QHash<QString, HotkeyAction> &rawKeyTable()
 {
@@ -264,6 +233,11 @@ bool HotkeyAction::isApplicationAction() const
     return row(m_kind).traits & byApplication;
 }
 
+HotkeyAction::Handler HotkeyAction::handler() const
+{
+    return row(m_kind).handler;
+}
+
 bool HotkeyAction::runsInFullScreen() const
 {
     return row(m_kind).traits & inFullScreen;
@@ -287,7 +261,7 @@ QString HotkeyAction::rawKey() const
     case Payload::direction:
         return name + u'.' + rawValue(m_direction);
     case Payload::uuid:
-        return name + u'.' + upperUuid(m_uuid);
+        return name + u'.' + JsonCodec::uuidString(m_uuid);
     }
     return name;
 }
@@ -304,7 +278,7 @@ std::optional<HotkeyAction> HotkeyAction::from(const QString &rawKey)
         const QString prefix = QLatin1String(entry.key) + u'.';
         if (!rawKey.startsWith(prefix))
             continue;
-        if (std::optional<QUuid> uuid = parseUuid(QStringView(rawKey).mid(prefix.size()))) {
+        if (std::optional<QUuid> uuid = JsonCodec::parseUuid(rawKey.mid(prefix.size()))) {
             HotkeyAction action(entry.kind);
             action.m_uuid = *uuid;
             return action;
@@ -317,7 +291,6 @@ std::optional<HotkeyAction> HotkeyAction::from(const QString &rawKey)
 QList<HotkeyAction> HotkeyAction::allCases()
 {
     QList<HotkeyAction> cases;
-    cases.reserve(71);
     for (const KindRow &entry : kindTable) {
         if (!entry.offered)
             continue;

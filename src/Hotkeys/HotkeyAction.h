@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Hotkeys/Direction.h"
 #include "Hotkeys/Hotkey.h"
 
 #include <QHashFunctions>
@@ -11,21 +12,14 @@
 #include <map>
 #include <optional>
 
-enum class Direction { left, right, up, down };
-
-inline constexpr std::array<Direction, 4> allDirections
-    = {Direction::left, Direction::right, Direction::up, Direction::down};
-// "left", "right", "up", "down".
-QString rawValue(Direction direction);
-// Only the four exact lower-case texts.
-std::optional<Direction> directionFromRawValue(const QString &text);
+class ActionRun;
 
 // What a key chord can be bound to. A value: a case with its payload. In stored data an action
 // is identified only by its storage key (rawKey).
 //
-// Everything about a case (storage key, payload, titles, group, the cases offered, default
-// chords, how it runs) is one row of the table in HotkeyAction.cpp, in the order of Kind; a new
-// case is a value here and a row there, and its handler where it is carried out.
+// Everything about a case (storage key, the handler that carries it out, payload, titles, group,
+// the cases offered, default chords, how it runs) is one row of the table in HotkeyAction.cpp, in
+// the order of Kind: a new case is a value of Kind, its row, and its handler function.
 class HotkeyAction
 {
 public:
@@ -110,6 +104,10 @@ public:
 
     // runScene, showSnapPalette and toggleFocusMode: carried out by the application itself.
     bool isApplicationAction() const;
+    // Carries the action out on one window (WindowActions runs it); none exactly for the
+    // application actions.
+    using Handler = void (*)(const ActionRun &run);
+    Handler handler() const;
     // Runs on a window in full screen without taking it out first.
     bool runsInFullScreen() const;
     // Records neither a restore point nor the frame the window settles at.
@@ -122,14 +120,14 @@ public:
     // key; anything else gives none.
     static std::optional<HotkeyAction> from(const QString &rawKey);
 
-    // The 71 actions offered to the user, in order.
+    // The actions offered to the user, in order.
     static QList<HotkeyAction> allCases();
 
     QString title() const;
     Group group() const;
     QString groupTitle() const;
 
-    // The 32 default chords.
+    // The chords an action has until the user binds it otherwise.
     static const std::map<HotkeyAction, Hotkey> &defaultBindings();
 
     friend bool operator==(const HotkeyAction &, const HotkeyAction &) = default;

@@ -1,42 +1,27 @@
 #include "Hotkeys/WindowActions.h"
 
-#include "Display/DisplayManager.h"
+#include "Hotkeys/LayoutHandlers.h"
 #include "Logging/Log.h"
-#include "Persistence/LayoutStore.h"
 #include "Platform/WindowSystem.h"
-#include "Settings/Preferences.h"
 #include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
-#include "Window/WindowOccupancy.h"
-#include "Window/ZoneGeometry.h"
 
 #include <QPointer>
-#include <QScopedValueRollback>
 
 #include <algorithm>
-#include <cmath>
-
-namespace {
-
-using Kind = HotkeyAction::Kind;
-
-} // namespace
 
 WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
     WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, LayoutHUD *layoutHUD,
     SnapFeedback *snapFeedback, QObject *parent)
     : QObject(parent)
-    , m_layoutStore(layoutStore)
-    , m_displayManager(displayManager)
-    , m_preferences(preferences)
-    , m_windows(windows)
-    , m_desktops(desktops)
     , m_scheduler(scheduler)
-    , m_mover(windows, scheduler)
-    , m_layoutHUD(layoutHUD)
     , m_snapFeedback(snapFeedback)
+    , m_mover(windows, scheduler)
+    , m_model(layoutStore, displayManager, preferences)
+    , m_services{
+          layoutStore, displayManager, preferences, windows, desktops, m_mover, m_model, m_restorePoints, layoutHUD}
 {
-    connect(&m_windows, &WindowSystem::windowDestroyed, this, &WindowActions::forget);
+    connect(&windows, &WindowSystem::windowDestroyed, this, &WindowActions::forget);
 }
 
 WindowActions::~WindowActions()
@@ -50,9 +35,7 @@ WindowActions::~WindowActions()
 void WindowActions::forget(WindowRef window)
 {
     // X hands a destroyed window's id to the next window: nothing of this one may reach it.
-    m_fillRestore.remove(window);
-    m_restoreRects.remove(window);
-    m_lastManagedRects.remove(window);
+    m_restorePoints.forget(window);
     for (Scheduler::TimerId id : m_pending.values(window))
         m_scheduler.cancel(id);
     m_pending.remove(window);
@@ -130,7 +113,7 @@ void WindowActions::runHeldBack()
 
 void WindowActions::performNow(const HotkeyAction &action)
 {
-    const std::optional<WindowRef> window = AXWindow::focusedWindow(m_windows, m_desktops);
+    const std::optional<WindowRef> window = AXWindow::focusedWindow(m_services.windows, m_services.desktops);
     if (!window) {
         Log::hotkey().debug(
             [&] { return QStringLiteral("Hotkey %1 ignored: no focused window").arg(action.rawKey()); });
@@ -138,16 +121,16 @@ void WindowActions::performNow(const HotkeyAction &action)
     }
     Log::hotkey().debug(
         [&] { return QStringLiteral("Hotkey %1 firing on window 0x%2").arg(action.rawKey()).arg(window->id, 0, 16); });
-    if (action.runsInFullScreen() || !AXWindow::isFullscreen(m_windows, *window)) {
+    if (action.runsInFullScreen() || !AXWindow::isFullscreen(m_services.windows, *window)) {
         run(action, *window);
         return;
     }
-    AXWindow::setFullscreen(m_windows, *window, false);
+    AXWindow::setFullscreen(m_services.windows, *window, false);
     // The retry acts on the window the key was pressed for, not on whichever window has the
     // focus by then; a window that goes in the meantime cancels it (see forget()).
     const WindowRef target = *window;
     schedule(target, fullscreenRetryDelay, [this, action, target] {
-        if (!AXWindow::frame(m_windows, target) || AXWindow::isFullscreen(m_windows, target))
+        if (!AXWindow::frame(m_services.windows, target) || AXWindow::isFullscreen(m_services.windows, target))
             return;
         run(action, target);
     });
@@ -155,226 +138,45 @@ void WindowActions::performNow(const HotkeyAction &action)
 
 void WindowActions::run(const HotkeyAction &action, WindowRef window)
 {
-    if (action.kind() == Kind::tileWindowsIntoLayout) {
-        execute(action, window);
+    // The application actions have no handler: the shell carries them out.
+    const HotkeyAction::Handler handler = action.handler();
+    if (!handler)
         return;
-    }
-    const QScopedValueRollback animating(m_animation, m_snapFeedback);
-    execute(action, window);
-}
-
-void WindowActions::execute(const HotkeyAction &action, WindowRef window)
-{
     const bool placing = !action.keepsRestorePoint();
     if (placing)
         recordRestorePoint(window);
-
-    // Every kind has its case here, so a new one cannot go without a handler.
-    switch (action.kind()) {
-    case Kind::moveToZone:
-        moveToZone(window, action.zone() - 1);
-        break;
-    case Kind::moveToZoneOnDisplay:
-        moveToZoneOnDisplay(window, action.zone() - 1, action.display() - 1);
-        break;
-    case Kind::stepZone:
-        stepZone(window, action.direction());
-        break;
-    case Kind::expandZone:
-        expandZone(window, action.direction());
-        break;
-    case Kind::shrinkZone:
-        shrinkZone(window, action.direction());
-        break;
-    case Kind::fillDisplay:
-        fillDisplay(window);
-        break;
-    case Kind::centerOnDisplay:
-        centerOnDisplay(window);
-        break;
-    case Kind::moveToDisplay:
-        moveToDisplay(window, action.direction());
-        break;
-    case Kind::cycleLayout:
-        cycleLayout(window);
-        break;
-    case Kind::cycleWindowsInZone:
-        cycleWindowsInZone(window, action.direction());
-        break;
-    case Kind::sizeCycle:
-        sizeCycle(window, action.direction());
-        break;
-    case Kind::tileWindowsIntoLayout: {
-        const auto position = AXWindow::position(m_windows, window);
-        const auto size = AXWindow::size(m_windows, window);
-        if (!position || !size)
-            break;
-        if (const auto on = screen(QRectF(*position, *size)))
-            tileWindowsIntoActiveLayout(*on);
-        break;
-    }
-    case Kind::switchToLayout:
-        switchToLayout(action.uuid(), window);
-        break;
-    case Kind::maximizeHeight:
-        maximizeHeight(window);
-        break;
-    case Kind::maximizeWidth:
-        maximizeWidth(window);
-        break;
-    case Kind::almostMaximize:
-        almostMaximize(window);
-        break;
-    case Kind::restoreLastPosition:
-        restoreLastPosition(window);
-        break;
-    case Kind::firstThird:
-        snapFraction(window, QRectF(0, 0, 1.0 / 3.0, 1));
-        break;
-    case Kind::centerThird:
-        snapFraction(window, QRectF(1.0 / 3.0, 0, 1.0 / 3.0, 1));
-        break;
-    case Kind::lastThird:
-        snapFraction(window, QRectF(2.0 / 3.0, 0, 1.0 / 3.0, 1));
-        break;
-    case Kind::makeLarger:
-        changeSize(window, true);
-        break;
-    case Kind::makeSmaller:
-        changeSize(window, false);
-        break;
-    case Kind::showSnapPalette:
-    case Kind::toggleFocusMode:
-    case Kind::runScene:
-        // Carried out by the application shell.
-        break;
-    }
-
+    handler(ActionRun(m_services, action, window, m_snapFeedback));
     if (placing)
         recordSettledRect(window);
 }
 
-void WindowActions::restoreLastPosition(WindowRef window)
-{
-    const auto it = m_restoreRects.constFind(window);
-    if (it == m_restoreRects.constEnd())
-        return;
-    m_mover.move(window, *it, m_animation);
-    m_restoreRects.remove(window);
-    m_lastManagedRects.remove(window);
-}
-
 void WindowActions::recordRestorePoint(WindowRef window)
 {
-    const auto frame = AXWindow::frame(m_windows, window);
-    if (!frame)
-        return;
-    const auto managed = m_lastManagedRects.constFind(window);
-    if (managed != m_lastManagedRects.constEnd() && approxEqual(*frame, *managed, managedTolerance))
-        return;
-    m_restoreRects.insert(window, *frame);
+    if (const auto frame = AXWindow::frame(m_services.windows, window))
+        m_restorePoints.recordBefore(window, *frame);
 }
 
 void WindowActions::recordSettledRect(WindowRef window)
 {
     schedule(window, settleDelay, [this, window] {
-        if (const auto frame = AXWindow::frame(m_windows, window))
-            m_lastManagedRects.insert(window, *frame);
+        if (const auto frame = AXWindow::frame(m_services.windows, window))
+            m_restorePoints.recordSettled(window, *frame);
     });
 }
 
-std::optional<WindowActions::Context> WindowActions::context(WindowRef window) const
+void WindowActions::tileWindowsIntoActiveLayout(const Screen &on)
 {
-    // Position and size in one read of the window.
-    const auto read = AXWindow::frame(m_windows, window);
-    if (!read)
-        return std::nullopt;
-    const QRectF frame = *read;
-    const auto on = screen(frame);
-    if (!on)
-        return std::nullopt;
-    const auto uuid = DisplayManager::displayUUID(*on);
-    if (!uuid)
-        return std::nullopt;
-    const auto layout = m_layoutStore.effectiveLayout(*uuid);
-    if (!layout)
-        return std::nullopt;
-    const auto normalized = ZoneGeometry::fractionsOf(frame, visibleAXFrame(*on));
-    if (!normalized)
-        return std::nullopt;
-    Context ctx{frame, *on, *layout, *normalized, std::nullopt};
-    ctx.currentZone = WindowOccupancy::bestMatchingZone(ctx.normalizedFrame, layout->zones);
-    return ctx;
+    LayoutHandlers::tileWindowsIntoActiveLayout(m_services, on);
 }
 
-bool WindowActions::isWindowSnapped(const Context &context, const Zone &zone) const
+int WindowActions::gatherOffScreenWindows(const Screen &onto)
 {
-    return approxEqual(zoneFrame(zone.rect, context.screen), context.frameAX, snappedTolerance);
+    return LayoutHandlers::gatherOffScreenWindows(m_services, onto);
 }
 
-std::optional<Screen> WindowActions::screen(const QRectF &forAXRect) const
+void WindowActions::snap(WindowRef window, const QRectF &toNormalizedRect, const Screen &on)
 {
-    const QRectF rect = cocoaRect(forAXRect);
-    const QList<Screen> &screens = m_displayManager.screens();
-    if (auto best = ZoneGeometry::screenOverlappingMost(screens, rect))
-        return best;
-    if (screens.isEmpty())
-        return std::nullopt;
-    return screens.first();
-}
-
-QRectF WindowActions::cocoaRect(const QRectF &fromAX) const
-{
-    return ZoneGeometry::cocoaRect(m_displayManager.displaySystem(), fromAX);
-}
-
-QRectF WindowActions::visibleAXFrame(const Screen &of) const
-{
-    return ZoneGeometry::visibleAXFrame(m_displayManager.displaySystem(), of);
-}
-
-bool WindowActions::approxEqual(const QRectF &a, const QRectF &b, double tolerance)
-{
-    const QRectF p = a.normalized();
-    const QRectF q = b.normalized();
-    // `!(d > t)` would let NaN through; `d <= t` does not.
-    return std::abs(p.x() - q.x()) <= tolerance && std::abs(p.y() - q.y()) <= tolerance
-        && std::abs(p.width() - q.width()) <= tolerance && std::abs(p.height() - q.height()) <= tolerance;
-}
-
-QRectF WindowActions::zoneFrame(const QRectF &zoneRect, const Screen &screen) const
-{
-    return ZoneGeometry::windowFrame(
-        zoneRect, visibleAXFrame(screen), m_preferences.zoneGap(), m_preferences.screenMargin());
-}
-
-void WindowActions::place(WindowRef window, const Zone &zone, const Screen &screen) const
-{
-    m_mover.move(window, zoneFrame(zone.rect, screen), m_animation);
-}
-
-std::optional<WindowActions::Placement> WindowActions::placement(WindowRef window) const
-{
-    const auto frame = AXWindow::frame(m_windows, window);
-    if (!frame)
-        return std::nullopt;
-    const auto on = screen(*frame);
-    if (!on)
-        return std::nullopt;
-    return Placement{*frame, *on, visibleAXFrame(*on)};
-}
-
-QList<Screen> WindowActions::screensLeftToRight() const
-{
-    QList<Screen> ordered = m_displayManager.screens();
-    std::stable_sort(ordered.begin(), ordered.end(),
-        [](const Screen &a, const Screen &b) { return a.frame.normalized().left() < b.frame.normalized().left(); });
-    return ordered;
-}
-
-void WindowActions::centre(WindowRef window, const QSizeF &size, const Screen &on) const
-{
-    const QRectF v = visibleAXFrame(on);
-    m_mover.move(
-        window, QPointF(v.center().x() - size.width() * 0.5, v.center().y() - size.height() * 0.5), m_animation);
+    recordRestorePoint(window);
+    m_mover.move(window, m_model.zoneFrame(toNormalizedRect, on), m_snapFeedback);
+    recordSettledRect(window);
 }

@@ -31,7 +31,7 @@ TEST_F(Dispatch, WithoutAFocusedWindowOnlyOneDebugLineIsWritten)
     press(HotkeyAction::moveToZone(1));
     EXPECT_EQ(log.messages(Log::hotkey().category()),
         QStringList{QStringLiteral("Hotkey moveToZone.1 ignored: no focused window")});
-    EXPECT_TRUE(actions->restoreRects().isEmpty());
+    EXPECT_TRUE(actions->restorePoints().restoreRects().isEmpty());
     EXPECT_TRUE(sim.frameRequests().isEmpty());
 }
 
@@ -67,8 +67,8 @@ TEST_F(Dispatch, RestoreReturnsToTheFrameBeforeASeriesOfActionsOnce)
     ASSERT_EQ(frame(w), zone2);
     press(HotkeyAction::restoreLastPosition());
     EXPECT_EQ(frame(w), home);
-    EXPECT_FALSE(actions->restoreRects().contains(w));
-    EXPECT_FALSE(actions->lastManagedRects().contains(w));
+    EXPECT_FALSE(actions->restorePoints().restoreRects().contains(w));
+    EXPECT_FALSE(actions->restorePoints().lastManagedRects().contains(w));
 
     sim.clearFrameRequests();
     press(HotkeyAction::restoreLastPosition());
@@ -111,12 +111,12 @@ TEST_F(Dispatch, AnActionThatFindsNothingToDoStillRecordsBothFrames)
 {
     const WindowRef w = addWindow(home);
     actions->perform(HotkeyAction::moveToZone(9));
-    EXPECT_EQ(actions->restoreRects().value(w), home);
-    EXPECT_FALSE(actions->lastManagedRects().contains(w));
+    EXPECT_EQ(actions->restorePoints().restoreRects().value(w), home);
+    EXPECT_FALSE(actions->restorePoints().lastManagedRects().contains(w));
     scheduler.advance(199ms);
-    EXPECT_FALSE(actions->lastManagedRects().contains(w));
+    EXPECT_FALSE(actions->restorePoints().lastManagedRects().contains(w));
     scheduler.advance(1ms);
-    EXPECT_EQ(actions->lastManagedRects().value(w), home);
+    EXPECT_EQ(actions->restorePoints().lastManagedRects().value(w), home);
     EXPECT_EQ(sim.frameRequestCount(w), 0);
 }
 
@@ -130,8 +130,8 @@ TEST_F(Dispatch, ActionsOfTheLayoutGroupKeepTheRestorePoint)
             HotkeyAction::runScene(QUuid::createUuid())}) {
         SCOPED_TRACE(action.rawKey().toStdString());
         press(action);
-        EXPECT_FALSE(actions->restoreRects().contains(w));
-        EXPECT_FALSE(actions->lastManagedRects().contains(w));
+        EXPECT_FALSE(actions->restorePoints().restoreRects().contains(w));
+        EXPECT_FALSE(actions->restorePoints().lastManagedRects().contains(w));
     }
 }
 
@@ -175,9 +175,9 @@ TEST_F(Dispatch, AFullScreenWindowLeavesFullScreenAndIsPlacedLater)
     actions->perform(HotkeyAction::moveToZone(1));
     scheduler.advance(599ms);
     EXPECT_FALSE(sim.window(w).fullscreen);
-    EXPECT_FALSE(actions->restoreRects().contains(w)) << "nothing recorded before the retry";
+    EXPECT_FALSE(actions->restorePoints().restoreRects().contains(w)) << "nothing recorded before the retry";
     scheduler.advance(1ms);
-    EXPECT_EQ(actions->restoreRects().value(w), home) << "recorded at the retry, out of full screen";
+    EXPECT_EQ(actions->restorePoints().restoreRects().value(w), home) << "recorded at the retry, out of full screen";
     scheduler.advance(300ms);
     EXPECT_EQ(frame(w), zone1);
 }
@@ -210,7 +210,7 @@ TEST_F(Dispatch, TheFullScreenRetryActsOnTheSameWindowOnly)
         if (sim.contains(w)) {
             EXPECT_EQ(frame(w) == zone2, c.placed);
         }
-        EXPECT_EQ(actions->restoreRects().contains(w), c.placed);
+        EXPECT_EQ(actions->restorePoints().restoreRects().contains(w), c.placed);
         sim.closeWindow(other);
         if (sim.contains(w))
             sim.closeWindow(w);
@@ -233,14 +233,15 @@ TEST_F(Dispatch, AClosedWindowLeavesNothingBehind)
     const WindowRef w = addWindow(home);
     press(HotkeyAction::fillDisplay());
     actions->perform(HotkeyAction::moveToZone(1));
-    ASSERT_TRUE(actions->fillRestore().contains(w));
-    ASSERT_TRUE(actions->restoreRects().contains(w));
+    ASSERT_TRUE(actions->restorePoints().fillRestore().contains(w));
+    ASSERT_TRUE(actions->restorePoints().restoreRects().contains(w));
     sim.closeWindow(w);
-    EXPECT_FALSE(actions->fillRestore().contains(w));
-    EXPECT_FALSE(actions->restoreRects().contains(w));
-    EXPECT_FALSE(actions->lastManagedRects().contains(w));
+    EXPECT_FALSE(actions->restorePoints().fillRestore().contains(w));
+    EXPECT_FALSE(actions->restorePoints().restoreRects().contains(w));
+    EXPECT_FALSE(actions->restorePoints().lastManagedRects().contains(w));
     scheduler.advance(300ms);
-    EXPECT_FALSE(actions->lastManagedRects().contains(w)) << "the pending recording went with the window";
+    EXPECT_FALSE(actions->restorePoints().lastManagedRects().contains(w))
+        << "the pending recording went with the window";
 }
 
 TEST_F(Dispatch, NothingRunsForActionsObjectThatIsGone)
@@ -268,7 +269,7 @@ TEST(WindowActionsRules, ApproxEqualIsInclusivePerCoordinateAndRejectsNaN)
         {QRectF(318, 420, -308, -400), true}, // the same rectangle, not in standard form
     };
     for (const Case &c : cases)
-        EXPECT_EQ(WindowActions::approxEqual(a, c.b, 8), c.equal) << c.b.x() << "," << c.b.y() << " " << c.b.width();
+        EXPECT_EQ(PlacementModel::approxEqual(a, c.b, 8), c.equal) << c.b.x() << "," << c.b.y() << " " << c.b.width();
 }
 
 TEST_F(ActionFixture, TheScreenOfARectangleIsTheOneItOverlapsMost)
@@ -285,11 +286,11 @@ TEST_F(ActionFixture, TheScreenOfARectangleIsTheOneItOverlapsMost)
         {QRectF(5000, 5000, 100, 100), 0}, // off every screen: the first
     };
     for (const Case &c : cases)
-        EXPECT_EQ(actions->screen(c.rect), displays->screens().at(c.screen)) << c.rect.x();
+        EXPECT_EQ(actions->placementModel().screen(c.rect), displays->screens().at(c.screen)) << c.rect.x();
 
     sim.clearScreens();
     displays->refresh();
-    EXPECT_EQ(actions->screen(QRectF(0, 0, 10, 10)), std::nullopt);
+    EXPECT_EQ(actions->placementModel().screen(QRectF(0, 0, 10, 10)), std::nullopt);
 }
 
 TEST_F(ActionFixture, TheContextNamesLayoutNormalisedFrameAndBestZone)
@@ -299,8 +300,10 @@ TEST_F(ActionFixture, TheContextNamesLayoutNormalisedFrameAndBestZone)
     startWith();
     const Layout two = twoColumns();
     bindLayouts({two});
-    const WindowRef w = addWindow(QRectF(480, 290, 960, 500));
-    const auto ctx = actions->context(w);
+    // A frame is all the model needs: no window is read.
+    const QRectF windowFrame(480, 290, 960, 500);
+    const PlacementModel &model = actions->placementModel();
+    const auto ctx = model.context(windowFrame);
     ASSERT_TRUE(ctx);
     EXPECT_EQ(ctx->frameAX, QRectF(480, 290, 960, 500));
     EXPECT_EQ(ctx->layout, two);
@@ -308,12 +311,12 @@ TEST_F(ActionFixture, TheContextNamesLayoutNormalisedFrameAndBestZone)
     EXPECT_EQ(ctx->currentZone, two.zones[0]) << "equal overlaps: the earlier zone";
 
     store->setLiveLayout(rows(), uuid(0));
-    EXPECT_EQ(actions->context(w)->layout.name, QStringLiteral("Rows")) << "the live layout counts";
+    EXPECT_EQ(model.context(windowFrame)->layout.name, QStringLiteral("Rows")) << "the live layout counts";
 
     sim.setScreens(
         {PlatformScreen{QStringLiteral("SIM-1"), QRectF(0, 0, 1920, 1080), QRectF(0, 0, 0, 1080), true, {}}});
     displays->refresh();
-    EXPECT_FALSE(actions->context(w)) << "an empty visible frame";
+    EXPECT_FALSE(model.context(windowFrame)) << "an empty visible frame";
 }
 
 // A key hammered or held: presses of an action while it is still pending join one later run, so

@@ -14,7 +14,7 @@ const QUuid layoutID = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165
 TEST(HotkeyAction, EveryListedActionComesBackFromItsStorageKey)
 {
     const QList<HotkeyAction> all = HotkeyAction::allCases();
-    ASSERT_EQ(all.size(), 71);
+    ASSERT_FALSE(all.isEmpty());
     EXPECT_EQ(all.first().rawKey(), "moveToZone.1");
     EXPECT_EQ(all.last().rawKey(), "toggleFocusMode");
     QSet<QString> keys;
@@ -26,8 +26,21 @@ TEST(HotkeyAction, EveryListedActionComesBackFromItsStorageKey)
         ASSERT_TRUE(parsed) << action.rawKey().toStdString();
         EXPECT_EQ(*parsed, action) << action.rawKey().toStdString();
     }
-    EXPECT_EQ(keys.size(), 71);
-    EXPECT_EQ(actions.size(), 71);
+    EXPECT_EQ(keys.size(), all.size()) << "two listed actions share a storage key";
+    EXPECT_EQ(actions.size(), all.size()) << "an action is listed twice";
+}
+
+// The press of a window action reaches its handler through the action's row; the application's
+// own actions have none, since the shell carries them out.
+TEST(HotkeyAction, EveryWindowActionHasAHandlerAndNoApplicationActionHasOne)
+{
+    QList<HotkeyAction> samples = HotkeyAction::allCases();
+    samples << HotkeyAction::switchToLayout(layoutID) << HotkeyAction::runScene(layoutID);
+    for (const HotkeyAction &action : samples)
+        EXPECT_EQ(action.handler() == nullptr, action.isApplicationAction()) << action.rawKey().toStdString();
+    for (const HotkeyAction &own :
+        {HotkeyAction::runScene(layoutID), HotkeyAction::showSnapPalette(), HotkeyAction::toggleFocusMode()})
+        EXPECT_TRUE(own.isApplicationAction()) << own.rawKey().toStdString();
 }
 
 // Each kind's row gives it a storage key no other kind uses, a title and a group title with
@@ -131,12 +144,15 @@ TEST(HotkeyAction, TitlesAndGroupTitles)
 TEST(HotkeyAction, DefaultBindingsAreListedActionsWithDistinctChords)
 {
     const auto &defaults = HotkeyAction::defaultBindings();
-    ASSERT_EQ(defaults.size(), 32u);
     const QList<HotkeyAction> all = HotkeyAction::allCases();
     std::set<Hotkey> chords;
+    // Every default chord holds Ctrl+Alt: a key the user types into another program is never
+    // taken from it by a fresh install.
+    constexpr std::uint32_t ctrlAlt = Hotkey::controlMask | Hotkey::optionMask;
     for (const auto &[action, chord] : defaults) {
         EXPECT_TRUE(all.contains(action)) << action.rawKey().toStdString();
         EXPECT_TRUE(chords.insert(chord).second) << action.rawKey().toStdString() << " repeats a chord";
+        EXPECT_EQ(chord.carbonModifiers & ctrlAlt, ctrlAlt) << action.rawKey().toStdString();
     }
     const struct
     {

@@ -283,10 +283,10 @@ TEST_F(ActionFixture, SnappingOntoARectangleOfAnotherDisplayMovesTheWindowThereA
     const QRectF home(100, 100, 800, 600);
     const WindowRef w = addWindow(home);
     actions->snap(w, QRectF(0.5, 0, 0.5, 0.5), displays->screens()[1]);
-    EXPECT_EQ(actions->restoreRects().value(w), home);
+    EXPECT_EQ(actions->restorePoints().restoreRects().value(w), home);
     scheduler.advance(300ms);
     EXPECT_EQ(frame(w), QRectF(2885, 5, 950, 530));
-    EXPECT_EQ(actions->lastManagedRects().value(w), QRectF(2885, 5, 950, 530));
+    EXPECT_EQ(actions->restorePoints().lastManagedRects().value(w), QRectF(2885, 5, 950, 530));
     press(HotkeyAction::restoreLastPosition());
     EXPECT_EQ(frame(w), home);
 }

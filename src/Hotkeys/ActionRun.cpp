@@ -1,0 +1,39 @@
+#include "Hotkeys/ActionRun.h"
+
+#include "Window/AXWindow.h"
+#include "Window/WindowMover.h"
+
+std::optional<QRectF> ActionRun::frame() const
+{
+    // Position and size in one read of the window.
+    return AXWindow::frame(services.windows, window);
+}
+
+std::optional<PlacementModel::Context> ActionRun::context() const
+{
+    const auto read = frame();
+    return read ? services.model.context(*read) : std::nullopt;
+}
+
+std::optional<PlacementModel::Placement> ActionRun::placement() const
+{
+    const auto read = frame();
+    return read ? services.model.placement(*read) : std::nullopt;
+}
+
+void ActionRun::move(const QRectF &toAXRect) const
+{
+    services.mover.move(window, toAXRect, animation);
+}
+
+void ActionRun::place(const Zone &zone, const Screen &on) const
+{
+    move(services.model.zoneFrame(zone.rect, on));
+}
+
+void ActionRun::centre(const QSizeF &size, const Screen &on) const
+{
+    const QRectF v = services.model.visibleAXFrame(on);
+    services.mover.move(
+        window, QPointF(v.center().x() - size.width() * 0.5, v.center().y() - size.height() * 0.5), animation);
+}

@@ -13,7 +13,7 @@ namespace {
 
 // Dead band of the direction test between zone centres, and the width of the entry-edge band.
 constexpr double zoneBand = 0.001;
-// Dead band of the direction test between screen centres, in points.
+// Dead band of the direction test between screen centres, in px.
 constexpr double screenBand = 1.0;
 
 struct Choice

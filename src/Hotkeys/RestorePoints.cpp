@@ -2,6 +2,21 @@
 
 #include "Hotkeys/PlacementModel.h"
 
+namespace {
+
+// A frame is given back once: the action that uses it ends what it was kept for.
+std::optional<QRectF> take(QHash<WindowRef, QRectF> &frames, WindowRef window)
+{
+    const auto it = frames.constFind(window);
+    if (it == frames.constEnd())
+        return std::nullopt;
+    const QRectF frame = *it;
+    frames.erase(it);
+    return frame;
+}
+
+} // namespace
+
 void RestorePoints::recordBefore(WindowRef window, const QRectF &frame)
 {
     const auto managed = m_lastManagedRects.constFind(window);
@@ -17,12 +32,9 @@ void RestorePoints::recordSettled(WindowRef window, const QRectF &frame)
 
 std::optional<QRectF> RestorePoints::takeRestorePoint(WindowRef window)
 {
-    const auto it = m_restoreRects.constFind(window);
-    if (it == m_restoreRects.constEnd())
-        return std::nullopt;
-    const QRectF point = *it;
-    m_restoreRects.erase(it);
-    m_lastManagedRects.remove(window);
+    const std::optional<QRectF> point = take(m_restoreRects, window);
+    if (point)
+        m_lastManagedRects.remove(window);
     return point;
 }
 
@@ -33,12 +45,7 @@ void RestorePoints::rememberFill(WindowRef window, const QRectF &frame)
 
 std::optional<QRectF> RestorePoints::takeFill(WindowRef window)
 {
-    const auto it = m_fillRestore.constFind(window);
-    if (it == m_fillRestore.constEnd())
-        return std::nullopt;
-    const QRectF frame = *it;
-    m_fillRestore.erase(it);
-    return frame;
+    return take(m_fillRestore, window);
 }
 
 void RestorePoints::forget(WindowRef window)

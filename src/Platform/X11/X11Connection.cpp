@@ -200,16 +200,7 @@ void X11Connection::dispatch()
             continue;
         }
         handled = true;
-        // A listener may remove listeners (its own included) or add new ones while it runs.
-        const std::vector<ListenerId> ids = listenerIds();
-        for (ListenerId id : ids) {
-            auto it = std::find_if(
-                m_listeners.begin(), m_listeners.end(), [id](const auto &entry) { return entry.first == id; });
-            if (it != m_listeners.end()) {
-                const Listener listener = it->second;
-                listener(event);
-            }
-        }
+        Q_EMIT eventArrived(event);
     }
     xcb_flush(m_c);
     m_dispatching = false;
@@ -255,33 +246,19 @@ void X11Connection::showObservers(const xcb_generic_event_t *event)
         entry.second(event);
 }
 
-X11Connection::Subscription X11Connection::observe(Listener observer)
+X11Connection::Subscription X11Connection::observe(Observer observer)
 {
-    const ListenerId id = ++m_nextListener;
+    const ObserverId id = ++m_nextObserver;
     m_observers.emplace_back(id, std::move(observer));
     return Subscription(this, id);
 }
 
-X11Connection::Subscription X11Connection::listen(Listener listener)
+void X11Connection::remove(ObserverId id)
 {
-    return Subscription(this, addListener(std::move(listener)));
+    std::erase_if(m_observers, [id](const auto &entry) { return entry.first == id; });
 }
 
-X11Connection::ListenerId X11Connection::addListener(Listener listener)
-{
-    const ListenerId id = ++m_nextListener;
-    m_listeners.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void X11Connection::remove(ListenerId id)
-{
-    const auto matches = [id](const auto &entry) { return entry.first == id; };
-    std::erase_if(m_listeners, matches);
-    std::erase_if(m_observers, matches);
-}
-
-X11Connection::Subscription::Subscription(X11Connection *x, ListenerId id)
+X11Connection::Subscription::Subscription(X11Connection *x, ObserverId id)
     : m_x(x)
     , m_id(id)
 { }
@@ -306,18 +283,9 @@ X11Connection::Subscription &X11Connection::Subscription::operator=(Subscription
 
 void X11Connection::Subscription::reset()
 {
-    // The connection may have gone first; its listeners went with it.
+    // The connection may have gone first; its observers went with it.
     if (m_x && m_id)
         m_x->remove(m_id);
     m_x = nullptr;
     m_id = 0;
-}
-
-std::vector<X11Connection::ListenerId> X11Connection::listenerIds() const
-{
-    std::vector<ListenerId> ids;
-    ids.reserve(m_listeners.size());
-    for (const auto &entry : m_listeners)
-        ids.push_back(entry.first);
-    return ids;
 }

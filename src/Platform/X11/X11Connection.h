@@ -91,15 +91,15 @@ public:
     void flush();
     // Shows the observers every event that has reached the program so far. Called after a reply
     // has arrived, it brings what they keep up to date with everything the server did before it
-    // answered; the listeners get those events later, in order, as usual.
+    // answered; the receivers of eventArrived get those events later, in order, as usual.
     void catchUp();
     // Like catchUp(), and also reads what has reached the socket, without waiting.
     void takeArrived();
 
-    using Listener = std::function<void(const xcb_generic_event_t *event)>;
-    using ListenerId = std::uint64_t;
-    // A listener or observer, removed when this goes: held as a member of the class whose `this`
-    // it captures, it is removed before that class is gone, whatever else is destroyed when.
+    using Observer = std::function<void(const xcb_generic_event_t *event)>;
+    using ObserverId = std::uint64_t;
+    // An observer, removed when this goes: held as a member of the class whose `this` it
+    // captures, it is removed before that class is gone, whatever else is destroyed when.
     class Subscription
     {
     public:
@@ -111,32 +111,30 @@ public:
 
     private:
         friend class X11Connection;
-        Subscription(X11Connection *x, ListenerId id);
+        Subscription(X11Connection *x, ObserverId id);
         QPointer<X11Connection> m_x;
-        ListenerId m_id = 0;
+        ObserverId m_id = 0;
     };
-    // Listeners see every event, in the order they were added. A listener removed while events
-    // are dispatched sees none after its removal.
-    [[nodiscard]] Subscription listen(Listener listener);
     // Observers see every event as soon as it is taken from xcb, which can be in the middle of a
-    // read (catchUp()), before any listener has: they only bring what is kept about windows up to
-    // date and must not call back into the program.
-    [[nodiscard]] Subscription observe(Listener observer);
-    // For a connection's owner, whose listeners go with it.
-    ListenerId addListener(Listener listener);
+    // read (catchUp()), before eventArrived has carried it anywhere: they only bring what is kept
+    // about windows up to date and must not call back into the program.
+    [[nodiscard]] Subscription observe(Observer observer);
 
 Q_SIGNALS:
-    // The listeners have seen every event that had arrived: for work done once per burst.
+    // Every event, in the order the server sent it, from dispatch() on the event loop; receivers
+    // see it in the order they connected, and one that disconnects meanwhile sees none after.
+    // Errors of requests nobody waits for are logged, not sent.
+    void eventArrived(const xcb_generic_event_t *event);
+    // The receivers have seen every event that had arrived: for work done once per burst.
     void eventsHandled();
     // The connection to the server broke (once; nothing arrives any more).
     void broken();
 
 private:
-    std::vector<ListenerId> listenerIds() const;
     // Every event passes here once, as it is taken from xcb.
     void showObservers(const xcb_generic_event_t *event);
     void take(xcb_generic_event_t *(*next)(xcb_connection_t *));
-    void remove(ListenerId id);
+    void remove(ObserverId id);
 
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
@@ -148,11 +146,10 @@ private:
     QString m_hostName;
     int m_randrEventBase = -1;
     QSocketNotifier *m_notifier = nullptr;
-    std::vector<std::pair<ListenerId, Listener>> m_listeners;
-    std::vector<std::pair<ListenerId, Listener>> m_observers;
-    // Events the observers have seen and the listeners not yet.
+    std::vector<std::pair<ObserverId, Observer>> m_observers;
+    // Events the observers have seen and the receivers of eventArrived not yet.
     std::deque<X11Reply<xcb_generic_event_t>> m_caughtUp;
-    ListenerId m_nextListener = 0;
+    ObserverId m_nextObserver = 0;
     bool m_dispatching = false;
     X11NextTurn m_dispatchSoon{this, [this] { dispatch(); }};
     bool m_loggedFailure = false;

@@ -6,7 +6,7 @@
 X11DesktopSystem::X11DesktopSystem(X11Connection &x)
     : m_x(x)
 {
-    m_listener = m_x.listen([this](const xcb_generic_event_t *event) {
+    connect(&m_x, &X11Connection::eventArrived, this, [this](const xcb_generic_event_t *event) {
         if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
             return;
         const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);

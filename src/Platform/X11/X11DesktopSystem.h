@@ -19,6 +19,5 @@ public:
 
 private:
     X11Connection &m_x;
-    X11Connection::Subscription m_listener;
     mutable std::uint32_t m_loggedCount = 0;
 };

@@ -17,7 +17,7 @@ X11DisplaySystem::X11DisplaySystem(X11Connection &x, X11WindowSystem &windows)
     , m_windows(windows)
 {
     m_observer = m_x.observe([this](const xcb_generic_event_t *e) { observe(e); });
-    m_listener = m_x.listen([this](const xcb_generic_event_t *e) { handle(e); });
+    connect(&m_x, &X11Connection::eventArrived, this, &X11DisplaySystem::handle);
     m_screens = read();
 }
 

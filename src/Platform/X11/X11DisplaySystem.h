@@ -51,5 +51,5 @@ private:
     mutable QHash<WindowRef, StrutProperties> m_strutProperties;
     // The last work area logged as implausible.
     mutable std::vector<std::uint32_t> m_loggedWorkArea;
-    X11Connection::Subscription m_observer, m_listener;
+    X11Connection::Subscription m_observer;
 };

@@ -39,7 +39,7 @@ bool X11DragObserver::start()
     // Only the root's children matter here: the rest of the desktop is the main connection's.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x->xcb(), x->root(), XCB_CW_EVENT_MASK, &mask);
-    x->addListener([this](const xcb_generic_event_t *event) { handle(event); });
+    connect(x.get(), &X11Connection::eventArrived, this, &X11DragObserver::handle);
     x->flush();
     m_x = std::move(x);
     return true;

@@ -47,7 +47,7 @@ X11FloatingPanels::X11FloatingPanels(X11Connection &connection, QObject *parent)
     m_compositorRunning = m_compositor->owner() != XCB_WINDOW_NONE;
     connect(m_compositor.get(), &X11SelectionOwner::ownerChanged, this, &X11FloatingPanels::compositorOwnerChanged);
     m_stackingAtom = m_x.ewmh()->_NET_CLIENT_LIST_STACKING;
-    m_listener = m_x.listen([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    connect(&m_x, &X11Connection::eventArrived, this, [this](const xcb_generic_event_t *event) { handleEvent(event); });
 }
 
 X11FloatingPanels::~X11FloatingPanels() = default;

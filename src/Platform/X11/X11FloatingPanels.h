@@ -62,7 +62,6 @@ private:
     void makeClickThrough(std::uint32_t xid);
 
     X11Connection &m_x;
-    X11Connection::Subscription m_listener;
     std::unique_ptr<X11SelectionOwner> m_compositor;
     std::uint32_t m_stackingAtom = 0;
     bool m_compositorRunning = false;

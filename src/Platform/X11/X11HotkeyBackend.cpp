@@ -74,7 +74,7 @@ X11HotkeyBackend::X11HotkeyBackend(const QByteArray &displayName, QObject *paren
         m_x.reset();
         return;
     }
-    m_x->addListener([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    connect(m_x.get(), &X11Connection::eventArrived, this, &X11HotkeyBackend::handleEvent);
     m_x->flush();
     // Replies waited for while setting up may have pulled events into xcb's queue.
     m_x->dispatchSoon();

@@ -41,12 +41,12 @@ X11PointerArea::X11PointerArea(X11Connection &connection, X11Cursors &cursors, c
     xcb_icccm_set_wm_name(c, m_window, XCB_ATOM_STRING, 8, std::uint32_t(title.size()), title.constData());
     xcb_ewmh_set_wm_name(m_x.ewmh(), m_window, std::uint32_t(title.size()), title.constData());
     m_x.flush();
-    m_listener = m_x.listen([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    connect(&m_x, &X11Connection::eventArrived, this, &X11PointerArea::handleEvent);
 }
 
 X11PointerArea::~X11PointerArea()
 {
-    m_listener.reset();
+    QObject::disconnect(&m_x, &X11Connection::eventArrived, this, nullptr);
     if (m_window != XCB_NONE && m_x.isConnected()) {
         xcb_destroy_window(m_x.xcb(), m_window);
         m_x.flush();

@@ -37,7 +37,6 @@ private:
 
     X11Connection &m_x;
     X11Cursors &m_cursors;
-    X11Connection::Subscription m_listener;
     xcb_window_t m_window = XCB_NONE;
     QRect m_geometry{0, 0, 1, 1};
     bool m_visible = false;

@@ -61,7 +61,6 @@ X11PointerMonitor::X11PointerMonitor(const QByteArray &displayName, QObject *par
 
 X11PointerMonitor::~X11PointerMonitor()
 {
-    m_listening.reset();
     delete m_x.data();
 }
 
@@ -84,7 +83,7 @@ bool X11PointerMonitor::start()
         Log::drag().error(QStringLiteral("The pointer cannot be observed: %1").arg(why));
         return false;
     }
-    m_listening = x->listen([this](const xcb_generic_event_t *event) { handle(event); });
+    connect(x, &X11Connection::eventArrived, this, &X11PointerMonitor::handle);
     connect(x, &X11Connection::eventsHandled, this, &X11PointerMonitor::reportMotion);
     connect(x, &X11Connection::broken, this,
         [this] { disconnect(QStringLiteral("the connection to the X server was lost")); });
@@ -146,7 +145,6 @@ void X11PointerMonitor::disconnect(const QString &why)
 {
     if (!why.isEmpty())
         Log::drag().error(QStringLiteral("The pointer cannot be observed: %1").arg(why));
-    m_listening.reset();
     if (X11Connection *x = m_x.data()) {
         QObject::disconnect(x, nullptr, this, nullptr);
         m_x = nullptr;

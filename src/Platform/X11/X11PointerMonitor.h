@@ -18,9 +18,9 @@
 //
 // It runs on an X11Connection of its own, made at start() and closed at stop(), rather than on the
 // platform's main connection:
-// - every listener of a connection sees every event on it, and raw motion comes at the pointer's
-//   rate (hundreds a second during a drag); here it wakes this class alone, not the window
-//   cache, monitors and desktops that listen on the main connection;
+// - every receiver of a connection's eventArrived sees every event on it, and raw motion comes
+//   at the pointer's rate (hundreds a second during a drag); here it wakes this class alone, not
+//   the window cache, monitors and desktops that listen on the main connection;
 // - the XInput version (2.2 here: from 2.1 on, raw events also arrive during another client's
 //   grab) and the XKB event selection are per client; on a connection of its own they are this
 //   class's alone, whatever the other connections select;
@@ -65,7 +65,6 @@ private:
     QByteArray m_displayName;
     // Owned; a child, so that one let go of in the middle of its own event handling goes later.
     QPointer<X11Connection> m_x;
-    X11Connection::Subscription m_listening;
     std::uint8_t m_xinputOpcode = 0;
     std::uint8_t m_xkbEventBase = 0;
     std::vector<std::uint8_t> m_pointerMap;

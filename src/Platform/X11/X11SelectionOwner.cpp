@@ -39,7 +39,7 @@ X11SelectionOwner::X11SelectionOwner(X11Connection &connection, const QByteArray
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
                 | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                 | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        m_listener = m_x.listen([this](const xcb_generic_event_t *event) { handleEvent(event); });
+        connect(&m_x, &X11Connection::eventArrived, this, [this](const xcb_generic_event_t *event) { handleEvent(event); });
     } else {
         Log::app().info(
             QStringLiteral("The X server cannot report who takes or leaves %1").arg(QString::fromLatin1(name)));

@@ -31,7 +31,6 @@ private:
     void handleEvent(const void *event);
 
     X11Connection &m_x;
-    X11Connection::Subscription m_listener;
     std::uint32_t m_selection = 0;
     std::uint32_t m_owner = 0;
     std::uint8_t m_xfixesEventBase = 0;

@@ -29,7 +29,7 @@ X11WindowSystem::X11WindowSystem(X11Connection &x)
     , m_frames(x, m_properties, m_clientPids, this)
 {
     m_observer = m_x.observe([this](const xcb_generic_event_t *e) { m_cache.observe(e); });
-    m_listener = m_x.listen([this](const xcb_generic_event_t *e) { handle(e); });
+    connect(&m_x, &X11Connection::eventArrived, this, &X11WindowSystem::handle);
     if (m_x.isConnected()) {
         m_known = readClientList();
         m_knownSet = QSet<WindowRef>(m_known.cbegin(), m_known.cend());

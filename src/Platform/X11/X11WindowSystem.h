@@ -101,5 +101,5 @@ private:
     // The window manager's check window as last read (0: none).
     mutable xcb_window_t m_lastWindowManagerCheck = 0;
     xcb_window_t m_wmCheck = 0;
-    X11Connection::Subscription m_observer, m_listener;
+    X11Connection::Subscription m_observer;
 };

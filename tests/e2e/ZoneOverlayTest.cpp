@@ -248,16 +248,28 @@ protected:
 
     void startCompositor()
     {
+        Probe probe(x.display());
+        const QList<xcb_window_t> panelsBefore = probe.windowsTitled(QByteArrayLiteral("Paneloom Zone Overlay"));
         ChildProcess::Options options;
         options.environment = x.environment();
         options.logFile = home.filePath(QStringLiteral("xcompmgr.log"));
         QString error;
         compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
         ASSERT_TRUE(compositor) << error.toStdString();
-        Probe probe(x.display());
         ASSERT_TRUE(waitUntil([&] { return probe.isCompositorRunning(); }, 5s));
-        // The program re-makes its panels for the compositor.
-        ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("A compositor runs")); }, 5s))
+        // The program re-makes its panels for the compositor. The line comes first and the old
+        // windows go after it, later on a busy machine: a panel looked up before they went would be
+        // one that never shows again.
+        ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("A compositor runs")); }, 10s))
+            << log(home).toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QList<xcb_window_t> now = probe.windowsTitled(QByteArrayLiteral("Paneloom Zone Overlay"));
+                return std::none_of(
+                    panelsBefore.cbegin(), panelsBefore.cend(), [&](xcb_window_t w) { return now.contains(w); });
+            },
+            10s))
+            << "the panels made before the compositor are still there\n"
             << log(home).toStdString();
     }
 
@@ -394,7 +406,7 @@ TEST_F(ZoneOverlayTest, NumbersReadOverWhiteBlackAndGreyWindows)
             SCOPED_TRACE(testing::Message() << (withCompositor ? "compositor" : "no compositor") << ", over "
                                             << hex(content));
             const xcb_window_t window = probe.pane(QRect(0, 0, 1920, 1080), content);
-            ASSERT_GE(holdShiftAt(probe, QPoint(320, 540), panel), 0);
+            ASSERT_GE(holdShiftAt(probe, QPoint(320, 540), panel), 0) << log(home).toStdString();
             // The plates at the tiles' centres: the first zone is the target.
             const QList<int> centres{320, 960, 1600};
             const auto ratios = [&] {

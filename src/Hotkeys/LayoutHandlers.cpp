@@ -183,7 +183,7 @@ void tileWindowsIntoActiveLayout(const ActionRun::Services &services, const Scre
     // windows moving at once does not animate.
     for (qsizetype i = 0; i < windows.size(); ++i)
         services.mover.move(windows.at(i).element, services.model.zoneFrame(zones.at(i % zones.size()).rect, on));
-    Log::hotkey().info(QStringLiteral("Tiled %1 windows into %2 zones").arg(windows.size()).arg(zones.size()));
+    Log::hotkeyActions().info(QStringLiteral("Tiled %1 windows into %2 zones").arg(windows.size()).arg(zones.size()));
 }
 
 int gatherOffScreenWindows(const ActionRun::Services &services, const Screen &onto)
@@ -224,7 +224,7 @@ int gatherOffScreenWindows(const ActionRun::Services &services, const Screen &on
                 std::min(frame.height(), v.height())));
         ++moved;
     }
-    Log::hotkey().info(QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(moved));
+    Log::hotkeyActions().info(QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(moved));
     return moved;
 }
 

@@ -62,7 +62,8 @@ void WindowActions::perform(const HotkeyAction &action)
         if (pending.action == action) {
             pending.pressedAgain = true;
             pending.lastPress = press;
-            Log::hotkey().debug([&] { return QStringLiteral("Hotkey %1 joins its pending run").arg(action.rawKey()); });
+            Log::hotkeyActions().debug(
+                [&] { return QStringLiteral("Hotkey %1 joins its pending run").arg(action.rawKey()); });
             return;
         }
     }
@@ -115,11 +116,11 @@ void WindowActions::performNow(const HotkeyAction &action)
 {
     const std::optional<WindowRef> window = AXWindow::focusedWindow(m_services.windows, m_services.desktops);
     if (!window) {
-        Log::hotkey().debug(
+        Log::hotkeyActions().debug(
             [&] { return QStringLiteral("Hotkey %1 ignored: no focused window").arg(action.rawKey()); });
         return;
     }
-    Log::hotkey().debug(
+    Log::hotkeyActions().debug(
         [&] { return QStringLiteral("Hotkey %1 firing on window 0x%2").arg(action.rawKey()).arg(window->id, 0, 16); });
     if (action.runsInFullScreen() || !AXWindow::isFullscreen(m_services.windows, *window)) {
         run(action, *window);

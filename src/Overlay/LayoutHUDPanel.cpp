@@ -33,8 +33,9 @@ void LayoutHUDPanel::place(const QRect &displayFrame)
     const QSize card = m_card->sizeHint();
     const int x = displayFrame.x() + (displayFrame.width() - card.width()) / 2;
     const int y = displayFrame.y() + std::max(0, displayFrame.height() - card.height()) / 3;
-    setGeometry(QRect(QPoint(x, y), card).adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
-    m_card->setGeometry(QRect(QPoint(shadowMargin, shadowMargin), card));
+    const QRect cardFrame(QPoint(x, y), card);
+    setPanelGeometry(cardFrame.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
+    m_card->setGeometry(cardFrame.translated(-geometry().topLeft()));
     updateShape();
 }
 

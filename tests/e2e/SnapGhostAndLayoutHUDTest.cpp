@@ -409,7 +409,8 @@ TEST_F(SnapGhostAndLayoutHUD, AHotKeySnapShowsOneGhostOverBothFramesThatClicksPa
         << "the click reached the window beneath the ghost";
 
     ASSERT_EQ(ghosts.size(), 1);
-    EXPECT_EQ(ghosts.first().frame, QRect(188, -12, 1104, 1104));
+    // Over both frames with their shadow, cut to the monitor.
+    EXPECT_EQ(ghosts.first().frame, QRect(188, 0, 1104, 1080));
     EXPECT_EQ(ghosts.first().depth, 24) << "without a compositor the ghost is opaque, cut to its ring";
     EXPECT_TRUE(panelsUntil(ghostTitle, none, patience));
     EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(640, 0, 640, 1080); }))

@@ -155,6 +155,7 @@ SimPlatform::SimPlatform(FakeScheduler &scheduler, bool installInRegistry)
     , m_desktopSystem(std::make_unique<Desktops>(*this))
     , m_dragObserver(std::make_unique<SimDragObserver>(*this))
 {
+    m_panels.setDisplays(m_displaySystem.get());
     if (installInRegistry) {
         m_previousInstalled = Platform::isInstalled();
         m_previous = Platform::current();

@@ -1,5 +1,7 @@
 #include "support/RunningProgram.h"
 
+#include "support/WaitReport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace RunningProgram {
 
@@ -85,7 +89,10 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
             return true;
         QThread::msleep(100);
     }
-    return condition();
+    if (condition())
+        return true;
+    WaitReport::print(timeout);
+    return false;
 }
 
 QList<std::uint32_t> visibleWindows(const XSession &x, const QString &title)
@@ -101,6 +108,58 @@ QList<std::uint32_t> visibleWindows(const XSession &x, const QString &title)
     for (const QString &line : found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         windows << line.trimmed().toUInt();
     return windows;
+}
+
+QList<QRect> panelFrames(const XSession &x, const QString &title)
+{
+    QList<QRect> frames;
+    xcb_connection_t *c = xcb_connect(x.display().toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return frames;
+    }
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *r
+            = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t netName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow), nullptr);
+    const QByteArray wanted = title.toUtf8();
+    if (tree) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        std::vector<xcb_get_property_cookie_t> names;
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        std::vector<xcb_get_geometry_cookie_t> geometries;
+        for (int i = 0; i < count; ++i) {
+            names.push_back(xcb_get_property(c, 0, children[i], netName, utf8, 0, 256));
+            attributes.push_back(xcb_get_window_attributes(c, children[i]));
+            geometries.push_back(xcb_get_geometry(c, children[i]));
+        }
+        for (int i = 0; i < count; ++i) {
+            xcb_get_property_reply_t *name = xcb_get_property_reply(c, names[size_t(i)], nullptr);
+            xcb_get_window_attributes_reply_t *attr
+                = xcb_get_window_attributes_reply(c, attributes[size_t(i)], nullptr);
+            xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, geometries[size_t(i)], nullptr);
+            const bool named = name
+                && QByteArray(
+                       static_cast<const char *>(xcb_get_property_value(name)), xcb_get_property_value_length(name))
+                    == wanted;
+            if (named && attr && attr->map_state == XCB_MAP_STATE_VIEWABLE && geometry)
+                frames.append(QRect(geometry->x, geometry->y, geometry->width, geometry->height));
+            std::free(name);
+            std::free(attr);
+            std::free(geometry);
+        }
+    }
+    std::free(tree);
+    xcb_disconnect(c);
+    return frames;
 }
 
 std::optional<QSize> windowSize(const XSession &x, std::uint32_t window)

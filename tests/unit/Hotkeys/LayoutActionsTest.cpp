@@ -111,7 +111,8 @@ TEST_F(LayoutActions, TilingSharesTheZonesInTilingOrder)
     EXPECT_EQ(frame(topRight), right);
     EXPECT_EQ(frame(bottomLeft), left);
     EXPECT_EQ(frame(bottomRight), right);
-    EXPECT_EQ(log.messages(Log::hotkey().category()), QStringList{QStringLiteral("Tiled 4 windows into 2 zones")});
+    EXPECT_EQ(
+        log.messages(Log::hotkeyActions().category()), QStringList{QStringLiteral("Tiled 4 windows into 2 zones")});
 }
 
 TEST_F(ActionFixture, TilingRowsAreTopsWithinFiveHundredths)
@@ -154,7 +155,7 @@ TEST_F(LayoutActions, TilingLeavesOtherDesktopsAndLayoutsWithoutZonesAlone)
     const LogCursor log;
     press(HotkeyAction::tileWindowsIntoLayout());
     EXPECT_TRUE(sim.frameRequests().isEmpty());
-    EXPECT_TRUE(log.messages(Log::hotkey().category()).isEmpty());
+    EXPECT_TRUE(log.messages(Log::hotkeyActions().category()).isEmpty());
 }
 
 // Gathering.
@@ -183,7 +184,7 @@ TEST_F(LayoutActions, GatheringBringsBackWhatLiesOnNoDisplay)
         EXPECT_EQ(actions->gatherOffScreenWindows(displays->screens()[0]), c.gathered ? 1 : 0);
         scheduler.advance(300ms);
         EXPECT_EQ(frame(w), c.gathered.value_or(c.frame));
-        EXPECT_EQ(log.messages(Log::hotkey().category()),
+        EXPECT_EQ(log.messages(Log::hotkeyActions().category()),
             QStringList{
                 QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(c.gathered ? 1 : 0)});
         sim.closeWindow(w);

@@ -16,9 +16,9 @@ TEST(X11Platform, AFailedConnectionIsLoggedAndEveryCallIsHarmless)
     x11.processEvents();
     x11.refreshScreens();
 
-    EXPECT_TRUE(log.messages(QStringLiteral("app")).contains(QStringLiteral("Cannot connect to the X display :987")))
-        << log.messages(QStringLiteral("app")).join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(log.messages(QStringLiteral("app")).contains(QStringLiteral("The connection to the X server broke")))
+    EXPECT_TRUE(log.messages(QStringLiteral("x11")).contains(QStringLiteral("Cannot connect to the X display :987")))
+        << log.messages(QStringLiteral("x11")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(log.messages(QStringLiteral("x11")).contains(QStringLiteral("The connection to the X server broke")))
         << "a connection that never was cannot break";
     EXPECT_FALSE(x11.windows().isWindowManagerRunning());
     EXPECT_TRUE(x11.windows().managedWindows().isEmpty());

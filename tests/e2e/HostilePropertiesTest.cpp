@@ -175,7 +175,8 @@ TEST_F(HostileProperties, FrameExtentsNoWindowCanHaveCountAsNoneAndTheFrameStill
         QRect zone;
     } cases[] = {
         {"0xFFFFFFFF on each side", 0xFFFFFFFF, "frame extents (4294967295, 4294967295", "ctrl+alt+1", zoneOne},
-        {"40000 on each side", 40000, "frame extents (40000, 40000", "ctrl+alt+2", zoneTwo},
+        // Logged once per window: the first case said it.
+        {"40000 on each side", 40000, nullptr, "ctrl+alt+2", zoneTwo},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

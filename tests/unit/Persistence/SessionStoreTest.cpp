@@ -1,6 +1,7 @@
 #include "Models/JsonCodec.h"
 #include "Persistence/SessionStore.h"
 #include "StoreTestSupport.h"
+#include "support/TestMessages.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -127,6 +128,7 @@ TEST(SessionStore, TheFileIsReadWhenFirstNeededAndNoChangeLosesItsScenes)
 // kept byte for byte under another name and logged.
 TEST(SessionStore, UnreadableFileIsSetAsideAndTheListStartsEmpty)
 {
+    TestMessages::expect(QStringLiteral("session"), QStringLiteral("Scenes file"));
     const char *goodWindow
         = R"([{"bundleID":"b","appName":"A","ordinal":0,"axRect":[[0,0],[10,10]],"isFullscreen":false,"isMinimized":false}])";
     struct Case
@@ -177,6 +179,7 @@ TEST(SessionStore, UnreadableFileIsSetAsideAndTheListStartsEmpty)
 
 TEST(SessionStore, Operations)
 {
+    TestMessages::expect(QStringLiteral("session"), QStringLiteral("SessionStore save failed: sessions["));
     struct Case
     {
         const char *what;

@@ -3,6 +3,7 @@
 #include "Persistence/SessionStore.h"
 #include "Settings/UserDefaults.h"
 #include "unit/Persistence/StoreTestSupport.h"
+#include "support/TestMessages.h"
 
 #include <QProcess>
 
@@ -101,6 +102,7 @@ TEST(TwoCopies, SavingAtTheSameMomentLosesNoChangeOfEither)
 // next save that takes the lock says so.
 TEST(TwoCopies, ASaveWithoutTheLockStillWritesAndSaysSoOnce)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file: the lock"));
     struct Case
     {
         const char *name;

@@ -164,7 +164,7 @@ TEST_F(WindowMoverTest, AWindowManagerThatHonoursGravitySeesOneRequestPerMove)
         EXPECT_EQ(sim.window(w).frame, target);
     }
     EXPECT_EQ(sim.frameRequestCount(w), 3);
-    EXPECT_EQ(Platform::windows().landingOffset(), QPointF());
+    EXPECT_EQ(sim.windows().landingOffset(), QPointF());
 }
 
 TEST_F(WindowMoverTest, TwoMovesWithinTheDelayEachRecheckTheirOwnTargetAndTheLaterWins)

@@ -41,7 +41,8 @@ protected:
         sim.addScreen({0, 0, 1920, 1080}, QRectF(0, 40, 1920, 1040), QStringLiteral("DP-1"), {}, true);
         store = std::make_unique<SessionStore>(dir.filePath(QStringLiteral("sessions.json")));
         displays = std::make_unique<DisplayManager>(sim.displays());
-        manager = std::make_unique<WindowSessionManager>(*store, *displays, sim.windows(), scheduler, std::nullopt,
+        manager = std::make_unique<WindowSessionManager>(*store, *displays, sim.windows(), Applications::Resolver(),
+            scheduler, std::nullopt,
             [this](const QString &id) { return launch ? launch(id) : Applications::LaunchResult{}; });
         log.emplace();
     }

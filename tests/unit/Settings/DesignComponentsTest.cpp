@@ -9,6 +9,7 @@
 #include "Settings/PaneCard.h"
 #include "support/UiCheck.h"
 #include "support/LogCursor.h"
+#include "support/TestMessages.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -389,6 +390,7 @@ TEST(Symbols, EverySymbolRendersInItsColour)
 
 TEST(Symbols, MissingImageIsDrawnAsAPlaceholderAndLoggedOnce)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Symbol image"));
     LogCursor log;
     Symbols::setResourceRootForTesting(QStringLiteral("/nonexistent"));
     const QImage first = Symbols::pixmap(Symbol::Trash, Qt::black, 16).toImage();

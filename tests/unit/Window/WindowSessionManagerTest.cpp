@@ -7,6 +7,7 @@
 #include "Platform/Sim/SimPlatform.h"
 #include "Window/ZoneGeometry.h"
 #include "support/LogCursor.h"
+#include "support/TestMessages.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -299,6 +300,7 @@ TEST_F(WindowSessionManagerTest, LeavingFullScreenAppliesTheFrame600msLaterUnles
 
 TEST_F(WindowSessionManagerTest, MissingApplicationsAreSkippedOrLaunchedAndPlaced)
 {
+    TestMessages::expect(QStringLiteral("session"), QStringLiteral("Scene: failed to launch broken: Exec is empty"));
     const QRectF home(200, 300, 600, 400);
     int hookCalls = 0;
     QStringList launched;

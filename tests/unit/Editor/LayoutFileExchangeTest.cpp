@@ -163,7 +163,7 @@ TEST_F(LayoutFileExchange, ANamedPipeIsRefusedAtOnceInBothDirections)
         ASSERT_TRUE(panel);
         panel->selectFile(pipe);
         // Straight to the answer: the export panel would first ask whether to replace what is there.
-        panel->done(QDialog::Accepted);
+        static_cast<QDialog *>(panel)->done(QDialog::Accepted);
         settle();
         auto *alert = qobject_cast<DSMessage *>(view.openAlert());
         ASSERT_TRUE(alert);

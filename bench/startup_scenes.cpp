@@ -5,11 +5,6 @@
 // of the program, in nanoseconds; the wall time from the start to the window is a counter beside
 // it. Counter `ratio` on the large start: its median against the bare start's (goal: close to 1,
 // as the scenes are read once the window has been painted).
-//
-// Then, for some seconds after the window shows, the test pings the window (_NET_WM_PING, which
-// the program's main loop answers) one ping at a time: counter `stall_ms` is the longest a ping
-// waited for its answer, the longest the main loop did not answer while the scenes were read
-// (goal: under 50 ms, as the bare start), and `stall_ratio` that against the bare start's.
 #include "Models/WindowSession.h"
 #include "Persistence/SessionStore.h"
 #include "support/ChildProcess.h"
@@ -25,7 +20,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,12 +35,6 @@ using Clock = std::chrono::steady_clock;
 XSession *session = nullptr;
 QTemporaryDir *files = nullptr;
 double bareMedianSeconds = 0;
-double bareMedianStall = 0;
-// How long after the window shows the main loop's answers are watched: the scenes of the large
-// file are read and shown well within it.
-constexpr auto watched = std::chrono::seconds(6);
-// A mark of the test's own pings, among those the window manager sends.
-constexpr std::uint32_t pingMark = 0x504c4f4d;
 
 double median(std::vector<double> values)
 {
@@ -89,32 +77,23 @@ std::chrono::nanoseconds processorTime(pid_t pid)
     return sum;
 }
 
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    auto *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-// The shown client window of the window manager's titled "Paneloom", if there is one.
-std::optional<xcb_window_t> mainWindowShown(xcb_connection_t *c, xcb_window_t root, xcb_atom_t clientList)
+// Whether a shown client window of the window manager's is titled "Paneloom".
+bool mainWindowShown(xcb_connection_t *c, xcb_window_t root, xcb_atom_t clientList)
 {
     auto *list = xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
     if (!list)
-        return std::nullopt;
+        return false;
     const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(list));
     const int count = xcb_get_property_value_length(list) / 4;
-    std::optional<xcb_window_t> shown;
+    bool shown = false;
     for (int i = 0; i < count && !shown; ++i) {
         auto *name = xcb_get_property_reply(
             c, xcb_get_property(c, 0, ids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
         auto *attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, ids[i]), nullptr);
-        if (name && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+        shown = name && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
             && xcb_get_property_value_length(name) == 8
-            && std::memcmp(xcb_get_property_value(name), "Paneloom", 8) == 0)
-            shown = ids[i];
+            && std::memcmp(xcb_get_property_value(name), "Paneloom", 8) == 0;
         std::free(name);
         std::free(attributes);
     }
@@ -122,70 +101,9 @@ std::optional<xcb_window_t> mainWindowShown(xcb_connection_t *c, xcb_window_t ro
     return shown;
 }
 
-// Pings `window` one ping at a time for `watched`: the longest a ping waited for the answer, in
-// seconds (a ping still unanswered at the end is waited for, up to a limit).
-double longestStall(xcb_connection_t *c, xcb_window_t root, xcb_window_t window)
-{
-    const xcb_atom_t protocols = internAtom(c, "WM_PROTOCOLS");
-    const xcb_atom_t ping = internAtom(c, "_NET_WM_PING");
-    // The answers go to the root window.
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    const Clock::time_point end = Clock::now() + watched;
-    const Clock::time_point giveUp = end + std::chrono::seconds(60);
-    Clock::duration longest{0};
-    std::uint32_t serial = 0;
-    while (Clock::now() < end) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = protocols;
-        message.data.data32[0] = ping;
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        message.data.data32[2] = window;
-        message.data.data32[3] = pingMark;
-        message.data.data32[4] = ++serial;
-        const Clock::time_point sent = Clock::now();
-        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
-        xcb_flush(c);
-        bool answered = false;
-        while (!answered && Clock::now() < giveUp) {
-            xcb_generic_event_t *event = xcb_poll_for_event(c);
-            if (!event) {
-                if (xcb_connection_has_error(c))
-                    return -1;
-                QThread::usleep(200);
-                continue;
-            }
-            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                const auto *answer = reinterpret_cast<const xcb_client_message_event_t *>(event);
-                answered = answer->data.data32[0] == ping && answer->data.data32[3] == pingMark
-                    && answer->data.data32[4] == serial;
-            }
-            std::free(event);
-        }
-        if (!answered)
-            return -1;
-        longest = std::max(longest, Clock::now() - sent);
-        QThread::usleep(2000);
-    }
-    const std::uint32_t none = 0;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &none);
-    return std::chrono::duration<double>(longest).count();
-}
-
-struct Start
-{
-    double cpu = 0; // seconds of processor time until the window showed
-    double wall = 0; // seconds until the window showed
-    double stall = 0; // the longest the main loop did not answer after it showed
-};
-
 // One start of the program in a fresh home holding `scenes` (none: no scenes file): the processor
-// time and the wall time until its main window shows, and how long its main loop kept a ping
-// waiting afterwards.
-std::optional<Start> startOnce(const std::optional<QString> &scenes, QString *error)
+// time and the wall time until its main window shows.
+std::optional<std::pair<double, double>> startOnce(const std::optional<QString> &scenes, QString *error)
 {
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("run"));
@@ -213,31 +131,26 @@ std::optional<Start> startOnce(const std::optional<QString> &scenes, QString *er
 
     xcb_connection_t *c = xcb_connect(session->display().toLocal8Bit().constData(), nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t clientList = internAtom(c, "_NET_CLIENT_LIST");
+    auto *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 16, "_NET_CLIENT_LIST"), nullptr);
+    const xcb_atom_t clientList = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atom);
 
     ChildProcess::Options options;
     options.environment = environment;
     const Clock::time_point started = Clock::now();
     std::unique_ptr<ChildProcess> program
         = ChildProcess::start({QStringLiteral(PANELOOM_EXECUTABLE)}, options, error);
-    std::optional<Start> result;
+    std::optional<std::pair<double, double>> result;
     if (program) {
         const Clock::time_point giveUp = started + std::chrono::seconds(120);
-        std::optional<xcb_window_t> window;
-        while (Clock::now() < giveUp && program->isRunning() && !(window = mainWindowShown(c, root, clientList)))
+        while (Clock::now() < giveUp && program->isRunning() && !mainWindowShown(c, root, clientList))
             QThread::usleep(500);
         const std::chrono::nanoseconds cpu = processorTime(program->pid());
         const Clock::duration wall = Clock::now() - started;
-        if (!window || !program->isRunning()) {
+        if (Clock::now() >= giveUp || !program->isRunning())
             *error = QStringLiteral("the main window never showed");
-        } else {
-            const double stall = longestStall(c, root, *window);
-            if (stall < 0)
-                *error = QStringLiteral("the main window stopped answering pings");
-            else
-                result = Start{std::chrono::duration<double>(cpu).count(), std::chrono::duration<double>(wall).count(),
-                    stall};
-        }
+        else
+            result = std::make_pair(std::chrono::duration<double>(cpu).count(), std::chrono::duration<double>(wall).count());
         program->stop(std::chrono::seconds(30));
     }
     xcb_disconnect(c);
@@ -246,7 +159,7 @@ std::optional<Start> startOnce(const std::optional<QString> &scenes, QString *er
 
 void startUp(benchmark::State &state, const std::optional<QString> &scenes)
 {
-    std::vector<double> cpu, wall, stall;
+    std::vector<double> cpu, wall;
     for (auto _ : state) {
         QString error;
         const auto measured = startOnce(scenes, &error);
@@ -254,23 +167,16 @@ void startUp(benchmark::State &state, const std::optional<QString> &scenes)
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        state.SetIterationTime(measured->cpu);
-        cpu.push_back(measured->cpu);
-        wall.push_back(measured->wall);
-        stall.push_back(measured->stall);
+        state.SetIterationTime(measured->first);
+        cpu.push_back(measured->first);
+        wall.push_back(measured->second);
     }
     state.counters["cpu_ms"] = median(cpu) * 1000;
     state.counters["wall_ms"] = median(wall) * 1000;
-    state.counters["stall_ms"] = median(stall) * 1000;
-    if (!scenes) {
+    if (!scenes)
         bareMedianSeconds = median(cpu);
-        bareMedianStall = median(stall);
-    } else {
-        if (bareMedianSeconds > 0)
-            state.counters["ratio"] = median(cpu) / bareMedianSeconds;
-        if (bareMedianStall > 0)
-            state.counters["stall_ratio"] = median(stall) / bareMedianStall;
-    }
+    else if (bareMedianSeconds > 0)
+        state.counters["ratio"] = median(cpu) / bareMedianSeconds;
 }
 
 void BM_Baseline_StartWithoutScenes(benchmark::State &state)

@@ -240,8 +240,9 @@ TEST(AppShell, AHeldLibraryLockLosesNoCycledLayout)
             const int before = cycled();
             ASSERT_TRUE(focusLogo());
             x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+l")});
-            if (!RunningProgram::waitUntil([&] { return cycled() > before; }, 5s))
+            if (!RunningProgram::waitUntil([&] { return cycled() > before; }, 5s)) {
                 ASSERT_LT(before, 1) << "a key after the first went missing\n" << RunningProgram::log(home).toStdString();
+            }
         }
     };
     // The layout the file binds to the one display, as the program's next start reads it.

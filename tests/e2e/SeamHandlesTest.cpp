@@ -323,12 +323,12 @@ TEST_F(SeamHandles, GiveWayToAWindowAcrossTheSeamStopAtTheNeighboursLimitAndGoWi
 TEST_F(SeamHandles, PushedAgainstTheDisplaysEdgeSnapNoWindowWithOrWithoutTheSnapKey)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_FALSE(Platform::panels().isCompositorRunning());
+    ASSERT_FALSE(platform->panels().isCompositorRunning());
     const XSession::Client a = logo(), b = logo();
     ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));
     ASSERT_NO_FATAL_FAILURE(place(b, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
     // The window right of the seam is the active one, and moves with the seam.
-    ASSERT_EQ(Platform::windows().activeWindow(), WindowRef(b.window));
+    ASSERT_EQ(platform->windows().activeWindow(), WindowRef(b.window));
     ASSERT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)})) << RunningProgram::log(home).toStdString();
 
     // Past its limit the seam stops where the left zone keeps 0.05 of the display.
@@ -382,7 +382,7 @@ TEST_F(SeamHandles, PushedAgainstTheDisplaysEdgeSnapNoWindowWithOrWithoutTheSnap
             << logSince().toStdString();
         for (const char *snap : {"Window drag detected", "Edge-snap to", "Snap to zone", "Snap to multi-zone"})
             EXPECT_FALSE(logSince().contains(QLatin1String(snap))) << snap << "\n" << logSince().toStdString();
-        EXPECT_EQ(Platform::windows().activeWindow(), WindowRef(b.window));
+        EXPECT_EQ(platform->windows().activeWindow(), WindowRef(b.window));
     }
 }
 

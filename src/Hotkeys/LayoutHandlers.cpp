@@ -12,6 +12,7 @@
 #include "Window/WindowOccupancy.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 
@@ -134,8 +135,11 @@ void cycleWindowsInZone(const ActionRun &run)
             ctx->screen, SpaceManager::windowIDsOnActiveSpace(services.windows, services.desktops));
     if (occupants.size() < 2)
         return;
-    std::stable_sort(occupants.begin(), occupants.end(), [](const auto &a, const auto &b) {
-        if (const int byName = compareTexts(a.appName, b.appName))
+    QHash<std::int32_t, QString> names;
+    for (const RunningApplication &app : Applications::running(services.windows, services.appIds))
+        names.insert(app.pid, app.name);
+    std::stable_sort(occupants.begin(), occupants.end(), [&names](const auto &a, const auto &b) {
+        if (const int byName = compareTexts(names.value(a.pid), names.value(b.pid)))
             return byName < 0;
         if (const int byTitle = compareTexts(a.title.value_or(QString()), b.title.value_or(QString())))
             return byTitle < 0;
@@ -196,7 +200,7 @@ int gatherOffScreenWindows(const ActionRun::Services &services, const Screen &on
     int moved = 0;
     // The windows of all applications in one read, not one read (and one wait) per application.
     QList<WindowRef> windows;
-    for (const RunningApplication &app : Applications::running(services.windows)) {
+    for (const RunningApplication &app : Applications::processes(services.windows)) {
         if (app.isRegular && app.pid >= 1 && app.pid != ownPID)
             windows.append(app.windows);
     }

@@ -11,15 +11,16 @@
 #include <algorithm>
 
 WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-    WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, LayoutHUD *layoutHUD,
-    SnapFeedback *snapFeedback, QObject *parent)
+    WindowSystem &windows, Applications::Resolver appIds, const DesktopSystem &desktops, Scheduler &scheduler,
+    LayoutHUD *layoutHUD, SnapFeedback *snapFeedback, QObject *parent)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_snapFeedback(snapFeedback)
     , m_mover(windows, scheduler)
     , m_model(layoutStore, displayManager, preferences)
     , m_services{
-          layoutStore, displayManager, preferences, windows, desktops, m_mover, m_model, m_restorePoints, layoutHUD}
+          layoutStore, displayManager, preferences, windows, std::move(appIds), desktops, m_mover, m_model,
+          m_restorePoints, layoutHUD}
 {
     connect(&windows, &WindowSystem::windowDestroyed, this, &WindowActions::forget);
 }

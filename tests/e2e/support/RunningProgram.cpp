@@ -1,5 +1,6 @@
 #include "support/RunningProgram.h"
 
+#include "support/TestMessages.h"
 #include "support/WaitReport.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ QStringList environment(const XSession &x, const QTemporaryDir &home)
         const QString key = entry.section(QLatin1Char('='), 0, 0);
         if (key == QLatin1String("HOME") || key.startsWith(QLatin1String("XDG_"))
             || key == QLatin1String("QT_QPA_PLATFORM") || key == QLatin1String("DBUS_SESSION_BUS_ADDRESS")
-            || key == QLatin1String("QT_LOGGING_RULES"))
+            || key == QLatin1String("QT_LOGGING_RULES") || key == QLatin1String("QT_MESSAGE_PATTERN"))
             continue;
         env << entry;
     }
@@ -52,7 +53,9 @@ QStringList environment(const XSession &x, const QTemporaryDir &home)
     env << QStringLiteral("HOME=") + home.path() << QStringLiteral("XDG_RUNTIME_DIR=") + home.filePath("run")
         << QStringLiteral("QT_QPA_PLATFORM=xcb")
         << QStringLiteral("QT_LOGGING_RULES=com.orvaneapp.paneloom.app.debug=true;"
-                          "com.orvaneapp.paneloom.drag.debug=true;com.orvaneapp.paneloom.resize.debug=true");
+                          "com.orvaneapp.paneloom.drag.debug=true;com.orvaneapp.paneloom.resize.debug=true")
+        // Warnings and criticals marked, so the test that started the program fails on one.
+        << QStringLiteral("QT_MESSAGE_PATTERN=") + TestMessages::pattern();
     return env;
 }
 
@@ -72,7 +75,10 @@ std::unique_ptr<ChildProcess> start(
             options.environment << entry;
     }
     options.logFile = home.filePath(QStringLiteral("paneloom.log"));
-    return ChildProcess::start({bundledExecutable()}, options, error);
+    std::unique_ptr<ChildProcess> program = ChildProcess::start({bundledExecutable()}, options, error);
+    if (program)
+        TestMessages::watchProgramLog(options.logFile);
+    return program;
 }
 
 QString log(const QTemporaryDir &home)

@@ -92,7 +92,7 @@ TEST(ShellOverlays, FocusModeTogglesDimmingPanelsAndRecoloursThem)
     EXPECT_EQ(existing<FocusDimPanel>(), 0) << "faded out and gone";
 }
 
-TEST(ShellOverlays, FocusModeTurnedOnWhereItCannotDimAsksForTheUserToBeTold)
+TEST(ShellOverlays, FocusModeAskedForWhereItCannotDimStaysOffAndTellsWhy)
 {
     Overlays o;
     int told = 0;
@@ -102,12 +102,30 @@ TEST(ShellOverlays, FocusModeTurnedOnWhereItCannotDimAsksForTheUserToBeTold)
     o.overlays->toggleFocusMode();
     EXPECT_EQ(told, 0);
 
+    // Left on when the compositor goes, it is turned off without a word.
+    o.overlays->toggleFocusMode();
     o.s.sim.panels().setCompositorRunning(false);
     EXPECT_FALSE(o.overlays->canFocusModeDim());
     o.overlays->toggleFocusMode();
-    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(o.overlays->isFocusModeOn());
+    EXPECT_EQ(told, 0);
+
+    // Asked for where it cannot dim, it only tells why, each time, and stays off: a compositor
+    // that starts later dims nothing by itself.
+    QList<bool> heard;
+    QObject::connect(o.overlays.get(), &ShellOverlays::focusModeToggled, o.overlays.get(), [&](bool on) { heard << on; });
     o.overlays->toggleFocusMode();
-    EXPECT_EQ(told, 1) << "turning it off needs no word";
+    o.overlays->toggleFocusMode();
+    EXPECT_EQ(told, 2);
+    EXPECT_FALSE(o.overlays->isFocusModeOn());
+    EXPECT_TRUE(heard.isEmpty());
+    o.s.sim.panels().setCompositorRunning(true);
+    o.s.scheduler.advance(1s);
+    EXPECT_EQ(existing<FocusDimPanel>(), 0);
+    o.overlays->toggleFocusMode();
+    EXPECT_TRUE(o.overlays->isFocusModeOn());
+    EXPECT_EQ(heard, QList<bool>{true});
+    EXPECT_EQ(shown<FocusDimPanel>().size(), 1);
 }
 
 TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
@@ -115,7 +133,8 @@ TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
     Overlays o;
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
     SnapFeedback feedback;
-    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.sim.desktops(), o.s.scheduler, nullptr, &feedback);
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), {}, o.s.sim.desktops(), o.s.scheduler, nullptr,
+        &feedback);
     QObject::connect(o.overlays.get(), &ShellOverlays::snapRequested, &actions, &WindowActions::snap);
     QList<std::pair<QRectF, QRectF>> ghosts;
     QObject::connect(&feedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
@@ -153,7 +172,7 @@ TEST(ShellOverlays, TheSnapGridOpensUnderTheTrayIconAndClosesAfterAPick)
 {
     Overlays o;
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
-    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.sim.desktops(), o.s.scheduler);
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), {}, o.s.sim.desktops(), o.s.scheduler);
     QObject::connect(o.overlays.get(), &ShellOverlays::snapRequested, &actions, &WindowActions::snap);
     // Near the right end of the (offscreen) screen's top.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

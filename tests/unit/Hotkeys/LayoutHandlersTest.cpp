@@ -85,7 +85,8 @@ TEST_F(LayoutActions, SwitchBindsTheLayoutUnlessItWasDeleted)
 
 TEST_F(LayoutActions, WithoutAHUDLayoutsStillChange)
 {
-    actions = std::make_unique<WindowActions>(*store, *displays, preferences, sim.windows(), sim.desktops(), scheduler, nullptr);
+    actions = std::make_unique<WindowActions>(
+        *store, *displays, preferences, sim.windows(), Applications::Resolver(), sim.desktops(), scheduler, nullptr);
     addWindow(QRectF(100, 100, 800, 600));
     press(HotkeyAction::cycleLayout());
     press(HotkeyAction::switchToLayout(c.id));
@@ -248,6 +249,25 @@ TEST_F(CycleInZone, GoesByApplicationNameThenTitleAndWraps)
     press(HotkeyAction::cycleWindowsInZone(Direction::left));
     EXPECT_EQ(focused(), betaB);
     EXPECT_TRUE(sim.frameRequests().isEmpty()) << "nothing is moved";
+}
+
+TEST_F(CycleInZone, GoesByTheNamesTheActionsAreGiven)
+{
+    // Named by its WM_CLASS class, Gamma comes after both Beta windows; named "Ax", before them.
+    appIds = [](const WindowInfo &w) {
+        return Applications::Identity{
+            w.wmClassClass, w.wmClassClass == QLatin1String("Gamma") ? QStringLiteral("Ax") : w.wmClassClass};
+    };
+    startWith();
+    const WindowRef gamma = sim.addWindow({.pid = 103,
+        .appId = QStringLiteral("Gamma"),
+        .title = QStringLiteral("c"),
+        .frame = QRectF(100, 100, 600, 600)});
+    sim.activate(alpha);
+    press(HotkeyAction::cycleWindowsInZone(Direction::right));
+    EXPECT_EQ(focused(), gamma);
+    press(HotkeyAction::cycleWindowsInZone(Direction::right));
+    EXPECT_EQ(focused(), betaA);
 }
 
 TEST_F(CycleInZone, AFocusedWindowOutsideTheOccupantsGoesToTheFirstOrTheLast)

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QToolButton>
 
 #include <memory>
@@ -22,7 +23,18 @@ void lookInFallbackTheme()
 {
     if (QIcon::fallbackThemeName() == fallbackTheme)
         return;
+    // The desktop's folders of icon themes, also where the platform names none of its own.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &dir : QStandardPaths::locateAll(
+             QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
+        if (!paths.contains(dir))
+            paths << dir;
+    }
+    QIcon::setThemeSearchPaths(paths);
     QIcon::setFallbackThemeName(fallbackTheme);
+    // Without a desktop that names a theme no theme is looked in at all, the fallback neither.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(fallbackTheme);
     if (!QIcon::hasThemeIcon(QStringLiteral("folder-symbolic"))) {
         Log::app().notice(QStringLiteral("File panel: the icon themes \"%1\" and \"%2\" have no folder picture; "
                                           "the panel shows its pictures without icons")
@@ -46,9 +58,18 @@ private:
 } // namespace
 
 FilePanelIcons::FilePanelIcons(const QPalette &palette)
-    : m_folder(DS::accent(palette))
-    , m_item(DS::secondary(palette))
-{ }
+{
+    const QColor folder = DS::accent(palette);
+    const QColor item = DS::secondary(palette);
+    m_computer = tinted(QStringLiteral("computer"), item);
+    m_desktop = tinted(QStringLiteral("user-desktop"), folder);
+    m_trash = tinted(QStringLiteral("user-trash"), item);
+    m_network = tinted(QStringLiteral("network-workgroup"), item);
+    m_drive = tinted(QStringLiteral("drive-harddisk"), item);
+    m_folderIcon = tinted(QStringLiteral("folder"), folder);
+    m_home = tinted(QStringLiteral("user-home"), folder);
+    m_file = tinted(QStringLiteral("text-x-generic"), item);
+}
 
 QIcon FilePanelIcons::tinted(const QString &name, const QColor &color)
 {
@@ -74,33 +95,30 @@ QIcon FilePanelIcons::icon(IconType type) const
 {
     switch (type) {
     case Computer:
-        return tinted(QStringLiteral("computer"), m_item);
+        return m_computer;
     case Desktop:
-        return tinted(QStringLiteral("user-desktop"), m_folder);
+        return m_desktop;
     case Trashcan:
-        return tinted(QStringLiteral("user-trash"), m_item);
+        return m_trash;
     case Network:
-        return tinted(QStringLiteral("network-workgroup"), m_item);
+        return m_network;
     case Drive:
-        return tinted(QStringLiteral("drive-harddisk"), m_item);
+        return m_drive;
     case Folder:
-        return tinted(QStringLiteral("folder"), m_folder);
+        return m_folderIcon;
     case File:
         break;
     }
-    return tinted(QStringLiteral("text-x-generic"), m_item);
+    return m_file;
 }
 
 QIcon FilePanelIcons::icon(const QFileInfo &info) const
 {
     if (info.isRoot())
-        return icon(Computer);
-    if (info.isDir()) {
-        if (info.absoluteFilePath() == QDir::homePath())
-            return tinted(QStringLiteral("user-home"), m_folder);
-        return icon(Folder);
-    }
-    return icon(File);
+        return m_computer;
+    if (info.isDir())
+        return info.absoluteFilePath() == QDir::homePath() ? m_home : m_folderIcon;
+    return m_file;
 }
 
 void FilePanelIcons::dress(QFileDialog *panel)

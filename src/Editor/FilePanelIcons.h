@@ -26,6 +26,14 @@ public:
     static void dress(QFileDialog *panel);
 
 private:
-    QColor m_folder;
-    QColor m_item;
+    // Made here, on the main thread: the file model asks for pictures from its own thread, where
+    // no picture may be drawn.
+    QIcon m_computer;
+    QIcon m_desktop;
+    QIcon m_trash;
+    QIcon m_network;
+    QIcon m_drive;
+    QIcon m_folderIcon;
+    QIcon m_home;
+    QIcon m_file;
 };

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int frameRadius = 8;
 // Room for the cursor after the last letter, and for a name still to be typed.
-constexpr int cursorRoom = 4;
+constexpr int cursorRoom = 8;
 constexpr int emptyWidth = 120;
 
 } // namespace
@@ -80,6 +80,9 @@ void LayoutTitleField::paintEvent(QPaintEvent *event)
             option.lineWidth = 1;
             option.midLineWidth = 0;
             option.features = QStyleOptionFrame::None;
+            // Our own ground is clear so the title sits on the header; the field's is not.
+            if (parentWidget())
+                option.palette.setColor(QPalette::Base, parentWidget()->palette().color(QPalette::Base));
             style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
         } else {
             painter.setRenderHint(QPainter::Antialiasing);

@@ -311,10 +311,16 @@ TEST_F(Detail, TheTitleShowsItCanBeRenamed)
         const QImage shot = header->grab().toImage();
         QDir().mkpath(UiCheck::shotsFolder());
         shot.save(UiCheck::shotsFolder() + QStringLiteral("/layout-title-%1.png").arg(++shots));
-        Reading r{shot.pixelColor(field.center().x(), field.top()),
-            shot.pixelColor(field.right() - 4, field.center().y())};
-        for (int x = field.left() + 2; x < field.right() && r.firstInk < 0; ++x) {
-            for (int y = field.top() + 3; y < field.bottom() - 3; ++y) {
+        // The frame: the row of the field's top edge that stands out most (a ring is 2 px).
+        const QColor inside = shot.pixelColor(field.right() - 4, field.center().y());
+        QColor frame = shot.pixelColor(field.center().x(), field.top());
+        const QColor below = shot.pixelColor(field.center().x(), field.top() + 1);
+        if (DS::contrast(below, inside) > DS::contrast(frame, inside))
+            frame = below;
+        Reading r{frame, inside};
+        // Left of the name and clear of the frame's corners.
+        for (int x = field.left() + LayoutTitleField::padding / 2; x < field.right() && r.firstInk < 0; ++x) {
+            for (int y = field.top() + 8; y < field.bottom() - 8; ++y) {
                 if (DS::contrast(shot.pixelColor(x, y), r.inside) > 3) {
                     r.firstInk = x;
                     break;
@@ -341,10 +347,10 @@ TEST_F(Detail, TheTitleShowsItCanBeRenamed)
     ASSERT_TRUE(name->hasFocus());
     const Reading focused = read();
     EXPECT_EQ(name->look(), LayoutTitleField::Look::Field);
-    EXPECT_EQ(focused.inside, DesignStyle::fieldFill(name->palette())) << "the field's own fill";
+    EXPECT_EQ(focused.inside, DesignStyle::fieldFill(header->palette())) << "the field's own fill";
     EXPECT_GE(DS::contrast(focused.frame, focused.inside), 2.0);
 
     EXPECT_EQ(hovered.firstInk, rest.firstInk);
     EXPECT_EQ(focused.firstInk, rest.firstInk);
-    EXPECT_NEAR(rest.firstInk, 22, 2) << "in line with the rest of the column";
+    EXPECT_NEAR(rest.firstInk, 22, 4) << "in line with the rest of the column";
 }

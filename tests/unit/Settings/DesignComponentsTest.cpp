@@ -71,7 +71,7 @@ TEST(DesignSystem, FontTokens)
         {"monoSmall", DS::monoSmall(), 11, QFont::DemiBold},
         {"headline", DS::headline(), 13, QFont::DemiBold},
         {"title2", DS::title2(), 17, QFont::Bold},
-        {"caption2", DS::caption2(), 10, QFont::Normal},
+        {"caption2", DS::caption2(), 11, QFont::Normal},
     };
     for (const Case &c : cases) {
         // Pixels, not points: a point size would grow with the screen's dots per inch.

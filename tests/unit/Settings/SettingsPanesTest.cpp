@@ -5,6 +5,7 @@
 #include "Settings/AppearancePane.h"
 #include "Settings/DSAnimation.h"
 #include "Settings/DSCard.h"
+#include "Settings/DSLabel.h"
 #include "Settings/DSSectionHeader.h"
 #include "Settings/DSPill.h"
 #include "Settings/DSSegmented.h"

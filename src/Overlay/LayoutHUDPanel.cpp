@@ -1,6 +1,7 @@
 #include "Overlay/LayoutHUDPanel.h"
 
 #include "Overlay/LayoutHUDView.h"
+#include "Overlay/PixelShape.h"
 #include "Settings/DSShadow.h"
 #include "Settings/DesignSystem.h"
 
@@ -41,8 +42,7 @@ void LayoutHUDPanel::place(const QRect &displayFrame)
 
 QRegion LayoutHUDPanel::opaqueShape() const
 {
-    const QPainterPath card = DS::Shape::rounded(cardRadius).path(QRectF(m_card->geometry()));
-    return QRegion(card.toFillPolygon().toPolygon());
+    return PixelShape::rounded(m_card->geometry());
 }
 
 void LayoutHUDPanel::paintEvent(QPaintEvent *)

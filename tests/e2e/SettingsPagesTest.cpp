@@ -70,11 +70,11 @@ protected:
         return texts;
     }
 
-    // The title of the workspace row that shows the "active" marker.
+    // The title of the workspace row that shows the "Active" marker.
     static QString activeRow(QWidget *page)
     {
         for (const QWidget *marker : page->findChildren<QWidget *>()) {
-            if (marker->accessibleName() != QStringLiteral("active") || !marker->isVisibleTo(page))
+            if (marker->accessibleName() != QStringLiteral("Active") || !marker->isVisibleTo(page))
                 continue;
             for (const QLabel *label : marker->parentWidget()->findChildren<QLabel *>()) {
                 if (label->text().startsWith(QLatin1String("Workspace ")))

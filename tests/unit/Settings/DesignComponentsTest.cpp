@@ -3,6 +3,10 @@
 #include "Settings/DSCard.h"
 #include "Settings/DSMessage.h"
 #include "Settings/DSNameSheet.h"
+#include "Settings/DSLabel.h"
+#include "Settings/DSSheetCard.h"
+#include "Settings/DesignSystem.h"
+#include "Settings/SceneSheets.h"
 #include "Settings/DesignStyle.h"
 #include "Settings/DSToggle.h"
 #include "Settings/DesignComponents.h"
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -536,6 +541,58 @@ TEST(DSNameSheet, TheFieldStartsSelectedReturnTakesTheNameAndABlankNameIsRefused
             EXPECT_FALSE(sheet.isVisible());
             EXPECT_EQ(sheet.result(), QDialog::Accepted);
             EXPECT_EQ(sheet.name(), QStringLiteral("Evening"));
+        }
+    }
+}
+
+// Alerts, messages and the sheets that ask for a name share one template: the card with the mark
+// at the same place, the heading in the same type, the same width, the sheet's field inside the
+// card under the words, and the buttons under the card at the right.
+TEST(DSSheetCard, EverySheetAndAlertIsTheSameCard)
+{
+    const UiCheck::AppStyle style;
+    std::vector<std::unique_ptr<QDialog>> sheets;
+    sheets.emplace_back(new DSMessage(QStringLiteral("Delete Scene?"), QStringLiteral("Delete Scene?"),
+        QStringLiteral("\"Evening\" will be permanently removed."),
+        {{QStringLiteral("Delete"), DSMessage::Role::Destructive}, {QStringLiteral("Cancel"), DSMessage::Role::Cancel}}));
+    sheets.emplace_back(SceneNameSheet::capture(nullptr, [](const QString &) {}));
+    sheets.emplace_back(SceneNameSheet::rename(nullptr, QStringLiteral("Evening"), [](const QString &) {}));
+    sheets.emplace_back(new DSNameSheet(nullptr,
+        {QStringLiteral("Rename Profile"), QString(), QStringLiteral("Name"), QStringLiteral("Rename")},
+        QStringLiteral("Desk"), DSNameSheet::Blank::Allowed));
+    std::optional<QRect> firstMark;
+    for (const std::unique_ptr<QDialog> &sheet : sheets) {
+        const std::string name = sheet->windowTitle().toStdString();
+        SCOPED_TRACE(name);
+        const UiCheck::Shots shots = UiCheck::screenshot(sheet.get(), sheet->size(),
+            QStringLiteral("sheet-") + sheet->windowTitle().toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QList<DSSheetCard *> cards = sheet->findChildren<DSSheetCard *>();
+        ASSERT_EQ(cards.size(), 1);
+        DSSheetCard *card = cards.first();
+        EXPECT_EQ(sheet->width(), DSSheetCard::sheetWidth);
+        auto *mark = card->findChild<DSBrandMark *>();
+        ASSERT_NE(mark, nullptr);
+        const QRect markPlace(mark->mapTo(sheet.get(), QPoint(0, 0)), mark->size());
+        if (!firstMark)
+            firstMark = markPlace;
+        EXPECT_EQ(markPlace, *firstMark);
+        EXPECT_EQ(card->headingLabel()->font(), DS::title2());
+        EXPECT_EQ(card->headingLabel()->text(), sheet->windowTitle());
+        if (auto *field = sheet->findChild<QLineEdit *>()) {
+            EXPECT_TRUE(card->isAncestorOf(field)) << "the field is part of the card";
+            EXPECT_GE(field->mapTo(sheet.get(), QPoint(0, 0)).x(), markPlace.right()) << "beside the mark, under the words";
+        }
+        const QList<QPushButton *> buttons = sheet->findChildren<QPushButton *>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (QPushButton *button : buttons) {
+            EXPECT_FALSE(card->isAncestorOf(button)) << button->text().toStdString();
+            EXPECT_GE(button->width(), DSSheetCard::buttonMinimumWidth) << button->text().toStdString();
+            EXPECT_GT(button->mapTo(sheet.get(), QPoint(0, 0)).y(), card->geometry().bottom());
+        }
+        EXPECT_TRUE(UiCheck::allFaults(sheet.get()).isEmpty()) << UiCheck::allFaults(sheet.get()).join(u'\n').toStdString();
+        for (const auto &[look, shot] : {std::pair{"light", shots.light}, std::pair{"dark", shots.dark}}) {
+            const QStringList faults = UiCheck::lowContrastTexts(sheet.get(), shot);
+            EXPECT_TRUE(faults.isEmpty()) << look << ":\n" << faults.join(u'\n').toStdString();
         }
     }
 }

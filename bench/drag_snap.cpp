@@ -154,7 +154,8 @@ struct DragBench
         preferences.setScreenMargin(0);
         preferences.setSnapModifier(SnapModifier::shift);
         preferences.setDragToEdgeEnabled(true);
-        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, *backend.windows, *backend.desktops, scheduler);
+        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, *backend.windows, backend.appIds,
+            *backend.desktops, scheduler);
         overlay = std::make_unique<ZoneOverlayController>(*store, *displays, preferences, motion, scheduler,
             [](const Screen &) { return std::make_unique<QuietSurface>(); });
         monitor = std::make_unique<DragMonitor>(

@@ -4,6 +4,7 @@
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "support/ChildProcess.h"
 #include "support/RunningProgram.h"
+#include "support/TestMessages.h"
 #include "support/XSession.h"
 
 #include <QCoreApplication>
@@ -189,6 +190,8 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
 // and a change made while it is held again reaches it as the program quits.
 TEST(AppShell, AHeldLibraryLockLosesNoCycledLayout)
 {
+    // The test holds the library's lock past the program's wait on purpose.
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("was not taken"));
     ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
     XSession x;
     ASSERT_TRUE(x.start()) << x.errorString().toStdString();

@@ -2,6 +2,7 @@
 // placed by the program's own hot keys into "Three Columns" (the first default layout), the
 // pointer driven with XTest. Handles, frames and the cursor are read back with the X tools and a
 // plain connection of the test's own.
+#include "Platform/X11/X11FloatingPanels.h"
 #include "Window/WindowMover.h"
 #include "support/DescribeRect.h"
 #include "support/PlatformSession.h"

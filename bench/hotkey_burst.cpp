@@ -56,7 +56,7 @@ struct Desktop
         sim.addScreen(QRectF(0, 0, 1920, 1080));
         store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
         displays = std::make_unique<DisplayManager>(sim.displays());
-        actions = std::make_unique<WindowActions>(*store, *displays, preferences, sim.windows(), sim.desktops(), scheduler);
+        actions = std::make_unique<WindowActions>(*store, *displays, preferences, sim.windows(), {}, sim.desktops(), scheduler);
         const Layout columns{QUuid::createUuid(), QStringLiteral("Columns"), LayoutTemplates::columns(2), false};
         store->setLayouts({columns});
         store->bind(*displays->screens().at(0).displayUUID, columns.id);

@@ -77,7 +77,7 @@ void BM_HotkeyToFrame(benchmark::State &state)
     DisplayManager displays(platform.displays());
     UserDefaults defaults{QString()};
     Preferences preferences(defaults, [](bool) {});
-    WindowActions actions(store, displays, preferences, platform.windows(), platform.desktops(), scheduler);
+    WindowActions actions(store, displays, preferences, platform.windows(), {}, platform.desktops(), scheduler);
     HotkeyBindings bindings(defaults);
     X11HotkeyBackend backend(x.display().toLocal8Bit());
     HotkeyManager manager(bindings, backend, scheduler);

@@ -143,9 +143,9 @@ int main(int argc, char **argv)
     DisplayManager displays(x11.displays());
     UserDefaults defaults{QString()};
     Preferences preferences(defaults, [](bool) {});
-    WindowActions actions(layouts, displays, preferences, x11.windows(), x11.desktops(), scheduler);
-    WindowSessionManager scenes(sessions, displays, x11.windows(), scheduler);
-    AppRuleEngine engine(layouts, displays, preferences, x11.windows(), x11.desktops(), scheduler);
+    WindowActions actions(layouts, displays, preferences, x11.windows(), {}, x11.desktops(), scheduler);
+    WindowSessionManager scenes(sessions, displays, x11.windows(), {}, scheduler);
+    AppRuleEngine engine(layouts, displays, preferences, x11.windows(), {}, x11.desktops(), scheduler);
     program = Program{&scheduler, &displays, &actions, &scenes, &sessions, {}};
 
     // The library's own default reporter does not survive a second run in one process.

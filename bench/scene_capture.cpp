@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     SessionStore store(dir.filePath(QStringLiteral("sessions.json")));
     DisplayManager displays(x11.displays());
-    WindowSessionManager sceneManager(store, displays, x11.windows(), scheduler);
+    WindowSessionManager sceneManager(store, displays, x11.windows(), {}, scheduler);
     session = &x;
     manager = &sceneManager;
     sessions = &store;

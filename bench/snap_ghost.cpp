@@ -138,7 +138,7 @@ void BM_SnapGhostCost(benchmark::State &state)
     UserDefaults defaults{QString()};
     Preferences preferences(defaults, [](bool) {});
     SnapFeedback feedback;
-    WindowActions actions(store, displays, preferences, platform.windows(), platform.desktops(), scheduler, nullptr, &feedback);
+    WindowActions actions(store, displays, preferences, platform.windows(), {}, platform.desktops(), scheduler, nullptr, &feedback);
     HotkeyBindings bindings(defaults);
     X11HotkeyBackend backend(x.display().toLocal8Bit());
     HotkeyManager manager(bindings, backend, scheduler);

@@ -129,7 +129,7 @@ WindowHost::Contents AppAssembly::windowContents()
                     QStringLiteral("No overlay to preview layout %1 on display %2")
                         .arg(layout.id.toString(QUuid::WithoutBraces), screen.displayUUID.value_or(screen.name)));
             },
-            m_env.desktop.keyboardLayout});
+            m_env.desktop.keyboardLayout, m_env.desktop.appIds});
     };
     return contents;
 }
@@ -205,8 +205,8 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
         = std::make_unique<ZoneResizeService>(m_layoutStore, m_displayManager, m_preferences, panels,
         *m_env.desktop.windows, *m_env.desktop.desktops, *m_env.desktop.displays, scheduler);
     auto appRules = std::make_unique<AppRuleEngineService>(std::make_unique<AppRuleEngine>(
-        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, *m_env.desktop.desktops, scheduler,
-        ownAppId()));
+        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, m_env.desktop.appIds,
+        *m_env.desktop.desktops, scheduler, ownAppId()));
     m_appRuleEngine = &appRules->controller();
     auto drag
         = std::make_unique<ControllerService<DragMonitor>>(std::make_unique<DragMonitor>(*m_zoneOverlay, m_preferences,
@@ -226,9 +226,8 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
             m_layoutHUD->showNotice(L10n::text("Focus mode needs a compositing manager"), *screen,
                 screen->displayUUID.value_or(screen->outputName));
     });
-    m_windowActions = std::make_unique<WindowActions>(
-        m_layoutStore, m_displayManager, m_preferences, *m_env.desktop.windows, *m_env.desktop.desktops, scheduler,
-        m_layoutHUD.get(),
+    m_windowActions = std::make_unique<WindowActions>(m_layoutStore, m_displayManager, m_preferences,
+        *m_env.desktop.windows, m_env.desktop.appIds, *m_env.desktop.desktops, scheduler, m_layoutHUD.get(),
         &m_snapFeedback);
     connect(&m_overlays, &ShellOverlays::snapRequested, m_windowActions.get(), &WindowActions::snap);
     connect(
@@ -241,7 +240,8 @@ InputMachinery AppAssembly::makeControllers(AppDelegate &delegate)
     std::unique_ptr<InputService> hotkeys = makeHotkeys(delegate);
 
     m_sessionManager = std::make_unique<WindowSessionManager>(
-        m_sessionStore, m_displayManager, *m_env.desktop.windows, scheduler, ownAppId(), AppLauncher::launch);
+        m_sessionStore, m_displayManager, *m_env.desktop.windows, m_env.desktop.appIds, scheduler, ownAppId(),
+        AppLauncher::launch);
     connect(m_sessionManager.get(), &WindowSessionManager::willLaunchApps, &delegate, &AppDelegate::sceneLaunchesApps);
     connect(&m_commands, &ShellCommands::sceneCaptureRequested, m_sessionManager.get(), &WindowSessionManager::capture);
     connect(&m_commands, &ShellCommands::sceneRestoreRequested, m_sessionManager.get(), &WindowSessionManager::restore);

@@ -62,7 +62,7 @@ QWidget *MainView::makePage(MainSection section)
         auto *settings = new SettingsView(SettingsView::Inputs{m_inputs.preferences, m_inputs.permission,
             m_inputs.hotkeys, m_inputs.store, m_inputs.displayManager, m_inputs.sessions, m_inputs.spaceTracker,
             m_inputs.nav, m_inputs.scheduler, m_inputs.windows, m_inputs.onCaptureSession, m_inputs.onRestoreSession, {}, {},
-            m_inputs.keyboardLayout});
+            m_inputs.keyboardLayout, m_inputs.appIds});
         m_startFocus = settings->sidebar()->sectionRow(m_inputs.nav.settingsSection());
         return settings;
     }

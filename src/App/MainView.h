@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Applications.h"
 #include "Settings/MainNavigation.h"
 
 #include <QPointer>
@@ -54,6 +55,8 @@ public:
         PreviewLayout onPreviewLayout;
         // Names the keys of the chords shown; none: only the keys with fixed names read.
         const KeyboardLayout *keyboardLayout = nullptr;
+        // Names the running applications the app rules offer; empty: by their WM_CLASS class.
+        Applications::Resolver appIds = {};
     };
 
     explicit MainView(Inputs inputs, QWidget *parent = nullptr);

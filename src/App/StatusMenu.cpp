@@ -109,7 +109,11 @@ QList<MenuEntry> layoutSubmenu(const LayoutStore &layouts, const QString &displa
     }
     if (!layouts.layouts().isEmpty())
         menu << MenuEntry::line();
-    MenuEntry unbind = MenuEntry::item(L10n::text("Default (no binding)"), StatusCommand::Unbind, displayUUID);
+    // Unbound, a display shows the first layout: the item names it, as the snap palette does.
+    const QString fallback = layouts.layouts().isEmpty()
+        ? L10n::text("Default (no binding)")
+        : L10n::text("Default — %1").arg(layouts.layouts().first().name);
+    MenuEntry unbind = MenuEntry::item(fallback, StatusCommand::Unbind, displayUUID);
     unbind.checked = !bound;
     menu << unbind;
     menu << MenuEntry::line();

@@ -43,13 +43,14 @@ Screen current(const DisplayManager *displays, const Screen &screen)
 } // namespace
 
 AppRuleEngine::AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-    WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, std::optional<QString> ownAppId,
-    QObject *parent)
+    WindowSystem &windows, Applications::Resolver appIds, const DesktopSystem &desktops, Scheduler &scheduler,
+    std::optional<QString> ownAppId, QObject *parent)
     : QObject(parent)
     , m_layoutStore(layoutStore)
     , m_displayManager(displayManager)
     , m_preferences(preferences)
     , m_windows(windows)
+    , m_appIds(std::move(appIds))
     , m_desktops(desktops)
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
@@ -107,7 +108,7 @@ void AppRuleEngine::start()
     m_started = true;
     // The watcher's handler of managed-window changes must run before windowsChanged(), so that a
     // launch is accounted for before the windows of the same change are looked at.
-    m_applicationWatcher = std::make_unique<ApplicationWatcher>(m_windows);
+    m_applicationWatcher = std::make_unique<ApplicationWatcher>(m_windows, m_appIds);
     m_connections << connect(m_applicationWatcher.get(), &ApplicationWatcher::applicationLaunched, this,
         [this](const RunningApplication &app) { installWatch(app); });
     // Whether an application is watched depends on it being regular, which an application whose
@@ -119,7 +120,7 @@ void AppRuleEngine::start()
     m_connections << connect(
         &m_windows, &WindowSystem::windowCreated, this, [this](WindowRef window) { m_created.append(window); });
     m_connections << connect(&m_windows, &WindowSystem::managedWindowsChanged, this, &AppRuleEngine::windowsChanged);
-    for (const RunningApplication &app : Applications::running(m_windows))
+    for (const RunningApplication &app : Applications::running(m_windows, m_appIds))
         installWatch(app);
 }
 
@@ -141,7 +142,7 @@ void AppRuleEngine::refreshWatches()
     if (!m_started)
         return;
     QHash<std::int32_t, RunningApplication> running;
-    for (const RunningApplication &app : Applications::running(m_windows))
+    for (const RunningApplication &app : Applications::running(m_windows, m_appIds))
         running.insert(app.pid, app);
     for (std::int32_t pid : m_watches.keys()) {
         const auto it = running.constFind(pid);
@@ -185,7 +186,7 @@ bool AppRuleEngine::shouldIgnore(WindowRef window) const
     const auto pid = AXWindow::pid(m_windows, window);
     if (!pid)
         return false;
-    const auto app = Applications::application(m_windows, *pid);
+    const auto app = Applications::application(m_windows, m_appIds, *pid);
     if (!app || app->appId.isEmpty())
         return false;
     const auto rule = m_layoutStore.rule(app->appId);
@@ -205,7 +206,7 @@ void AppRuleEngine::handleWindowCreated(WindowRef window)
     const auto pid = AXWindow::pid(m_windows, window);
     if (!pid)
         return;
-    const auto app = Applications::application(m_windows, *pid);
+    const auto app = Applications::application(m_windows, m_appIds, *pid);
     if (!app || app->appId.isEmpty())
         return;
     const auto rule = m_layoutStore.rule(app->appId);

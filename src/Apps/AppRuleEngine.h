@@ -50,7 +50,7 @@ public:
     // Follows LayoutStore::appRulesEdited and saved while the engine lives. `ownAppId` is this program's application id; this program and its
     // process are never watched.
     AppRuleEngine(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-        WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler,
+        WindowSystem &windows, Applications::Resolver appIds, const DesktopSystem &desktops, Scheduler &scheduler,
         std::optional<QString> ownAppId = std::nullopt,
         QObject *parent = nullptr);
     ~AppRuleEngine() override;
@@ -95,6 +95,7 @@ private:
     DisplayManager &m_displayManager;
     Preferences &m_preferences;
     WindowSystem &m_windows;
+    const Applications::Resolver m_appIds;
     const DesktopSystem &m_desktops;
     Scheduler &m_scheduler;
     std::optional<QString> m_ownAppId;

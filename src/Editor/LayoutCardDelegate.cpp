@@ -134,7 +134,7 @@ void LayoutCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->drawText(QRectF(content.left(), content.top(), textWidth, nameHeight()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
     painter->setFont(DS::caption());
-    painter->setPen(DS::secondary(pal));
+    painter->setPen(DS::secondary(pal, DS::caption()));
     painter->drawText(QRectF(content.left(), content.top() + nameHeight() + 2, textWidth, countHeight()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         L10n::plural("%n zone", "%n zones", layout.zones.size()));

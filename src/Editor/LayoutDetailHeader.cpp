@@ -2,6 +2,7 @@
 
 #include "Editor/HeaderIconButton.h"
 #include "Editor/LayoutEditorState.h"
+#include "Editor/LayoutTitleField.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/DesignSystem.h"
@@ -39,21 +40,19 @@ LayoutDetailHeader::LayoutDetailHeader(LayoutEditorState &state, QWidget *parent
 {
     setObjectName(QStringLiteral("layoutHeader"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(22, 16, 22, 16);
+    // The name's letters line up 22 px in, as the rest of the column; its field reaches out by
+    // its padding, so a frame around it does not move them.
+    row->setContentsMargins(22 - LayoutTitleField::padding, 12, 22, 12);
     row->setSpacing(14);
 
-    m_name = new QLineEdit(this);
+    m_name = new LayoutTitleField(this);
     m_name->setPlaceholderText(L10n::text("Name"));
     m_name->setAccessibleName(L10n::text("Name"));
-    m_name->setFrame(false);
+    m_name->setToolTip(L10n::text("Rename layout"));
     m_name->setFont(DS::systemFont(22, QFont::DemiBold));
     m_name->setMaximumWidth(360);
-    m_name->setAutoFillBackground(false);
-    QPalette namePalette = m_name->palette();
-    namePalette.setColor(QPalette::Base, Qt::transparent);
-    m_name->setPalette(namePalette);
-    row->addWidget(m_name, 1);
-    row->addStretch(0);
+    row->addWidget(m_name, 0, Qt::AlignVCenter);
+    row->addStretch(1);
 
     auto *group = new QHBoxLayout;
     group->setSpacing(8);

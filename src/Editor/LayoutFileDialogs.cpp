@@ -1,12 +1,18 @@
 #include "Editor/LayoutFileDialogs.h"
 
+#include "Editor/FilePanelIcons.h"
 #include "Editor/NameOnlyFileIcons.h"
 #include "Localization/L10n.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
+#include <QStyle>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace LayoutFileDialogs {
 namespace {
@@ -30,18 +36,44 @@ QFileDialog *makePanel(QWidget *parent, const QString &title, std::function<void
     return panel;
 }
 
+// The places list is as wide as its longest entry, up to a limit past which a name is shortened.
+void fitPlaces(QFileDialog *panel)
+{
+    auto *places = panel->findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = panel->findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (!places || !splitter || splitter->count() < 2)
+        return;
+    constexpr int widest = 260;
+    int names = 0;
+    for (int row = 0; row < places->model()->rowCount(); ++row) {
+        const QString name = places->model()->index(row, 0).data().toString();
+        names = std::max(names, places->fontMetrics().horizontalAdvance(name));
+    }
+    // The picture, the room around it and the name, the list's frame and a scroll bar's width.
+    const int chrome = places->iconSize().width() + 3 * 8 + 2 * places->frameWidth()
+        + places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places);
+    const int width = std::min(widest, names + chrome);
+    places->setTextElideMode(Qt::ElideMiddle);
+    places->setMinimumWidth(width);
+    const int total = std::max(splitter->width(), panel->width());
+    splitter->setSizes({width, std::max(0, total - width)});
+}
+
 // The toolkit's own panel, where the desktop offers none (its portal or its platform dialog): the
-// file list gives the name what room is left once size, kind and date show whole.
-void fitColumns(QFileDialog *panel)
+// desktop's pictures in the program's colours, every place named whole, and the file list gives
+// the name what room is left once size, kind and date show whole.
+void fitToolkitPanel(QFileDialog *panel)
 {
     auto *list = panel->findChild<QTreeView *>(QStringLiteral("treeView"));
     if (!list)
         return;
+    FilePanelIcons::dress(panel);
     QHeaderView *header = list->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     panel->resize(panel->size().expandedTo(QSize(720, 460)));
+    fitPlaces(panel);
 }
 
 } // namespace
@@ -52,7 +84,7 @@ QFileDialog *openImportPanel(QWidget *parent, std::function<void(const QString &
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->open();
-    fitColumns(panel);
+    fitToolkitPanel(panel);
     return panel;
 }
 
@@ -65,7 +97,7 @@ QFileDialog *openExportPanel(
     panel->setDefaultSuffix(QStringLiteral("json"));
     panel->selectFile(proposedName + QStringLiteral(".json"));
     panel->open();
-    fitColumns(panel);
+    fitToolkitPanel(panel);
     return panel;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Hotkeys/HotkeyAction.h"
 #include "Hotkeys/PlacementModel.h"
+#include "Platform/Applications.h"
 #include "Platform/WindowRef.h"
 
 #include <QRectF>
@@ -32,6 +33,8 @@ public:
         DisplayManager &displayManager;
         Preferences &preferences;
         WindowSystem &windows;
+        // Names the applications whose windows are cycled through.
+        Applications::Resolver appIds;
         const DesktopSystem &desktops;
         const WindowMover &mover;
         const PlacementModel &model;

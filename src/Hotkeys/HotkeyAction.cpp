@@ -121,7 +121,7 @@ constexpr KindRow kindTable[] = {
         Payload::none, Group::window, {"Make Larger"}, 1, 0, {{{0, 24, co}}}},
     {Kind::makeSmaller, "makeSmaller", DisplayHandlers::makeSmaller,
         Payload::none, Group::window, {"Make Smaller"}, 1, 0, {{{0, 27, co}}}},
-    {Kind::showSnapPalette, "showSnapPalette", nullptr, Payload::none, Group::tools, {"Snap Grid at Pointer"}, 1,
+    {Kind::showSnapPalette, "showSnapPalette", nullptr, Payload::none, Group::tools, {"Snap Focused Window"}, 1,
         byApplication | inFullScreen, {{{0, 5, co}}}},
     {Kind::toggleFocusMode, "toggleFocusMode", nullptr, Payload::none, Group::tools, {"Toggle Focus Mode"}, 1,
         byApplication | inFullScreen, {{{0, 47, co}}}},
@@ -156,7 +156,7 @@ struct GroupRow
 
 constexpr GroupRow groupTable[] = {
     {Group::moveToZone, "Move to Zone"},
-    {Group::throwToZoneOnDisplay, "Throw to Zone on Display %1"},
+    {Group::throwToZoneOnDisplay, "Move to Zone on Display %1"},
     {Group::stepThroughZones, "Step Through Zones"},
     {Group::expandWindow, "Expand Window"},
     {Group::shrinkWindow, "Shrink Window"},

@@ -72,9 +72,9 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
         return std::nullopt;
     const std::optional<QJsonObject> stored = m_defaults.dictionaryValue(key);
     if (!stored) {
-        Log::hotkey().error(QStringLiteral("Stored shortcuts under %1 are not a dictionary; using the default "
-                                           "shortcuts. The stored value was: %2")
-                                .arg(key, compact(m_defaults.value(key))));
+        Log::hotkeyActions().error(QStringLiteral("Stored shortcuts under %1 are not a dictionary; using the default "
+                                                  "shortcuts. The stored value was: %2")
+                                       .arg(key, compact(m_defaults.value(key))));
         return std::nullopt;
     }
     // The user cleared every chord.
@@ -85,7 +85,7 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
     Assignments loaded;
     for (auto it = stored->begin(); it != stored->end(); ++it) {
         const auto skip = [&](const QString &why) {
-            Log::hotkey().error(
+            Log::hotkeyActions().error(
                 QStringLiteral("Skipped the stored shortcut %1 = %2: %3").arg(it.key(), compact(it.value()), why));
         };
         const std::optional<HotkeyAction> action = HotkeyAction::from(it.key());
@@ -123,7 +123,7 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
         loaded[*action] = Hotkey(*keyCode, *modifiers);
     }
     if (loaded.empty()) {
-        Log::hotkey().error(
+        Log::hotkeyActions().error(
             QStringLiteral("None of the stored shortcuts under %1 was usable; using the default shortcuts.").arg(key));
         return std::nullopt;
     }

@@ -12,6 +12,7 @@
 #include "Window/WindowOccupancy.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 
@@ -134,8 +135,11 @@ void cycleWindowsInZone(const ActionRun &run)
             ctx->screen, SpaceManager::windowIDsOnActiveSpace(services.windows, services.desktops));
     if (occupants.size() < 2)
         return;
-    std::stable_sort(occupants.begin(), occupants.end(), [](const auto &a, const auto &b) {
-        if (const int byName = compareTexts(a.appName, b.appName))
+    QHash<std::int32_t, QString> names;
+    for (const RunningApplication &app : Applications::running(services.windows, services.appIds))
+        names.insert(app.pid, app.name);
+    std::stable_sort(occupants.begin(), occupants.end(), [&names](const auto &a, const auto &b) {
+        if (const int byName = compareTexts(names.value(a.pid), names.value(b.pid)))
             return byName < 0;
         if (const int byTitle = compareTexts(a.title.value_or(QString()), b.title.value_or(QString())))
             return byTitle < 0;
@@ -183,7 +187,7 @@ void tileWindowsIntoActiveLayout(const ActionRun::Services &services, const Scre
     // windows moving at once does not animate.
     for (qsizetype i = 0; i < windows.size(); ++i)
         services.mover.move(windows.at(i).element, services.model.zoneFrame(zones.at(i % zones.size()).rect, on));
-    Log::hotkey().info(QStringLiteral("Tiled %1 windows into %2 zones").arg(windows.size()).arg(zones.size()));
+    Log::hotkeyActions().info(QStringLiteral("Tiled %1 windows into %2 zones").arg(windows.size()).arg(zones.size()));
 }
 
 int gatherOffScreenWindows(const ActionRun::Services &services, const Screen &onto)
@@ -196,7 +200,7 @@ int gatherOffScreenWindows(const ActionRun::Services &services, const Screen &on
     int moved = 0;
     // The windows of all applications in one read, not one read (and one wait) per application.
     QList<WindowRef> windows;
-    for (const RunningApplication &app : Applications::running(services.windows)) {
+    for (const RunningApplication &app : Applications::processes(services.windows)) {
         if (app.isRegular && app.pid >= 1 && app.pid != ownPID)
             windows.append(app.windows);
     }
@@ -224,7 +228,7 @@ int gatherOffScreenWindows(const ActionRun::Services &services, const Screen &on
                 std::min(frame.height(), v.height())));
         ++moved;
     }
-    Log::hotkey().info(QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(moved));
+    Log::hotkeyActions().info(QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(moved));
     return moved;
 }
 

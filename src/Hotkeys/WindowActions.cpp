@@ -11,15 +11,16 @@
 #include <algorithm>
 
 WindowActions::WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-    WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, LayoutHUD *layoutHUD,
-    SnapFeedback *snapFeedback, QObject *parent)
+    WindowSystem &windows, Applications::Resolver appIds, const DesktopSystem &desktops, Scheduler &scheduler,
+    LayoutHUD *layoutHUD, SnapFeedback *snapFeedback, QObject *parent)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_snapFeedback(snapFeedback)
     , m_mover(windows, scheduler)
     , m_model(layoutStore, displayManager, preferences)
     , m_services{
-          layoutStore, displayManager, preferences, windows, desktops, m_mover, m_model, m_restorePoints, layoutHUD}
+          layoutStore, displayManager, preferences, windows, std::move(appIds), desktops, m_mover, m_model,
+          m_restorePoints, layoutHUD}
 {
     connect(&windows, &WindowSystem::windowDestroyed, this, &WindowActions::forget);
 }
@@ -62,7 +63,8 @@ void WindowActions::perform(const HotkeyAction &action)
         if (pending.action == action) {
             pending.pressedAgain = true;
             pending.lastPress = press;
-            Log::hotkey().debug([&] { return QStringLiteral("Hotkey %1 joins its pending run").arg(action.rawKey()); });
+            Log::hotkeyActions().debug(
+                [&] { return QStringLiteral("Hotkey %1 joins its pending run").arg(action.rawKey()); });
             return;
         }
     }
@@ -115,11 +117,11 @@ void WindowActions::performNow(const HotkeyAction &action)
 {
     const std::optional<WindowRef> window = AXWindow::focusedWindow(m_services.windows, m_services.desktops);
     if (!window) {
-        Log::hotkey().debug(
+        Log::hotkeyActions().debug(
             [&] { return QStringLiteral("Hotkey %1 ignored: no focused window").arg(action.rawKey()); });
         return;
     }
-    Log::hotkey().debug(
+    Log::hotkeyActions().debug(
         [&] { return QStringLiteral("Hotkey %1 firing on window 0x%2").arg(action.rawKey()).arg(window->id, 0, 16); });
     if (action.runsInFullScreen() || !AXWindow::isFullscreen(m_services.windows, *window)) {
         run(action, *window);

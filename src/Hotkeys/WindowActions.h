@@ -43,9 +43,10 @@ public:
 
     // The stores and services must outlive the object; `layoutHUD` may be null (no HUD is shown), as
     // may `snapFeedback` (no move is reported for the snap animation).
+    // `appIds` names the applications of the windows (the order a zone's windows are cycled in).
     WindowActions(LayoutStore &layoutStore, DisplayManager &displayManager, Preferences &preferences,
-        WindowSystem &windows, const DesktopSystem &desktops, Scheduler &scheduler, LayoutHUD *layoutHUD = nullptr,
-        SnapFeedback *snapFeedback = nullptr, QObject *parent = nullptr);
+        WindowSystem &windows, Applications::Resolver appIds, const DesktopSystem &desktops, Scheduler &scheduler,
+        LayoutHUD *layoutHUD = nullptr, SnapFeedback *snapFeedback = nullptr, QObject *parent = nullptr);
     ~WindowActions() override;
 
     // The hot-key road: runs `action` on the focused window. A window in full screen is first

@@ -90,12 +90,12 @@ void stepZone(const ActionRun &run)
     const Direction direction = run.action.direction();
     const auto ctx = run.context();
     if (!ctx) {
-        Log::hotkey().debug(QStringLiteral("stepZone: no context for window (no layout/screen)"));
+        Log::hotkeyActions().debug(QStringLiteral("stepZone: no context for window (no layout/screen)"));
         return;
     }
     const bool snapped = ctx->currentZone && run.services.model.isWindowSnapped(*ctx, *ctx->currentZone);
     const QPointF centre = ctx->normalizedFrame.normalized().center();
-    Log::hotkey().debug([&] {
+    Log::hotkeyActions().debug([&] {
         return QStringLiteral("stepZone %1: currentZone=%2 snapped=%3 frameNorm=(%4,%5) zones=%6")
             .arg(rawValue(direction),
                 ctx->currentZone ? ctx->currentZone->id.toString(QUuid::WithoutBraces).toUpper()

@@ -68,13 +68,15 @@ void Logger::write(Level level, const QString &message) const
 PANELOOM_LOGGER(app, "app")
 PANELOOM_LOGGER(drag, "drag")
 PANELOOM_LOGGER(resize, "resize")
-PANELOOM_LOGGER(hotkey, "hotkeys.actions")
+PANELOOM_LOGGER(hotkeyActions, "hotkeys.actions")
 PANELOOM_LOGGER(session, "session")
 PANELOOM_LOGGER(profile, "profile")
 PANELOOM_LOGGER(ax, "ax")
 PANELOOM_LOGGER(apprules, "apprules")
 PANELOOM_LOGGER(store, "store")
 PANELOOM_LOGGER(hotkeys, "hotkeys")
+PANELOOM_LOGGER(x11, "x11")
+PANELOOM_LOGGER(x11Events, "x11.events")
 
 #undef PANELOOM_LOGGER
 

@@ -57,7 +57,7 @@ const Logger &app();
 const Logger &drag();
 const Logger &resize();
 // The window actions the hot keys run (category "hotkeys.actions").
-const Logger &hotkey();
+const Logger &hotkeyActions();
 const Logger &session();
 const Logger &profile();
 const Logger &ax();
@@ -66,6 +66,12 @@ const Logger &store();
 // The hot keys themselves: registration, the desktop's grabs and presses, the recorder
 // (category "hotkeys").
 const Logger &hotkeys();
+// The connections to the X server: X errors, a connection that cannot be made or breaks
+// (category "x11").
+const Logger &x11();
+// Every X event the program handles, at debug level (category "x11.events"): off unless asked
+// for, as it logs every pointer motion the program follows.
+const Logger &x11Events();
 
 // The Boolean formatter: "true" or "false".
 inline QString boolean(bool value)

@@ -114,6 +114,13 @@ void FloatingPanel::preparePixels()
     store->endPaint();
 }
 
+void FloatingPanel::setPanelGeometry(const QRect &frame, std::optional<QPoint> anchor)
+{
+    const QRect placed = m_panels.onMonitor(frame, anchor.value_or(frame.center()));
+    if (geometry() != placed)
+        setGeometry(placed);
+}
+
 QRegion FloatingPanel::opaqueShape() const
 {
     return QRegion(rect());

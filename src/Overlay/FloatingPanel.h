@@ -41,6 +41,10 @@ public:
     // Hides at once; a fade under way stops.
     void dismiss();
 
+    // Places the panel at `frame` (window space), cut to the monitor it shows on: the one
+    // holding `anchor` (by default the frame's centre). Every panel gets its place here.
+    void setPanelGeometry(const QRect &frame, std::optional<QPoint> anchor = std::nullopt);
+
     // Makes and paints the native window once while hidden, so that the first real show is as
     // quick as later ones.
     void prepare();

@@ -8,7 +8,7 @@ FocusDimPanel::FocusDimPanel(
         FloatingPanels::Options{FloatingPanels::Level::Dimming, true, QStringLiteral("Focus Dim")}, parent)
     , m_view(new FocusDimView(scheduler, this))
 {
-    setGeometry(frameAX.toAlignedRect());
+    setPanelGeometry(frameAX.toAlignedRect());
     m_view->setGeometry(rect());
     m_view->setDimOpacity(dimOpacity);
     connect(this, &FloatingPanel::translucencyChanged, this, [this](bool translucent) {

@@ -1,6 +1,7 @@
 #include "Overlay/LayoutHUDPanel.h"
 
 #include "Overlay/LayoutHUDView.h"
+#include "Overlay/PixelShape.h"
 #include "Settings/DSShadow.h"
 #include "Settings/DesignSystem.h"
 
@@ -33,15 +34,15 @@ void LayoutHUDPanel::place(const QRect &displayFrame)
     const QSize card = m_card->sizeHint();
     const int x = displayFrame.x() + (displayFrame.width() - card.width()) / 2;
     const int y = displayFrame.y() + std::max(0, displayFrame.height() - card.height()) / 3;
-    setGeometry(QRect(QPoint(x, y), card).adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
-    m_card->setGeometry(QRect(QPoint(shadowMargin, shadowMargin), card));
+    const QRect cardFrame(QPoint(x, y), card);
+    setPanelGeometry(cardFrame.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
+    m_card->setGeometry(cardFrame.translated(-geometry().topLeft()));
     updateShape();
 }
 
 QRegion LayoutHUDPanel::opaqueShape() const
 {
-    const QPainterPath card = DS::Shape::rounded(cardRadius).path(QRectF(m_card->geometry()));
-    return QRegion(card.toFillPolygon().toPolygon());
+    return PixelShape::rounded(m_card->geometry());
 }
 
 void LayoutHUDPanel::paintEvent(QPaintEvent *)

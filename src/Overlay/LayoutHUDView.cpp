@@ -1,6 +1,7 @@
 #include "Overlay/LayoutHUDView.h"
 
 #include "Localization/L10n.h"
+#include "Overlay/PixelShape.h"
 #include "Settings/DesignSystem.h"
 
 #include <QEvent>
@@ -101,9 +102,13 @@ void LayoutHUDView::paintEvent(QPaintEvent *)
     const QRectF card = rect();
     const DS::Shape cardShape = DS::Shape::rounded(cardRadius);
 
-    painter.fillPath(
-        cardShape.path(card), DS::withOpacity(DS::regularMaterial(pal), m_translucent ? materialOpacity : 1.0));
-    DS::strokeBorder(painter, card, cardShape, 1.0, QColor(255, 255, 255, int(255 * 0.08)));
+    if (m_translucent) {
+        painter.fillPath(cardShape.path(card), DS::withOpacity(DS::regularMaterial(pal), materialOpacity));
+        DS::strokeBorder(painter, card, cardShape, 1.0, QColor(255, 255, 255, int(255 * 0.08)));
+    } else {
+        // Cut to shape pixel by pixel: small corners inside an edge line, no steps to see.
+        PixelShape::paint(painter, rect(), DS::regularMaterial(pal));
+    }
 
     // The map shares the zones' top-left orientation, so a zone scales straight into it.
     const QRectF map(QPointF((card.width() - mapSize.width()) / 2, verticalPadding), mapSize);

@@ -7,7 +7,8 @@
 #include <QWidget>
 
 // The layout HUD's card: a 96 × 60 map of the layout's zones above the layout's name, on a
-// rounded card. To a screen reader it is one element, "Switched to <name>". It can also carry a
+// rounded card (where no compositor runs, cut pixel by pixel: small corners inside an edge line).
+// To a screen reader it is one element, "Switched to <name>". It can also carry a
 // short notice alone, which a screen reader reads as it stands.
 class LayoutHUDView : public QWidget
 {

@@ -90,8 +90,8 @@ void SeamHandlePanel::setLook(const SeamHandle::Look &look)
 void SeamHandlePanel::setFrame(const QRect &frame)
 {
     m_frame = frame;
-    m_panel->setGeometry(frame);
-    m_area->setGeometry(frame);
+    m_panel->setPanelGeometry(frame);
+    m_area->setGeometry(m_panel->geometry());
 }
 
 void SeamHandlePanel::show()

@@ -35,8 +35,9 @@ SnapGhostPanel::SnapGhostPanel(FloatingPanels &panels, Scheduler &scheduler, con
     , m_scheduler(scheduler)
     , m_accent(accent)
 {
-    setGeometry(frame);
-    const QPointF origin = frame.topLeft();
+    // Kept on the monitor the window goes to: a window can be far larger than any monitor.
+    setPanelGeometry(frame, to.center().toPoint());
+    const QPointF origin = geometry().topLeft();
     m_spring.setStartValue(from.translated(-origin));
     m_spring.setEndValue(to.translated(-origin));
     m_spring.setDuration(int(SnapSpring::duration.count()));

@@ -155,7 +155,7 @@ void SnapPaletteController::show(const std::optional<Layout> &layout, const std:
         = origin(ScreenSpace::cocoaRect(m_displays, QRectF(m_pointer.state().position, QSizeF(0, 0))).topLeft(), size,
             screens, MainScreen::of(screens, m_windows, m_displays));
     const QRectF frameAX = ScreenSpace::cocoaRect(m_displays, QRectF(at, size));
-    panel->move(frameAX.topLeft().toPoint());
+    panel->setPanelGeometry(QRect(frameAX.topLeft().toPoint(), panel->size()));
     panel->fadeIn(motion ? fadeInDuration : quickFadeDuration);
     m_panel = panel;
     m_activeAtOpen = m_windows.activeWindow();

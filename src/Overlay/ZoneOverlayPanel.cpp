@@ -28,9 +28,7 @@ ZoneOverlayPanel::ZoneOverlayPanel(FloatingPanels &panels, Scheduler &scheduler,
 
 void ZoneOverlayPanel::setFrame(const QRectF &frame)
 {
-    const QRect rect = frame.toAlignedRect();
-    if (geometry() != rect)
-        setGeometry(rect);
+    setPanelGeometry(frame.toAlignedRect());
 }
 
 void ZoneOverlayPanel::setContent(const ZoneOverlayContent &content)

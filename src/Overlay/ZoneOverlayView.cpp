@@ -2,6 +2,7 @@
 
 #include "Localization/L10n.h"
 #include "Overlay/ZoneOverlayAccessible.h"
+#include "Overlay/PixelShape.h"
 #include "Overlay/ZoneOverlayGeometry.h"
 #include "Settings/DesignSystem.h"
 
@@ -434,7 +435,11 @@ void ZoneOverlayView::paintNumber(QPainter &p, const QRectF &r, int index, int s
     if (fits) {
         const QColor plateColor = (state & Hovered) ? DS::fillUnderWhiteText(accent())
                                                     : (m_opaque ? opaquePlate : translucentPlate);
-        p.fillPath(DS::Shape::rounded(14).path(plate), plateColor);
+        // Cut to its pixels, a wide rounded plate would show its corners as steps.
+        if (m_opaque)
+            PixelShape::paint(p, plate.toAlignedRect(), plateColor);
+        else
+            p.fillPath(DS::Shape::rounded(14).path(plate), plateColor);
         // On the solid plate the numeral's soft edges blend with the plate alone.
         p.setRenderHint(QPainter::TextAntialiasing, true);
         p.setPen(Qt::white);

@@ -21,7 +21,8 @@
 // Each tile's four looks (plain, hovered, selected, both) are drawn once into images; a hover or
 // selection change repaints only the tiles it changed. Translucent, the tiles are drawn as
 // designed; in the opaque form (no compositor) only their outlines, bands, badges and numbers on
-// solid plates are drawn, and shape() gives the panel's mask. Animations run on the scheduler and
+// solid plates with small corners inside an edge line are drawn, and shape() gives the panel's
+// mask. Animations run on the scheduler and
 // only in the translucent form.
 class ZoneOverlayView : public QWidget
 {

@@ -1,16 +1,17 @@
 #include "Platform/Applications.h"
 
-#include "Platform/Platform.h"
 #include "Platform/WindowSystem.h"
 
 #include <QHash>
 
+#include <utility>
+
 namespace Applications {
 
-Identity identity(const WindowInfo &window)
+Identity identity(const WindowInfo &window, const Resolver &appIds)
 {
-    if (const Resolver &resolver = Platform::current().appIds)
-        return resolver(window);
+    if (appIds)
+        return appIds(window);
     return {window.wmClassClass, window.wmClassClass};
 }
 
@@ -24,8 +25,9 @@ bool isRegularWindow(const WindowInfo &info)
     return !info.isDesktopElement() && info.isStandard() && !info.skipTaskbar;
 }
 
-// Groups windows into applications by process, in the order of the windows given.
-QList<RunningApplication> applicationsOf(const QList<WindowInfo> &infos)
+// Groups windows into applications by process, in the order of the windows given; names them
+// with `appIds` unless there is none.
+QList<RunningApplication> applicationsOf(const QList<WindowInfo> &infos, const Resolver *appIds)
 {
     QList<RunningApplication> result;
     QHash<std::int32_t, qsizetype> index;
@@ -40,8 +42,8 @@ QList<RunningApplication> applicationsOf(const QList<WindowInfo> &infos)
             result.append(app);
         }
         RunningApplication &app = result[*it];
-        if (app.appId.isEmpty()) {
-            const Identity id = identity(info);
+        if (appIds && app.appId.isEmpty()) {
+            const Identity id = identity(info, *appIds);
             app.appId = id.appId;
             app.name = id.name;
         }
@@ -58,12 +60,17 @@ QList<RunningApplication> applicationsOf(const QList<WindowInfo> &infos)
 
 } // namespace
 
-QList<RunningApplication> running(const WindowSystem &system)
+QList<RunningApplication> running(const WindowSystem &system, const Resolver &appIds)
 {
-    return applicationsOf(system.windowInfos(system.managedWindows(), applicationFields));
+    return applicationsOf(system.windowInfos(system.managedWindows(), applicationFields), &appIds);
 }
 
-std::optional<RunningApplication> application(const WindowSystem &system, std::int32_t pid)
+QList<RunningApplication> processes(const WindowSystem &system)
+{
+    return applicationsOf(system.windowInfos(system.managedWindows(), applicationFields), nullptr);
+}
+
+std::optional<RunningApplication> application(const WindowSystem &system, const Resolver &appIds, std::int32_t pid)
 {
     if (pid < 1)
         return std::nullopt;
@@ -74,7 +81,7 @@ std::optional<RunningApplication> application(const WindowSystem &system, std::i
         if (info.pid == pid)
             own.append(info.window);
     }
-    const QList<RunningApplication> apps = applicationsOf(system.windowInfos(own, applicationFields));
+    const QList<RunningApplication> apps = applicationsOf(system.windowInfos(own, applicationFields), &appIds);
     if (apps.isEmpty() || apps.first().pid != pid)
         return std::nullopt;
     return apps.first();
@@ -82,9 +89,10 @@ std::optional<RunningApplication> application(const WindowSystem &system, std::i
 
 } // namespace Applications
 
-ApplicationWatcher::ApplicationWatcher(WindowSystem &windows, QObject *parent)
+ApplicationWatcher::ApplicationWatcher(WindowSystem &windows, Applications::Resolver appIds, QObject *parent)
     : QObject(parent)
     , m_windows(windows)
+    , m_appIds(std::move(appIds))
 {
     refresh(false);
     connect(&m_windows, &WindowSystem::managedWindowsChanged, this, [this] { refresh(true); });
@@ -148,12 +156,12 @@ void ApplicationWatcher::refresh(bool announce)
         if (!m_windowCount.contains(pid))
             Q_EMIT applicationTerminated(pid);
     }
-    for (const RunningApplication &app : Applications::applicationsOf(infos)) {
+    for (const RunningApplication &app : Applications::applicationsOf(infos, &m_appIds)) {
         if (!knownBefore.contains(app.pid)) {
             // Every window of a process not seen before is among the new ones.
             Q_EMIT applicationLaunched(app);
         } else if (m_regularCount.contains(app.pid) && !regularBefore.contains(app.pid)) {
-            if (const auto whole = Applications::application(system, app.pid))
+            if (const auto whole = Applications::application(system, m_appIds, app.pid))
                 Q_EMIT applicationBecameRegular(*whole);
         }
     }

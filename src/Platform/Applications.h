@@ -38,10 +38,10 @@ struct Identity
     QString name;
 };
 // Turns a window's identity fields (WM_CLASS, _GTK_APPLICATION_ID, ...) into an application id
-// and name. The installed backend carries the resolver; without one the WM_CLASS class serves as
-// both.
+// and name. The owner hands it to whoever names applications, like any other service; an empty
+// one lets the WM_CLASS class serve as both.
 using Resolver = std::function<Identity(const WindowInfo &)>;
-Identity identity(const WindowInfo &window);
+Identity identity(const WindowInfo &window, const Resolver &appIds);
 
 // What starting an application came to.
 enum class LaunchOutcome { Launched, NotInstalled, Failed };
@@ -54,20 +54,23 @@ struct LaunchResult
 using Launcher = std::function<LaunchResult(const QString &appId)>;
 
 // The running applications with a pid of at least 1, in the order their first windows were
-// mapped. Reads every managed window of `system` once.
-QList<RunningApplication> running(const WindowSystem &system);
-std::optional<RunningApplication> application(const WindowSystem &system, std::int32_t pid);
+// mapped, named by `appIds`. Reads every managed window of `system` once.
+QList<RunningApplication> running(const WindowSystem &system, const Resolver &appIds);
+std::optional<RunningApplication> application(const WindowSystem &system, const Resolver &appIds, std::int32_t pid);
+// The same applications left unnamed (empty id and name), for a caller that only groups windows
+// by their process.
+QList<RunningApplication> processes(const WindowSystem &system);
 
 } // namespace Applications
 
 // Reports launches and terminations by watching the managed windows of the WindowSystem it is
-// given, which must outlive it.
+// given, which must outlive it; the applications it reports are named by `appIds`.
 class ApplicationWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ApplicationWatcher(WindowSystem &windows, QObject *parent = nullptr);
+    ApplicationWatcher(WindowSystem &windows, Applications::Resolver appIds, QObject *parent = nullptr);
 
     QList<std::int32_t> runningPIDs() const;
 
@@ -88,6 +91,7 @@ private:
     void forget(WindowRef window, Owner owner); // by value: the entry it names goes
 
     WindowSystem &m_windows;
+    const Applications::Resolver m_appIds;
     QHash<WindowRef, Owner> m_owners; // every managed window, as it was when first read
     QHash<std::int32_t, int> m_windowCount; // windows per running process
     QHash<std::int32_t, int> m_regularCount; // ordinary standard windows per running process

@@ -2,11 +2,16 @@
 
 #include "Platform/PointerArea.h"
 
+#include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <memory>
 
+class DisplaySystem;
 class QWindow;
 
 // Panels that float above every ordinary window (overlays, seam handles, the palette): not
@@ -54,6 +59,21 @@ public:
     // until shown. `kind` names it for other programs, as a panel's.
     virtual std::unique_ptr<PointerArea> makePointerArea(Level level, const QString &kind) = 0;
 
+    // The monitors the panels show on come from `displays` (not owned; none: panels go where
+    // they are asked).
+    void setDisplays(const DisplaySystem *displays);
+    // Where a panel asked for at `frame` goes: onto the monitor it shows on, whatever it was
+    // asked (a window's frame can be as large as X sizes go, and a native window that large
+    // costs gigabytes).
+    QRect onMonitor(const QRect &frame, const QPoint &anchor) const;
+    // The part of `frame` on the monitor holding `anchor`, else on the monitor `frame` overlaps
+    // most; a frame off every monitor keeps its place at no more than the first monitor's size.
+    // Without monitors, `frame` itself.
+    static QRect onMonitor(const QRect &frame, const QPoint &anchor, const QList<QRect> &monitors);
+
 Q_SIGNALS:
     void compositorChanged(bool running);
+
+private:
+    QPointer<const DisplaySystem> m_displays;
 };

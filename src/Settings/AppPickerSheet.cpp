@@ -127,10 +127,11 @@ private:
 } // namespace
 
 AppPickerSheet::AppPickerSheet(QSet<QString> existingBundleIDs, std::function<void(const Choice &)> onPick,
-    const WindowSystem &windows, QWidget *parent)
+    const WindowSystem &windows, Applications::Resolver appIds, QWidget *parent)
     : QDialog(parent)
     , m_existing(std::move(existingBundleIDs))
     , m_windows(windows)
+    , m_appIds(std::move(appIds))
     , m_onPick(std::move(onPick))
     , m_search(new QLineEdit)
     , m_rows(nullptr)
@@ -216,7 +217,7 @@ void AppPickerSheet::showEvent(QShowEvent *event)
 
 void AppPickerSheet::loadApps()
 {
-    m_apps = choices(Applications::running(m_windows));
+    m_apps = choices(Applications::running(m_windows, m_appIds));
     rebuildRows();
 }
 

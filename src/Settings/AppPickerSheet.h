@@ -29,9 +29,10 @@ public:
         friend bool operator==(const Choice &, const Choice &) = default;
     };
 
-    // Lists the applications running on `windows`, which must outlive the sheet.
+    // Lists the applications running on `windows`, which must outlive the sheet, named by
+    // `appIds`.
     AppPickerSheet(QSet<QString> existingBundleIDs, std::function<void(const Choice &)> onPick,
-        const WindowSystem &windows, QWidget *parent = nullptr);
+        const WindowSystem &windows, Applications::Resolver appIds, QWidget *parent = nullptr);
 
     // Regular applications with an id, the first of each id, sorted by name (ignoring case,
     // locale-aware, stable).
@@ -52,6 +53,7 @@ private:
 
     QSet<QString> m_existing;
     const WindowSystem &m_windows;
+    const Applications::Resolver m_appIds;
     std::function<void(const Choice &)> m_onPick;
     QList<Choice> m_apps;
     QLineEdit *m_search;

@@ -14,11 +14,13 @@
 #include <QPushButton>
 
 AppRulesView::AppRulesView(
-    LayoutStore &store, DisplayManager &displayManager, const WindowSystem &windows, QWidget *parent)
+    LayoutStore &store, DisplayManager &displayManager, const WindowSystem &windows, Applications::Resolver appIds,
+    QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_displayManager(displayManager)
     , m_windows(windows)
+    , m_appIds(std::move(appIds))
     , m_cards(new CardList(EmptyStateView::make(Symbol::AppBadgeCheckmark, L10n::text("No app rules yet"),
                                 L10n::text("Add a rule to ignore an app on drag, or place its new windows automatically."),
                                 nullptr),
@@ -86,7 +88,7 @@ void AppRulesView::openPicker()
         [this](const AppPickerSheet::Choice &choice) {
             m_store.upsert(AppRule{QUuid::createUuid(), choice.bundleID, choice.name, false, std::nullopt});
         },
-        m_windows, this);
+        m_windows, m_appIds, this);
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
     m_picker->open();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Platform/Applications.h"
 #include "Settings/AppPickerSheet.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -20,9 +22,10 @@ class AppRulesView : public QWidget
     Q_OBJECT
 
 public:
-    // `windows` lists the running applications and finds the main screen; it must outlive the view.
+    // `windows` lists the running applications, named by `appIds`, and finds the main screen; it
+    // must outlive the view.
     AppRulesView(LayoutStore &store, DisplayManager &displayManager, const WindowSystem &windows,
-        QWidget *parent = nullptr);
+        Applications::Resolver appIds, QWidget *parent = nullptr);
 
     QList<AppRuleRow *> rows() const { return m_rows; }
     QPushButton *addButton() const { return m_add; }
@@ -37,6 +40,7 @@ private:
     LayoutStore &m_store;
     DisplayManager &m_displayManager;
     const WindowSystem &m_windows;
+    const Applications::Resolver m_appIds;
     CardList *m_cards;
     QList<AppRuleRow *> m_rows;
     QPushButton *m_add;

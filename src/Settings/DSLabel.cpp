@@ -39,7 +39,8 @@ void DSLabel::setWrapping(bool wrap)
 void DSLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange
+        || event->type() == QEvent::FontChange)
         applyTone();
 }
 
@@ -56,7 +57,7 @@ void DSLabel::applyTone()
         color = DS::primary(around);
         break;
     case Tone::Secondary:
-        color = DS::secondary(around);
+        color = DS::secondary(around, font());
         break;
     case Tone::Tertiary:
         color = DS::tertiary(around);

@@ -2,23 +2,16 @@
 
 #include "Editor/ProminentButton.h"
 #include "Localization/L10n.h"
-#include "Settings/DSBrandMark.h"
-#include "Settings/DSCard.h"
 #include "Settings/DSLabel.h"
+#include "Settings/DSSheetCard.h"
 #include "Settings/DesignStyle.h"
 #include "Settings/DesignSystem.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QVBoxLayout>
 
 namespace {
-
-constexpr int messageWidth = 440;
-constexpr int markSize = 56;
-constexpr int buttonMinimumWidth = 88;
 
 // An ordinary button whose words are in the destructive colour of the current look.
 class DestructiveButton final : public QPushButton
@@ -81,28 +74,9 @@ DSMessage::DSMessage(const QString &windowTitle, const QString &heading, const Q
     setWindowTitle(windowTitle);
     setAccessibleName(windowTitle);
     setAccessibleDescription(text);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(20, 20, 20, 20);
-    root->setSpacing(16);
-
-    auto *card = new DSCard(20, this);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(16);
-    auto *mark = new DSBrandMark(markSize, card);
-    row->addWidget(mark, 0, Qt::AlignTop);
-    auto *words = new QVBoxLayout;
-    words->setSpacing(6);
-    m_heading = new DSLabel(heading, DS::title2(), DSLabel::Tone::Primary, card);
-    m_heading->setWrapping(true);
-    words->addWidget(m_heading);
-    m_text = new DSLabel(text, DS::body(), DSLabel::Tone::Secondary, card);
-    m_text->setWrapping(true);
-    m_text->setVisible(!text.isEmpty());
-    words->addWidget(m_text);
-    words->addStretch(1);
-    row->addLayout(words, 1);
-    card->contentLayout()->addLayout(row);
-    root->addWidget(card);
+    auto *card = new DSSheetCard(this, heading, text);
+    m_heading = card->headingLabel();
+    m_text = card->textLabel();
 
     // The default button goes to the right end; the others keep their order.
     const int defaultIndex = defaultChoice(choices);
@@ -114,9 +88,6 @@ DSMessage::DSMessage(const QString &windowTitle, const QString &heading, const Q
     if (defaultIndex >= 0)
         ordered << choices[defaultIndex];
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
     for (qsizetype i = 0; i < ordered.size(); ++i) {
         const Choice &choice = ordered[i];
         const bool isDefault = defaultIndex >= 0 && i == ordered.size() - 1;
@@ -130,7 +101,6 @@ DSMessage::DSMessage(const QString &windowTitle, const QString &heading, const Q
         // Return presses the default button wherever the focus is; the others answer Space.
         button->setAutoDefault(isDefault);
         button->setDefault(isDefault);
-        button->setMinimumWidth(buttonMinimumWidth);
         const Role role = choice.role;
         connect(button, &QPushButton::clicked, this, [this, button, role] {
             m_clicked = button;
@@ -139,18 +109,15 @@ DSMessage::DSMessage(const QString &windowTitle, const QString &heading, const Q
             else
                 accept();
         });
-        buttons->addWidget(button);
+        card->addButton(button);
         m_buttons << button;
         m_roles << role;
         if (isDefault)
             m_default = button;
     }
-    root->addLayout(buttons);
     if (m_default)
         m_default->setFocus(Qt::OtherFocusReason);
-
-    setFixedWidth(messageWidth);
-    setFixedHeight(root->totalHeightForWidth(messageWidth));
+    card->fitSheet();
 }
 
 QString DSMessage::heading() const

@@ -2,20 +2,11 @@
 
 #include "Editor/ProminentButton.h"
 #include "Localization/L10n.h"
-#include "Settings/DSLabel.h"
-#include "Settings/DesignSystem.h"
+#include "Settings/DSSheetCard.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
-
-namespace {
-
-constexpr int sheetWidth = 380;
-
-} // namespace
 
 DSNameSheet::DSNameSheet(QWidget *parent, const Texts &texts, const QString &initialName, Blank blank)
     : QDialog(parent)
@@ -27,34 +18,22 @@ DSNameSheet::DSNameSheet(QWidget *parent, const Texts &texts, const QString &ini
     setWindowTitle(texts.title);
     setAccessibleName(texts.title);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    setFixedWidth(sheetWidth);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    column->addWidget(new DSLabel(texts.title, DS::headline(), DSLabel::Tone::Primary, this));
-    if (!texts.description.isEmpty()) {
-        auto *text = new DSLabel(texts.description, DS::callout(), DSLabel::Tone::Secondary, this);
-        text->setWrapping(true);
-        column->addWidget(text);
-    }
+    auto *card = new DSSheetCard(this, texts.title, texts.description);
     m_field->setPlaceholderText(texts.placeholder);
     m_field->setAccessibleName(texts.placeholder);
     m_field->selectAll();
-    column->addWidget(m_field);
+    card->addUnderWords(m_field);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
     auto *cancel = new QPushButton(L10n::text("Cancel"), this);
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
+    card->addButton(cancel);
     // Return confirms; the button says so by its accent fill.
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &DSNameSheet::accept);
-    buttons->addWidget(m_confirm);
-    column->addLayout(buttons);
+    card->addButton(m_confirm);
+    card->fitSheet();
 
     if (m_blank == Blank::Refused) {
         const auto update = [this] { m_confirm->setEnabled(!name().isEmpty()); };

@@ -6,8 +6,9 @@
 class QLineEdit;
 class QPushButton;
 
-// A sheet that asks for a name, in the design system: a heading, an optional explanation, the
-// name field and, at the right, "Cancel" and the confirming button, prominent and the default.
+// A sheet that asks for a name, in the design system's sheet card: the heading, an optional
+// explanation and the name field under them, and at the right "Cancel" and the confirming
+// button, prominent and the default.
 // Each time it is shown the field starts from the given name, selected and focused, so Return
 // takes the name as it is and typing replaces it.
 //

@@ -21,19 +21,28 @@ public:
         setFixedSize(tileSide, tileSide);
     }
 
+    void setLook(Symbol symbol, DSSectionHeader::Tint tint)
+    {
+        m_symbol = symbol;
+        m_tint = tint;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(DS::Shape::rounded(9).path(rect()), DS::accent(palette(), 0.14));
+        const QColor tint = m_tint ? m_tint(palette()) : DS::accent(palette());
+        painter.fillPath(DS::Shape::rounded(9).path(rect()), DS::withOpacity(tint, 0.14));
         const int side = 16;
-        const QPixmap glyph = Symbols::pixmap(m_symbol, DS::accent(palette()), side, devicePixelRatioF());
+        const QPixmap glyph = Symbols::pixmap(m_symbol, tint, side, devicePixelRatioF());
         painter.drawPixmap(QPoint((width() - side) / 2, (height() - side) / 2), glyph);
     }
 
 private:
     Symbol m_symbol;
+    DSSectionHeader::Tint m_tint = nullptr;
 };
 
 } // namespace
@@ -64,4 +73,10 @@ DSSectionHeader::DSSectionHeader(
     texts->addStretch(1);
     row->addLayout(texts, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void DSSectionHeader::setIcon(Symbol icon, Tint tint)
+{
+    m_icon = icon;
+    static_cast<IconTile *>(m_tile)->setLook(icon, tint);
 }

@@ -18,6 +18,11 @@ public:
         QWidget *parent = nullptr);
 
     Symbol icon() const { return m_icon; }
+    // The colour of a tile that shows a state (green, orange) rather than the accent: worked out
+    // from the palette at each paint, so it follows the look.
+    using Tint = QColor (*)(const QPalette &);
+    // Shows `icon` on the tile, in `tint` (the accent when none).
+    void setIcon(Symbol icon, Tint tint = nullptr);
     DSLabel *titleLabel() const { return m_title; }
     // Null without a subtitle.
     DSLabel *subtitleLabel() const { return m_subtitle; }

@@ -111,7 +111,7 @@ const QFont &caption()
 
 const QFont &caption2()
 {
-    static const QFont font = makeFont(10, QFont::Normal);
+    static const QFont font = makeFont(smallPrintPixels, QFont::Normal);
     return font;
 }
 
@@ -249,6 +249,18 @@ QColor tertiary(const QPalette &palette)
 {
     const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
     return withOpacity(text, legibleOpacity(text, grounds(palette), quietContrast + margin));
+}
+
+QColor smallPrint(const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    return withOpacity(text, legibleOpacity(text, grounds(palette), smallPrintContrast));
+}
+
+QColor secondary(const QPalette &palette, const QFont &font)
+{
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96 / 72);
+    return pixels <= smallPrintPixels ? smallPrint(palette) : secondary(palette);
 }
 
 QColor separator(const QPalette &palette)

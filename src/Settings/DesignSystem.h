@@ -30,7 +30,7 @@ const QFont &callout(); // 12
 const QFont &subheadline(); // 12
 const QFont &footnote(); // 11
 const QFont &caption(); // 11
-const QFont &caption2(); // 10
+const QFont &caption2(); // 11: as small as text gets
 const QFont &headline(); // 13 demibold
 const QFont &title2(); // 17 bold
 
@@ -57,6 +57,13 @@ QColor legible(const QColor &color, const QList<QColor> &grounds, double ratio);
 QColor primary(const QPalette &palette, qreal opacity = 1.0);
 QColor secondary(const QPalette &palette); // text: 4.5:1
 QColor tertiary(const QPalette &palette); // placeholders, disabled text, quiet symbols: 3:1
+// Quiet text at the small sizes (11 px): thin strokes come out lighter than their colour once
+// smoothed, so the tone is set darker than `secondary` for the drawn letters to keep 4.5:1.
+QColor smallPrint(const QPalette &palette);
+constexpr double smallPrintContrast = 7.0;
+constexpr int smallPrintPixels = 11; // the smallest text, and the size up to which smallPrint is its tone
+// The quiet text tone for words set in `font`: `smallPrint` at the small sizes, else `secondary`.
+QColor secondary(const QPalette &palette, const QFont &font);
 QColor separator(const QPalette &palette); // primary 10 %
 QColor controlBackground(const QPalette &palette);
 QColor windowBackground(const QPalette &palette);

@@ -3,15 +3,14 @@
 #include "Localization/L10n.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Settings/DSLabel.h"
+#include "Settings/DSSectionHeader.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/PaneCard.h"
+#include "Settings/SettingAnchor.h"
 #include "Settings/Symbols.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -20,78 +19,38 @@ QColor statusColorFor(bool trusted, const QPalette &palette)
     return trusted ? DS::green(palette) : DS::orange(palette);
 }
 
-// The status badge: the shield on a pale disc of the status colour.
-class StatusBadge : public QWidget
+Symbol statusSymbol(bool trusted)
 {
-public:
-    explicit StatusBadge(AccessibilityPermission &permission)
-        : m_permission(permission)
-    {
-        setFixedSize(56, 56);
-        setObjectName(QStringLiteral("statusBadge"));
-    }
+    return trusted ? Symbol::CheckmarkShieldFill : Symbol::ExclamationmarkShieldFill;
+}
 
-    Symbol symbol() const
-    {
-        return m_permission.isTrusted() ? Symbol::CheckmarkShieldFill : Symbol::ExclamationmarkShieldFill;
-    }
+QString statusTitle(bool trusted)
+{
+    return trusted ? L10n::text("Window manager found") : L10n::text("No window manager");
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = statusColorFor(m_permission.isTrusted(), palette());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(DS::withOpacity(colour, 0.16));
-        painter.drawEllipse(rect());
-        const int side = 26;
-        painter.drawPixmap(QPoint((width() - side) / 2, (height() - side) / 2),
-            Symbols::pixmap(symbol(), colour, side, devicePixelRatioF()));
-    }
-
-private:
-    AccessibilityPermission &m_permission;
-};
+QString statusDetail(bool trusted)
+{
+    return trusted ? L10n::text("Paneloom can move and resize windows.")
+                   : L10n::text("Snapping and shortcuts won't work until a compatible window manager is running.");
+}
 
 } // namespace
 
 PermissionsPane::PermissionsPane(AccessibilityPermission &permission, QWidget *parent)
     : QWidget(parent)
     , m_permission(permission)
-    , m_badge(new StatusBadge(permission))
-    , m_title(new DSLabel(QString(), DS::systemFont(17, QFont::DemiBold)))
-    , m_detail(new DSLabel(QString(), DS::helper(), DSLabel::Tone::Secondary))
 {
-    QVBoxLayout *outer = PaneCard::pageColumn(this);
-    // The status row says what the card is about, so the card has no heading of its own.
-    auto *card = new PaneCard;
-    outer->addWidget(card);
-    outer->addStretch(1);
-
-    auto *status = new QWidget;
-    status->setObjectName(QStringLiteral("accessibilityStatus"));
-    auto *statusRow = new QHBoxLayout(status);
-    statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->setSpacing(16);
-    statusRow->addWidget(m_badge, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    m_title->setObjectName(QStringLiteral("statusTitle"));
-    m_detail->setObjectName(QStringLiteral("statusDetail"));
-    m_detail->setWrapping(true);
-    texts->addStretch(1);
-    texts->addWidget(m_title);
-    texts->addWidget(m_detail);
-    texts->addStretch(1);
-    statusRow->addLayout(texts, 1);
-    statusRow->addSpacing(16);
-    auto *recheck = new QPushButton(L10n::text("Recheck"));
-    recheck->setObjectName(QStringLiteral("recheck"));
-    recheck->setFlat(true);
-    connect(recheck, &QPushButton::clicked, this, [this] { m_permission.refresh(); });
-    statusRow->addWidget(recheck, 0, Qt::AlignVCenter);
-    card->addRow(status, QStringLiteral("accessibility"));
+    // The card's heading is the status itself: the shield in the status colour, what was found
+    // and what follows from it, in the heading every settings card has.
+    PaneCard *card = PaneCard::onlyCardOf(this, statusSymbol(permission.isTrusted()),
+        statusTitle(permission.isTrusted()), statusDetail(permission.isTrusted()));
+    m_header = card->header();
+    m_header->setObjectName(QStringLiteral("accessibilityStatus"));
+    m_header->iconTile()->setObjectName(QStringLiteral("statusBadge"));
+    m_header->titleLabel()->setObjectName(QStringLiteral("statusTitle"));
+    m_header->subtitleLabel()->setObjectName(QStringLiteral("statusDetail"));
+    SettingAnchor::mark(*m_header, QStringLiteral("accessibility"));
 
     auto *help = new DSLabel(L10n::text("Paneloom works with window managers that follow the EWMH standard on X11, "
                                         "such as Openbox, Xfwm, KWin or Mutter. It notices one that starts within two "
@@ -100,6 +59,12 @@ PermissionsPane::PermissionsPane(AccessibilityPermission &permission, QWidget *p
     help->setObjectName(QStringLiteral("help"));
     help->setWrapping(true);
     card->addRow(help);
+
+    auto *recheck = new QPushButton(L10n::text("Recheck"));
+    recheck->setObjectName(QStringLiteral("recheck"));
+    recheck->setAutoDefault(false);
+    connect(recheck, &QPushButton::clicked, this, [this] { m_permission.refresh(); });
+    card->addRow(PaneCard::buttonRow({recheck}));
 
     connect(&permission, &AccessibilityPermission::isTrustedChanged, this, &PermissionsPane::follow);
     follow();
@@ -126,11 +91,9 @@ void PermissionsPane::changeEvent(QEvent *event)
 void PermissionsPane::follow()
 {
     const bool trusted = m_permission.isTrusted();
-    m_title->setText(trusted ? L10n::text("Window manager found") : L10n::text("No window manager"));
-    m_detail->setText(trusted ? L10n::text("Paneloom can move and resize windows.")
-                              : L10n::text("Snapping and shortcuts won't work until a compatible window manager "
-                                           "is running."));
-    m_title->setCustomColor(trusted ? DS::greenText(palette()) : DS::orangeText(palette()));
-    m_badge->setProperty("symbol", Symbols::name(static_cast<StatusBadge *>(m_badge)->symbol()));
-    m_badge->update();
+    m_header->titleLabel()->setText(statusTitle(trusted));
+    m_header->subtitleLabel()->setText(statusDetail(trusted));
+    m_header->titleLabel()->setCustomColor(trusted ? DS::greenText(palette()) : DS::orangeText(palette()));
+    m_header->setIcon(statusSymbol(trusted), trusted ? &DS::green : &DS::orange);
+    m_header->iconTile()->setProperty("symbol", Symbols::name(statusSymbol(trusted)));
 }

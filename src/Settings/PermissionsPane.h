@@ -3,11 +3,10 @@
 #include <QWidget>
 
 class AccessibilityPermission;
-class DSLabel;
-class QLabel;
+class DSSectionHeader;
 
-// The Permissions settings page: whether a window manager the program can work with is running,
-// with a button that checks again at once.
+// The Permissions settings page: one settings card whose heading says whether a window manager
+// the program can work with is running, with a button that checks again at once.
 class PermissionsPane : public QWidget
 {
     Q_OBJECT
@@ -25,7 +24,5 @@ private:
     void follow();
 
     AccessibilityPermission &m_permission;
-    QWidget *m_badge;
-    DSLabel *m_title;
-    DSLabel *m_detail;
+    DSSectionHeader *m_header = nullptr;
 };

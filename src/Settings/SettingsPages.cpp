@@ -35,7 +35,7 @@ const QList<SectionRow> &sectionTable()
         {S::general, "general", "General", Y::GearshapeFill, [](SettingsView &v) { return new GeneralPane(v.inputs().preferences, v.nativeTiling()); }},
         {S::appearance, "appearance", "Appearance", Y::PaintpaletteFill, [](SettingsView &v) { return new AppearancePane(v.inputs().preferences); }},
         {S::shortcuts, "shortcuts", "Shortcuts", Y::CommandSquareFill, [](SettingsView &v) { const auto &in = v.inputs(); auto *page = new ShortcutsView(in.hotkeys, in.store, in.sessions, in.preferences.defaults(), in.keyboardLayout, v.shortcutsSeed()); QObject::connect(&v, &SettingsView::shortcutsSeedChanged, page, &ShortcutsView::setSeedQuery); return page; }},
-        {S::apps, "apps", "Apps", Y::SquareGrid2x2Fill, [](SettingsView &v) { const auto &in = v.inputs(); return new AppRulesView(in.store, in.displayManager, in.windows); }},
+        {S::apps, "apps", "Apps", Y::SquareGrid2x2Fill, [](SettingsView &v) { const auto &in = v.inputs(); return new AppRulesView(in.store, in.displayManager, in.windows, in.appIds); }},
         {S::profiles, "profiles", "Profiles", Y::RectangleOnRectangleAngledFill, [](SettingsView &v) { const auto &in = v.inputs(); return new ProfilesView(in.store, in.displayManager, in.preferences, in.sessions); }},
         {S::spaces, "spaces", "Workspaces", Y::SquaresBelowRectangle, [](SettingsView &v) { const auto &in = v.inputs(); return new SpacesView(in.store, in.displayManager, in.preferences, in.spaceTracker); }},
         {S::sessions, "sessions", "Scenes", Y::RectangleStackFill, [](SettingsView &v) { const auto &in = v.inputs(); return new SessionsView(in.sessions, in.onCaptureSession, in.onRestoreSession); }},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Applications.h"
 #include "Settings/MainNavigation.h"
 #include "Settings/SettingsPages.h"
 #include "Settings/SettingsSearch.h"
@@ -57,6 +58,8 @@ public:
         std::optional<QList<SettingsPage>> pages;
         // Names the keys of the chords shown; none: only the keys with fixed names read.
         const KeyboardLayout *keyboardLayout = nullptr;
+        // Names the running applications the app rules offer; empty: by their WM_CLASS class.
+        Applications::Resolver appIds = {};
     };
 
     explicit SettingsView(Inputs inputs, QWidget *parent = nullptr);

@@ -81,13 +81,13 @@ private:
     bool m_active;
 };
 
-// "active": white on an accent capsule.
+// "Active": white on an accent capsule.
 class ActiveMarker : public QWidget
 {
 public:
     explicit ActiveMarker(QWidget *parent)
         : QWidget(parent)
-        , m_text(L10n::text("active"))
+        , m_text(L10n::text("Active"))
     {
         m_font = DS::systemFont(10, QFont::Bold);
         m_font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);

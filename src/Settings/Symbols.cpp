@@ -62,7 +62,7 @@ constexpr std::array entries{
     Entry{Symbol::Trash, "trash", "user-trash"},
     Entry{Symbol::Pencil, "pencil", "document-edit"},
     Entry{Symbol::Display, "display", "video-display"},
-    Entry{Symbol::RectangleOnRectangleSlash, "rectangle.on.rectangle.slash", "computer-fail"},
+    Entry{Symbol::RectangleOnRectangleSlash, "rectangle.on.rectangle.slash", nullptr},
     Entry{Symbol::CameraViewfinder, "camera.viewfinder", "camera-photo"},
     Entry{Symbol::PlayRectangle, "play.rectangle", "media-playback-start"},
     Entry{Symbol::PlayRectangleFill, "play.rectangle.fill", "media-playback-start"},
@@ -341,6 +341,30 @@ void drawInCode(QPainter &painter, Symbol symbol, const QColor &color)
         painter.drawPath(mark);
         painter.setPen(Qt::NoPen);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    }
+    case Symbol::RectangleOnRectangleSlash: {
+        // Two window frames, one behind the other, crossed out: nothing there yet, said without
+        // a face.
+        QPainterPath back = rounded(QRectF(0.5, 1.5, 11, 8.5), 2);
+        back.addPath(rounded(QRectF(2, 3, 8, 5.5), 0.75));
+        back.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(back, color);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.fillPath(rounded(QRectF(3, 4.5, 13, 11), 2.5), Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QPainterPath front = rounded(QRectF(4.5, 6, 11, 8.5), 2);
+        front.addPath(rounded(QRectF(6, 7.5, 8, 5.5), 0.75));
+        front.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(front, color);
+        // The stroke through both, with a gap cut either side so it reads over the frames.
+        QPainterPath slash;
+        slash.moveTo(1.5, 1);
+        slash.lineTo(15, 14.5);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.strokePath(slash, QPen(Qt::black, 3.5, Qt::SolidLine, Qt::RoundCap));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.strokePath(slash, QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap));
         break;
     }
     case Symbol::Folder: {

@@ -39,7 +39,7 @@ QList<OccupantWindow> windows(const WindowSystem &system, const DisplaySystem &d
         const RunningApplication *app = nullptr;
         int ordinal = 0;
     };
-    const QList<RunningApplication> apps = Applications::running(system);
+    const QList<RunningApplication> apps = Applications::processes(system);
     QList<WindowRef> all;
     QHash<WindowRef, Owner> owners;
     for (const RunningApplication &app : apps) {
@@ -70,7 +70,6 @@ QList<OccupantWindow> windows(const WindowSystem &system, const DisplaySystem &d
         OccupantWindow window;
         window.element = info.window;
         window.pid = owner.app->pid;
-        window.appName = owner.app->name;
         window.title = info.title;
         window.ordinal = owner.ordinal;
         window.normalizedRect = normalized;

@@ -40,7 +40,6 @@ struct OccupantWindow
 {
     WindowRef element;
     std::int32_t pid = 0;
-    QString appName; // empty when the application has no name
     std::optional<QString> title; // none when unreadable
     // Index in the application's window list (AXWindow::windows), counting every window of it,
     // also those left out here.

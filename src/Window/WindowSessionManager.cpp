@@ -16,11 +16,13 @@
 #include <algorithm>
 
 WindowSessionManager::WindowSessionManager(SessionStore &store, DisplayManager &displayManager, WindowSystem &windows,
-    Scheduler &scheduler, std::optional<QString> ownAppId, Applications::Launcher launcher, QObject *parent)
+    Applications::Resolver appIds, Scheduler &scheduler, std::optional<QString> ownAppId,
+    Applications::Launcher launcher, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_displayManager(displayManager)
     , m_windows(windows)
+    , m_appIds(std::move(appIds))
     , m_scheduler(scheduler)
     , m_ownAppId(std::move(ownAppId))
     , m_launcher(std::move(launcher))
@@ -41,7 +43,7 @@ WindowSession WindowSessionManager::capture(const QString &named)
     };
     QList<QString> order;
     QHash<QString, App> apps;
-    for (const RunningApplication &app : Applications::running(m_windows)) {
+    for (const RunningApplication &app : Applications::running(m_windows, m_appIds)) {
         if (app.pid < 1 || app.pid == ownPid || app.appId.isEmpty())
             continue;
         if (m_ownAppId && *m_ownAppId == app.appId)
@@ -190,7 +192,7 @@ void WindowSessionManager::restore(const WindowSession &session)
 std::optional<QList<WindowRef>> WindowSessionManager::applicationWindows(const QString &bundleID) const
 {
     QSet<std::int32_t> pids;
-    for (const RunningApplication &app : Applications::running(m_windows)) {
+    for (const RunningApplication &app : Applications::running(m_windows, m_appIds)) {
         if (app.appId == bundleID)
             pids.insert(app.pid);
     }

@@ -50,7 +50,7 @@ public:
     // `launcher` starts a missing application by id (the shell gives the desktop-entry launcher);
     // without one, nothing is launched.
     WindowSessionManager(SessionStore &store, DisplayManager &displayManager, WindowSystem &windows,
-        Scheduler &scheduler, std::optional<QString> ownAppId = std::nullopt, Applications::Launcher launcher = {},
+        Applications::Resolver appIds, Scheduler &scheduler, std::optional<QString> ownAppId = std::nullopt, Applications::Launcher launcher = {},
         QObject *parent = nullptr);
 
     // Captures every window, stores the new scene (SessionStore::upsert) and returns it.
@@ -88,6 +88,7 @@ private:
     SessionStore &m_store;
     DisplayManager &m_displayManager;
     WindowSystem &m_windows;
+    const Applications::Resolver m_appIds;
     Scheduler &m_scheduler;
     std::optional<QString> m_ownAppId;
     Applications::Launcher m_launcher;

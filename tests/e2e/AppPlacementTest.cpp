@@ -99,7 +99,8 @@ TEST_F(AppPlacement, ARuleSendsANewXtermIntoItsZone)
     ASSERT_NO_FATAL_FAILURE(startWith(columns));
     // xterm has no desktop entry: its identifier is the WM_CLASS class.
     layouts->upsert(AppRules::placing(QStringLiteral("XTerm"), QStringLiteral("XTerm"), 1));
-    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), platform->desktops(), *scheduler);
+    AppRuleEngine engine(
+        *layouts, *displays, preferences, platform->windows(), backend.appIds, platform->desktops(), *scheduler);
     engine.start();
 
     auto term = x.startClient(
@@ -122,7 +123,8 @@ TEST_F(AppPlacement, AutoFillPutsThreeNewWindowsIntoZonesInReadingOrder)
     columns.autoFill = true;
     std::reverse(columns.zones.begin(), columns.zones.end()); // reading order is not stored order
     ASSERT_NO_FATAL_FAILURE(startWith(columns));
-    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), platform->desktops(), *scheduler);
+    AppRuleEngine engine(
+        *layouts, *displays, preferences, platform->windows(), backend.appIds, platform->desktops(), *scheduler);
     engine.start();
 
     const QList<Zone> reading = columns.zonesInReadingOrder();
@@ -143,7 +145,7 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
     writeEntry(QStringLiteral("xlogo"), "xlogo -geometry 320x240+600+400");
     SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
     WindowSessionManager manager(
-        sessions, *displays, platform->windows(), *scheduler, std::nullopt, [this](const QString &id) {
+        sessions, *displays, platform->windows(), backend.appIds, *scheduler, std::nullopt, [this](const QString &id) {
             AppLauncher::Result result = AppLauncher::launch(id);
             if (result.pid > 0)
                 launchedPids << result.pid;
@@ -186,7 +188,7 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
     // The logo goes; restoring starts it again from its desktop entry and puts its window back.
     x.stopClient(*logo);
     ASSERT_TRUE(eventually([&] {
-        for (const RunningApplication &app : Applications::running(platform->windows())) {
+        for (const RunningApplication &app : Applications::running(platform->windows(), backend.appIds)) {
             if (app.appId == QStringLiteral("xlogo"))
                 return false;
         }
@@ -198,7 +200,7 @@ TEST_F(AppPlacement, AScenePutsWindowsBackAndRelaunchesAMissingApplication)
     std::optional<WindowRef> relaunched;
     EXPECT_TRUE(eventually(
         [&] {
-            for (const RunningApplication &app : Applications::running(platform->windows())) {
+            for (const RunningApplication &app : Applications::running(platform->windows(), backend.appIds)) {
                 if (app.appId == QStringLiteral("xlogo") && !app.windows.isEmpty())
                     relaunched = app.windows.first();
             }
@@ -236,7 +238,8 @@ TEST_F(AppPlacement, AnApplicationThatOpensWithASplashScreenHasItsMainWindowAuto
     Layout columns = Layout::threeColumns();
     columns.autoFill = true;
     ASSERT_NO_FATAL_FAILURE(startWith(columns));
-    AppRuleEngine engine(*layouts, *displays, preferences, platform->windows(), platform->desktops(), *scheduler);
+    AppRuleEngine engine(
+        *layouts, *displays, preferences, platform->windows(), backend.appIds, platform->desktops(), *scheduler);
     engine.start();
 
     auto app = x.startTypedWindows(QStringLiteral("pl-splashed"),
@@ -253,7 +256,7 @@ TEST_F(AppPlacement, ASceneWithTwoProcessesOfOneApplicationPutsAllTheirWindowsBa
 {
     ASSERT_NO_FATAL_FAILURE(startWith(Layout::threeColumns()));
     SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
-    WindowSessionManager manager(sessions, *displays, platform->windows(), *scheduler);
+    WindowSessionManager manager(sessions, *displays, platform->windows(), backend.appIds, *scheduler);
     auto one = x.startClient(
         {QStringLiteral("xterm"), QStringLiteral("-name"), QStringLiteral("pl-one")}, QStringLiteral("pl-one"));
     auto two = x.startClient(

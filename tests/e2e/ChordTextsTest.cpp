@@ -1,12 +1,12 @@
 #include "support/AccessibilityBus.h"
 #include "support/AccessibleSession.h"
 #include "support/AccessibleTree.h"
+#include "support/DesktopInput.h"
 #include "support/RunningProgram.h"
 #include "support/ScopedEnv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -41,15 +41,8 @@ TEST(ChordTexts, TheTipsTheShortcutsPageAndThePickersReadCtrlAltAndShift)
     auto program = RunningProgram::start(x, home, &error, buses.environment());
     ASSERT_TRUE(program) << error.toStdString();
     const pid_t pid = program->pid();
-    const auto click = [&](const AccessibleTree::Element &element) {
-        const QPoint at = element.extents.center();
-        ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()),
-                            QString::number(at.y())})
-                      .exitCode,
-            0);
-        QThread::msleep(150);
-        ASSERT_EQ(x.run({QStringLiteral("xdotool"), QStringLiteral("click"), QStringLiteral("1")}).exitCode, 0);
-    };
+    const auto click
+        = [&](const AccessibleTree::Element &element) { DesktopInput::click(x, element.extents.center()); };
     const auto named
         = [&](const QString &name) { return [name](const AccessibleTree::Element &e) { return e.name == name; }; };
 

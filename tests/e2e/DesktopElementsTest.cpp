@@ -40,8 +40,8 @@ TEST_F(DesktopElements, AFocusedDesktopWindowIsNotMovedByTheChords)
         const LogCursor log;
         chord(keys);
         // Acted on, and whatever the action set off for later has run too.
-        ASSERT_TRUE(
-            eventually([&] { return !log.messages(Log::hotkey().category(), Log::Level::Debug).isEmpty(); }, 10s));
+        ASSERT_TRUE(eventually(
+            [&] { return !log.messages(Log::hotkeyActions().category(), Log::Level::Debug).isEmpty(); }, 10s));
         ASSERT_TRUE(delayedTasksRan(10s));
         EXPECT_EQ(x.outerFrame(desktop->window), before) << describe(x.outerFrame(desktop->window));
     }

@@ -43,7 +43,7 @@ TEST_F(DragObservation, WindowUnderThePointerIsTheClientInsideItsFrame)
     const auto extents = x.frameExtents(logo->window);
     ASSERT_TRUE(frame && extents);
     ASSERT_GT(extents->top(), 5) << "openbox draws a title bar";
-    DragObserver &observer = Platform::dragObserver();
+    DragObserver &observer = *backend.dragObserver;
     ASSERT_TRUE(observer.start());
 
     pointerTo(frame->x() + 100, frame->y() + 5);
@@ -64,7 +64,7 @@ TEST_F(DragObservation, TitleBarDragsReportTheFrame)
 {
     auto logo = x.startXlogo(QStringLiteral("300x200+100+100"));
     ASSERT_TRUE(logo);
-    DragObserver &observer = Platform::dragObserver();
+    DragObserver &observer = *backend.dragObserver;
     ASSERT_TRUE(observer.start());
     QSignalSpy reports(&observer, &DragObserver::frameReported);
 
@@ -104,7 +104,7 @@ TEST_F(DragObservation, ClientDecoratedWindowAsksToBeMoved)
     ASSERT_TRUE(client);
     const auto before = x.outerFrame(client->window);
     ASSERT_TRUE(before);
-    DragObserver &observer = Platform::dragObserver();
+    DragObserver &observer = *backend.dragObserver;
     ASSERT_TRUE(observer.start());
     QSignalSpy requests(&observer, &DragObserver::moveRequested);
 

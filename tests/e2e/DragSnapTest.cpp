@@ -107,8 +107,8 @@ protected:
     // Raises the window over the program's main window and waits until it has the focus.
     void bringForward(std::uint32_t window)
     {
-        AXWindow::raise(Platform::windows(), WindowRef(window));
-        ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(window); }));
+        AXWindow::raise(platform->windows(), WindowRef(window));
+        ASSERT_TRUE(eventually([&] { return platform->windows().activeWindow() == WindowRef(window); }));
     }
 
     void xdotool(const QStringList &arguments)
@@ -409,9 +409,9 @@ TEST_F(DragSnap, IgnoredApplicationNeverGetsTheOverlay)
 {
     logo = x.startXlogo(QStringLiteral("300x200+100+100"));
     ASSERT_TRUE(logo);
-    const auto pid = AXWindow::pid(Platform::windows(), WindowRef(logo->window));
+    const auto pid = AXWindow::pid(platform->windows(), WindowRef(logo->window));
     ASSERT_TRUE(pid);
-    const auto application = Applications::application(Platform::windows(), *pid);
+    const auto application = Applications::application(platform->windows(), backend.appIds, *pid);
     ASSERT_TRUE(application && !application->appId.isEmpty());
     ASSERT_NO_FATAL_FAILURE(startProgram({.ignoredAppId = application->appId}));
     ASSERT_NO_FATAL_FAILURE(bringForward(logo->window));

@@ -183,14 +183,15 @@ TEST_F(EditorSelection, SelectingAndDeselectingMovesNeitherTheCanvasNorAZoneAtAn
                 return e.name == segment && e.role == QStringLiteral("radio button");
             })) << context();
         }
-        // Placed once the canvas reads the same twice over.
+        // Placed once two looks in a row read the canvas the same.
         QList<QRect> placed;
+        QList<QRect> lastSeen;
         ASSERT_TRUE(waitUntil(
             [&] {
-                const QList<QRect> first = canvasAndZones(pid, name, 2);
-                QThread::msleep(300);
                 placed = canvasAndZones(pid, name, 2);
-                return placed.size() == 3 && placed == first;
+                const bool still = placed.size() == 3 && placed == lastSeen;
+                lastSeen = placed;
+                return still;
             },
             20s))
             << context();

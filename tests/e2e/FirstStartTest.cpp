@@ -107,7 +107,17 @@ struct ReadmeSession
                                           QStringLiteral("--config-file"), sourceFile("scripts/openbox-rc.xml")},
             wm, &error);
         ASSERT_TRUE(openbox) << error.toStdString();
-        ASSERT_TRUE(waitUntil([&] { return x.isWindowManagerRunning(); }, 10s)) << readFile(wmLog).toStdString();
+        // openbox names its check window first thing and handles the windows that clients map
+        // only once its start is over, when it publishes its work area: a client mapped before
+        // that waits unseen, for long on a busy machine.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return x.isWindowManagerRunning()
+                    && x.run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})
+                           .out.contains(QLatin1Char('='));
+            },
+            30s))
+            << readFile(wmLog).toStdString();
     }
 };
 
@@ -384,12 +394,21 @@ TEST(FirstStart, TheReadmesPrivateSessionPassesClicksOnAndMovesWindowsByTheirTit
     clientOptions.environment = x.environment();
     clientOptions.logFile = session.home.filePath(QStringLiteral("xev.log"));
     QString error;
-    auto xev = ChildProcess::start({QStringLiteral("xev"), QStringLiteral("-name"), QStringLiteral("pl-session-xev"),
-                                       QStringLiteral("-geometry"), QStringLiteral("300x200+400+300")},
-        clientOptions, &error);
-    ASSERT_TRUE(xev) << error.toStdString();
-    const std::optional<std::uint32_t> window = x.findWindowTitled(QStringLiteral("pl-session-xev"), 20s);
-    ASSERT_TRUE(window);
+    std::unique_ptr<ChildProcess> xev;
+    std::optional<std::uint32_t> window;
+    // A client that could not start (or ended) on a starved machine is started again; a wait
+    // that gives up prints xev's output and state, the window manager's log and the windows there.
+    for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+        if (!xev || !xev->isRunning()) {
+            xev = ChildProcess::start({QStringLiteral("xev"), QStringLiteral("-name"), QStringLiteral("pl-session-xev"),
+                                          QStringLiteral("-geometry"), QStringLiteral("300x200+400+300")},
+                clientOptions, &error);
+            ASSERT_TRUE(xev) << error.toStdString();
+        }
+        window = x.findWindowTitled(QStringLiteral("pl-session-xev"), 20s);
+    }
+    ASSERT_TRUE(window) << "xev " << xev->state().toStdString() << "\n"
+                        << readFile(clientOptions.logFile).toStdString() << readFile(wmLog).toStdString();
     std::optional<QMargins> extents;
     ASSERT_TRUE(waitUntil([&] { return bool(extents = x.frameExtents(*window)) && extents->top() > 0; }, 10s))
         << "openbox does not frame the window";

@@ -1,8 +1,8 @@
 // The built program on a real X session (Xvfb 1920 × 1080, openbox, an xlogo placed by the
 // program's hot keys into "Three Columns") while another client writes nonsense into properties
-// the program reads: the root's window lists and a window's frame extents. Any client may write
-// them; a broken window manager or dock does it by accident. The program must keep answering and
-// place the window as it would without the nonsense.
+// the program reads: the root's window lists, a window's frame extents and its size hints. Any
+// client may write them; a broken window manager or dock does it by accident. The program must
+// keep answering and place the window as it would without the nonsense.
 //
 // How fast the program answers is printed with each case ("answered after"); the deadlines
 // asserted are generous, as the machine running the tests may be busy: the faults they catch
@@ -151,24 +151,80 @@ TEST_F(HostileProperties, WindowListsFullOfNonWindowsNeitherFreezeTheProgramNorH
     }
 }
 
-// Frame extents of 0xFFFFFFFF on each side cannot belong to any window on the screen: they count
-// as none, so the xlogo takes the zone's size (not one pixel), and the program stays free to
-// answer the next chord.
-TEST_F(HostileProperties, FrameExtentsNoWindowCanHaveCountAsNoneAndTheProgramStaysResponsive)
+// Frame extents no window on the screen can have count as none, as under a window manager that
+// publishes none: the decoration is read from the window manager's frame, so the xlogo's frame
+// lands in the zone (not its client area, with the frame past the screen's edge), and the
+// program stays free to answer the next chord.
+TEST_F(HostileProperties, FrameExtentsNoWindowCanHaveCountAsNoneAndTheFrameStillLandsInTheZone)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
     const std::optional<QMargins> decoration = x.frameExtents(logo.window);
     ASSERT_TRUE(decoration);
     const std::vector<std::uint32_t> real = writer->read32(logo.window, "_NET_FRAME_EXTENTS");
-    writer->write32(logo.window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+    // The frame as openbox draws it, whatever the property says.
+    const auto drawnFrame = [&]() -> std::optional<QRect> {
+        const std::optional<QRect> client = clientArea();
+        return client ? std::optional(client->marginsAdded(*decoration)) : std::nullopt;
+    };
+    const struct
+    {
+        const char *name;
+        std::uint32_t side;
+        const char *logged;
+        const char *chord;
+        QRect zone;
+    } cases[] = {
+        {"0xFFFFFFFF on each side", 0xFFFFFFFF, "frame extents (4294967295, 4294967295", "ctrl+alt+1", zoneOne},
+        // Logged once per window: the first case said it.
+        {"40000 on each side", 40000, nullptr, "ctrl+alt+2", zoneTwo},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writer->write32(logo.window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {c.side, c.side, c.side, c.side});
+        expectAnswer(c.name, c.chord, drawnFrame, c.zone);
+        EXPECT_TRUE(RunningProgram::log(home).contains(QLatin1String(c.logged)))
+            << RunningProgram::log(home).toStdString();
+        writer->write32(logo.window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, real);
+    }
+    expectAnswer(
+        "the next chord with the real extents", "ctrl+alt+3", [&] { return outerFrame(); }, zoneThree);
+}
 
-    // Asked for as a window without decorations: the client gets the zone's size, and the window
-    // manager puts its real frame at the zone's corner.
-    const QRect expected(zoneOne.topLeft() + QPoint(decoration->left(), decoration->top()), zoneOne.size());
-    expectAnswer("placed with the extents read as none", "ctrl+alt+1", [&] { return clientArea(); }, expected);
-    EXPECT_TRUE(RunningProgram::log(home).contains(QStringLiteral("frame extents (4294967295, 4294967295")))
-        << RunningProgram::log(home).toStdString();
+// A minimum size larger than the screen, which openbox grows the window to: the hints count as
+// none (logged once), and every panel the snap shows stays on the monitor, however large the
+// window it marks; the program keeps answering.
+TEST_F(HostileProperties, SizeHintsNoWindowOnTheScreenCanHaveCountAsNoneAndThePanelsStayOnTheMonitor)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const QRect monitor(0, 0, 1920, 1080);
+    //                      flags x  y  w  h  minimum       max   inc   aspect      base  gravity
+    std::vector<std::uint32_t> hints = {16, 0, 0, 0, 0, 40000, 40000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    writer->write32(logo.window, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS, hints);
+    ASSERT_TRUE(RunningProgram::waitUntil(
+        [&] {
+            const std::optional<QRect> frame = outerFrame();
+            return frame && frame->width() > monitor.width() && frame->height() > monitor.height();
+        },
+        10s))
+        << "openbox did not grow the window to its minimum size: " << describe(outerFrame());
 
-    writer->write32(logo.window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, real);
-    expectAnswer("the next chord", "ctrl+alt+2", [&] { return outerFrame(); }, zoneTwo);
+    // Every ghost seen while the program answers the chord.
+    QList<QRect> ghosts;
+    const auto sawGhost = [&] {
+        ghosts += RunningProgram::panelFrames(x, QStringLiteral("Paneloom Snap Ghost"));
+        return !ghosts.isEmpty();
+    };
+    const auto answered = press("ctrl+alt+1", sawGhost, answerDeadline);
+    ASSERT_TRUE(answered) << "no snap ghost showed\n" << RunningProgram::log(home).toStdString();
+    std::cout << "a ghost showed after " << answered->count() << " ms" << std::endl;
+    for (const QRect &ghost : std::as_const(ghosts))
+        EXPECT_TRUE(monitor.contains(ghost)) << "a ghost of " << describe(ghost) << " past the monitor";
+    const QString log = RunningProgram::log(home);
+    EXPECT_EQ(log.count(QStringLiteral("size hints (16, 0, 0, 0, 0, 40000, 40000")), 1) << log.toStdString();
+
+    // With the hints gone, the window goes where it is sent.
+    hints[0] = 0;
+    writer->write32(logo.window, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS, hints);
+    expectAnswer(
+        "the next chord without the hints", "ctrl+alt+2", [&] { return outerFrame(); }, zoneTwo);
 }

@@ -252,7 +252,7 @@ const HotkeyAction zone1 = HotkeyAction::moveToZone(1);
 TEST_F(GlobalHotkeys, DefaultChordDispatchesOnceWhateverTheLockKeys)
 {
     manager->start();
-    EXPECT_EQ(manager->registered().size(), 32u);
+    EXPECT_EQ(manager->registered().size(), HotkeyAction::defaultBindings().size());
     const struct
     {
         const char *toggle; // typed before the chord, and again after it to undo
@@ -312,7 +312,7 @@ TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
     EXPECT_EQ(log.messages(Log::hotkeys().category(), Log::Level::Error),
         QStringList{QString::fromUtf8(
             "Failed to register moveToZone.2 at Ctrl+Alt+2 — another program holds this chord (X error 10).")});
-    EXPECT_EQ(manager->registered().size(), 31u);
+    EXPECT_EQ(manager->registered().size(), HotkeyAction::defaultBindings().size() - 1);
 
     // Nothing of the refused chord stayed grabbed: a third client can take the plain variant.
     OtherClient third(x.display());

@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -102,14 +101,15 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
     ASSERT_TRUE(tapped);
     click(x, tapped->extents.center());
     // A selection fills the inspector below the canvas, which may then give up some height: the
-    // zone is looked up again once it stays where it is drawn.
+    // zone is looked up again until two looks in a row find it in the same place.
     std::optional<AccessibleTree::Element> zone;
+    std::optional<QRect> lastSeen;
     ASSERT_TRUE(waitUntil(
         [&] {
-            const auto before = AccessibleTree::findNamed(pid, QStringLiteral("Zone 1, Left"));
-            QThread::msleep(150);
             zone = AccessibleTree::findNamed(pid, QStringLiteral("Zone 1, Left"));
-            return before && zone && before->extents == zone->extents;
+            const bool still = zone && lastSeen == zone->extents;
+            lastSeen = zone ? std::optional<QRect>(zone->extents) : std::nullopt;
+            return still;
         },
         10s));
     const QPoint corner(zone->extents.x() + zone->extents.width() - 2, zone->extents.y() + zone->extents.height() - 2);

@@ -296,11 +296,11 @@ TEST_F(SeamHandles, GiveWayToAWindowAcrossTheSeamStopAtTheNeighboursLimitAndGoWi
     // side does not.
     const XSession::Client across = logo();
     const int reach8 = int(std::ceil(0.08 * 1920)), reach7 = int(0.07 * 1920);
-    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(across.window), QRectF(640 - reach8, 300, 2 * reach8, 300));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(across.window), QRectF(640 - reach8, 300, 2 * reach8, 300));
     EXPECT_TRUE(handlesBecome({})) << describe(x.outerFrame(across.window));
-    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(across.window), QRectF(640 - reach7, 300, reach7 + 300, 300));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(across.window), QRectF(640 - reach7, 300, reach7 + 300, 300));
     EXPECT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)})) << describe(x.outerFrame(across.window));
-    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(across.window), QRectF(1400, 700, 300, 200));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(across.window), QRectF(1400, 700, 300, 200));
 
     // Past the limit the seam stops where the centre zone keeps 0.05 of the display.
     QList<int> steps;
@@ -323,12 +323,12 @@ TEST_F(SeamHandles, GiveWayToAWindowAcrossTheSeamStopAtTheNeighboursLimitAndGoWi
 TEST_F(SeamHandles, PushedAgainstTheDisplaysEdgeSnapNoWindowWithOrWithoutTheSnapKey)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_FALSE(Platform::panels().isCompositorRunning());
+    ASSERT_FALSE(platform->panels().isCompositorRunning());
     const XSession::Client a = logo(), b = logo();
     ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));
     ASSERT_NO_FATAL_FAILURE(place(b, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
     // The window right of the seam is the active one, and moves with the seam.
-    ASSERT_EQ(Platform::windows().activeWindow(), WindowRef(b.window));
+    ASSERT_EQ(platform->windows().activeWindow(), WindowRef(b.window));
     ASSERT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)})) << RunningProgram::log(home).toStdString();
 
     // Past its limit the seam stops where the left zone keeps 0.05 of the display.
@@ -382,7 +382,7 @@ TEST_F(SeamHandles, PushedAgainstTheDisplaysEdgeSnapNoWindowWithOrWithoutTheSnap
             << logSince().toStdString();
         for (const char *snap : {"Window drag detected", "Edge-snap to", "Snap to zone", "Snap to multi-zone"})
             EXPECT_FALSE(logSince().contains(QLatin1String(snap))) << snap << "\n" << logSince().toStdString();
-        EXPECT_EQ(Platform::windows().activeWindow(), WindowRef(b.window));
+        EXPECT_EQ(platform->windows().activeWindow(), WindowRef(b.window));
     }
 }
 
@@ -449,7 +449,7 @@ TEST_P(SeamHandlesUnder, GoWithTheirWindowsToAnotherDesktopAndWhenTheyAreMinimis
 TEST_F(SeamHandles, WithoutACompositorAtRestChangeNoPixelOfTheWindowsBesideThem)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_FALSE(Platform::panels().isCompositorRunning());
+    ASSERT_FALSE(platform->panels().isCompositorRunning());
     const XSession::Client a = logo(), b = logo();
     ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));
     ASSERT_NO_FATAL_FAILURE(place(b, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
@@ -518,7 +518,7 @@ TEST_F(SeamHandles, UnderACompositorAreSeeThroughYetTakeTheDrag)
     QString error;
     auto compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
     ASSERT_TRUE(compositor) << error.toStdString();
-    ASSERT_TRUE(eventually([&] { return Platform::panels().isCompositorRunning(); }));
+    ASSERT_TRUE(eventually([&] { return platform->panels().isCompositorRunning(); }));
     ASSERT_NO_FATAL_FAILURE(launch());
     const XSession::Client a = logo(), b = logo();
     ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));

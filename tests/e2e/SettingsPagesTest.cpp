@@ -70,11 +70,11 @@ protected:
         return texts;
     }
 
-    // The title of the workspace row that shows the "active" marker.
+    // The title of the workspace row that shows the "Active" marker.
     static QString activeRow(QWidget *page)
     {
         for (const QWidget *marker : page->findChildren<QWidget *>()) {
-            if (marker->accessibleName() != QStringLiteral("active") || !marker->isVisibleTo(page))
+            if (marker->accessibleName() != QStringLiteral("Active") || !marker->isVisibleTo(page))
                 continue;
             for (const QLabel *label : marker->parentWidget()->findChildren<QLabel *>()) {
                 if (label->text().startsWith(QLatin1String("Workspace ")))
@@ -113,7 +113,7 @@ TEST_F(SettingsPages, TheAppPickerListsRunningClientsByTheirApplicationIds)
     ASSERT_FALSE(logoClass.isEmpty());
     ASSERT_FALSE(termClass.isEmpty());
 
-    AppPickerSheet sheet({termClass}, [](const AppPickerSheet::Choice &) {}, platform->windows());
+    AppPickerSheet sheet({termClass}, [](const AppPickerSheet::Choice &) {}, platform->windows(), backend.appIds);
     sheet.show();
     const auto listed = [&] {
         QStringList ids;
@@ -165,7 +165,7 @@ TEST_F(SettingsPages, ASceneSavedFromTheScenesPageCountsTheOpenWindows)
 
     SessionStore sessions(data.filePath(QStringLiteral("sessions.json")));
     DisplayManager displays(platform->displays());
-    WindowSessionManager manager(sessions, displays, platform->windows(), *scheduler);
+    WindowSessionManager manager(sessions, displays, platform->windows(), backend.appIds, *scheduler);
     SessionsView page(
         sessions, [&](const QString &name) { manager.capture(name); }, [](const WindowSession &) {});
     page.show();

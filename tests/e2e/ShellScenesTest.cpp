@@ -8,7 +8,6 @@
 #include "support/MenuEntries.h"
 #include "support/ModalAnswer.h"
 #include "support/PlatformSession.h"
-#include "support/ScopedBackendChange.h"
 
 #include <QTemporaryDir>
 
@@ -46,7 +45,6 @@ protected:
     QTemporaryDir data;
     QuietApplication application;
     SimHotkeyBackend hotkeys;
-    std::optional<ScopedBackendChange> simulatedHotkeys;
     std::unique_ptr<AppAssembly> assembly;
     QByteArray previousDataDirs = qgetenv("XDG_DATA_DIRS");
 
@@ -56,7 +54,6 @@ protected:
             assembly->delegate().applicationWillTerminate();
             assembly.reset();
         }
-        simulatedHotkeys.reset();
         qputenv("XDG_DATA_DIRS", previousDataDirs);
         PlatformSession::TearDown();
     }
@@ -76,12 +73,13 @@ protected:
 
     AppAssembly &launch()
     {
-        simulatedHotkeys.emplace([this](Platform::Backend &backend) { backend.hotkeys = &hotkeys; });
+        Platform::Backend desktop = backend;
+        desktop.hotkeys = &hotkeys;
         assembly = std::make_unique<AppAssembly>(AppAssembly::Environment{application,
             BundleInfo{QStringLiteral("/opt/Paneloom.app"), QStringLiteral("com.orvaneapp.paneloom")},
             QStringLiteral("1.0"), QStringLiteral("1"), data.filePath(QStringLiteral("defaults.json")),
             data.filePath(QStringLiteral("library.json")), data.filePath(QStringLiteral("sessions.json")),
-            Platform::current()});
+            desktop});
         assembly->delegate().applicationDidFinishLaunching();
         return *assembly;
     }
@@ -95,7 +93,7 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     auto left = startTerm();
     auto right = x.startXlogo(QStringLiteral("400x300+900+400"));
     ASSERT_TRUE(left && right) << x.errorString().toStdString();
-    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(left->window), QRectF(100, 120, 500, 400));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(left->window), QRectF(100, 120, 500, 400));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(left->window), QRectF(100, 120, 500, 400), 20); }));
     ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
     const QRect leftHome = *x.outerFrame(left->window);
@@ -111,8 +109,8 @@ TEST_F(ShellScenes, ASceneSavedFromTheTrayMenuPutsMovedWindowsBackWhenRunFromIt)
     ASSERT_EQ(a.sessionStore().sessions().size(), 1);
     EXPECT_EQ(a.sessionStore().sessions().first().windows.size(), 2);
 
-    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(left->window), QRectF(1200, 600, 300, 200));
-    WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(right->window), QRectF(50, 500, 500, 400));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(left->window), QRectF(1200, 600, 300, 200));
+    WindowMover(platform->windows(), *scheduler).move(WindowRef(right->window), QRectF(50, 500, 500, 400));
     ASSERT_TRUE(eventually([&] { return !near(x.outerFrame(left->window), leftHome, 2); }));
     ASSERT_TRUE(eventually([&] { return near(x.outerFrame(right->window), QRectF(50, 500, 500, 400), 0); }));
     ASSERT_TRUE(delayedTasksRan()); // past the mover's re-check
@@ -148,7 +146,7 @@ TEST_F(ShellScenes, AnAppRulePlacesTheWindowOfAnApplicationThatStarts)
 
     auto next = startTerm();
     ASSERT_TRUE(next) << x.errorString().toStdString();
-    const QRectF zone = ZoneGeometry::windowFrame(columns.zones[2].rect, ZoneGeometry::visibleAXFrame(Platform::displays(), screen), 0, 0);
+    const QRectF zone = ZoneGeometry::windowFrame(columns.zones[2].rect, ZoneGeometry::visibleAXFrame(platform->displays(), screen), 0, 0);
     // xterm sizes itself in whole character cells: the origin is exact, the size within a cell.
     EXPECT_TRUE(eventually([&] {
         const auto f = x.outerFrame(next->window);
@@ -186,7 +184,7 @@ TEST_F(ShellScenes, TileFromTheTrayMenuArrangesWindowsIntoTheDisplaysLayout)
     // Every zone of "Three Columns" ends up holding exactly one of the windows.
     QList<QRect> expected;
     for (const Zone &zone : columns.zones)
-        expected.append(ZoneGeometry::windowFrame(zone.rect, ZoneGeometry::visibleAXFrame(Platform::displays(), screen), 0, 0).toRect());
+        expected.append(ZoneGeometry::windowFrame(zone.rect, ZoneGeometry::visibleAXFrame(platform->displays(), screen), 0, 0).toRect());
     auto frames = [&] {
         QList<QRect> result;
         for (const XSession::Client &logo : logos)

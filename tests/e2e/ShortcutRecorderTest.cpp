@@ -5,12 +5,12 @@
 #include "support/AccessibilityBus.h"
 #include "support/AccessibleSession.h"
 #include "support/AccessibleTree.h"
+#include "support/DesktopInput.h"
 #include "support/OtherClient.h"
 #include "support/RunningProgram.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -74,14 +74,7 @@ protected:
         const XSession::ToolResult r = x.run(QStringList{QStringLiteral("xdotool")} + arguments);
         ASSERT_EQ(r.exitCode, 0) << arguments.join(u' ').toStdString() << ": " << r.err.toStdString();
     }
-    void click(const QPoint &at)
-    {
-        ASSERT_NO_FATAL_FAILURE(
-            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
-        // The widget under the pointer sees it arrive before the button goes down.
-        QThread::msleep(150);
-        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    }
+    void click(const QPoint &at) { DesktopInput::click(x, at); }
     void activate(std::uint32_t window)
     {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});

@@ -281,8 +281,8 @@ protected:
     // Raises the window and waits until it has the focus.
     bool focus(std::uint32_t window)
     {
-        AXWindow::raise(Platform::windows(), WindowRef(window));
-        return eventually([&] { return Platform::windows().activeWindow() == WindowRef(window); });
+        AXWindow::raise(platform->windows(), WindowRef(window));
+        return eventually([&] { return platform->windows().activeWindow() == WindowRef(window); });
     }
 
     // An xlogo whose outer frame is `frame`, focused.
@@ -292,7 +292,7 @@ protected:
             QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y()));
         if (!logo)
             return logo;
-        WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(logo->window), QRectF(frame));
+        WindowMover(platform->windows(), *scheduler).move(WindowRef(logo->window), QRectF(frame));
         if (!eventually([&] { return x.outerFrame(logo->window) == frame; }))
             return std::nullopt;
         if (!delayedTasksRan()) // past the mover's re-check
@@ -394,7 +394,7 @@ TEST_F(SnapGhostAndLayoutHUD, AHotKeySnapShowsOneGhostOverBothFramesThatClicksPa
     for (int attempt = 0; attempt < 5 && !clickedThroughTheGhost; ++attempt) {
         if (attempt > 0) {
             ASSERT_TRUE(panelsUntil(ghostTitle, none, patience));
-            WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(logo->window), QRectF(200, 300, 302, 225));
+            WindowMover(platform->windows(), *scheduler).move(WindowRef(logo->window), QRectF(200, 300, 302, 225));
             ASSERT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(200, 300, 302, 225); }));
             ASSERT_TRUE(focus(logo->window));
             probe->chord('2');
@@ -405,11 +405,12 @@ TEST_F(SnapGhostAndLayoutHUD, AHotKeySnapShowsOneGhostOverBothFramesThatClicksPa
         clickedThroughTheGhost = !probe->viewable(ghostTitle).isEmpty();
     }
     EXPECT_TRUE(clickedThroughTheGhost) << "no click went in while the ghost was up";
-    EXPECT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(beneath->window); }))
+    EXPECT_TRUE(eventually([&] { return platform->windows().activeWindow() == WindowRef(beneath->window); }))
         << "the click reached the window beneath the ghost";
 
     ASSERT_EQ(ghosts.size(), 1);
-    EXPECT_EQ(ghosts.first().frame, QRect(188, -12, 1104, 1104));
+    // Over both frames with their shadow, cut to the monitor.
+    EXPECT_EQ(ghosts.first().frame, QRect(188, 0, 1104, 1080));
     EXPECT_EQ(ghosts.first().depth, 24) << "without a compositor the ghost is opaque, cut to its ring";
     EXPECT_TRUE(panelsUntil(ghostTitle, none, patience));
     EXPECT_TRUE(eventually([&] { return x.outerFrame(logo->window) == QRect(640, 0, 640, 1080); }))
@@ -675,7 +676,7 @@ TEST_P(SnapGhostAndLayoutHUDSilentSwitch, ADesktopSwitchAnnouncesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(launch(GetParam().setup));
     ASSERT_EQ(x.run({QStringLiteral("wmctrl"), QStringLiteral("-s"), QStringLiteral("1")}).exitCode, 0);
-    ASSERT_TRUE(eventually([] { return Platform::desktops().currentDesktop() == 1; }));
+    ASSERT_TRUE(eventually([&] { return platform->desktops().currentDesktop() == 1; }));
     EXPECT_FALSE(cardSeenBeforeTheNextGhost());
 }
 

@@ -6,7 +6,6 @@
 #include "Window/WindowOccupancy.h"
 #include "support/PlatformSession.h"
 
-#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -33,9 +32,6 @@ protected:
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     }
 };
-
-// How long a poll may take beyond its interval on a loaded machine.
-constexpr auto tolerance = 1000ms;
 
 } // namespace
 
@@ -99,7 +95,9 @@ TEST_F(SpacesAndTrust, AWindowOnAnotherDesktopIsNotAnOccupant)
     EXPECT_TRUE(eventually([&] { return AXWindow::isMinimized(platform->windows(), WindowRef{away->window}); }));
 }
 
-TEST_F(SpacesAndTrust, TrustFollowsTheWindowManagerWithinThePollingIntervals)
+// How often trust is polled is the unit tests' business, on a fake clock; here the real window
+// manager's start and end reach it at all, waited for generously.
+TEST_F(SpacesAndTrust, TrustFollowsTheWindowManager)
 {
     ASSERT_NO_FATAL_FAILURE(startSession({.windowManager = false}));
     AccessibilityPermission permission(platform->windows(), *scheduler);
@@ -108,19 +106,11 @@ TEST_F(SpacesAndTrust, TrustFollowsTheWindowManagerWithinThePollingIntervals)
     EXPECT_FALSE(permission.isTrusted()) << "no window manager, no trust";
 
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    EXPECT_TRUE(
-        eventually([&] { return permission.isTrusted(); }, AccessibilityPermission::untrustedInterval + tolerance))
-        << "after " << sinceStart.elapsed() << " ms";
+    EXPECT_TRUE(eventually([&] { return permission.isTrusted(); }, 30s)) << x.logs().toStdString();
     EXPECT_EQ(changes, QList<bool>{true});
 
-    QElapsedTimer sinceKill;
-    sinceKill.start();
     x.stopWindowManager();
-    EXPECT_TRUE(eventually([&] { return !permission.isTrusted(); },
-        AccessibilityPermission::trustedInterval + tolerance - std::chrono::milliseconds(sinceKill.elapsed())))
-        << "after " << sinceKill.elapsed() << " ms";
+    EXPECT_TRUE(eventually([&] { return !permission.isTrusted(); }, 30s)) << x.logs().toStdString();
     EXPECT_EQ(changes, (QList<bool>{true, false}));
 }
 

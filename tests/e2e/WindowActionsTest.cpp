@@ -72,7 +72,8 @@ protected:
         for (const Screen &screen : displays->screens())
             store->bind(*screen.displayUUID, halves.id);
         actions
-            = std::make_unique<WindowActions>(*store, *displays, preferences, platform->windows(), platform->desktops(), *scheduler, &hud);
+            = std::make_unique<WindowActions>(*store, *displays, preferences, platform->windows(), backend.appIds,
+                platform->desktops(), *scheduler, &hud);
     }
 
     void TearDown() override
@@ -116,8 +117,8 @@ protected:
     void focus(const XSession::Client &client)
     {
         const WindowRef w(client.window);
-        AXWindow::raise(Platform::windows(), w);
-        ASSERT_TRUE(eventually([&] { return AXWindow::focusedWindow(Platform::windows(), Platform::desktops()) == w; })) << "window never got the focus";
+        AXWindow::raise(platform->windows(), w);
+        ASSERT_TRUE(eventually([&] { return AXWindow::focusedWindow(platform->windows(), platform->desktops()) == w; })) << "window never got the focus";
     }
 
     void expectFrame(const XSession::Client &client, const QRect &expected)

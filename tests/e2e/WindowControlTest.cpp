@@ -5,12 +5,12 @@
 #include "support/DescribeRect.h"
 #include "support/LogCursor.h"
 #include "support/PlatformSession.h"
+#include "support/RunningProgram.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -115,16 +115,7 @@ class KeptPlaceUnder : public WindowControl, public ::testing::WithParamInterfac
 protected:
     // Waits for the X server's state with the X tools, without turning the program's event loop:
     // the read that follows must find the change by itself.
-    static bool settle(const std::function<bool()> &condition)
-    {
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < until) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return condition();
-    }
+    static bool settle(const std::function<bool()> &condition) { return RunningProgram::waitUntil(condition, 5s); }
     bool viewable(std::uint32_t window) const
     {
         return x.run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(window)})
@@ -152,11 +143,11 @@ TEST_P(KeptPlaceUnder, AWindowIsWhereItStandsRightAfterAnotherClientMovesOrHides
     auto other = x.startXlogo(QStringLiteral("300x200+900+120"));
     ASSERT_TRUE(logo && other) << x.errorString().toStdString();
     ASSERT_TRUE(eventually([&] {
-        const QList<WindowRef> managed = Platform::windows().managedWindows();
+        const QList<WindowRef> managed = platform->windows().managedWindows();
         return managed.contains(WindowRef(logo->window)) && managed.contains(WindowRef(other->window));
     }));
     const auto read = [&] {
-        const QList<WindowInfo> infos = Platform::windows().windowInfos(
+        const QList<WindowInfo> infos = platform->windows().windowInfos(
             {WindowRef(other->window), WindowRef(logo->window)}, WindowInfo::Frame | WindowInfo::State);
         return infos.size() == 2 ? infos : QList<WindowInfo>{};
     };
@@ -230,23 +221,23 @@ TEST_F(WindowControl, AWindowThatVanishesBeforeOrDuringAMoveIsSkippedWithoutACra
     x.stopClient(*during);
     EXPECT_TRUE(delayedTasksRan());
     EXPECT_EQ(AXWindow::frame(platform->windows(), WindowRef(during->window)), std::nullopt);
-    EXPECT_TRUE(Platform::windows().isConnected());
-    EXPECT_TRUE(Platform::windows().isWindowManagerRunning());
+    EXPECT_TRUE(platform->windows().isConnected());
+    EXPECT_TRUE(platform->windows().isWindowManagerRunning());
 }
 
 TEST_F(WindowControl, ReportsWindowsAsTheyComeAndGo)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
-    QSignalSpy created(&Platform::windows(), &WindowSystem::windowCreated);
-    QSignalSpy destroyed(&Platform::windows(), &WindowSystem::windowDestroyed);
+    QSignalSpy created(&platform->windows(), &WindowSystem::windowCreated);
+    QSignalSpy destroyed(&platform->windows(), &WindowSystem::windowDestroyed);
     auto logo = x.startXlogo(QStringLiteral("300x200+100+120"));
     ASSERT_TRUE(logo) << x.errorString().toStdString();
     const WindowRef w(logo->window);
     ASSERT_TRUE(eventually([&] { return created.count() == 1; }));
     EXPECT_EQ(created[0][0].value<WindowRef>(), w);
-    EXPECT_TRUE(Platform::windows().managedWindows().contains(w));
+    EXPECT_TRUE(platform->windows().managedWindows().contains(w));
 
-    const auto info = Platform::windows().windowInfo(w);
+    const auto info = platform->windows().windowInfo(w);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->title, logo->instance) << "xlogo titles its window with its name";
     EXPECT_EQ(info->wmClassInstance, logo->instance);
@@ -259,7 +250,7 @@ TEST_F(WindowControl, ReportsWindowsAsTheyComeAndGo)
     x.stopClient(*logo);
     ASSERT_TRUE(eventually([&] { return destroyed.count() == 1; }));
     EXPECT_EQ(destroyed[0][0].value<WindowRef>(), w);
-    EXPECT_FALSE(Platform::windows().managedWindows().contains(w));
+    EXPECT_FALSE(platform->windows().managedWindows().contains(w));
 }
 
 // What a managed window says about itself is kept between reads until an event says it changed.
@@ -268,14 +259,14 @@ TEST_F(WindowControl, ReportsWindowsAsTheyComeAndGo)
 TEST_F(WindowControl, AWindowIsReadAsItIsRightAfterAClientChangesIt)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
-    QSignalSpy created(&Platform::windows(), &WindowSystem::windowCreated);
+    QSignalSpy created(&platform->windows(), &WindowSystem::windowCreated);
     auto logo = x.startXlogo(QStringLiteral("300x200+100+120"));
     auto other = x.startXlogo(QStringLiteral("300x200+500+120"));
     ASSERT_TRUE(logo && other) << x.errorString().toStdString();
     const WindowRef w(logo->window);
     ASSERT_TRUE(eventually([&] { return created.count() == 2; }));
     const auto read = [&] {
-        const QList<WindowInfo> infos = Platform::windows().windowInfos({WindowRef(other->window), w});
+        const QList<WindowInfo> infos = platform->windows().windowInfos({WindowRef(other->window), w});
         return infos.size() == 2 ? std::optional<WindowInfo>(infos[1]) : std::nullopt;
     };
 
@@ -307,7 +298,7 @@ TEST_F(WindowControl, AWindowIsReadAsItIsRightAfterAClientChangesIt)
         {"_NET_FRAME_EXTENTS", "32c", QStringLiteral("1,2,3,4"),
             [](const WindowInfo &i) { return i.frameExtents == QMarginsF(1, 3, 2, 4); }},
     };
-    QSignalSpy changed(&Platform::windows(), &WindowSystem::windowPropertiesChanged);
+    QSignalSpy changed(&platform->windows(), &WindowSystem::windowPropertiesChanged);
     for (const Change &change : changes) {
         SCOPED_TRACE(change.property);
         const auto before = read();
@@ -326,7 +317,7 @@ TEST_F(WindowControl, AWindowIsReadAsItIsRightAfterAClientChangesIt)
     for (const auto &arguments : std::as_const(changed))
         EXPECT_EQ(arguments[0].value<WindowRef>(), w);
     // The other window, whose properties nobody touched, reads the same throughout.
-    const auto untouched = Platform::windows().windowInfo(WindowRef(other->window));
+    const auto untouched = platform->windows().windowInfo(WindowRef(other->window));
     ASSERT_TRUE(untouched);
     EXPECT_EQ(untouched->pid, std::int32_t(other->pid));
     EXPECT_EQ(untouched->wmClassClass, QStringLiteral("XLogo"));
@@ -338,19 +329,19 @@ TEST_F(WindowControl, AWindowIsReadAsItIsRightAfterAClientChangesIt)
 TEST_F(WindowControl, TrustFollowsTheWindowManager)
 {
     ASSERT_NO_FATAL_FAILURE(startSession({.windowManager = false}));
-    EXPECT_TRUE(Platform::windows().isConnected());
-    EXPECT_FALSE(Platform::windows().isWindowManagerRunning());
+    EXPECT_TRUE(platform->windows().isConnected());
+    EXPECT_FALSE(platform->windows().isWindowManagerRunning());
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
-    EXPECT_TRUE(Platform::windows().isWindowManagerRunning());
-    EXPECT_EQ(Platform::desktops().desktopCount(), 2);
-    QSignalSpy changed(&Platform::windows(), &WindowSystem::windowManagerChanged);
+    EXPECT_TRUE(platform->windows().isWindowManagerRunning());
+    EXPECT_EQ(platform->desktops().desktopCount(), 2);
+    QSignalSpy changed(&platform->windows(), &WindowSystem::windowManagerChanged);
     x.killWindowManager();
-    EXPECT_FALSE(Platform::windows().isWindowManagerRunning()) << "a dead window manager's leftovers are no trust";
+    EXPECT_FALSE(platform->windows().isWindowManagerRunning()) << "a dead window manager's leftovers are no trust";
     EXPECT_TRUE(eventually([&] { return changed.count() > 0; })) << "its death is reported, not only polled";
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
-    EXPECT_TRUE(Platform::windows().isWindowManagerRunning());
+    EXPECT_TRUE(platform->windows().isWindowManagerRunning());
     x.stopWindowManager();
-    EXPECT_FALSE(Platform::windows().isWindowManagerRunning());
+    EXPECT_FALSE(platform->windows().isWindowManagerRunning());
 }
 
 // Any client may write the desktop count; one no window manager keeps counts as none, so
@@ -364,7 +355,7 @@ TEST_F(WindowControl, ADesktopCountNoWindowManagerKeepsCountsAsNone)
                           QStringLiteral("_NET_NUMBER_OF_DESKTOPS"), QString::number(written)})
                       .exitCode,
             0);
-        EXPECT_EQ(Platform::desktops().desktopCount(), read) << written;
+        EXPECT_EQ(platform->desktops().desktopCount(), read) << written;
     }
 }
 
@@ -373,12 +364,12 @@ TEST_F(WindowControl, DesktopsSwitchOnRequest)
     ASSERT_NO_FATAL_FAILURE(startSession());
     auto logo = x.startXlogo();
     ASSERT_TRUE(logo) << x.errorString().toStdString();
-    QSignalSpy changed(&Platform::desktops(), &DesktopSystem::desktopsChanged);
-    EXPECT_EQ(Platform::desktops().currentDesktop(), 0u);
-    ASSERT_TRUE(Platform::desktops().requestDesktop(1));
-    ASSERT_TRUE(eventually([] { return Platform::desktops().currentDesktop() == 1u; }));
+    QSignalSpy changed(&platform->desktops(), &DesktopSystem::desktopsChanged);
+    EXPECT_EQ(platform->desktops().currentDesktop(), 0u);
+    ASSERT_TRUE(platform->desktops().requestDesktop(1));
+    ASSERT_TRUE(eventually([&] { return platform->desktops().currentDesktop() == 1u; }));
     EXPECT_TRUE(eventually([&] { return changed.count() > 0; }));
-    const auto info = Platform::windows().windowInfo(WindowRef(logo->window));
+    const auto info = platform->windows().windowInfo(WindowRef(logo->window));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->desktop, 0u);
     EXPECT_FALSE(info->viewable) << "a window of another desktop is not shown";

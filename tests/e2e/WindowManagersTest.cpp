@@ -35,7 +35,7 @@ TEST_P(ChordsUnder, ZoneAndFillChordsPlaceTheWindowExactlyInsideTheWorkArea)
     const auto area = workArea();
     ASSERT_TRUE(area);
     ASSERT_EQ(displays->screens().size(), 1);
-    EXPECT_EQ(ZoneGeometry::visibleAXFrame(Platform::displays(), displays->screens().first()), QRectF(*area))
+    EXPECT_EQ(ZoneGeometry::visibleAXFrame(platform->displays(), displays->screens().first()), QRectF(*area))
         << "the visible frame leaves out what the window manager keeps for itself";
 
     auto logo = x.startXlogo(QStringLiteral("300x200+500+300"));

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -283,12 +282,9 @@ protected:
         QElapsedTimer timer;
         xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
         timer.start();
-        while (timer.elapsed() < timeout.count()) {
-            if (probe.isViewable(panel))
-                return timer.elapsed() / 1000.0;
-            QThread::msleep(5);
-        }
-        return -1;
+        if (!waitUntil([&] { return probe.isViewable(panel); }, timeout))
+            return -1;
+        return timer.elapsed() / 1000.0;
     }
     void releaseShift() { xdotool({QStringLiteral("keyup"), QStringLiteral("shift")}); }
 

@@ -1,4 +1,5 @@
 #include "Settings/DSPickerAccessible.h"
+#include "support/TestMessages.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
@@ -33,10 +34,13 @@ int main(int argc, char **argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
+    // A warning or critical nobody declared fails the test it comes in.
+    TestMessages::install();
     QApplication app(argc, argv);
     UiCheck::pinFont();
     // Pickers read in the accessibility tree as the program has them, from the first query on.
     DSPickerAccessible::installFactory();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    return status != 0 || TestMessages::unexpectedOutsideTests() ? 1 : 0;
 }

@@ -155,6 +155,7 @@ SimPlatform::SimPlatform(FakeScheduler &scheduler, bool installInRegistry)
     , m_desktopSystem(std::make_unique<Desktops>(*this))
     , m_dragObserver(std::make_unique<SimDragObserver>(*this))
 {
+    m_panels.setDisplays(m_displaySystem.get());
     if (installInRegistry) {
         m_previousInstalled = Platform::isInstalled();
         m_previous = Platform::current();
@@ -191,18 +192,12 @@ DesktopSystem &SimPlatform::desktops()
 Platform::Backend SimPlatform::backend()
 {
     return Platform::Backend{m_windowSystem.get(), m_displaySystem.get(), m_desktopSystem.get(), &m_scheduler,
-        &m_hotkeys, m_keyboardLayout, &m_pointer, &m_panels, m_appIds, m_dragObserver.get()};
+        &m_hotkeys, m_keyboardLayout, &m_pointer, &m_panels, {}, m_dragObserver.get()};
 }
 
 void SimPlatform::setKeyboardLayout(const KeyboardLayout *layout)
 {
     m_keyboardLayout = layout;
-    reinstall();
-}
-
-void SimPlatform::setAppIdResolver(Applications::Resolver resolver)
-{
-    m_appIds = std::move(resolver);
     reinstall();
 }
 

@@ -55,16 +55,21 @@ struct SimWindow
 // (hotkeys(), pointer(), panels(), dragObserver()). Script changes made "by the user" (addWindow,
 // closeWindow, setUserFrame, ...) take effect and signal at once.
 //
+// The objects under test are handed the simulator's services, as the program hands them the
+// X11 ones; the process-wide registry is left alone unless a test of that registry asks for it
+// (`installInRegistry`).
+//
 //     FakeScheduler scheduler;
-//     SimPlatform sim(scheduler);              // installs itself in the Platform registry
+//     SimPlatform sim(scheduler);
 //     sim.addScreen(QRectF(0, 0, 1920, 1080)); // primary, no docks
 //     WindowRef w = sim.addWindow({.pid = 42, .appId = "org.example.Editor", .title = "notes"});
-//     WindowMover::move(w, QRectF(0, 0, 960, 1080));
+//     WindowMover mover(sim.windows(), scheduler);
+//     mover.move(w, QRectF(0, 0, 960, 1080));
 //     scheduler.advance(std::chrono::milliseconds(200));
 class SimPlatform
 {
 public:
-    explicit SimPlatform(FakeScheduler &scheduler, bool installInRegistry = true);
+    explicit SimPlatform(FakeScheduler &scheduler, bool installInRegistry = false);
     ~SimPlatform();
     SimPlatform(const SimPlatform &) = delete;
     SimPlatform &operator=(const SimPlatform &) = delete;
@@ -79,10 +84,8 @@ public:
     SimDragObserver &dragObserver() { return *m_dragObserver; }
     Platform::Backend backend();
 
-    // The keyboard layout and the application-id resolver (none by default); the installed
-    // backend follows.
+    // The keyboard layout (none by default); an installed backend follows.
     void setKeyboardLayout(const KeyboardLayout *layout);
-    void setAppIdResolver(Applications::Resolver resolver);
 
     // Monitors. The first primary one is listed first.
     void addScreen(const QRectF &frame, std::optional<QRectF> visibleFrame = std::nullopt, const QString &name = {},
@@ -156,7 +159,6 @@ private:
     SimPointerMonitor m_pointer;
     SimFloatingPanels m_panels;
     const KeyboardLayout *m_keyboardLayout = nullptr;
-    Applications::Resolver m_appIds;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::unique_ptr<Windows> m_windowSystem;
     std::unique_ptr<Displays> m_displaySystem;

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11Connection.h"
 
 #include "Logging/Log.h"
+#include "Platform/X11/X11EventText.h"
 #include "Platform/X11/X11Reply.h"
 
 #include <QAbstractEventDispatcher>
@@ -10,6 +11,12 @@
 #include <QThread>
 
 #include <xcb/randr.h>
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
+// The XKB protocol header names a member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,7 +33,7 @@ X11Connection::X11Connection(const QByteArray &display, Follow follow, QObject *
 
     m_c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &m_screenNumber);
     if (xcb_connection_has_error(m_c)) {
-        Log::app().error(QStringLiteral("Cannot connect to the X display %1")
+        Log::x11().error(QStringLiteral("Cannot connect to the X display %1")
                              .arg(QString::fromLocal8Bit(display.isEmpty() ? qgetenv("DISPLAY") : display)));
         m_loggedFailure = true;
         return;
@@ -164,7 +171,7 @@ void X11Connection::dispatch()
     if (xcb_connection_has_error(m_c)) {
         if (!m_loggedFailure) {
             m_loggedFailure = true;
-            Log::app().error(QStringLiteral("The connection to the X server broke"));
+            Log::x11().error(QStringLiteral("The connection to the X server broke"));
             // A connection that failed at the start never had a notifier.
             if (m_notifier)
                 m_notifier->setEnabled(false);
@@ -191,7 +198,7 @@ void X11Connection::dispatch()
             // The error of a request whose reply nobody waits for, typically a window that was
             // destroyed in between; the request simply had no effect.
             const auto *error = reinterpret_cast<const xcb_generic_error_t *>(event);
-            Log::ax().debug([error] {
+            Log::x11().debug([error] {
                 return QStringLiteral("X error %1 for resource 0x%2 (request %3)")
                     .arg(error->error_code)
                     .arg(error->resource_id, 0, 16)
@@ -200,12 +207,49 @@ void X11Connection::dispatch()
             continue;
         }
         handled = true;
+        Log::x11Events().debug([this, event] { return X11EventText::describe(event, eventNames()); });
         Q_EMIT eventArrived(event);
     }
     xcb_flush(m_c);
     m_dispatching = false;
     if (handled)
         Q_EMIT eventsHandled();
+}
+
+const X11EventText::Names &X11Connection::eventNames()
+{
+    if (m_eventNames)
+        return *m_eventNames;
+    // Asked only once the trail is switched on: a round trip for each extension the connection
+    // has not used yet, and one for each atom the first time it is named.
+    X11EventText::Names names;
+    names.atom = [this](xcb_atom_t atom) { return atomName(atom); };
+    names.randrBase = m_randrEventBase;
+    const auto base = [this](xcb_extension_t *extension) {
+        const xcb_query_extension_reply_t *data = xcb_get_extension_data(m_c, extension);
+        return data && data->present ? data : nullptr;
+    };
+    if (const auto *xkb = base(&xcb_xkb_id))
+        names.xkbBase = xkb->first_event;
+    if (const auto *xfixes = base(&xcb_xfixes_id))
+        names.xfixesBase = xfixes->first_event;
+    if (const auto *xinput = base(&xcb_input_id))
+        names.xinputOpcode = xinput->major_opcode;
+    m_eventNames = std::move(names);
+    return *m_eventNames;
+}
+
+QString X11Connection::atomName(xcb_atom_t atom)
+{
+    const auto known = m_atomNames.constFind(atom);
+    if (known != m_atomNames.constEnd())
+        return *known;
+    const auto reply = takeReply<xcb_get_atom_name_reply_t>(m_c, xcb_get_atom_name_reply, xcb_get_atom_name(m_c, atom));
+    QString name;
+    if (reply)
+        name = QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+    m_atomNames.insert(atom, name);
+    return name;
 }
 
 void X11Connection::catchUp()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 
+#include "Platform/X11/X11EventText.h"
 #include "Platform/X11/X11NextTurn.h"
 #include "Platform/X11/X11Reply.h"
 
@@ -135,6 +137,9 @@ private:
     void showObservers(const xcb_generic_event_t *event);
     void take(xcb_generic_event_t *(*next)(xcb_connection_t *));
     void remove(ObserverId id);
+    // For the event trail.
+    const X11EventText::Names &eventNames();
+    QString atomName(xcb_atom_t atom);
 
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
@@ -153,4 +158,6 @@ private:
     bool m_dispatching = false;
     X11NextTurn m_dispatchSoon{this, [this] { dispatch(); }};
     bool m_loggedFailure = false;
+    std::optional<X11EventText::Names> m_eventNames;
+    QHash<xcb_atom_t, QString> m_atomNames;
 };

@@ -25,11 +25,12 @@ QString hex(std::uint32_t id)
 
 } // namespace
 
-X11FrameRequests::X11FrameRequests(
-    X11Connection &x, const X11WindowProperties &properties, const X11ClientPids &pids, QObject *context)
+X11FrameRequests::X11FrameRequests(X11Connection &x, const X11WindowProperties &properties, const X11ClientPids &pids,
+    std::function<xcb_window_t(WindowRef)> frameWindowOf, QObject *context)
     : m_x(x)
     , m_properties(properties)
     , m_pids(pids)
+    , m_frameWindowOf(std::move(frameWindowOf))
     , m_context(context)
 { }
 
@@ -73,19 +74,36 @@ bool X11FrameRequests::request(WindowRef window, const QRectF &outerFrame, bool 
     if (!known) {
         xcb_connection_t *c = m_x.xcb();
         auto geometryCookie = xcb_get_geometry(c, window.id);
+        // Where it stands inside the window manager's frame, for a decoration the window manager
+        // does not publish.
+        auto translateCookie = xcb_translate_coordinates(c, window.id, m_x.root(), 0, 0);
+        const xcb_window_t frameWindow = m_frameWindowOf ? m_frameWindowOf(window) : 0;
+        std::optional<xcb_get_geometry_cookie_t> frameCookie;
+        if (frameWindow)
+            frameCookie = xcb_get_geometry(c, frameWindow);
         const auto pending = m_properties.request(
             m_x, m_pids, window.id, X11WindowProperties::Extents | X11WindowProperties::State);
         auto geometry = takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, geometryCookie);
+        auto translate
+            = takeReply<xcb_translate_coordinates_reply_t>(c, xcb_translate_coordinates_reply, translateCookie);
+        auto frame = frameCookie ? takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, *frameCookie)
+                                 : X11Reply<xcb_get_geometry_reply_t>();
         m_properties.take(m_x, m_pids, pending, asked);
-        if (!geometry) {
+        if (!geometry || !translate) {
             Log::ax().info(QStringLiteral("Window %1 is gone; frame request skipped").arg(hex(window.id)));
             m_pending.forget(window);
             return false;
         }
         asked.border = geometry->border_width;
+        asked.origin = QPoint(translate->dst_x, translate->dst_y);
+        asked.size = QSize(geometry->width, geometry->height);
+        if (frame)
+            asked.frameWindow = QRect(
+                frame->x, frame->y, frame->width + 2 * frame->border_width, frame->height + 2 * frame->border_width);
         known = &asked;
     }
-    const X11Frames::ClientRequest r = X11Frames::clientRequest(outerFrame, known->extents, known->border, positionOnly);
+    const X11Frames::ClientRequest r
+        = X11Frames::clientRequest(outerFrame, X11WindowProperties::decoration(*known), known->border, positionOnly);
     if (r.clamped) {
         Log::ax().info(QStringLiteral("Clamped the frame request for window %1 to %2, %3, %4 x %5")
                            .arg(hex(window.id))

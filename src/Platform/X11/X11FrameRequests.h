@@ -10,6 +10,7 @@
 #include <QRectF>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class X11ClientPids;
@@ -21,8 +22,9 @@ class X11Connection;
 class X11FrameRequests
 {
 public:
+    // `frameWindowOf` names the window manager's frame window around a client (0: none known).
     X11FrameRequests(X11Connection &x, const X11WindowProperties &properties, const X11ClientPids &pids,
-        QObject *context);
+        std::function<xcb_window_t(WindowRef)> frameWindowOf, QObject *context);
 
     // Asks for `outerFrame` (or only its origin). `known` holds the window's place, extents and
     // state when they were just read; else they are asked in one round trip.
@@ -60,6 +62,7 @@ private:
     X11Connection &m_x;
     const X11WindowProperties &m_properties;
     const X11ClientPids &m_pids;
+    std::function<xcb_window_t(WindowRef)> m_frameWindowOf;
     QObject *m_context;
     QHash<WindowRef, Deferred> m_deferred;
     PendingFrames m_pending;

@@ -21,6 +21,18 @@ QMarginsF extentsFromProperty(const std::vector<std::uint32_t> &values, const QS
     return QMarginsF(values[0], values[2], values[1], values[3]);
 }
 
+QMarginsF extentsWithin(const QRect &frameWindow, const QPoint &clientOrigin, const QSize &clientSize, int borderWidth)
+{
+    if (frameWindow.isEmpty())
+        return {};
+    const QRect client(
+        clientOrigin - QPoint(borderWidth, borderWidth), clientSize + QSize(2 * borderWidth, 2 * borderWidth));
+    if (!frameWindow.contains(client))
+        return {};
+    return QMarginsF(client.left() - frameWindow.left(), client.top() - frameWindow.top(),
+        frameWindow.right() - client.right(), frameWindow.bottom() - client.bottom());
+}
+
 QRectF outerFrame(const QPointF &clientOrigin, const QSizeF &clientSize, double borderWidth, const QMarginsF &extents)
 {
     return QRectF(clientOrigin.x() - borderWidth - extents.left(), clientOrigin.y() - borderWidth - extents.top(),

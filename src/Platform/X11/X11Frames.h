@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QMarginsF>
+#include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 
 #include <cstdint>
@@ -18,6 +21,12 @@ namespace X11Frames {
 // `implausible` (when given) is set.
 QMarginsF extentsFromProperty(
     const std::vector<std::uint32_t> &values, const QSizeF &screen, bool *implausible = nullptr);
+
+// The decoration a window manager that publishes no extents draws around a client: what lies
+// between the client (at `clientOrigin` in root coordinates, with its X border) and the frame
+// window holding it (`frameWindow`, its outer rectangle). None when the frame window is null or
+// does not hold the client.
+QMarginsF extentsWithin(const QRect &frameWindow, const QPoint &clientOrigin, const QSize &clientSize, int borderWidth);
 
 // The outer frame of a client whose inside starts at `clientOrigin` (root coordinates).
 QRectF outerFrame(const QPointF &clientOrigin, const QSizeF &clientSize, double borderWidth, const QMarginsF &extents);

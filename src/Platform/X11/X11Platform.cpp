@@ -20,7 +20,9 @@ X11Platform::X11Platform(const QByteArray &display)
     , m_panels(std::make_unique<X11FloatingPanels>(*m_connection))
     , m_dragObserver(std::make_unique<X11DragObserver>(display))
     , m_trayManager(std::make_unique<X11SelectionOwner>(*m_connection, QByteArrayLiteral("_NET_SYSTEM_TRAY_S")))
-{ }
+{
+    m_panels->setDisplays(m_displays.get());
+}
 
 X11Platform::~X11Platform() = default;
 

@@ -4,7 +4,7 @@
 
 namespace X11SizeHints {
 
-WindowInfo::SizeHints parse(const std::vector<std::uint32_t> &values, bool *implausible)
+WindowInfo::SizeHints parse(const std::vector<std::uint32_t> &values, const QSizeF &screen, bool *implausible)
 {
     // flags, x, y, width, height, min w/h, max w/h, increment w/h, min and max aspect, base w/h,
     // gravity; old clients send the first 15 only.
@@ -13,28 +13,29 @@ WindowInfo::SizeHints parse(const std::vector<std::uint32_t> &values, bool *impl
     if (values.size() < 11)
         return hints;
     const std::uint32_t flags = values[0];
-    constexpr std::int32_t largestWindow = 65535;
-    const auto size = [&](std::size_t at, bool noteTooLarge) {
-        // Sizes are signed 32-bit on the wire; a negative one is no size.
+    const auto noteImplausible = [&] {
+        if (implausible)
+            *implausible = true;
+        return QSizeF();
+    };
+    const auto size = [&](std::size_t at, bool isMaximum) {
+        // Sizes are signed 32-bit on the wire.
         const auto w = std::int32_t(values[at]);
         const auto h = std::int32_t(values[at + 1]);
         if (w < 0 || h < 0)
-            return QSizeF();
-        if (w > largestWindow || h > largestWindow) {
-            if (noteTooLarge && implausible)
-                *implausible = true;
-            return QSizeF();
-        }
+            return noteImplausible();
+        if (w > screen.width() || h > screen.height())
+            return isMaximum ? QSizeF() : noteImplausible();
         return QSizeF(w, h);
     };
     if (flags & minimumSize)
-        hints.minimum = size(5, true);
+        hints.minimum = size(5, false);
     if (flags & maximumSize)
-        hints.maximum = size(7, false);
+        hints.maximum = size(7, true);
     if (flags & resizeIncrement)
-        hints.increment = size(9, true);
+        hints.increment = size(9, false);
     if ((flags & baseSize) && values.size() >= 17)
-        hints.base = size(15, true);
+        hints.base = size(15, false);
     return hints;
 }
 

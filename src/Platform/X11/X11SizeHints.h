@@ -2,6 +2,8 @@
 
 #include "Platform/WindowInfo.h"
 
+#include <QSizeF>
+
 #include <cstdint>
 #include <vector>
 
@@ -10,8 +12,11 @@
 // or minimum size are left to the reader (LandingCheck applies them).
 namespace X11SizeHints {
 
-// No window is larger than X sizes go (16 bits): a minimum, base or increment beyond that is
-// absent, and `implausible` (when given) is set; a maximum beyond it only says there is none.
-WindowInfo::SizeHints parse(const std::vector<std::uint32_t> &values, bool *implausible = nullptr);
+// Any client may write the hints. A minimum, base or increment that is negative or does not fit
+// on the `screen` cannot belong to a window there: it is absent, and `implausible` (when given) is
+// set. A maximum beyond the screen only says there is none; a negative one is absent and
+// implausible.
+WindowInfo::SizeHints parse(
+    const std::vector<std::uint32_t> &values, const QSizeF &screen, bool *implausible = nullptr);
 
 } // namespace X11SizeHints

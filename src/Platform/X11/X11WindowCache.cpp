@@ -39,6 +39,12 @@ void X11WindowCache::track(WindowRef client, std::vector<xcb_window_t> ancestors
     m_ancestry.insert(client, std::move(ancestors));
 }
 
+xcb_window_t X11WindowCache::frameWindow(WindowRef client) const
+{
+    const auto it = m_ancestry.constFind(client);
+    return it == m_ancestry.constEnd() || it->empty() ? xcb_window_t(0) : it->back();
+}
+
 void X11WindowCache::untrack(WindowRef client)
 {
     const auto it = m_ancestry.find(client);

@@ -77,6 +77,9 @@ public:
     bool isTracked(WindowRef client) const { return m_ancestry.contains(client); }
     // Whether events of structure are asked for `window` on behalf of a tracked client.
     bool isAncestor(xcb_window_t window) const { return m_inside.contains(window); }
+    // The outermost ancestor below the root of a tracked client: the window manager's frame
+    // window; 0 when the client is untracked or the root is its parent.
+    xcb_window_t frameWindow(WindowRef client) const;
     // Notes the ancestors of a client below the root (none when the root is its parent).
     void track(WindowRef client, std::vector<xcb_window_t> ancestors);
     void untrack(WindowRef client);

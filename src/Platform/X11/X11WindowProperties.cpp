@@ -40,15 +40,16 @@ X11WindowProperties::X11WindowProperties(const xcb_ewmh_connection_t &e, const X
             [](Values &v, const Replies &r, const Context &c) {
                 bool implausible = false;
                 const std::vector<std::uint32_t> values = values32(r[0]);
-                v.extents = X11Frames::extentsFromProperty(values, c.screen, &implausible);
+                const QMarginsF extents = X11Frames::extentsFromProperty(values, c.screen, &implausible);
                 if (implausible)
                     c.implausible.append(QStringLiteral("frame extents %1").arg(listed(values)));
+                v.extents = values.size() >= 4 && !implausible ? std::optional(extents) : std::nullopt;
             }},
         {Hints, {{XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18}},
             [](Values &v, const Replies &r, const Context &c) {
                 bool implausible = false;
                 const std::vector<std::uint32_t> values = values32(r[0]);
-                v.hints = X11SizeHints::parse(values, &implausible);
+                v.hints = X11SizeHints::parse(values, c.screen, &implausible);
                 if (implausible)
                     c.implausible.append(QStringLiteral("size hints %1").arg(listed(values)));
             }},
@@ -199,13 +200,20 @@ void X11WindowProperties::take(
     }
 }
 
+QMarginsF X11WindowProperties::decoration(const Values &v)
+{
+    if (v.extents)
+        return *v.extents;
+    return X11Frames::extentsWithin(v.frameWindow, v.origin, v.size, v.border);
+}
+
 void X11WindowProperties::fill(
     WindowInfo &info, const Values &v, WindowInfo::Fields fields, std::optional<std::uint32_t> currentDesktop)
 {
     if (fields & (WindowInfo::Frame | WindowInfo::State))
         info.viewable = v.viewable;
     if (fields & WindowInfo::Frame) {
-        info.frameExtents = v.extents;
+        info.frameExtents = decoration(v);
         info.sizeHints = v.hints;
         info.frame = X11Frames::outerFrame(QPointF(v.origin), QSizeF(v.size), v.border, info.frameExtents);
     }

@@ -6,6 +6,7 @@
 
 #include <QMarginsF>
 #include <QPoint>
+#include <QRect>
 #include <QSet>
 #include <QSize>
 #include <QSizeF>
@@ -60,11 +61,15 @@ public:
              below = false, skipTaskbar = false, iconic = false;
         std::optional<std::uint32_t> desktop;
         std::optional<QString> title;
-        QMarginsF extents;
+        // _NET_FRAME_EXTENTS; absent when the window manager sets none or they cannot be real.
+        std::optional<QMarginsF> extents;
         WindowInfo::SizeHints hints;
         QPoint origin;
         QSize size;
         std::uint16_t border = 0;
+        // Place: the window manager's frame window around the client (the client's ancestor
+        // below the root), its outer rectangle in root coordinates; null when there is none.
+        QRect frameWindow;
         bool viewable = false;
     };
 
@@ -91,6 +96,10 @@ public:
     // xcb) and reads the parts asked into `values`. Sizes no window on the screen can have (frame
     // extents, size hints) are read as absent, logged once per window.
     void take(X11Connection &x, const X11ClientPids &pids, const Pending &pending, Values &values) const;
+
+    // The decoration around the client: its frame extents, else (a window manager that sets
+    // none, or extents read as absent) what lies between the client and its frame window.
+    static QMarginsF decoration(const Values &values);
 
     // Fills in `fields` of `info` from `values`; an Iconic window counts as minimised only on
     // `currentDesktop`.

@@ -32,7 +32,45 @@ std::vector<char *> pointers(std::vector<QByteArray> &bytes)
     return result;
 }
 
+std::vector<ChildProcess *> &living()
+{
+    static std::vector<ChildProcess *> processes;
+    return processes;
+}
+
 } // namespace
+
+ChildProcess::ChildProcess(pid_t pid, QStringList arguments, QString logFile)
+    : m_pid(pid)
+    , m_program(arguments.value(0))
+    , m_arguments(std::move(arguments))
+    , m_logFile(std::move(logFile))
+{
+    living().push_back(this);
+}
+
+std::vector<ChildProcess *> ChildProcess::all()
+{
+    return living();
+}
+
+void ChildProcess::reaped(int status)
+{
+    m_reaped = true;
+    if (WIFEXITED(status))
+        m_ending = QStringLiteral("exited with status %1").arg(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+        m_ending = QStringLiteral("killed by signal %1").arg(WTERMSIG(status));
+    else
+        m_ending = QStringLiteral("ended");
+}
+
+QString ChildProcess::state()
+{
+    if (isRunning())
+        return QStringLiteral("running");
+    return m_ending.isEmpty() ? QStringLiteral("ended") : m_ending;
+}
 
 std::unique_ptr<ChildProcess> ChildProcess::start(const QStringList &argv, const Options &options, QString *error)
 {
@@ -73,12 +111,13 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QStringList &argv, const
             *error = QStringLiteral("cannot start %1: %2").arg(argv.first(), QString::fromLocal8Bit(std::strerror(rc)));
         return nullptr;
     }
-    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, argv.first()));
+    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, argv, options.logFile));
 }
 
 ChildProcess::~ChildProcess()
 {
     stop();
+    std::erase(living(), this);
 }
 
 bool ChildProcess::isRunning()
@@ -88,7 +127,7 @@ bool ChildProcess::isRunning()
     int status = 0;
     const pid_t r = waitpid(m_pid, &status, WNOHANG);
     if (r == m_pid) {
-        m_reaped = true;
+        reaped(status);
         return false;
     }
     return r == 0;
@@ -103,6 +142,8 @@ bool ChildProcess::waitForExit(std::chrono::milliseconds timeout, int *exitStatu
         int status = 0;
         const pid_t r = waitpid(m_pid, &status, WNOHANG);
         if (r == m_pid || (r < 0 && errno == ECHILD)) {
+            if (r == m_pid)
+                reaped(status);
             m_reaped = true;
             if (exitStatus)
                 *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 // A process started by a test and stopped by its pid when the object goes: SIGTERM, then SIGKILL
 // when it does not end within the grace period, and always reaped. Nothing else is ever signalled.
@@ -37,13 +38,22 @@ public:
     // Waits for the process to end by itself; true when it did within the timeout.
     bool waitForExit(std::chrono::milliseconds timeout, int *exitStatus = nullptr);
 
+    // What a failed wait prints: the command line, and how it stands ("running", "exited with
+    // status 1", "killed by signal 9").
+    const QStringList &arguments() const { return m_arguments; }
+    const QString &logFile() const { return m_logFile; }
+    QString state();
+    // The processes started and not yet destroyed, oldest first.
+    static std::vector<ChildProcess *> all();
+
 private:
-    ChildProcess(pid_t pid, QString program)
-        : m_pid(pid)
-        , m_program(std::move(program))
-    { }
+    ChildProcess(pid_t pid, QStringList arguments, QString logFile);
+    void reaped(int status);
 
     pid_t m_pid = -1;
     QString m_program;
+    QStringList m_arguments;
+    QString m_logFile;
     bool m_reaped = false;
+    QString m_ending;
 };

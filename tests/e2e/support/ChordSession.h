@@ -64,7 +64,8 @@ protected:
         preferences.setZoneGap(0);
         preferences.setScreenMargin(0);
         actions
-            = std::make_unique<WindowActions>(*store, *displays, preferences, platform->windows(), platform->desktops(), *scheduler, nullptr);
+            = std::make_unique<WindowActions>(*store, *displays, preferences, platform->windows(), backend.appIds,
+                platform->desktops(), *scheduler, nullptr);
         hotkeys = std::make_unique<X11HotkeyBackend>(x.display().toLocal8Bit());
         ASSERT_TRUE(hotkeys->isConnected());
         bindings = std::make_unique<HotkeyBindings>(defaults);
@@ -96,8 +97,8 @@ protected:
     // Gives the window the focus and waits until the program sees it as the focused window.
     void focus(std::uint32_t window)
     {
-        AXWindow::raise(Platform::windows(), WindowRef(window));
-        ASSERT_TRUE(eventually([&] { return Platform::windows().activeWindow() == WindowRef(window); }))
+        AXWindow::raise(platform->windows(), WindowRef(window));
+        ASSERT_TRUE(eventually([&] { return platform->windows().activeWindow() == WindowRef(window); }))
             << "window never got the focus";
     }
 

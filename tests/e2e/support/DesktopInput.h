@@ -34,14 +34,15 @@ inline void pointTo(const XSession &x, const QPoint &p)
     run(x, {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
 }
 
+// The pointer's arrival, the press and the release are sent in order on one connection, the move
+// waited for until the server has the pointer there: the program under it gets the motion before
+// the press, in the order the server made them.
 inline void click(const XSession &x, const QPoint &p, int button = 1)
 {
-    pointTo(x, p);
-    // The widget under the pointer sees it arrive before the button goes down.
-    QThread::msleep(150);
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("mousedown"), QString::number(button)});
-    QThread::msleep(80);
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QString::number(button)});
+    run(x,
+        {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+            QString::number(p.y()), QStringLiteral("mousedown"), QString::number(button), QStringLiteral("mouseup"),
+            QString::number(button)});
 }
 
 // Presses at `from` and moves to `to` in small steps, as a hand does; releases there unless `hold`.

@@ -9,16 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
-// A test fixture with a private X session and the program's X11 platform installed on it (a real
-// scheduler, a real connection, the program's application-id resolver), for end-to-end tests of anything built on the platform layer.
+// A test fixture with a private X session and the program's X11 platform on it (a real
+// scheduler, a real connection, the program's application-id resolver), for end-to-end tests of
+// anything built on the platform layer. The objects under test are handed the platform's
+// services (`platform`, `backend`), as the program hands them; the process-wide registry is left
+// alone.
 //
 //     class MyTest : public PlatformSession {};
 //     TEST_F(MyTest, Something) {
 //         ASSERT_NO_FATAL_FAILURE(startSession());          // Xvfb 1920x1080 + openbox
 //         auto logo = x.startXlogo();
-//         WindowMover::move(WindowRef(logo->window), {...});
+//         WindowMover(platform->windows(), *scheduler).move(WindowRef(logo->window), {...});
 //         EXPECT_TRUE(XSession::waitFor([&] { return x.outerFrame(logo->window) == QRect(...); }));
 //     }
 //
@@ -26,12 +28,13 @@
 class PlatformSession : public ::testing::Test
 {
 protected:
-    // Members go in reverse: the registry lets go of the platform before it is destroyed, and the
-    // platform disconnects before the X server stops.
+    // Members go in reverse: the platform disconnects before the X server stops.
     XSession x;
     std::unique_ptr<X11Platform> platform;
     std::unique_ptr<WatchedScheduler> scheduler;
-    std::optional<Platform::ScopedInstall> installed;
+    // The platform's services with the scheduler and the resolver, as the program's assembly is
+    // handed them.
+    Platform::Backend backend;
 
     void startSession(const XSession::Options &options = {})
     {
@@ -42,19 +45,18 @@ protected:
     // Connects the platform to the session (again, after changing monitors for instance).
     void connectPlatform()
     {
-        installed.reset();
+        backend = {};
         platform = std::make_unique<X11Platform>(x.display().toLocal8Bit());
         ASSERT_TRUE(platform->isConnected()) << "cannot connect to " << x.display().toStdString();
         if (!scheduler)
             scheduler = std::make_unique<WatchedScheduler>();
-        Platform::Backend backend = platform->backend(*scheduler);
+        backend = platform->backend(*scheduler);
         backend.appIds = AppIdentity::resolver();
-        installed.emplace(backend);
     }
 
     void TearDown() override
     {
-        installed.reset();
+        backend = {};
         scheduler.reset();
         platform.reset();
         x.stop();

@@ -1,5 +1,8 @@
 #include "support/RunningProgram.h"
 
+#include "support/TestMessages.h"
+#include "support/WaitReport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace RunningProgram {
 
@@ -39,7 +44,7 @@ QStringList environment(const XSession &x, const QTemporaryDir &home)
         const QString key = entry.section(QLatin1Char('='), 0, 0);
         if (key == QLatin1String("HOME") || key.startsWith(QLatin1String("XDG_"))
             || key == QLatin1String("QT_QPA_PLATFORM") || key == QLatin1String("DBUS_SESSION_BUS_ADDRESS")
-            || key == QLatin1String("QT_LOGGING_RULES"))
+            || key == QLatin1String("QT_LOGGING_RULES") || key == QLatin1String("QT_MESSAGE_PATTERN"))
             continue;
         env << entry;
     }
@@ -48,7 +53,9 @@ QStringList environment(const XSession &x, const QTemporaryDir &home)
     env << QStringLiteral("HOME=") + home.path() << QStringLiteral("XDG_RUNTIME_DIR=") + home.filePath("run")
         << QStringLiteral("QT_QPA_PLATFORM=xcb")
         << QStringLiteral("QT_LOGGING_RULES=com.orvaneapp.paneloom.app.debug=true;"
-                          "com.orvaneapp.paneloom.drag.debug=true;com.orvaneapp.paneloom.resize.debug=true");
+                          "com.orvaneapp.paneloom.drag.debug=true;com.orvaneapp.paneloom.resize.debug=true")
+        // Warnings and criticals marked, so the test that started the program fails on one.
+        << QStringLiteral("QT_MESSAGE_PATTERN=") + TestMessages::pattern();
     return env;
 }
 
@@ -68,7 +75,10 @@ std::unique_ptr<ChildProcess> start(
             options.environment << entry;
     }
     options.logFile = home.filePath(QStringLiteral("paneloom.log"));
-    return ChildProcess::start({bundledExecutable()}, options, error);
+    std::unique_ptr<ChildProcess> program = ChildProcess::start({bundledExecutable()}, options, error);
+    if (program)
+        TestMessages::watchProgramLog(options.logFile);
+    return program;
 }
 
 QString log(const QTemporaryDir &home)
@@ -85,7 +95,10 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
             return true;
         QThread::msleep(100);
     }
-    return condition();
+    if (condition())
+        return true;
+    WaitReport::print(timeout);
+    return false;
 }
 
 QList<std::uint32_t> visibleWindows(const XSession &x, const QString &title)
@@ -101,6 +114,58 @@ QList<std::uint32_t> visibleWindows(const XSession &x, const QString &title)
     for (const QString &line : found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         windows << line.trimmed().toUInt();
     return windows;
+}
+
+QList<QRect> panelFrames(const XSession &x, const QString &title)
+{
+    QList<QRect> frames;
+    xcb_connection_t *c = xcb_connect(x.display().toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return frames;
+    }
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *r
+            = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t netName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow), nullptr);
+    const QByteArray wanted = title.toUtf8();
+    if (tree) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        std::vector<xcb_get_property_cookie_t> names;
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        std::vector<xcb_get_geometry_cookie_t> geometries;
+        for (int i = 0; i < count; ++i) {
+            names.push_back(xcb_get_property(c, 0, children[i], netName, utf8, 0, 256));
+            attributes.push_back(xcb_get_window_attributes(c, children[i]));
+            geometries.push_back(xcb_get_geometry(c, children[i]));
+        }
+        for (int i = 0; i < count; ++i) {
+            xcb_get_property_reply_t *name = xcb_get_property_reply(c, names[size_t(i)], nullptr);
+            xcb_get_window_attributes_reply_t *attr
+                = xcb_get_window_attributes_reply(c, attributes[size_t(i)], nullptr);
+            xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, geometries[size_t(i)], nullptr);
+            const bool named = name
+                && QByteArray(
+                       static_cast<const char *>(xcb_get_property_value(name)), xcb_get_property_value_length(name))
+                    == wanted;
+            if (named && attr && attr->map_state == XCB_MAP_STATE_VIEWABLE && geometry)
+                frames.append(QRect(geometry->x, geometry->y, geometry->width, geometry->height));
+            std::free(name);
+            std::free(attr);
+            std::free(geometry);
+        }
+    }
+    std::free(tree);
+    xcb_disconnect(c);
+    return frames;
 }
 
 std::optional<QSize> windowSize(const XSession &x, std::uint32_t window)

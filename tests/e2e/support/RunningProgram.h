@@ -36,11 +36,16 @@ std::unique_ptr<ChildProcess> start(
     const XSession &x, const QTemporaryDir &home, QString *error, const QStringList &more = {});
 QString log(const QTemporaryDir &home);
 
-// Polls `condition` every 100 ms until it holds or the time is up.
+// Polls `condition` every 100 ms until it holds or the time is up; a wait that gives up prints
+// what the sessions and the started processes show (WaitReport).
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
 
 // The visible windows whose title is exactly `title`.
 QList<std::uint32_t> visibleWindows(const XSession &x, const QString &title);
+// The frames of the shown children of the root titled exactly `title`: the program's panels,
+// which bypass the window manager. Read on a connection of its own, quick enough to catch a
+// panel that shows for half a second.
+QList<QRect> panelFrames(const XSession &x, const QString &title);
 // The window's size as the server has it (xwininfo).
 std::optional<QSize> windowSize(const XSession &x, std::uint32_t window);
 // The window's pixels as the server holds them (parts covered by other windows are undefined).

@@ -1,5 +1,7 @@
 #include "support/XSession.h"
 
+#include "support/WaitReport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDeadlineTimer>
@@ -84,11 +86,14 @@ QString XSession::name(WindowManager manager)
 
 XSession::XSession()
     : m_logDir(QDir::tempPath() + QStringLiteral("/paneloom-xsession-XXXXXX"))
-{ }
+{
+    WaitReport::watch(this);
+}
 
 XSession::~XSession()
 {
     stop();
+    WaitReport::unwatch(this);
 }
 
 QStringList XSession::environment() const
@@ -606,8 +611,12 @@ bool XSession::waitFor(const std::function<bool()> &condition, std::chrono::mill
     for (;;) {
         if (condition())
             return true;
-        if (deadline.hasExpired())
-            return condition();
+        if (deadline.hasExpired()) {
+            if (condition())
+                return true;
+            WaitReport::print(timeout);
+            return false;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(10);
     }

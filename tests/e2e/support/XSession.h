@@ -124,7 +124,8 @@ public:
     std::optional<QRect> outerFrame(std::uint32_t window) const;
 
     // Processes Qt events (so the code under test sees the server's events) until `condition`
-    // holds or the timeout passes; returns the condition's last value.
+    // holds or the timeout passes; returns the condition's last value. A wait that gives up
+    // prints what the sessions and the started processes show (WaitReport).
     static bool waitFor(
         const std::function<bool()> &condition, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 

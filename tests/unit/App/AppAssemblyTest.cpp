@@ -12,6 +12,7 @@
 #include "ShellFakes.h"
 #include "Settings/DesignSystem.h"
 #include "Window/ZoneGeometry.h"
+#include "support/TestMessages.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -71,6 +72,7 @@ struct Program
 
 TEST(AppAssembly, HotKeysFollowTheWindowManagerFromLaunchToShutDown)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("The window manager went away mid-session — disabling input and re-prom"));
     struct Case
     {
         const char *name;
@@ -258,10 +260,12 @@ TEST(AppAssembly, TheScenesAreReadOnceTheFirstWindowIsPainted)
         EXPECT_EQ(read.count(), 0) << "read before the window was painted";
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         // Painted on a later turn of the event loop; the reading is due on the one after.
-        for (int turn = 0; turn < 100 && read.count() == 0; ++turn) {
-            QTest::qWait(100);
-            p.scheduler.runPending();
-        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                p.scheduler.runPending();
+                return read.count() > 0;
+            },
+            10000));
         EXPECT_EQ(read.count(), 1) << "the scenes were not read after the window was painted";
         EXPECT_EQ(a.sessionStore().sessions().size(), 1);
         a.delegate().applicationWillTerminate();
@@ -414,6 +418,7 @@ TEST(AppAssembly, TheWindowMenuClosesEveryOwnWindowAndNoTwoMenuItemsShareAChord)
 
 TEST(AppAssembly, WindowDragsSnapWhileTheWindowManagerIsTrusted)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("The window manager went away mid-session — disabling input and re-prom"));
     Program p(true);
     AppAssembly &a = p.make();
     a.preferences().setZoneGap(0);

@@ -4,6 +4,7 @@
 #include "Logging/LogStore.h"
 #include "Settings/DSMessage.h"
 #include "Updates/UpdaterController.h"
+#include "support/TestMessages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,6 +109,7 @@ TEST(AppDelegate, LaunchBuildsInOrderAndGatesTheInputMachineryOnTrust)
 
 TEST(AppDelegate, WithoutWorldOverlaysAndMenusTheReactionsThatNeedThemFindNothingToDo)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("The window manager went away mid-session — disabling input and re-prom"));
     ShellFixture f;
     f.permission.trusted = true;
     f.preferences.seenTour = true;
@@ -173,6 +175,7 @@ TEST(AppDelegate, AScenesLaunchOfMissingAppsHoldsAutoFillBackForTwelveSecondsAtO
 
 TEST(AppDelegate, TrustChangesStartAndStopTheMachineryOnALaterTurn)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("The window manager went away mid-session — disabling input and re-prom"));
     struct Case
     {
         const char *name;

@@ -1,6 +1,7 @@
 #include "App/EntryCheck.h"
 #include "Settings/MainBundle.h"
 #include "support/LogCursor.h"
+#include "support/TestMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 TEST(EntryCheck, DecidesFromIdentifierAndExactSuffixAndOnlyAsksForADebuggerOnFailure)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("exiting: unbundled binary, bundleIdentifier"));
     enum class Outcome { Runs, WarnsAndRuns, Exits };
     struct Case
     {

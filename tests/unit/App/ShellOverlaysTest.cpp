@@ -133,7 +133,8 @@ TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)
     Overlays o;
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
     SnapFeedback feedback;
-    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.sim.desktops(), o.s.scheduler, nullptr, &feedback);
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), {}, o.s.sim.desktops(), o.s.scheduler, nullptr,
+        &feedback);
     QObject::connect(o.overlays.get(), &ShellOverlays::snapRequested, &actions, &WindowActions::snap);
     QList<std::pair<QRectF, QRectF>> ghosts;
     QObject::connect(&feedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
@@ -171,7 +172,7 @@ TEST(ShellOverlays, TheSnapGridOpensUnderTheTrayIconAndClosesAfterAPick)
 {
     Overlays o;
     const WindowRef editor = o.s.sim.addWindow({.pid = 10, .appId = "editor", .frame = QRectF(100, 50, 800, 600)});
-    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), o.s.sim.desktops(), o.s.scheduler);
+    WindowActions actions(o.s.store, o.s.displays, o.s.preferences, o.s.sim.windows(), {}, o.s.sim.desktops(), o.s.scheduler);
     QObject::connect(o.overlays.get(), &ShellOverlays::snapRequested, &actions, &WindowActions::snap);
     // Near the right end of the (offscreen) screen's top.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -2,6 +2,7 @@
 
 #include "support/LogCursor.h"
 #include "Platform/Sim/FakeScheduler.h"
+#include "support/TestMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,6 +92,7 @@ TEST(SingleInstance, TheLockPassesOnWhenTheFirstEndsAndALeftoverSocketIsReplaced
 
 TEST_F(ListeningInstance, OnlyTheExactRequestShowsTheWindow)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Refused an unknown request on the single-instance socket"));
     // A request after a bad line on the same connection is not read either.
     for (const QByteArray &junk : {QByteArray("show\n"), QByteArray("show-main-window"), QByteArray(4096, 'x'),
              QByteArray("junk\nshow-main-window\n"), QByteArray(100, 'x') + "\nshow-main-window\n"}) {
@@ -145,6 +147,7 @@ TEST(SingleInstance, EachDisplayHasItsOwnInstance)
 
 TEST(SingleInstance, WithoutARuntimeFolderItRunsUnguarded)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("No runtime folder for the single-instance lock; running unguarded"));
     SingleInstance instance(QStringLiteral("/nonexistent/paneloom-runtime"));
     EXPECT_EQ(instance.acquire(), SingleInstance::Role::Unguarded);
     FakeScheduler scheduler;
@@ -177,6 +180,8 @@ QStringList socketLines(const LogCursor &log)
 
 TEST_F(ListeningInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherStartIsStillAnswered)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Refused an unknown request on the single-instance socket"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("more requests on the single-instance socket"));
     const LogCursor log;
 
     // Many connections, each with kilobytes of short garbage lines, for as long as the test runs.
@@ -234,6 +239,7 @@ TEST_F(ListeningInstance, AFloodOfGarbageCostsOneLogLinePerIntervalAndAnotherSta
 
 TEST(SingleInstance, AFirstInstanceThatNoLongerAcceptsCannotHoldASecondStart)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Another Paneloom is running but did not answer"));
     QTemporaryDir runtime;
     SingleInstance second(runtime.path());
     // The first instance holds the lock, but its socket's queue is full and nobody accepts.
@@ -278,6 +284,7 @@ TEST(SingleInstance, AFirstInstanceThatNoLongerAcceptsCannotHoldASecondStart)
 
 TEST_F(ListeningInstance, RunningOutOfDescriptorsPausesAcceptingAndLaterStartsAreAnsweredOnceSomeAreFree)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Cannot accept a request from another start"));
     const LogCursor log;
 
     rlimit original{};
@@ -347,6 +354,7 @@ int openDescriptors()
 // closed once they were silent too long.
 TEST_F(ListeningInstance, SilentConnectionsAreCappedAndClosedSoDescriptorsStayFree)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Refused a connection that stayed silent while others waited on the sin"));
     constexpr int silent = 300;
     rlimit original{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);

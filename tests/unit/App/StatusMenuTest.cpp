@@ -161,13 +161,13 @@ TEST(StatusMenu, DisplaySubmenuTicksTheActiveProfilesBindingOnly)
     const Case cases[] = {
         {"bound", A,
             {QStringLiteral("One & Two"), QStringLiteral("<b>Halves</b> ✓"), QStringLiteral("---"),
-                QStringLiteral("Default (no binding)"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
+                QStringLiteral("Default — One & Two"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
         {"bound to a deleted layout: no tick at all", B,
             {QStringLiteral("One & Two"), QStringLiteral("<b>Halves</b>"), QStringLiteral("---"),
-                QStringLiteral("Default (no binding)"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
+                QStringLiteral("Default — One & Two"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
         {"unbound", C,
             {QStringLiteral("One & Two"), QStringLiteral("<b>Halves</b>"), QStringLiteral("---"),
-                QStringLiteral("Default (no binding) ✓"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
+                QStringLiteral("Default — One & Two ✓"), QStringLiteral("---"), QStringLiteral("Edit Layouts…")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,7 +47,8 @@ protected:
         store->setLayouts({layout});
         store->save();
         displays = std::make_unique<DisplayManager>(sim.displays());
-        engine = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), sim.desktops(), scheduler);
+        engine = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), Applications::Resolver(),
+            sim.desktops(), scheduler);
     }
 
     QString uuid() const { return *displays->screens().first().displayUUID; }
@@ -119,7 +120,7 @@ TEST_F(AppRuleEngineTest, WatchSet)
             setRule(c.appId, c.rule == Case::Ignore || c.rule == Case::PlaceIgnored,
                 c.rule == Case::Place || c.rule == Case::PlaceIgnored ? std::optional<qint64>(1) : std::nullopt);
         setAutoFill(c.autoFill);
-        AppRuleEngine own(*store, *displays, preferences, sim.windows(), sim.desktops(), scheduler, self);
+        AppRuleEngine own(*store, *displays, preferences, sim.windows(), {}, sim.desktops(), scheduler, self);
         RunningApplication app{.pid = 42, .appId = c.appId, .name = c.appId, .isRegular = c.regular, .windows = {}};
         EXPECT_EQ(own.shouldWatch(app), c.watched);
     }
@@ -386,7 +387,14 @@ TEST_F(AppRuleEngineTest, ShouldIgnoreFollowsTheRuleStartedOrNot)
 
 TEST_F(AppRuleEngineTest, DestroyingTheEngineStopsFollowingTheStore)
 {
+    open(10, editor);
     engine.reset();
+    const LogCursor log;
+    const std::size_t pending = scheduler.pendingCount();
     setAutoFill(true); // saves: nothing may reach the destroyed engine
-    setRule(editor, true);
+    setRule(editor, false, 1);
+    EXPECT_EQ(scheduler.pendingCount(), pending) << "no placement was set off";
+    settle();
+    EXPECT_TRUE(sim.frameRequests().isEmpty());
+    EXPECT_TRUE(log.messages(QStringLiteral("apprules")).isEmpty()) << log.text().toStdString();
 }

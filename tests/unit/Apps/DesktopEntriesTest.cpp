@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -285,9 +286,7 @@ TEST_F(DesktopEntriesTest, LaunchesOnlyThroughDesktopEntriesWithoutAShell)
     ASSERT_EQ(result.outcome, AppLauncher::Outcome::Launched) << result.error.toStdString();
     const QString created = out + QStringLiteral("/a; touch b");
     // The launched shell may take a while on a busy machine.
-    for (int i = 0; i < 3000 && !QFileInfo::exists(created); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(QFileInfo::exists(created));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(created); }, 30000));
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("a; touch b")});
 }
 

@@ -1,7 +1,7 @@
 #include "Display/CGSSpaces.h"
 #include "Display/SpaceManager.h"
 #include "Display/SpaceTracker.h"
-#include "Platform/Platform.h"
+#include "Platform/DesktopSystem.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "support/LogCursor.h"
 
@@ -41,14 +41,9 @@ class SpaceTrackerTest : public ::testing::Test
 protected:
     FakeScheduler scheduler;
     ScriptedDesktops desktops;
-    std::optional<Platform::ScopedInstall> installed;
 
     void SetUp() override
     {
-        Platform::Backend backend;
-        backend.desktops = &desktops;
-        backend.scheduler = &scheduler;
-        installed.emplace(backend);
         QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.profile.debug=true"));
     }
     void TearDown() override { QLoggingCategory::setFilterRules(QString()); }
@@ -151,9 +146,13 @@ TEST_F(SpaceTrackerTest, ASwitchPendingWhenTheTrackerGoesIsDropped)
     desktops.set(2, 0);
     auto tracker = std::make_unique<SpaceTracker>(desktops, scheduler);
     desktops.set(2, 1);
+    ASSERT_EQ(scheduler.pendingCount(), 1u) << "the switch is handled on the next turn";
+    const LogCursor log;
     tracker.reset();
     scheduler.runPending();
-    SUCCEED();
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_TRUE(log.messages(QStringLiteral("profile")).isEmpty())
+        << "nothing handled the switch: " << log.text().toStdString();
 }
 
 TEST(SpaceManager, TheWindowsOfTheCurrentDesktopAreThoseShownNow)

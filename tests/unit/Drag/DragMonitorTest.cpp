@@ -8,6 +8,7 @@
 #include "DragTestSupport.h"
 #include "support/AppRules.h"
 #include "support/SimDesktop.h"
+#include "support/TestMessages.h"
 
 #include <QCoreApplication>
 
@@ -71,7 +72,8 @@ protected:
     {
         monitor.reset();
         displays = std::make_unique<DisplayManager>(sim.displays());
-        rules = std::make_unique<AppRuleEngine>(*store, *displays, preferences, sim.windows(), sim.desktops(), scheduler);
+        rules = std::make_unique<AppRuleEngine>(
+            *store, *displays, preferences, sim.windows(), Applications::Resolver(), sim.desktops(), scheduler);
         overlay = std::make_unique<DrawnOverlay>(*store, *displays, preferences, reducedMotion, scheduler);
         useLayout(columns);
         monitor = std::make_unique<DragMonitor>(
@@ -640,6 +642,8 @@ TEST_F(DragMonitorTest, StopDropsTheDragAndListensNoMore)
 
 TEST_F(DragMonitorTest, UnobservableDesktopIsLoggedAndSnapsNothing)
 {
+    TestMessages::expect(QStringLiteral("drag"), QStringLiteral("The pointer cannot be observed; windows are not snapped by dragging"));
+    TestMessages::expect(QStringLiteral("drag"), QStringLiteral("Window moves cannot be observed; windows are not snapped by dragging"));
     monitor->stop();
     sim.pointer().setUnavailable(true);
     sim.dragObserver().setUnavailable(true);

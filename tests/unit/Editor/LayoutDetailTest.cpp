@@ -5,12 +5,16 @@
 #include "Editor/LayoutCanvas.h"
 #include "Editor/LayoutDetailHeader.h"
 #include "Editor/LayoutDetailToolbar.h"
+#include "Editor/LayoutTitleField.h"
 #include "Editor/LayoutEditorView.h"
+#include "Settings/DesignStyle.h"
+#include "Settings/DesignSystem.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -267,4 +271,86 @@ TEST_F(Detail, HeaderAndToolbarLookRight)
     UiCheck::screenshot(&t, QSize(900, 46), QStringLiteral("layout-toolbar-wide"));
     UiCheck::screenshot(&t, QSize(560, 84), QStringLiteral("layout-toolbar-narrow"));
     EXPECT_EQ(t.arrangement(), LayoutDetailToolbar::Arrangement::narrow);
+}
+
+// The title is where the layout is renamed, and says so: at rest it reads as a title, the pointer
+// over it draws a frame round the name, a click turns it into a field like every other. The
+// name's letters do not move between the three, and the frame hugs the name.
+TEST_F(Detail, TheTitleShowsItCanBeRenamed)
+{
+    const UiCheck::AppStyle style;
+    LayoutEditorState &s = editor({layout(QStringLiteral("Deep Work"))});
+    QWidget window;
+    UiCheck::applyScheme(&window, Appearance::Scheme::Light);
+    auto *header = new LayoutDetailHeader(s, &window);
+    auto *other = new QLineEdit(&window);
+    window.resize(900, 140);
+    header->setGeometry(0, 0, 900, 64);
+    other->setGeometry(0, 100, 100, 24);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    auto *name = qobject_cast<LayoutTitleField *>(header->nameField());
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->toolTip().isEmpty());
+    const int words = name->fontMetrics().horizontalAdvance(name->text());
+    EXPECT_LT(name->width(), words + 4 * LayoutTitleField::padding) << "the frame hugs the name";
+
+    const QRect field = name->geometry();
+    const QColor ground = header->grab().toImage().pixelColor(field.center().x(), 1);
+    struct Reading
+    {
+        QColor frame; // the middle of the field's top edge
+        QColor inside; // inside the field, past the name
+        int firstInk = -1; // the name's leftmost column, in the header
+    };
+    int shots = 0;
+    const auto read = [&] {
+        QApplication::processEvents();
+        const QImage shot = header->grab().toImage();
+        QDir().mkpath(UiCheck::shotsFolder());
+        shot.save(UiCheck::shotsFolder() + QStringLiteral("/layout-title-%1.png").arg(++shots));
+        // The frame: the row of the field's top edge that stands out most (a ring is 2 px).
+        const QColor inside = shot.pixelColor(field.right() - 4, field.center().y());
+        QColor frame = shot.pixelColor(field.center().x(), field.top());
+        const QColor below = shot.pixelColor(field.center().x(), field.top() + 1);
+        if (DS::contrast(below, inside) > DS::contrast(frame, inside))
+            frame = below;
+        Reading r{frame, inside};
+        // Left of the name and clear of the frame's corners.
+        for (int x = field.left() + LayoutTitleField::padding / 2; x < field.right() && r.firstInk < 0; ++x) {
+            for (int y = field.top() + 8; y < field.bottom() - 8; ++y) {
+                if (DS::contrast(shot.pixelColor(x, y), r.inside) > 3) {
+                    r.firstInk = x;
+                    break;
+                }
+            }
+        }
+        return r;
+    };
+    const Reading rest = read();
+    EXPECT_EQ(name->look(), LayoutTitleField::Look::Title);
+    EXPECT_EQ(rest.frame, ground) << "at rest a title: no frame";
+    EXPECT_EQ(rest.inside, ground);
+
+    name->setAttribute(Qt::WA_UnderMouse, true);
+    QEvent enter(QEvent::HoverEnter);
+    QApplication::sendEvent(name, &enter);
+    const Reading hovered = read();
+    EXPECT_EQ(name->look(), LayoutTitleField::Look::Framed);
+    EXPECT_GE(DS::contrast(hovered.frame, ground), 2.0) << "a frame under the pointer: "
+                                                         << hovered.frame.name().toStdString();
+    EXPECT_EQ(hovered.inside, ground);
+
+    QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(name->width() - 6, name->height() / 2));
+    ASSERT_TRUE(name->hasFocus());
+    const Reading focused = read();
+    EXPECT_EQ(name->look(), LayoutTitleField::Look::Field);
+    EXPECT_EQ(focused.inside, DesignStyle::fieldFill(header->palette())) << "the field's own fill";
+    EXPECT_GE(DS::contrast(focused.frame, focused.inside), 2.0);
+
+    EXPECT_EQ(hovered.firstInk, rest.firstInk);
+    EXPECT_EQ(focused.firstInk, rest.firstInk);
+    EXPECT_NEAR(rest.firstInk, 22, 4) << "in line with the rest of the column";
 }

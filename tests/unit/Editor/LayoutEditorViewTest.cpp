@@ -19,18 +19,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace {
-
-// Fails the test on Qt's report of two actions sharing a chord (both then stay dead).
-QStringList ambiguities;
-void catchAmbiguity(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (message.contains(QStringLiteral("Ambiguous shortcut")))
-        ambiguities.append(message);
-}
-
-} // namespace
-
 // The page in a main window with the program's real menu bar, beside a button outside it.
 class EditorPage : public EditorFixture
 {
@@ -38,14 +26,10 @@ protected:
     EditorPage()
     {
         UiCheck::pinFont();
-        ambiguities.clear();
-        previous = qInstallMessageHandler(catchAmbiguity);
     }
-    ~EditorPage() override
-    {
-        window.reset();
-        qInstallMessageHandler(previous);
-    }
+    // Qt's report of two actions sharing a chord (both then stay dead) is a warning, which fails
+    // the test.
+    ~EditorPage() override { window.reset(); }
 
     LayoutEditorView &page(const QList<Layout> &layouts)
     {
@@ -75,7 +59,6 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
 
-    QtMessageHandler previous = nullptr;
     std::unique_ptr<QMainWindow> window;
     QPushButton *outside = nullptr;
     LayoutEditorView *view = nullptr;
@@ -98,7 +81,6 @@ TEST_F(EditorPage, UndoAndRedoChordsReachThePageWhereverTheFocusIs)
         EXPECT_EQ(layouts()[0].name, QStringLiteral("Renamed"));
         chord(focus, Qt::Key_Z, Qt::ControlModifier);
     }
-    EXPECT_TRUE(ambiguities.isEmpty()) << ambiguities.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(EditorPage, ExportNeedsACurrentLayoutAndImportOpensTheImporter)
@@ -116,7 +98,6 @@ TEST_F(EditorPage, ExportNeedsACurrentLayoutAndImportOpensTheImporter)
     q.state().setSelectedLayoutID(layouts()[0].id);
     chord(q.layoutList(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(q.state().exportTarget(), ExportTarget::selected);
-    EXPECT_TRUE(ambiguities.isEmpty()) << ambiguities.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(EditorPage, KeysOnTheFocusedCanvasNudgeAndDeleteTheSelectedZone)

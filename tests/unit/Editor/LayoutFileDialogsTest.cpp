@@ -6,6 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QListView>
+#include <QSet>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QFile>
 #include <QFileDialog>
@@ -135,4 +139,80 @@ TEST(LayoutFileDialogs, ThePanelsTellAFilesKindFromItsNameWithoutReadingIt)
         panel->reject();
         settle();
     }
+}
+
+namespace {
+
+// The colours of a picture's opaque pixels, brought to whole steps of 16 so smoothing counts once.
+QSet<QRgb> inksOf(const QIcon &icon)
+{
+    QSet<QRgb> inks;
+    const QImage image = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255)
+                inks.insert(qRgb(qRed(pixel) / 16, qGreen(pixel) / 16, qBlue(pixel) / 16));
+        }
+    }
+    return inks;
+}
+
+} // namespace
+
+// Without the desktop's own panel, the toolkit's shows the desktop's icon theme in the program's
+// colours (one ink per picture, read from the palette), never its own built-in coloured pictures,
+// and every place in its list is named whole, a long home folder's name too.
+TEST(LayoutFileDialogs, TheToolkitsPanelShowsThemePicturesInThePaletteAndEveryPlaceWhole)
+{
+    const UiCheck::AppStyle style;
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home-light-with-a-longer-name"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Projects")));
+    QFile out(home + QStringLiteral("/layouts.json"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.close();
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    const QPalette previousPalette = QApplication::palette();
+    for (const Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        SCOPED_TRACE(scheme == Appearance::Scheme::Dark ? "dark" : "light");
+        // As the program sets its look: for the whole application.
+        QApplication::setPalette(Appearance::palette(scheme));
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QPointer<QFileDialog> panel = LayoutFileDialogs::openImportPanel(&window, [](auto) {});
+        ASSERT_TRUE(panel);
+        auto *list = panel->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr) << "the toolkit's panel on this test platform";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }, 10000));
+        QApplication::processEvents();
+
+        for (const char *name :
+            {"backButton", "forwardButton", "toParentButton", "newFolderButton", "listModeButton", "detailModeButton"}) {
+            auto *button = panel->findChild<QToolButton *>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(inksOf(button->icon()).size(), 1) << name << ": one ink, the palette's";
+        }
+
+        auto *places = panel->findChild<QListView *>(QStringLiteral("sidebar"));
+        ASSERT_NE(places, nullptr);
+        ASSERT_GE(places->model()->rowCount(), 2);
+        for (int row = 0; row < places->model()->rowCount(); ++row) {
+            const QModelIndex index = places->model()->index(row, 0);
+            const QString name = index.data().toString();
+            const int needed = places->iconSize().width() + places->fontMetrics().horizontalAdvance(name) + 8;
+            EXPECT_GE(places->viewport()->width(), needed) << name.toStdString() << " is cut";
+        }
+        const QImage shot = panel->grab().toImage();
+        QDir().mkpath(UiCheck::shotsFolder());
+        shot.save(UiCheck::shotsFolder()
+            + QStringLiteral("/file-panel-%1.png")
+                  .arg(scheme == Appearance::Scheme::Dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        panel->reject();
+        settle();
+    }
+    qputenv("HOME", previousHome);
+    QApplication::setPalette(previousPalette);
 }

@@ -1,11 +1,13 @@
 #include "EditorFixture.h"
 
+#include "Editor/LayoutCardDelegate.h"
 #include "Editor/LayoutCardList.h"
 #include "Editor/LayoutContextMenu.h"
 #include "Editor/LayoutListModel.h"
 #include "Editor/LayoutSidebarView.h"
 #include "Editor/SidebarButton.h"
 #include "Settings/DSPill.h"
+#include "Settings/DesignSystem.h"
 #include "support/PaintSpy.h"
 #include "support/UiCheck.h"
 
@@ -336,4 +338,36 @@ TEST_F(Sidebar, LooksRightAndEveryControlIsNamedAndReachable)
     view.reset();
     LayoutSidebarView alone(*state);
     UiCheck::screenshot(&alone, QSize(260, 560), QStringLiteral("layout-sidebar"));
+}
+
+// The zone count under a card's name is small print: its thin strokes come out lighter than their
+// colour, so it is read from the pixels, on a plain card and on the selected one, in both looks.
+TEST_F(Sidebar, TheZoneCountUnderEachNameReadsFromItsPixels)
+{
+    const Layout three = layout(QStringLiteral("Three Columns"),
+        {QRectF(0, 0, 1 / 3.0, 1), QRectF(1 / 3.0, 0, 1 / 3.0, 1), QRectF(2 / 3.0, 0, 1 / 3.0, 1)});
+    const Layout halves = layout(QStringLiteral("Halves"), {QRectF(0, 0, 0.5, 1), QRectF(0.5, 0, 0.5, 1)});
+    sidebar({three, halves});
+    state->setSelectedLayoutID(halves.id);
+    view.reset();
+    LayoutSidebarView alone(*state);
+    const UiCheck::Shots shots = UiCheck::screenshot(&alone, QSize(260, 400), QStringLiteral("layout-cards"));
+    const int nameHeight = QFontMetrics(DS::headline()).height();
+    const QFontMetrics count(DS::caption());
+    for (const auto &[look, shot] : {std::pair{"light", shots.light}, std::pair{"dark", shots.dark}}) {
+        for (int row = 0; row < 2; ++row) {
+            const QString words = row == 0 ? QStringLiteral("3 zones") : QStringLiteral("2 zones");
+            const QRect item = alone.list()->visualRect(alone.model()->index(row));
+            const QRectF content = LayoutCardDelegate::cardRect(item).adjusted(LayoutCardDelegate::contentInset,
+                LayoutCardDelegate::contentInset, -LayoutCardDelegate::contentInset, 0);
+            const QPoint origin = alone.list()->viewport()->mapTo(&alone, QPoint(0, 0));
+            const QRect place = QRect(int(content.left()), int(content.top()) + nameHeight + 2,
+                count.horizontalAdvance(words), count.height())
+                                    .translated(origin);
+            const UiCheck::TextReading reading = UiCheck::readText(shot, place);
+            EXPECT_GE(reading.ratio, DS::textContrast)
+                << look << " " << words.toStdString() << ": " << reading.ink.name().toStdString() << " on "
+                << reading.ground.name().toStdString();
+        }
+    }
 }

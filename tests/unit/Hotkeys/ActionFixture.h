@@ -96,6 +96,8 @@ protected:
     std::unique_ptr<DisplayManager> displays;
     RecordingHUD hud;
     SnapFeedback snapFeedback;
+    // How the actions made by startWith() name applications; none: by their WM_CLASS class.
+    Applications::Resolver appIds;
     std::unique_ptr<WindowActions> actions;
 
     void SetUp() override
@@ -120,7 +122,7 @@ protected:
     {
         displays = std::make_unique<DisplayManager>(sim.displays());
         actions = std::make_unique<WindowActions>(
-            *store, *displays, preferences, sim.windows(), sim.desktops(), scheduler, &hud, &snapFeedback);
+            *store, *displays, preferences, sim.windows(), appIds, sim.desktops(), scheduler, &hud, &snapFeedback);
     }
 
     QString uuid(int screen) const { return *displays->screens().at(screen).displayUUID; }

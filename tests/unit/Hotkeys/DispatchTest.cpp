@@ -29,7 +29,7 @@ TEST_F(Dispatch, WithoutAFocusedWindowOnlyOneDebugLineIsWritten)
     QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkeys.actions.debug=true"));
     const LogCursor log;
     press(HotkeyAction::moveToZone(1));
-    EXPECT_EQ(log.messages(Log::hotkey().category()),
+    EXPECT_EQ(log.messages(Log::hotkeyActions().category()),
         QStringList{QStringLiteral("Hotkey moveToZone.1 ignored: no focused window")});
     EXPECT_TRUE(actions->restorePoints().restoreRects().isEmpty());
     EXPECT_TRUE(sim.frameRequests().isEmpty());

@@ -121,7 +121,7 @@ TEST(HotkeyAction, TitlesAndGroupTitles)
         const char *group;
     } cases[] = {
         {HotkeyAction::moveToZone(1), "Move to Zone 1", "Move to Zone"},
-        {HotkeyAction::moveToZoneOnDisplay(2, 3), "Move to Zone 2 on Display 3", "Throw to Zone on Display 3"},
+        {HotkeyAction::moveToZoneOnDisplay(2, 3), "Move to Zone 2 on Display 3", "Move to Zone on Display 3"},
         {HotkeyAction::stepZone(Direction::up), "Step to Zone Above", "Step Through Zones"},
         {HotkeyAction::moveToDisplay(Direction::left), "Move to Previous Display", "Displays"},
         {HotkeyAction::moveToDisplay(Direction::up), "Move to Display", "Displays"},
@@ -131,7 +131,7 @@ TEST(HotkeyAction, TitlesAndGroupTitles)
         {HotkeyAction::firstThird(), "First Third", "Halves & Fractions"},
         {HotkeyAction::tileWindowsIntoLayout(), "Tile Windows into Layout", "Layouts"},
         {HotkeyAction::switchToLayout(layoutID), "Switch to Layout", "Switch to Layout"},
-        {HotkeyAction::showSnapPalette(), "Snap Grid at Pointer", "Tools"},
+        {HotkeyAction::showSnapPalette(), "Snap Focused Window", "Tools"},
         {HotkeyAction::runScene(layoutID), "Run Scene", "Run Scene"},
         {HotkeyAction::restoreLastPosition(), "Restore Last Position", "Window"},
     };

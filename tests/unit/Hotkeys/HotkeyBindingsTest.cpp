@@ -1,6 +1,7 @@
 #include "Hotkeys/HotkeyBindings.h"
 #include "Settings/UserDefaults.h"
 #include "support/LogCursor.h"
+#include "support/TestMessages.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -63,6 +64,9 @@ TEST(HotkeyBindings, SavesEachChordAsKeyCodeAndModifiers)
 // What comes back from stored chords, valid or damaged.
 TEST(HotkeyBindings, LoadingKeepsEveryUsableEntry)
 {
+    TestMessages::expect(QStringLiteral("hotkeys.actions"), QStringLiteral("Skipped the stored shortcut moveToZone."));
+    TestMessages::expect(QStringLiteral("hotkeys.actions"), QStringLiteral("None of the stored shortcuts under hotkeyBindings.v"));
+    TestMessages::expect(QStringLiteral("hotkeys.actions"), QStringLiteral("Stored shortcuts under hotkeyBindings.v"));
     const QUuid layout = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
     const struct
     {
@@ -246,7 +250,8 @@ TEST(HotkeyBindings, ClearingSavesOnlyWhenSomethingWasRemoved)
     EXPECT_FALSE(bindings.hotkey(HotkeyAction::runScene(scene)));
     bindings.clear(HotkeyAction::moveToZone(1));
     EXPECT_EQ(changes, 3);
-    EXPECT_EQ(bindings.assignments().size(), 32u);
+    // Layout B's chord in, zone 1's out.
+    EXPECT_EQ(bindings.assignments().size(), HotkeyAction::defaultBindings().size());
 }
 
 TEST(HotkeyBindings, ReplacingWithAnEqualMapNotifiesNobody)
@@ -273,7 +278,7 @@ TEST(HotkeyBindings, ChordsSurviveARestartOfTheFileBackedDefaults)
     UserDefaults defaults(path);
     HotkeyBindings bindings(defaults);
     EXPECT_EQ(bindings.hotkey(HotkeyAction::moveToZone(3)), Hotkey(0, 0x0300));
-    EXPECT_EQ(bindings.assignments().size(), 32u);
+    EXPECT_EQ(bindings.assignments().size(), HotkeyAction::defaultBindings().size()) << "the others kept";
 }
 
 // Starting again with nothing to change must not rewrite the settings: on a full disk any

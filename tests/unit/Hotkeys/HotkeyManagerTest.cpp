@@ -4,6 +4,7 @@
 #include "Platform/Sim/SimHotkeyBackend.h"
 #include "Settings/UserDefaults.h"
 #include "support/LogCursor.h"
+#include "support/TestMessages.h"
 
 #include <QLoggingCategory>
 
@@ -43,6 +44,8 @@ protected:
 };
 
 const Hotkey zone1Chord(18, 0x1800);
+// How many chords a fresh set of bindings holds.
+const std::uint32_t defaultCount = std::uint32_t(HotkeyAction::defaultBindings().size());
 
 } // namespace
 
@@ -50,19 +53,21 @@ TEST_F(HotkeyManagerTest, RegistersEveryBindingWithFreshIdentifiers)
 {
     EXPECT_TRUE(backend.registered().empty()); // nothing before start
     manager.start();
-    EXPECT_EQ(backend.registered().size(), 32u);
+    EXPECT_EQ(backend.registered().size(), defaultCount);
     EXPECT_EQ(manager.registered().begin()->first, 1u);
-    EXPECT_EQ(manager.registered().rbegin()->first, 32u);
+    EXPECT_EQ(manager.registered().rbegin()->first, defaultCount);
 
+    // A new chord registers every binding again, under the identifiers after the last ones.
     bindings.assign({0, 0x0300}, HotkeyAction::firstThird());
-    EXPECT_EQ(backend.registered().size(), 33u);
-    EXPECT_EQ(manager.registered().begin()->first, 33u);
-    EXPECT_EQ(manager.registered().rbegin()->first, 65u);
+    const std::uint32_t count = defaultCount + 1;
+    EXPECT_EQ(backend.registered().size(), count);
+    EXPECT_EQ(manager.registered().begin()->first, defaultCount + 1);
+    EXPECT_EQ(manager.registered().rbegin()->first, defaultCount + count);
 
     manager.start(); // again: one press listener, everything registered once more
     EXPECT_EQ(backend.pressListeners(), 1);
-    EXPECT_EQ(backend.registered().size(), 33u);
-    EXPECT_EQ(manager.nextID(), 99u);
+    EXPECT_EQ(backend.registered().size(), count);
+    EXPECT_EQ(manager.nextID(), defaultCount + 2 * count + 1);
 }
 
 TEST_F(HotkeyManagerTest, PressIsDispatchedOnALaterTurnToTheRightHandler)
@@ -108,6 +113,7 @@ TEST_F(HotkeyManagerTest, ApplicationActionWithoutListenerDoesNothing)
 
 TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
 {
+    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Failed to register moveToZone."));
     backend.setOwnedElsewhere(zone1Chord);
     backend.setMissingKey(19); // the key of "2" is not on this keyboard
     const LogCursor log;
@@ -136,8 +142,8 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
     EXPECT_EQ(errors[1].message,
         QString::fromUtf8("Failed to register moveToZone.2 at Ctrl+Alt+? — the current keyboard "
                           "layout has no such key."));
-    EXPECT_EQ(manager.registered().size(), 30u);
-    EXPECT_EQ(manager.nextID(), 33u); // refused attempts use up their identifiers too
+    EXPECT_EQ(manager.registered().size(), defaultCount - 2);
+    EXPECT_EQ(manager.nextID(), defaultCount + 1); // refused attempts use up their identifiers too
 
     press(zone1Chord);
     press({20, 0x1800});
@@ -150,6 +156,7 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
 // registered here is never another program's.
 TEST_F(HotkeyManagerTest, ChordsAnotherProgramHoldsAreToldToTheStore)
 {
+    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Failed to register moveToZone."));
     backend.setOwnedElsewhere(zone1Chord);
     EXPECT_FALSE(bindings.isHeldElsewhere(zone1Chord)) << "nobody is asked before the start";
     backend.setMissingKey(19);
@@ -178,6 +185,7 @@ TEST_F(HotkeyManagerTest, ChordsAnotherProgramHoldsAreToldToTheStore)
 
 TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
 {
+    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Failed to register moveToZone."));
     backend.setUnavailable(true);
     bindings.setAssignments({{HotkeyAction::moveToZone(1), zone1Chord}});
     const LogCursor log;
@@ -191,6 +199,7 @@ TEST_F(HotkeyManagerTest, WithoutGlobalHotKeysEveryChordIsLogged)
 
 TEST_F(HotkeyManagerTest, DuplicateChordsFromStoredDataRegisterOnce)
 {
+    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Failed to register moveToZone."));
     bindings.setAssignments({{HotkeyAction::moveToZone(1), zone1Chord}, {HotkeyAction::moveToZone(2), zone1Chord}});
     const LogCursor log;
     manager.start();
@@ -218,7 +227,7 @@ TEST_F(HotkeyManagerTest, StoppedManagerGrabsNothingOnASave)
 
     manager.start();
     EXPECT_EQ(backend.pressListeners(), 1);
-    EXPECT_EQ(backend.registered().size(), 33u);
+    EXPECT_EQ(backend.registered().size(), defaultCount + 1);
     press({0, 0x0300});
     EXPECT_EQ(windowActions, std::vector<HotkeyAction>{HotkeyAction::firstThird()});
 }
@@ -262,6 +271,7 @@ TEST(HotkeyManagerLifetime, PendingPressAfterTheManagerIsGoneIsDropped)
 // moments that can tell comes first; until then every try leaves it held, and says so only once.
 TEST(HotkeyManagerHeldChords, AChordLetGoElsewhereStartsWorkingAtTheNextTry)
 {
+    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Failed to register moveToZone."));
     const struct
     {
         const char *name;
@@ -321,6 +331,7 @@ TEST(HotkeyManagerHeldChords, AChordLetGoElsewhereStartsWorkingAtTheNextTry)
 // the manager is started.
 TEST_F(HotkeyManagerTest, TheRetryTimerRunsOnlyWhileAChordIsHeld)
 {
+    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Failed to register firstThird at Shift+Super+? — another program holds"));
     manager.start();
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing held";
 

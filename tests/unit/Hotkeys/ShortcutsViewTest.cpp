@@ -62,9 +62,9 @@ TEST_F(ShortcutsViewTest, GroupsInOrderWithTheirRowsLayoutsAndScenes)
     };
     const Expected expected[] = {
         {"Move to Zone", 9, Symbol::ArrowUpRightSquareFill},
-        {"Throw to Zone on Display 1", 9, Symbol::RectangleSplit2x1Fill},
-        {"Throw to Zone on Display 2", 9, Symbol::RectangleSplit2x1Fill},
-        {"Throw to Zone on Display 3", 9, Symbol::RectangleSplit2x1Fill},
+        {"Move to Zone on Display 1", 9, Symbol::RectangleSplit2x1Fill},
+        {"Move to Zone on Display 2", 9, Symbol::RectangleSplit2x1Fill},
+        {"Move to Zone on Display 3", 9, Symbol::RectangleSplit2x1Fill},
         {"Step Through Zones", 4, Symbol::ArrowLeftAndRightSquareFill},
         {"Expand Window", 4, Symbol::ArrowUpLeftAndArrowDownRightSquareFill},
         {"Shrink Window", 4, Symbol::ArrowDownRightAndArrowUpLeftSquareFill},
@@ -137,8 +137,8 @@ TEST_F(ShortcutsViewTest, SearchAndBoundOnlyFilter)
     };
     // Titles with "zone" keep every row; elsewhere a row needs "zone" in its label.
     EXPECT_EQ(shown("zone", false),
-        (QStringList{"Move to Zone:9", "Throw to Zone on Display 1:9", "Throw to Zone on Display 2:9",
-            "Throw to Zone on Display 3:9", "Step Through Zones:4", "Window:2"}));
+        (QStringList{"Move to Zone:9", "Move to Zone on Display 1:9", "Move to Zone on Display 2:9",
+            "Move to Zone on Display 3:9", "Step Through Zones:4", "Window:2"}));
     EXPECT_EQ(shown(" ZONE ", false), shown("zone", false));
     EXPECT_EQ(shown("super", false), (QStringList{"Window:1", "Halves & Fractions:1"}));
     EXPECT_EQ(shown("Ctrl+", false), (QStringList{"Move to Zone:1"}));
@@ -266,8 +266,8 @@ TEST_F(ShortcutsViewTest, LooksRight)
     bindings.setAssignments(HotkeyAction::defaultBindings());
     bindings.clear(HotkeyAction::moveToZone(3));
     bindings.setHeldElsewhere({HotkeyAction::moveToZone(2)});
-    page()->header(QStringLiteral("Throw to Zone on Display 2"))->click();
-    page()->header(QStringLiteral("Throw to Zone on Display 3"))->click();
+    page()->header(QStringLiteral("Move to Zone on Display 2"))->click();
+    page()->header(QStringLiteral("Move to Zone on Display 3"))->click();
     EXPECT_EQ(UiCheck::allFaults(page()).join(u'\n').toStdString(), "");
     UiCheck::screenshot(page(), QSize(700, fullHeight(page())), QStringLiteral("shortcuts"));
     page()->searchField()->setText(QStringLiteral("Super"));

@@ -2,6 +2,7 @@
 #include "Logging/LogStore.h"
 #include "Settings/UserDefaults.h"
 #include "support/TestFiles.h"
+#include "support/TestMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -277,6 +278,7 @@ TEST_F(DiagnosticsExport, ANameClashNeverWritesIntoSomethingThatWasThere)
 
 TEST_F(DiagnosticsExport, FailuresStopTheExportOrAreLogged)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Diagnostics copy failed for library.json: file to open is a directory"));
     // The destination cannot be created: nothing is written.
     TestFiles::write(dir.filePath(QStringLiteral("plain file")), "x");
     const Diagnostics::ExportOutcome failed = Diagnostics::exportDiagnostics(

@@ -2,6 +2,7 @@
 #include "Localization/L10n.h"
 #include "Logging/Log.h"
 #include "Logging/LogStore.h"
+#include "support/TestMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 
 TEST(Log, EntriesReachTheStoreInClearWithTheirCategoryAndLevel)
 {
+    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Failed to register hotkey for"));
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("still running after a fault"));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     Log::hotkeys().error(
         QStringLiteral("Failed to register hotkey for %1: %2").arg(QStringLiteral("/tmp/a b"), Log::boolean(false)));

@@ -3,6 +3,7 @@
 #include "Overlay/LayoutHUDPanel.h"
 #include "Overlay/LayoutHUDView.h"
 #include "Settings/DesignSystem.h"
+#include "support/CutShape.h"
 #include "support/SimDesktop.h"
 #include "support/UiCheck.h"
 
@@ -224,6 +225,39 @@ TEST(LayoutHUDPanel, TheShadowFallsOffWithoutBands)
     for (qsizetype i = 1; i < below.size(); ++i) {
         EXPECT_GE(below[i], below[i - 1]) << "lighter away from the card: " << profile.toStdString();
         EXPECT_LE(below[i] - below[i - 1], 4) << "no step at " << i << ": " << profile.toStdString();
+    }
+}
+
+// Without a compositor the card is cut to its pixels: its corners stay within a few pixels inside a
+// line of one tone, so neither the light card on a black desktop nor the dark one on white shows a
+// stair of steps.
+TEST(LayoutHUDPanel, WithoutACompositorTheCardHasCleanCornersInsideAnEdgeLine)
+{
+    HUD h;
+    h.sim.panels().setCompositorRunning(false);
+    for (const auto scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        SCOPED_TRACE(scheme == Appearance::Scheme::Dark ? "dark" : "light");
+        h.controller.applyAppearance(Appearance::palette(scheme));
+        h.show(h.left);
+        LayoutHUDPanel &panel = *h.panel(h.left);
+        ASSERT_FALSE(panel.isTranslucent());
+        const QImage shot = panel.grab().toImage();
+        const CutShape::Rim rim = CutShape::rim(shot, panel.mask());
+        EXPECT_LE(rim.deepestCorner, 2);
+        EXPECT_EQ(rim.colours.size(), 1) << "one edge line all round";
+        const QRect card = panel.card().geometry();
+        EXPECT_FALSE(rim.colours.contains(shot.pixel(card.left() + 6, card.center().y()) | 0xFF000000))
+            << "the edge line stands apart from the card";
+        // As the screen shows it: the light card over black, the dark one over white.
+        const bool dark = scheme == Appearance::Scheme::Dark;
+        QImage shown(panel.size(), QImage::Format_RGB32);
+        shown.fill(dark ? Qt::white : Qt::black);
+        QPainter painter(&shown);
+        painter.setClipRegion(panel.mask());
+        painter.drawImage(0, 0, shot);
+        painter.end();
+        QDir().mkpath(UiCheck::shotsFolder());
+        shown.save(UiCheck::shotsFolder() + QStringLiteral("/layout-hud-opaque-%1.png").arg(QLatin1String(dark ? "dark" : "light")));
     }
 }
 

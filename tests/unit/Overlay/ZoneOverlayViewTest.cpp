@@ -4,6 +4,7 @@
 #include "Overlay/ZoneOverlayView.h"
 #include "Platform/Sim/FakeScheduler.h"
 #include "Platform/Sim/SimFloatingPanels.h"
+#include "support/CutShape.h"
 #include "support/UiCheck.h"
 
 #include <QAccessible>
@@ -296,6 +297,31 @@ TEST(ZoneOverlayView, TheTargetZoneIsMarkedWithoutTranslucency)
     const QColor otherPlate = image.pixelColor(other.center().toPoint() + QPoint(26, 0));
     EXPECT_GT(targetPlate.blue(), targetPlate.red() + 80) << targetPlate.name().toStdString();
     EXPECT_LT(otherPlate.lightness(), 60) << otherPlate.name().toStdString();
+}
+
+// Without a compositor the panel is cut to its pixels, so a plate's corners cannot be smoothed: they
+// stay within a few pixels, and a line of one tone runs round each plate, so no plate shows a stair
+// of steps against what lies beneath, the target's accent plate and the others alike.
+TEST(ZoneOverlayView, OpaquePlatesHaveCleanCornersInsideAnEdgeLine)
+{
+    ViewFixture f;
+    f.view.setOpaqueForm(true);
+    ZoneOverlayContent c = threeColumns();
+    c.showNumbers = true;
+    c.hoveredZoneID = c.zones[1].id;
+    f.view.setContent(c);
+    const QImage image = shownOver(f.view, Qt::white);
+    for (int zone = 0; zone < 3; ++zone) {
+        SCOPED_TRACE(testing::Message() << "zone " << zone + 1);
+        const QPoint centre = f.view.tileLook(zone).rect.center().toPoint();
+        const QRegion plate = f.view.shape() & QRect(centre - QPoint(70, 70), QSize(141, 141));
+        ASSERT_FALSE(plate.isEmpty());
+        const CutShape::Rim rim = CutShape::rim(image, plate);
+        EXPECT_LE(rim.deepestCorner, 2) << "corners of " << plate.boundingRect().width() << " px wide plate";
+        EXPECT_EQ(rim.colours.size(), 1) << "one edge line all round";
+        EXPECT_FALSE(rim.colours.contains(image.pixel(plate.boundingRect().center() + QPoint(20, 0)) | 0xFF000000))
+            << "the edge line stands apart from the plate";
+    }
 }
 
 TEST(ZoneOverlayView, Screenshots)

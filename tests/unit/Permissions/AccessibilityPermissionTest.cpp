@@ -1,6 +1,7 @@
 #include "Permissions/AccessibilityPermission.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "support/LogCursor.h"
+#include "support/TestMessages.h"
 
 #include <QSignalSpy>
 
@@ -107,6 +108,7 @@ TEST_F(AccessibilityPermissionTest, ACheckOutsideTheTimerAppliesTheChangeAtOnce)
 
 TEST_F(AccessibilityPermissionTest, ResettingTheTrustEntryIsNotAvailableAndSaysSo)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("resetTrustEntry: not available on this system — trust follows the runn"));
     auto permission = make();
     const LogCursor log;
     EXPECT_FALSE(permission->resetTrustEntry());

@@ -4,6 +4,7 @@
 #include "Persistence/SessionStore.h"
 #include "Settings/UserDefaults.h"
 #include "StoreTestSupport.h"
+#include "support/TestMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +109,9 @@ WindowSession scene(const QString &name)
 // each store says once that it cannot save, and saving works again once there is room.
 TEST(FullDisk, NothingTheUserMadeIsLost)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("LayoutStore save failed: cannot write"));
+    TestMessages::expect(QStringLiteral("session"), QStringLiteral("SessionStore save failed: cannot write"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Cannot write the user defaults"));
     SmallFileSystem fs("256k");
     if (!fs.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs to fill (" << fs.error().toStdString()

@@ -1,6 +1,7 @@
 #include "Models/JsonCodec.h"
 #include "Persistence/LayoutStore.h"
 #include "StoreTestSupport.h"
+#include "support/TestMessages.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -90,6 +91,7 @@ TEST(LayoutStoreFile, FirstLaunchSeedsAndSavesTheDefaultLibrary)
 // Files that decode: the migration of the legacy bindings, the fallbacks, and what is saved.
 TEST(LayoutStoreFile, LoadingMigratesAndFallsBack)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file"));
     const QByteArray profileP = R"({"id":"22222222-2222-4222-8222-222222222222","name":"P","bindings":[]})";
     const QByteArray profileQ = R"({"id":"33333333-3333-4333-8333-333333333333","name":"Q","bindings":[]})";
     const QByteArray space = R"({"id":"44444444-4444-4444-8444-444444444444","displayUUID":"D1","spaceOrdinal":2,
@@ -237,6 +239,7 @@ TEST(LayoutStoreFile, RoundTripKeepsEveryField)
 // the store starts from the defaults; nothing the user made is overwritten.
 TEST(LayoutStoreFile, UnreadableFileIsSetAsideAndTheDefaultsAreSeeded)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file"));
     struct Case
     {
         const char *what;
@@ -289,6 +292,7 @@ TEST(LayoutStoreFile, UnreadableFileIsSetAsideAndTheDefaultsAreSeeded)
 
 TEST(LayoutStoreFile, AFileThatCannotBeOpenedIsSetAsideToo)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file"));
     StoreFolder folder;
     ASSERT_TRUE(QDir().mkpath(folder.file(kLibrary))); // a folder where the file should be
     const LogCursor log;
@@ -302,6 +306,8 @@ TEST(LayoutStoreFile, AFileThatCannotBeOpenedIsSetAsideToo)
 // When the unreadable file cannot be moved out of the way, it must not be overwritten either.
 TEST(LayoutStoreFile, AnUnreadableFileThatCannotBeMovedIsNeverOverwritten)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file"));
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("LayoutStore save failed: the file could not be read at start-up nor ke"));
     StoreFolder folder;
     const QByteArray damaged = "{\"layouts\": 42}";
     folder.write(kLibrary, damaged);
@@ -327,6 +333,10 @@ TEST(LayoutStoreFile, AnUnreadableFileThatCannotBeMovedIsNeverOverwritten)
 
 TEST(LayoutStoreFile, SaveFailuresAreLoggedAndStillReportSaved)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("LayoutStore save failed: layouts["));
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file: the lock"));
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file"));
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("LayoutStore save failed: the file could not be read at start-up nor ke"));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case
@@ -382,6 +392,7 @@ TEST(LayoutStoreFile, SaveFailuresAreLoggedAndStillReportSaved)
 // the store writes a regular file.
 TEST(LayoutStoreFile, AFileThatIsNotARegularFileIsSetAsideWithoutBlocking)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file"));
     struct Case
     {
         const char *what;
@@ -419,6 +430,7 @@ TEST(LayoutStoreFile, AFileThatIsNotARegularFileIsSetAsideWithoutBlocking)
 // list is replaced by the default layouts.
 TEST(LayoutStoreFile, AFileUsedOnlyInPartIsKeptBeforeItIsReplaced)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file"));
     const QByteArray profile = R"({"id":"22222222-2222-4222-8222-222222222222","name":"Desk","bindings":[]})";
     struct Case
     {
@@ -472,6 +484,7 @@ TEST(LayoutStoreFile, StartRemovesTheTemporaryOfAnInterruptedSave)
 // that it is over.
 TEST(LayoutStoreFile, AFailingSaveIsLoggedOnceUntilASaveSucceeds)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("LayoutStore save failed: cannot move into place"));
     StoreFolder folder;
     LayoutStore store(folder.file(kLibrary));
     const QByteArray before = folder.read(kLibrary);
@@ -503,6 +516,8 @@ TEST(LayoutStoreFile, AFailingSaveIsLoggedOnceUntilASaveSucceeds)
 // written and read again.
 TEST(LayoutStoreFile, WritesNothingItWouldNotReadBack)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("LayoutStore save failed"));
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("save failed"));
     StoreFolder folder;
     LayoutStore store(folder.file(kLibrary));
     const QByteArray before = folder.read(kLibrary);

@@ -2,6 +2,7 @@
 #include "Persistence/SessionStore.h"
 #include "Platform/Sim/FakeScheduler.h"
 #include "StoreTestSupport.h"
+#include "support/TestMessages.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -190,6 +191,7 @@ TEST(SessionStore, AFileReadOnAWorkerLosesNoChangeMadeMeanwhile)
 // kept byte for byte under another name and logged.
 TEST(SessionStore, UnreadableFileIsSetAsideAndTheListStartsEmpty)
 {
+    TestMessages::expect(QStringLiteral("session"), QStringLiteral("Scenes file"));
     const char *goodWindow
         = R"([{"bundleID":"b","appName":"A","ordinal":0,"axRect":[[0,0],[10,10]],"isFullscreen":false,"isMinimized":false}])";
     struct Case
@@ -240,6 +242,7 @@ TEST(SessionStore, UnreadableFileIsSetAsideAndTheListStartsEmpty)
 
 TEST(SessionStore, Operations)
 {
+    TestMessages::expect(QStringLiteral("session"), QStringLiteral("SessionStore save failed: sessions["));
     struct Case
     {
         const char *what;

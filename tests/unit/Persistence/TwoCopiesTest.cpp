@@ -4,6 +4,7 @@
 #include "Platform/Sim/FakeScheduler.h"
 #include "Settings/UserDefaults.h"
 #include "unit/Persistence/StoreTestSupport.h"
+#include "support/TestMessages.h"
 
 #include <QProcess>
 
@@ -103,6 +104,7 @@ TEST(TwoCopies, SavingAtTheSameMomentLosesNoChangeOfEither)
 // cannot be had at all), said once, and the next save that takes the lock says so.
 TEST(TwoCopies, ASaveWithoutTheLockStillWritesAndSaysSoOnce)
 {
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file: the lock"));
     struct Case
     {
         const char *name;

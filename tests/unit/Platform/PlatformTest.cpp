@@ -17,18 +17,23 @@ TEST(PlatformRegistry, AnEmptyDesktopStandsInUntilABackendIsInstalledAndComesBac
     EXPECT_TRUE(Platform::displays().screens().isEmpty());
     {
         FakeScheduler scheduler;
-        SimPlatform sim(scheduler);
+        SimPlatform sim(scheduler, true);
         EXPECT_TRUE(Platform::isInstalled());
         EXPECT_EQ(&Platform::windows(), &sim.windows());
         EXPECT_EQ(&Platform::scheduler(), &scheduler);
         {
             FakeScheduler otherScheduler;
-            SimPlatform nested(otherScheduler);
+            SimPlatform nested(otherScheduler, true);
             EXPECT_EQ(&Platform::windows(), &nested.windows());
         }
         EXPECT_EQ(&Platform::windows(), &sim.windows()) << "a nested simulator restores the outer one";
     }
     EXPECT_FALSE(Platform::isInstalled());
+    {
+        FakeScheduler scheduler;
+        SimPlatform sim(scheduler);
+        EXPECT_FALSE(Platform::isInstalled()) << "a simulator installs itself only when asked";
+    }
 }
 
 class ApplicationsTest : public ::testing::Test
@@ -47,7 +52,7 @@ TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrde
         = sim.addWindow({.pid = 6, .appId = QStringLiteral("XTerm"), .type = WindowType::Untyped, .transient = true});
     const WindowRef editor2 = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor"), .type = WindowType::Dialog});
 
-    const QList<RunningApplication> apps = Applications::running(sim.windows());
+    const QList<RunningApplication> apps = Applications::running(sim.windows(), {});
     ASSERT_EQ(apps.size(), 3);
     EXPECT_EQ(apps[0].pid, 3);
     EXPECT_FALSE(apps[0].isRegular) << "a panel is no ordinary application";
@@ -60,20 +65,38 @@ TEST_F(ApplicationsTest, AnApplicationIsTheWindowsOfOneLocalProcessInMappingOrde
     EXPECT_FALSE(apps[2].isRegular) << "an untyped transient window is a dialog";
     EXPECT_EQ(apps[2].windows, QList<WindowRef>{term});
 
-    sim.setAppIdResolver([](const WindowInfo &w) {
+    const Applications::Resolver nice = [](const WindowInfo &w) {
         return Applications::Identity{
             QStringLiteral("org.example.") + w.wmClassClass, QStringLiteral("Nice ") + w.wmClassClass};
-    });
-    const auto editor = Applications::application(sim.windows(), 5);
+    };
+    const auto editor = Applications::application(sim.windows(), nice, 5);
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->appId, QStringLiteral("org.example.Editor"));
     EXPECT_EQ(editor->name, QStringLiteral("Nice Editor"));
+    EXPECT_EQ(Applications::running(sim.windows(), nice)[1], *editor);
+
+    // Grouping by process alone names nothing.
+    const QList<RunningApplication> processes = Applications::processes(sim.windows());
+    ASSERT_EQ(processes.size(), 3);
+    EXPECT_EQ(processes[1].windows, (QList<WindowRef>{editor1, editor2}));
+    EXPECT_TRUE(processes[1].appId.isEmpty());
+}
+
+TEST_F(ApplicationsTest, TheWatcherNamesWhatItReportsWithTheResolverItIsGiven)
+{
+    ApplicationWatcher watcher(sim.windows(), [](const WindowInfo &w) {
+        return Applications::Identity{QStringLiteral("org.example.") + w.wmClassClass, w.wmClassClass};
+    });
+    QSignalSpy launched(&watcher, &ApplicationWatcher::applicationLaunched);
+    sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
+    ASSERT_EQ(launched.count(), 1);
+    EXPECT_EQ(launched[0][0].value<RunningApplication>().appId, QStringLiteral("org.example.Editor"));
 }
 
 TEST_F(ApplicationsTest, LaunchIsTheFirstWindowOfAProcessAndTerminationItsLast)
 {
     const WindowRef first = sim.addWindow({.pid = 5, .appId = QStringLiteral("Editor")});
-    ApplicationWatcher watcher(sim.windows());
+    ApplicationWatcher watcher(sim.windows(), {});
     QSignalSpy launched(&watcher, &ApplicationWatcher::applicationLaunched);
     QSignalSpy terminated(&watcher, &ApplicationWatcher::applicationTerminated);
 
@@ -93,7 +116,7 @@ TEST_F(ApplicationsTest, LaunchIsTheFirstWindowOfAProcessAndTerminationItsLast)
 
 TEST_F(ApplicationsTest, AnApplicationBecomesRegularWhenItsFirstOrdinaryWindowAppears)
 {
-    ApplicationWatcher watcher(sim.windows());
+    ApplicationWatcher watcher(sim.windows(), {});
     QSignalSpy launched(&watcher, &ApplicationWatcher::applicationLaunched);
     QSignalSpy regular(&watcher, &ApplicationWatcher::applicationBecameRegular);
 

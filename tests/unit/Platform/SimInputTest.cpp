@@ -11,7 +11,7 @@ TEST(SimPointerMonitor, ReportsLikeTheDesktopOnlyWhileRunningAndMotionOnlyWhenFo
     FakeScheduler scheduler;
     SimPlatform sim(scheduler);
     SimPointerMonitor &pointer = sim.pointer();
-    ASSERT_EQ(&Platform::pointer(), &pointer);
+    ASSERT_EQ(sim.backend().pointer, &pointer);
     QSignalSpy pressed(&pointer, &PointerMonitor::buttonPressed);
     QSignalSpy released(&pointer, &PointerMonitor::buttonReleased);
     QSignalSpy moved(&pointer, &PointerMonitor::pointerMoved);
@@ -55,7 +55,7 @@ TEST(SimFloatingPanels, PanelsStackByLevelWhateverOrderTheyWereShownIn)
     FakeScheduler scheduler;
     SimPlatform sim(scheduler);
     SimFloatingPanels &panels = sim.panels();
-    ASSERT_EQ(&Platform::panels(), &panels);
+    ASSERT_EQ(sim.backend().panels, &panels);
     QWindow palette, overlay, dimming, hud;
     panels.adopt(palette, {FloatingPanels::Level::Palette, false, QStringLiteral("palette")});
     panels.adopt(overlay, {FloatingPanels::Level::Overlay, true, QStringLiteral("overlay")});
@@ -76,6 +76,6 @@ TEST(SimFloatingPanels, PanelsStackByLevelWhateverOrderTheyWereShownIn)
     QSignalSpy compositor(&panels, &FloatingPanels::compositorChanged);
     panels.setCompositorRunning(true);
     panels.setCompositorRunning(true);
-    EXPECT_TRUE(Platform::panels().isCompositorRunning());
+    EXPECT_TRUE(sim.backend().panels->isCompositorRunning());
     EXPECT_EQ(compositor.size(), 1);
 }

@@ -109,7 +109,7 @@ TEST_F(AppPickerSheetWidget, AddedAppsAreListedButCannotBeChosen)
 {
     QList<Choice> picks;
     QPointer<AppPickerSheet> sheet
-        = new AppPickerSheet({QStringLiteral("org.example.Editor")}, [&](const Choice &c) { picks.append(c); }, sim.windows());
+        = new AppPickerSheet({QStringLiteral("org.example.Editor")}, [&](const Choice &c) { picks.append(c); }, sim.windows(), {});
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
     settle();
@@ -135,10 +135,24 @@ TEST_F(AppPickerSheetWidget, AddedAppsAreListedButCannotBeChosen)
     EXPECT_FALSE(sheet) << "closed after the pick";
 }
 
+TEST_F(AppPickerSheetWidget, ApplicationsAreNamedByTheResolverTheSheetIsGiven)
+{
+    const Applications::Resolver byLastPart = [](const WindowInfo &w) {
+        return Applications::Identity{w.wmClassClass, w.wmClassClass.section(QLatin1Char('.'), -1)};
+    };
+    AppPickerSheet sheet({}, [](const Choice &) {}, sim.windows(), byLastPart);
+    sheet.show();
+    settle();
+    QStringList names;
+    for (QAbstractButton *row : rowsOf(sheet))
+        names << row->accessibleName();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Editor"), QStringLiteral("Terminal"), QStringLiteral("Zed")}));
+}
+
 TEST_F(AppPickerSheetWidget, DoneClosesWithoutAChoice)
 {
     int picks = 0;
-    QPointer<AppPickerSheet> sheet = new AppPickerSheet({}, [&](const Choice &) { ++picks; }, sim.windows());
+    QPointer<AppPickerSheet> sheet = new AppPickerSheet({}, [&](const Choice &) { ++picks; }, sim.windows(), {});
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
     settle();
@@ -153,7 +167,7 @@ TEST_F(AppPickerSheetWidget, DoneClosesWithoutAChoice)
 
 TEST_F(AppPickerSheetWidget, LooksRight)
 {
-    AppPickerSheet sheet({QStringLiteral("org.example.Editor")}, [](const Choice &) {}, sim.windows());
+    AppPickerSheet sheet({QStringLiteral("org.example.Editor")}, [](const Choice &) {}, sim.windows(), {});
     sheet.show();
     settle();
     EXPECT_EQ(UiCheck::allFaults(&sheet).join(u'\n').toStdString(), "");

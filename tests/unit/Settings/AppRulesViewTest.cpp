@@ -76,7 +76,7 @@ TEST_F(AppRulesViewTest, AddingTheFirstRuleReplacesTheEmptyState)
 {
     sim.addWindow({.pid = 41, .appId = QStringLiteral("org.example.Zed")});
     sim.addWindow({.pid = 42, .appId = QStringLiteral("org.example.Editor")});
-    AppRulesView view(*store, *displays, sim.windows());
+    AppRulesView view(*store, *displays, sim.windows(), {});
     EXPECT_TRUE(view.showsEmptyState());
     EXPECT_TRUE(view.rows().isEmpty());
 
@@ -113,7 +113,7 @@ TEST_F(AppRulesViewTest, AutoPlaceStartsAtTheMainDisplayAndFirstZone)
 {
     addScreen(QStringLiteral("HDMI-1"));
     rule(QStringLiteral("org.example.Zed"));
-    AppRulesView view(*store, *displays, sim.windows());
+    AppRulesView view(*store, *displays, sim.windows(), {});
     AppRuleRow *row = view.rows().first();
 
     row->autoPlaceToggle()->click();
@@ -165,7 +165,7 @@ TEST_F(AppRulesViewTest, WarningsFollowTheZonesOfTheTargetDisplay)
         store->setLayouts({Layout{QUuid::createUuid(), QStringLiteral("Only"), c.zones, false}});
         store->setAppRules({});
         rule(QStringLiteral("org.example.Zed"), AutoPlaceTarget{std::nullopt, c.index});
-        AppRulesView view(*store, *displays, sim.windows());
+        AppRulesView view(*store, *displays, sim.windows(), {});
         const AppRuleRow *row = view.rows().first();
         EXPECT_EQ(text(row->shownWarning()), c.warning) << c.what;
         EXPECT_EQ(row->zonePicker()->isEnabled(), c.pickerEnabled) << c.what;
@@ -186,7 +186,7 @@ TEST_F(AppRulesViewTest, PickersNameDisplaysByPositionAndZonesByNumber)
     addScreen(QString()); // no UUID: no entry, but it keeps its number
     addScreen(QStringLiteral("HDMI-2"));
     rule(QStringLiteral("org.example.Zed"), AutoPlaceTarget{std::nullopt, 0});
-    AppRulesView view(*store, *displays, sim.windows());
+    AppRulesView view(*store, *displays, sim.windows(), {});
     const AppRuleRow *row = view.rows().first();
     EXPECT_EQ(items(row->displayPicker()),
         (QStringList{QStringLiteral("Main display (current)"), QString::fromUtf8("Display 1 — DP-1"),
@@ -204,7 +204,7 @@ TEST_F(AppRulesViewTest, ADisconnectedDisplayShowsTheMainScreensZones)
     const Layout small = layout(QStringLiteral("Halves"), {zone(0, 0.5), zone(0.5, 0.5)});
     store->bind(uuidOf(1), small.id);
     rule(QStringLiteral("org.example.Zed"), AutoPlaceTarget{QStringLiteral("GONE-DISPLAY"), 3});
-    AppRulesView view(*store, *displays, sim.windows());
+    AppRulesView view(*store, *displays, sim.windows(), {});
     const AppRuleRow *row = view.rows().first();
     EXPECT_EQ(row->displayPicker()->currentIndex(), -1);
     EXPECT_EQ(row->zonePicker()->count(), 4) << "the main screen's layout";
@@ -219,7 +219,7 @@ TEST_F(AppRulesViewTest, TrashRemovesOneRuleAndEditsStayWithTheirRule)
     const AppRule first{QUuid::createUuid(), QStringLiteral("org.example.Zed"), QStringLiteral("Zed"), false, {}};
     const AppRule second{QUuid::createUuid(), QStringLiteral("org.example.Zed"), QStringLiteral("Zed"), false, {}};
     store->setAppRules({first, second});
-    AppRulesView view(*store, *displays, sim.windows());
+    AppRulesView view(*store, *displays, sim.windows(), {});
     ASSERT_EQ(view.rows().size(), 2);
 
     view.rows().at(1)->ignoreToggle()->click();
@@ -240,7 +240,7 @@ TEST_F(AppRulesViewTest, LooksRightAndShowsNamesAsWritten)
     const UiCheck::AppStyle style;
     addScreen(QStringLiteral("HDMI-1"));
     {
-        AppRulesView empty(*store, *displays, sim.windows());
+        AppRulesView empty(*store, *displays, sim.windows(), {});
         EXPECT_EQ(UiCheck::allFaults(&empty).join(u'\n').toStdString(), "");
         UiCheck::screenshot(&empty, QSize(700, 420), QStringLiteral("apps-empty"));
     }
@@ -249,7 +249,7 @@ TEST_F(AppRulesViewTest, LooksRightAndShowsNamesAsWritten)
     store->upsert(markup);
     rule(QStringLiteral("org.example.Zed"), AutoPlaceTarget{uuidOf(1), 0});
     rule(QStringLiteral("org.example.Editor"), AutoPlaceTarget{std::nullopt, 6});
-    AppRulesView view(*store, *displays, sim.windows());
+    AppRulesView view(*store, *displays, sim.windows(), {});
     view.resize(700, fullHeight(view, view.rows().last(), 700));
     EXPECT_EQ(UiCheck::allFaults(&view).join(u'\n').toStdString(), "");
     bool literal = false;

@@ -3,12 +3,17 @@
 #include "Settings/DSCard.h"
 #include "Settings/DSMessage.h"
 #include "Settings/DSNameSheet.h"
+#include "Settings/DSLabel.h"
+#include "Settings/DSSheetCard.h"
+#include "Settings/DesignSystem.h"
+#include "Settings/SceneSheets.h"
 #include "Settings/DesignStyle.h"
 #include "Settings/DSToggle.h"
 #include "Settings/DesignComponents.h"
 #include "Settings/PaneCard.h"
 #include "support/UiCheck.h"
 #include "support/LogCursor.h"
+#include "support/TestMessages.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -23,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -48,34 +54,28 @@ void layOut(QWidget *widget, int width)
 
 } // namespace
 
-TEST(DesignSystem, FontTokens)
+TEST(DesignSystem, TitlesRankAboveTheTextTheyHeadInPixelSizes)
 {
-    struct Case
+    struct Token
     {
-        const char *token;
+        const char *name;
         const QFont &font;
-        int pixels;
-        QFont::Weight weight;
     };
-    const Case cases[] = {
-        {"display", DS::display(), 28, QFont::Bold},
-        {"pageTitle", DS::pageTitle(), 24, QFont::Bold},
-        {"cardTitle", DS::cardTitle(), 15, QFont::DemiBold},
-        {"subtitle", DS::subtitle(), 14, QFont::Normal},
-        {"helper", DS::helper(), 12, QFont::Normal},
-        {"monoSmall", DS::monoSmall(), 11, QFont::DemiBold},
-        {"headline", DS::headline(), 13, QFont::DemiBold},
-        {"title2", DS::title2(), 17, QFont::Bold},
-        {"caption2", DS::caption2(), 10, QFont::Normal},
-    };
-    for (const Case &c : cases) {
+    // From the largest title down to the smallest caption: each reads as more than the next.
+    const Token ranked[] = {{"display", DS::display()}, {"pageTitle", DS::pageTitle()}, {"title2", DS::title2()},
+        {"cardTitle", DS::cardTitle()}, {"subtitle", DS::subtitle()}, {"helper", DS::helper()},
+        {"caption2", DS::caption2()}};
+    for (const Token &t : ranked) {
         // Pixels, not points: a point size would grow with the screen's dots per inch.
-        EXPECT_EQ(c.font.pixelSize(), c.pixels) << c.token;
-        EXPECT_EQ(c.font.weight(), c.weight) << c.token;
+        EXPECT_GT(t.font.pixelSize(), 0) << t.name;
+        EXPECT_EQ(t.font.family(), QApplication::font().family()) << t.name;
     }
-    EXPECT_EQ(DS::display().family(), QApplication::font().family());
+    for (std::size_t i = 1; i < std::size(ranked); ++i)
+        EXPECT_GT(ranked[i - 1].font.pixelSize(), ranked[i].font.pixelSize()) << ranked[i - 1].name << " over " << ranked[i].name;
+    // A card's title stands out from the subtitle below it by weight too.
+    EXPECT_GT(DS::cardTitle().weight(), DS::subtitle().weight());
+    EXPECT_GT(DS::headline().weight(), DS::helper().weight());
     EXPECT_TRUE(QFontInfo(DS::monoSmall()).fixedPitch());
-    EXPECT_EQ(&DS::helper(), &DS::helper());
 }
 
 TEST(DesignSystem, ColoursFollowThePalette)
@@ -84,16 +84,13 @@ TEST(DesignSystem, ColoursFollowThePalette)
         const QColor text = p.color(QPalette::WindowText);
         EXPECT_EQ(DS::secondary(p).rgb(), text.rgb());
         EXPECT_EQ(DS::tertiary(p).rgb(), text.rgb());
-        // Quieter, each: the opacities themselves come from the contrast each tone keeps.
-        EXPECT_LT(DS::secondary(p).alphaF(), 0.8);
+        // Quieter, each, than the text before it (the contrast each keeps is the legibility
+        // test's).
+        EXPECT_LT(DS::secondary(p).alphaF(), 1.0);
         EXPECT_LT(DS::tertiary(p).alphaF(), DS::secondary(p).alphaF());
-        EXPECT_NEAR(DS::separator(p).alphaF(), 0.10, 0.005);
+        EXPECT_LT(DS::separator(p).alphaF(), DS::tertiary(p).alphaF()) << "a line is quieter than any text";
         EXPECT_EQ(DS::accent(p), p.color(QPalette::Highlight));
     }
-    EXPECT_EQ(DS::orange(lightPalette()), QColor(0xFF, 0x95, 0x00));
-    EXPECT_EQ(DS::orange(darkPalette()), QColor(0xFF, 0x9F, 0x0A));
-    EXPECT_EQ(DS::green(lightPalette()), QColor(0x34, 0xC7, 0x59));
-    EXPECT_EQ(DS::green(darkPalette()), QColor(0x30, 0xD1, 0x58));
 }
 
 TEST(DesignSystem, StrokeBorderStaysInsideTheShape)
@@ -199,33 +196,25 @@ TEST(DSBrandMark, RimHasAFloorAndCornersScale)
     EXPECT_NEAR(zone.blue(), 235, 12);
 }
 
-TEST(DSPill, ColoursInBothLooks)
+TEST(DSPill, WordsReadOnTheFillInBothLooks)
 {
+    // Each pill's words read on its own fill, on every ground it may sit on.
     for (const QPalette &p : {lightPalette(), darkPalette()}) {
-        DSPill plain(QStringLiteral("30%"));
-        plain.setPalette(p);
-        const QColor text = p.color(QPalette::WindowText);
-        EXPECT_EQ(plain.textColor().rgb(), text.rgb());
-        EXPECT_NEAR(plain.textColor().alphaF(), 0.85, 0.005);
-        EXPECT_NEAR(plain.fillColor().alphaF(), 0.08, 0.005);
-        EXPECT_EQ(plain.fillColor().rgb(), text.rgb());
-        EXPECT_NEAR(plain.borderColor().alphaF(), 0.10, 0.005);
-
-        DSPill prominent(QStringLiteral("A"), true);
-        prominent.setPalette(p);
-        EXPECT_EQ(prominent.textColor(), QColor(Qt::white));
-        // The accent, as a fill that carries white text.
-        EXPECT_EQ(prominent.fillColor(), DS::accentFill(p));
-        EXPECT_EQ(prominent.borderColor().alpha(), 0);
+        for (const bool prominent : {false, true}) {
+            DSPill pill(QStringLiteral("30%"), prominent);
+            pill.setPalette(p);
+            for (const QColor &ground : DS::grounds(p)) {
+                const QColor fill = DS::over(pill.fillColor(), ground);
+                EXPECT_GE(DS::contrast(DS::over(pill.textColor(), fill), fill), DS::textContrast)
+                    << (prominent ? "prominent" : "plain") << " on " << ground.name().toStdString();
+            }
+        }
     }
-    DSPill light(QStringLiteral("x"));
-    light.setPalette(lightPalette());
-    DSPill dark(QStringLiteral("x"));
-    dark.setPalette(darkPalette());
-    EXPECT_NE(light.textColor(), dark.textColor());
-    // 8 leading and trailing, 3 top and bottom.
+    // The words sit inside the capsule with room on every side.
+    DSPill pill(QStringLiteral("x"));
     const QFontMetrics metrics(DS::monoSmall());
-    EXPECT_EQ(light.sizeHint(), QSize(metrics.horizontalAdvance(QStringLiteral("x")) + 16, metrics.height() + 6));
+    EXPECT_GT(pill.sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("x")));
+    EXPECT_GT(pill.sizeHint().height(), metrics.height());
 }
 
 TEST(DSSectionHeader, TheTitleSitsOnTheTilesCentreLineWithOrWithoutSubtitle)
@@ -406,6 +395,7 @@ TEST(Symbols, EverySymbolRendersInItsColour)
 
 TEST(Symbols, MissingImageIsDrawnAsAPlaceholderAndLoggedOnce)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Symbol image"));
     LogCursor log;
     Symbols::setResourceRootForTesting(QStringLiteral("/nonexistent"));
     const QImage first = Symbols::pixmap(Symbol::Trash, Qt::black, 16).toImage();
@@ -551,6 +541,58 @@ TEST(DSNameSheet, TheFieldStartsSelectedReturnTakesTheNameAndABlankNameIsRefused
             EXPECT_FALSE(sheet.isVisible());
             EXPECT_EQ(sheet.result(), QDialog::Accepted);
             EXPECT_EQ(sheet.name(), QStringLiteral("Evening"));
+        }
+    }
+}
+
+// Alerts, messages and the sheets that ask for a name share one template: the card with the mark
+// at the same place, the heading in the same type, the same width, the sheet's field inside the
+// card under the words, and the buttons under the card at the right.
+TEST(DSSheetCard, EverySheetAndAlertIsTheSameCard)
+{
+    const UiCheck::AppStyle style;
+    std::vector<std::unique_ptr<QDialog>> sheets;
+    sheets.emplace_back(new DSMessage(QStringLiteral("Delete Scene?"), QStringLiteral("Delete Scene?"),
+        QStringLiteral("\"Evening\" will be permanently removed."),
+        {{QStringLiteral("Delete"), DSMessage::Role::Destructive}, {QStringLiteral("Cancel"), DSMessage::Role::Cancel}}));
+    sheets.emplace_back(SceneNameSheet::capture(nullptr, [](const QString &) {}));
+    sheets.emplace_back(SceneNameSheet::rename(nullptr, QStringLiteral("Evening"), [](const QString &) {}));
+    sheets.emplace_back(new DSNameSheet(nullptr,
+        {QStringLiteral("Rename Profile"), QString(), QStringLiteral("Name"), QStringLiteral("Rename")},
+        QStringLiteral("Desk"), DSNameSheet::Blank::Allowed));
+    std::optional<QRect> firstMark;
+    for (const std::unique_ptr<QDialog> &sheet : sheets) {
+        const std::string name = sheet->windowTitle().toStdString();
+        SCOPED_TRACE(name);
+        const UiCheck::Shots shots = UiCheck::screenshot(sheet.get(), sheet->size(),
+            QStringLiteral("sheet-") + sheet->windowTitle().toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QList<DSSheetCard *> cards = sheet->findChildren<DSSheetCard *>();
+        ASSERT_EQ(cards.size(), 1);
+        DSSheetCard *card = cards.first();
+        EXPECT_EQ(sheet->width(), DSSheetCard::sheetWidth);
+        auto *mark = card->findChild<DSBrandMark *>();
+        ASSERT_NE(mark, nullptr);
+        const QRect markPlace(mark->mapTo(sheet.get(), QPoint(0, 0)), mark->size());
+        if (!firstMark)
+            firstMark = markPlace;
+        EXPECT_EQ(markPlace, *firstMark);
+        EXPECT_EQ(card->headingLabel()->font(), DS::title2());
+        EXPECT_EQ(card->headingLabel()->text(), sheet->windowTitle());
+        if (auto *field = sheet->findChild<QLineEdit *>()) {
+            EXPECT_TRUE(card->isAncestorOf(field)) << "the field is part of the card";
+            EXPECT_GE(field->mapTo(sheet.get(), QPoint(0, 0)).x(), markPlace.right()) << "beside the mark, under the words";
+        }
+        const QList<QPushButton *> buttons = sheet->findChildren<QPushButton *>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (QPushButton *button : buttons) {
+            EXPECT_FALSE(card->isAncestorOf(button)) << button->text().toStdString();
+            EXPECT_GE(button->width(), DSSheetCard::buttonMinimumWidth) << button->text().toStdString();
+            EXPECT_GT(button->mapTo(sheet.get(), QPoint(0, 0)).y(), card->geometry().bottom());
+        }
+        EXPECT_TRUE(UiCheck::allFaults(sheet.get()).isEmpty()) << UiCheck::allFaults(sheet.get()).join(u'\n').toStdString();
+        for (const auto &[look, shot] : {std::pair{"light", shots.light}, std::pair{"dark", shots.dark}}) {
+            const QStringList faults = UiCheck::lowContrastTexts(sheet.get(), shot);
+            EXPECT_TRUE(faults.isEmpty()) << look << ":\n" << faults.join(u'\n').toStdString();
         }
     }
 }

@@ -2,6 +2,11 @@
 #include "Settings/AccentPalette.h"
 #include "Settings/DesignStyle.h"
 #include "Settings/DesignSystem.h"
+#include "support/UiCheck.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +58,8 @@ QList<Pair> pairsOf(const QPalette &p)
     for (const auto &[groundName, ground] : textGrounds) {
         pairs << Pair{QStringLiteral("primary on ") + groundName, DS::primary(p), ground, DS::textContrast}
               << Pair{QStringLiteral("secondary on ") + groundName, DS::secondary(p), ground, DS::textContrast}
+              << Pair{QStringLiteral("small print on ") + groundName, DS::smallPrint(p), ground,
+                     DS::smallPrintContrast}
               << Pair{QStringLiteral("tertiary on ") + groundName, DS::tertiary(p), ground, DS::quietContrast}
               << Pair{QStringLiteral("placeholder on ") + groundName, p.color(QPalette::PlaceholderText), ground,
                      DS::quietContrast};
@@ -127,4 +134,51 @@ TEST(DesignLegibility, ContrastIsTheWcagRatio)
     EXPECT_LT(darkened.lightness(), QColor(0x34, 0xC7, 0x59).lightness());
     const QColor lightened = DS::legible(QColor(0x00, 0x7A, 0xFF), {QColor(0x2A, 0x2A, 0x2D)}, 4.5);
     EXPECT_GT(lightened.lightness(), QColor(0x00, 0x7A, 0xFF).lightness());
+}
+
+// What the tokens promise, read back from drawn letters: the quiet tone of every text size, set
+// in the words the views show at that size, on every ground of both looks. Thin strokes of small
+// letters come out lighter than their colour, which the colour's own ratio does not tell.
+TEST(DesignLegibility, QuietWordsReadFromTheirPixelsAtEveryTextSize)
+{
+    UiCheck::pinFont();
+    struct Token
+    {
+        const char *name;
+        const QFont &font;
+        QString words;
+    };
+    const QList<Token> tokens{
+        {"caption", DS::caption(), QStringLiteral("3 zones")},
+        {"caption2", DS::caption2(), QStringLiteral("not created yet")},
+        {"footnote", DS::footnote(), QStringLiteral("Hold with the snap key")},
+        {"helper", DS::helper(), QStringLiteral("Drag to an edge or corner")},
+        {"callout", DS::callout(), QStringLiteral("Captures every open window")},
+    };
+    for (const Token &token : tokens) {
+        EXPECT_GE(QFontInfo(token.font).pixelSize(), DS::smallPrintPixels) << token.name << ": smaller than any text";
+    }
+    for (const Look &look : looks()) {
+        const QPalette &p = look.palette;
+        const QList<std::pair<const char *, QColor>> grounds{{"window", DS::windowBackground(p)},
+            {"card", DS::controlBackground(p)}, {"chip", DS::over(DS::primary(p, 0.05), DS::windowBackground(p))},
+            {"selected row", DS::over(DS::accent(p, 0.10), DS::windowBackground(p))}};
+        for (const Token &token : tokens) {
+            const QColor ink = DS::secondary(p, token.font);
+            for (const auto &[groundName, ground] : grounds) {
+                const QFontMetrics metrics(token.font);
+                QImage image(metrics.horizontalAdvance(token.words) + 8, metrics.height() + 4, QImage::Format_RGB32);
+                image.fill(ground);
+                QPainter painter(&image);
+                painter.setFont(token.font);
+                painter.setPen(ink);
+                painter.drawText(image.rect(), Qt::AlignCenter, token.words);
+                painter.end();
+                const UiCheck::TextReading reading = UiCheck::readText(image, image.rect());
+                EXPECT_GE(reading.ratio, DS::textContrast)
+                    << look.name << " " << token.name << " on " << groundName << ": " << name(reading.ink).toStdString()
+                    << " on " << name(reading.ground).toStdString();
+            }
+        }
+    }
 }

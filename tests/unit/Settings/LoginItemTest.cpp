@@ -1,6 +1,7 @@
 #include "Settings/LoginItem.h"
 #include "support/LogCursor.h"
 #include "support/TestFiles.h"
+#include "support/TestMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,7 @@ TEST_F(LoginItemTest, EntriesTheUserSwitchedOffOrThatRunAnotherPath)
 
 TEST_F(LoginItemTest, AFailedRegistrationIsLogged)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Failed to set login item to true: cannot create the folder"));
     // The autostart folder is a file, so nothing can be written below it.
     const QString folder = QFileInfo(LoginItem::entryPath()).absolutePath();
     QDir(folder).removeRecursively();

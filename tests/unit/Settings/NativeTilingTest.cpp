@@ -1,6 +1,7 @@
 #include "Settings/NativeTiling.h"
 #include "support/LogCursor.h"
 #include "support/SimulatedTiling.h"
+#include "support/TestMessages.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -104,6 +105,7 @@ TEST(NativeTiling, WithoutTilingSettingsNothingIsReadWrittenOrLogged)
 
 TEST(NativeTiling, SetWritesLogsAndReadsBack)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Failed to write sim.tiling EnableTilingByEdgeDrag"));
     auto owned = std::make_unique<SimulatedTiling>();
     SimulatedTiling &backend = *owned;
     NativeTiling tiling(std::move(owned));

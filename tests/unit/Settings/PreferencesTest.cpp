@@ -4,6 +4,7 @@
 #include "Settings/UserDefaults.h"
 #include "support/LogCursor.h"
 #include "support/TestFiles.h"
+#include "support/TestMessages.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -116,6 +117,18 @@ TEST(Preferences, AFreshInstallReadsEveryDefaultAndWritesNothing)
 
 TEST(Preferences, StoredValuesOfTheWrongKindReadAsTheDefault)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds \"Dark\", which no control offers; using system"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds \"sepia\", which no control offers; using syste"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds \"Option\", which no control offers; using sh"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds \"hyper\", which no control offers; using shi"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting spanModifier holds \"\", which no control offers; using control"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting zoneGap holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting overlayOpacity holds {}, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds true, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showZoneNumbers holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting launchAtLogin holds \"true\", which no control offers; using fal"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting animateSnaps holds null, which no control offers; using true"));
     struct Case
     {
         const char *key;
@@ -155,6 +168,9 @@ TEST(Preferences, StoredValuesOfTheWrongKindReadAsTheDefault)
 
 TEST(Preferences, ANumberThatIsNotFiniteNeverReadsBack)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("User defaults file"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Refusing to store a number that is not finite under zoneGap"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Refusing to store a number that is not finite under screenMargin"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defaults.json"));
     QFile file(path);
@@ -373,6 +389,201 @@ bool isBoolean(const QVariant &value)
 // logged with its key, and the file, with everything else in it, stays as it was.
 TEST(Preferences, EveryStoredValueIsCheckedOnReading)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting overlayOpacity holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showZoneNumbers holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting launchAtLogin holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showInDock holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoActivateDisplayProfile holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoApplySpaceBinding holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showSpaceLayoutHUD holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting zoneGap holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting screenMargin holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting spanModifier holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting dragToEdgeEnabled holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewEnabled holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewDelay holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting liveResizeHandlesEnabled holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting hasSeenFirstRunTour holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting useCustomAccent holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentRed holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentBlue holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting animateSnaps holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting focusDimOpacity holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting overlayOpacity holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showZoneNumbers holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting launchAtLogin holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showInDock holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoActivateDisplayProfile holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoApplySpaceBinding holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showSpaceLayoutHUD holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting zoneGap holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting screenMargin holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting spanModifier holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting dragToEdgeEnabled holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewEnabled holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewDelay holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting liveResizeHandlesEnabled holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting hasSeenFirstRunTour holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting useCustomAccent holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentRed holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentBlue holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting animateSnaps holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting focusDimOpacity holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting overlayOpacity holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showZoneNumbers holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting launchAtLogin holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showInDock holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoActivateDisplayProfile holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoApplySpaceBinding holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showSpaceLayoutHUD holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting zoneGap holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting screenMargin holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting spanModifier holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting dragToEdgeEnabled holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewEnabled holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewDelay holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting liveResizeHandlesEnabled holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting hasSeenFirstRunTour holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting useCustomAccent holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentRed holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentBlue holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting animateSnaps holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting focusDimOpacity holds \""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting overlayOpacity holds \"\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showZoneNumbers holds \"\", which no control offers; using true"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting launchAtLogin holds \"\", which no control offers; using false"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showInDock holds \"\", which no control offers; using false"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoActivateDisplayProfile holds \"\", which no control offers; "));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoApplySpaceBinding holds \"\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showSpaceLayoutHUD holds \"\", which no control offers; using tr"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting zoneGap holds \"\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting screenMargin holds \"\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds \"\", which no control offers; using shift"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting spanModifier holds \"\", which no control offers; using control"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting dragToEdgeEnabled holds \"\", which no control offers; using tru"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewEnabled holds \"\", which no control offers; using "));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewDelay holds \"\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting liveResizeHandlesEnabled holds \"\", which no control offers; us"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting hasSeenFirstRunTour holds \"\", which no control offers; using f"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds \"\", which no control offers; using system"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting useCustomAccent holds \"\", which no control offers; using false"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentRed holds \"\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds \"\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentBlue holds \"\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting animateSnaps holds \"\", which no control offers; using true"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting focusDimOpacity holds \"\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting overlayOpacity holds \"SHIFT\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showZoneNumbers holds \"SHIFT\", which no control offers; using "));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting launchAtLogin holds \"SHIFT\", which no control offers; using fa"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showInDock holds \"SHIFT\", which no control offers; using false"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoActivateDisplayProfile holds \"SHIFT\", which no control off"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoApplySpaceBinding holds \"SHIFT\", which no control offers; "));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showSpaceLayoutHUD holds \"SHIFT\", which no control offers; usi"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting zoneGap holds \"SHIFT\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting screenMargin holds \"SHIFT\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds \"SHIFT\", which no control offers; using shi"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting spanModifier holds \"SHIFT\", which no control offers; using con"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting dragToEdgeEnabled holds \"SHIFT\", which no control offers; usin"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewEnabled holds \"SHIFT\", which no control offers; u"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewDelay holds \"SHIFT\", which no control offers; usi"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting liveResizeHandlesEnabled holds \"SHIFT\", which no control offer"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting hasSeenFirstRunTour holds \"SHIFT\", which no control offers; us"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds \"SHIFT\", which no control offers; using syste"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting useCustomAccent holds \"SHIFT\", which no control offers; using "));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentRed holds \"SHIFT\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds \"SHIFT\", which no control offers; usin"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentBlue holds \"SHIFT\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting animateSnaps holds \"SHIFT\", which no control offers; using tru"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting focusDimOpacity holds \"SHIFT\", which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting overlayOpacity holds true, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting zoneGap holds true, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting screenMargin holds true, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds true, which no control offers; using shift"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting spanModifier holds true, which no control offers; using contro"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewDelay holds true, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds true, which no control offers; using system"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentRed holds true, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds true, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentBlue holds true, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting focusDimOpacity holds true, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting overlayOpacity holds null, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showZoneNumbers holds null, which no control offers; using tru"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting launchAtLogin holds null, which no control offers; using false"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showInDock holds null, which no control offers; using false"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoActivateDisplayProfile holds null, which no control offers"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoApplySpaceBinding holds null, which no control offers; usi"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showSpaceLayoutHUD holds null, which no control offers; using "));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting zoneGap holds null, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting screenMargin holds null, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds null, which no control offers; using shift"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting spanModifier holds null, which no control offers; using contro"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting dragToEdgeEnabled holds null, which no control offers; using t"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewEnabled holds null, which no control offers; usin"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewDelay holds null, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting liveResizeHandlesEnabled holds null, which no control offers; "));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting hasSeenFirstRunTour holds null, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds null, which no control offers; using system"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting useCustomAccent holds null, which no control offers; using fal"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentRed holds null, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds null, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentBlue holds null, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting animateSnaps holds null, which no control offers; using true"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting focusDimOpacity holds null, which no control offers; using"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting overlayOpacity holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showZoneNumbers holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting launchAtLogin holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showInDock holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoActivateDisplayProfile holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoApplySpaceBinding holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showSpaceLayoutHUD holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting zoneGap holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting screenMargin holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting spanModifier holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting dragToEdgeEnabled holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewEnabled holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewDelay holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting liveResizeHandlesEnabled holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting hasSeenFirstRunTour holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting useCustomAccent holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentRed holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentBlue holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting animateSnaps holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting focusDimOpacity holds ["));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting overlayOpacity holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showZoneNumbers holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting launchAtLogin holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showInDock holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoActivateDisplayProfile holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting autoApplySpaceBinding holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting showSpaceLayoutHUD holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting zoneGap holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting screenMargin holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting snapModifier holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting spanModifier holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting dragToEdgeEnabled holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewEnabled holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting holdToPreviewDelay holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting liveResizeHandlesEnabled holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting hasSeenFirstRunTour holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting appearance holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting useCustomAccent holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentRed holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentBlue holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting animateSnaps holds {\"value\""));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting focusDimOpacity holds {\"value\""));
     const Hostile hostile[] = {
         {"70000", Expect::Clamped, Expect::Default, Expect::Default},
         {"-70000", Expect::Clamped, Expect::Default, Expect::Default},
@@ -468,6 +679,9 @@ TEST(Preferences, ValuesTheControlsOfferReadAsStored)
 // read as the nearest end, so the colour built from them is an ordinary one.
 TEST(Preferences, AnAccentFarOutsideItsRangeIsAnOrdinaryColour)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentRed holds"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentGreen holds -"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Setting customAccentBlue holds"));
     UserDefaults store{QString()};
     store.set(QStringLiteral("useCustomAccent"), true);
     store.set(QStringLiteral("customAccentRed"), 70000);

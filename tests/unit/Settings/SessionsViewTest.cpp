@@ -1,3 +1,4 @@
+#include "Settings/DSSheetCard.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SceneSheets.h"
 #include "Settings/SessionsView.h"
@@ -110,7 +111,7 @@ TEST_F(SessionsViewTest, SavingTrimsTheNameAndABlankNameCannotBeSaved)
     page()->saveSceneButton()->click();
     SceneNameSheet *sheet = page()->openSheet();
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->width(), 380);
+    EXPECT_EQ(sheet->width(), DSSheetCard::sheetWidth);
     EXPECT_TRUE(isMediumMoment(sheet->field()->text())) << text(sheet->field()->text());
     EXPECT_TRUE(sheet->saveButton()->isEnabled());
 
@@ -194,7 +195,7 @@ TEST_F(SessionsViewTest, LooksRight)
     SceneNameSheet *sheet = page()->openSheet();
     ASSERT_TRUE(sheet);
     sheet->field()->setText(QStringLiteral("Morning"));
-    UiCheck::screenshot(sheet, QSize(380, sheet->sizeHint().height()), QStringLiteral("scene-capture-sheet"));
+    UiCheck::screenshot(sheet, sheet->size(), QStringLiteral("scene-capture-sheet"));
 }
 
 TEST_F(SessionsViewTest, TheMoreButtonShowsOnlyItsSymbolAndSaveIsTheSheetsProminentButton)
@@ -218,7 +219,7 @@ TEST_F(SessionsViewTest, TheMoreButtonShowsOnlyItsSymbolAndSaveIsTheSheetsPromin
     page()->saveSceneButton()->click();
     SceneNameSheet *sheet = page()->openSheet();
     ASSERT_TRUE(sheet);
-    sheet->resize(380, sheet->sizeHint().height());
+    sheet->adjustSize();
     sheet->show();
     QApplication::processEvents();
     QPushButton *cancel = nullptr;

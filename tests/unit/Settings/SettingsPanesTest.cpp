@@ -4,6 +4,9 @@
 #include "Settings/AccentSwatch.h"
 #include "Settings/AppearancePane.h"
 #include "Settings/DSAnimation.h"
+#include "Settings/DSCard.h"
+#include "Settings/DSLabel.h"
+#include "Settings/DSSectionHeader.h"
 #include "Settings/DSPill.h"
 #include "Settings/DSSegmented.h"
 #include "Settings/DSSlider.h"
@@ -503,6 +506,51 @@ TEST_F(SettingsPanes, PermissionsShowsBothStatesAndChecksOnShowAndRecheck)
     pane.findChild<QPushButton *>(QStringLiteral("recheck"))->click();
     EXPECT_TRUE(permission.isTrusted());
     EXPECT_EQ(text("statusTitle"), QStringLiteral("Window manager found"));
+}
+
+// Every settings card opens the same way: the icon tile at the same place in the card and of the
+// same size, the title beside it at the same distance, its line on the tile's centre line. The
+// Permissions card's status heading is measured against the General page's first card.
+TEST_F(SettingsPanes, ThePermissionsCardHasTheHeadingOfEveryOtherCard)
+{
+    auto nativeTiling = makeTiling();
+    GeneralPane general(prefs, *nativeTiling);
+    AccessibilityPermission permission(sim.windows(), scheduler);
+    PermissionsPane permissions(permission);
+    struct Heading
+    {
+        QRect tile; // in the card
+        QRect title; // in the card
+    };
+    const auto heading = [](QWidget &pane, QWidget *tile, QLabel *title) {
+        showAtFullHeight(pane, 700);
+        QWidget *card = tile->parentWidget();
+        while (card && !qobject_cast<DSCard *>(card))
+            card = card->parentWidget();
+        EXPECT_NE(card, nullptr);
+        // A one-line title: its label is one line high, the words centred in it.
+        return Heading{QRect(tile->mapTo(card, QPoint(0, 0)), tile->size()),
+            QRect(title->mapTo(card, QPoint(0, 0)), title->size())};
+    };
+    auto *generalHeader = general.findChild<DSSectionHeader *>();
+    ASSERT_NE(generalHeader, nullptr);
+    const Heading reference = heading(general, generalHeader->iconTile(), generalHeader->titleLabel());
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "trusted" : "no window manager");
+        if (!trusted) {
+            sim.stopWindowManager();
+            permission.refresh();
+        }
+        const Heading status = heading(permissions, permissions.findChild<QWidget *>(QStringLiteral("statusBadge")),
+            permissions.findChild<QLabel *>(QStringLiteral("statusTitle")));
+        EXPECT_EQ(status.tile, reference.tile);
+        EXPECT_EQ(status.title.left(), reference.title.left());
+        EXPECT_LE(std::abs(status.title.center().y() - status.tile.center().y()), 1)
+            << "title line " << status.title.top() << "+" << status.title.height() << ", tile " << status.tile.top()
+            << "+" << status.tile.height();
+    }
+    sim.startWindowManager();
+    permission.refresh();
 }
 
 TEST_F(SettingsPanes, PanesAreCleanInBothLooksAndEveryControlIsReachedByTab)

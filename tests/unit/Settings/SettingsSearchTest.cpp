@@ -82,10 +82,10 @@ TEST(SettingsSearch, ResultsForTypicalQueries)
 
 TEST(SettingsSearch, ShortcutHitsCarryTheirFilterAndNoAnchor)
 {
-    const QList<SettingsSearchEntry> hits = SettingsSearch::results(QStringLiteral("snap grid"));
+    const QList<SettingsSearchEntry> hits = SettingsSearch::results(QStringLiteral("focused window"));
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits[0].section, SettingsSection::shortcuts);
-    EXPECT_EQ(hits[0].shortcutQuery, QStringLiteral("Snap Grid at Pointer"));
+    EXPECT_EQ(hits[0].shortcutQuery, QStringLiteral("Snap Focused Window"));
     EXPECT_FALSE(hits[0].anchor);
 }
 

@@ -118,7 +118,7 @@ TEST_F(SettingsViewTest, SearchingEditingReturnAndEscape)
     type(*view, QStringLiteral("snap"));
     EXPECT_EQ(hitTitles(*view),
         QStringList({"Snap modifier", "Snap to screen edges", "Show zones while holding the snap key", "Animate snaps",
-            "Snap Grid at Pointer"}));
+            "Snap Focused Window"}));
     EXPECT_FALSE(sidebar->sectionRow(SettingsSection::general)->isVisible());
 
     QTest::mouseClick(sidebar->hitRows().at(3), Qt::LeftButton);
@@ -181,11 +181,11 @@ TEST_F(SettingsViewTest, ShortcutHitsSeedTheShortcutsPage)
 {
     auto view = make();
     QSignalSpy seeds(view.get(), &SettingsView::shortcutsSeedChanged);
-    const SettingsSearchEntry snapGrid = SettingsSearch::results(QStringLiteral("snap grid")).first();
+    const SettingsSearchEntry snapGrid = SettingsSearch::results(QStringLiteral("focused window")).first();
 
     view->open(snapGrid);
     EXPECT_EQ(s.nav.settingsSection(), SettingsSection::shortcuts);
-    EXPECT_EQ(view->shortcutsSeed(), "Snap Grid at Pointer");
+    EXPECT_EQ(view->shortcutsSeed(), "Snap Focused Window");
     view->open(snapGrid);
     EXPECT_EQ(seeds.count(), 1) << "the same hit again leaves the page's filter alone";
 
@@ -195,7 +195,7 @@ TEST_F(SettingsViewTest, ShortcutHitsSeedTheShortcutsPage)
     // Hits of other sections keep the seed.
     view->open(snapGrid);
     view->open(entryWithId(QStringLiteral("theme")));
-    EXPECT_EQ(view->shortcutsSeed(), "Snap Grid at Pointer");
+    EXPECT_EQ(view->shortcutsSeed(), "Snap Focused Window");
 }
 
 TEST_F(SettingsViewTest, FocusSequenceScrollsThenHighlightsForItsOwnTime)

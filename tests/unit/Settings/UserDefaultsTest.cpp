@@ -1,5 +1,6 @@
 #include "Settings/UserDefaults.h"
 #include "support/TestFiles.h"
+#include "support/TestMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,8 @@ TEST(UserDefaults, TypesSurviveASaveAndAWrongTypeReadsAsAbsent)
 
 TEST(UserDefaults, NonFiniteNumbersAreNeitherStoredNorRead)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("User defaults file"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Refusing to store a number that is not finite under nan"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defaults.json"));
     QFile f(path);
@@ -58,6 +61,7 @@ TEST(UserDefaults, NonFiniteNumbersAreNeitherStoredNorRead)
 
 TEST(UserDefaults, AnUnreadableFileIsKeptAsideByteForByte)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("User defaults file"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defaults.json"));
     const QByteArray garbage = "{ this is not json";

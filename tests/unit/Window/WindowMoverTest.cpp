@@ -3,6 +3,7 @@
 #include "Window/SnapFeedback.h"
 #include "Window/WindowMover.h"
 #include "support/LogCursor.h"
+#include "support/TestMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST_F(WindowMoverTest, AWindowManagerThatHonoursGravitySeesOneRequestPerMove)
         EXPECT_EQ(sim.window(w).frame, target);
     }
     EXPECT_EQ(sim.frameRequestCount(w), 3);
-    EXPECT_EQ(Platform::windows().landingOffset(), QPointF());
+    EXPECT_EQ(sim.windows().landingOffset(), QPointF());
 }
 
 TEST_F(WindowMoverTest, TwoMovesWithinTheDelayEachRecheckTheirOwnTargetAndTheLaterWins)
@@ -202,6 +203,7 @@ TEST_F(WindowMoverTest, AMoveOfAWindowThatIsGoneIsLoggedAndSkipped)
 
 TEST_F(WindowMoverTest, UnusableTargetsAreRefusedAndLoggedWithoutTouchingTheWindow)
 {
+    TestMessages::expect(QStringLiteral("ax"), QStringLiteral("Refused to move window"));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const WindowRef w = sim.addWindow({.pid = 7, .frame = {10, 10, 300, 300}});

@@ -120,7 +120,7 @@ TEST_F(OccupancyTest, ListsWindowsInApplicationOrderWithOrdinalsNamesAndFraction
     ASSERT_EQ(first.size(), 2);
     EXPECT_EQ(first[0],
         (WindowOccupancy::OccupantWindow{
-            notes, 42, QStringLiteral("Editor"), QStringLiteral("notes"), 1, QRectF(0.25, 0.25, 0.5, 0.5)}));
+            notes, 42, QStringLiteral("notes"), 1, QRectF(0.25, 0.25, 0.5, 0.5)}));
     EXPECT_EQ(first[1].element, terminal);
     EXPECT_EQ(first[1].title, std::nullopt);
     EXPECT_EQ(first[1].ordinal, 0);

@@ -7,6 +7,7 @@
 #include "Platform/Sim/SimPlatform.h"
 #include "Window/ZoneGeometry.h"
 #include "support/LogCursor.h"
+#include "support/TestMessages.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -41,7 +42,8 @@ protected:
         sim.addScreen({0, 0, 1920, 1080}, QRectF(0, 40, 1920, 1040), QStringLiteral("DP-1"), {}, true);
         store = std::make_unique<SessionStore>(dir.filePath(QStringLiteral("sessions.json")));
         displays = std::make_unique<DisplayManager>(sim.displays());
-        manager = std::make_unique<WindowSessionManager>(*store, *displays, sim.windows(), scheduler, std::nullopt,
+        manager = std::make_unique<WindowSessionManager>(*store, *displays, sim.windows(), Applications::Resolver(),
+            scheduler, std::nullopt,
             [this](const QString &id) { return launch ? launch(id) : Applications::LaunchResult{}; });
         log.emplace();
     }
@@ -298,6 +300,7 @@ TEST_F(WindowSessionManagerTest, LeavingFullScreenAppliesTheFrame600msLaterUnles
 
 TEST_F(WindowSessionManagerTest, MissingApplicationsAreSkippedOrLaunchedAndPlaced)
 {
+    TestMessages::expect(QStringLiteral("session"), QStringLiteral("Scene: failed to launch broken: Exec is empty"));
     const QRectF home(200, 300, 600, 400);
     int hookCalls = 0;
     QStringList launched;

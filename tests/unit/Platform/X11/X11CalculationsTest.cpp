@@ -114,6 +114,38 @@ TEST(X11Frames, ExtentsAreReadOnlyWhenAWindowFitsBetweenThem)
     }
 }
 
+// Without extents to read, the decoration is what the window manager's frame window holds around
+// the client, and what that yields is the frame the window manager draws.
+TEST(X11Frames, WithoutExtentsTheFrameWindowGivesTheDecoration)
+{
+    const struct
+    {
+        const char *name;
+        QRect frameWindow;
+        QPoint clientOrigin;
+        int border;
+        QMarginsF expected;
+    } cases[] = {
+        {"openbox's frame: 1 px sides, 23 px title, 4 px handle", QRect(960, 0, 960, 1080), QPoint(961, 23), 0,
+            QMarginsF(1, 23, 1, 4)},
+        {"a client with an X border of its own", QRect(100, 100, 310, 240), QPoint(104, 122), 2,
+            QMarginsF(2, 20, 2, 16)},
+        {"no frame window (not reparented)", QRect(), QPoint(961, 23), 0, QMarginsF()},
+        {"a frame window that does not hold the client", QRect(0, 0, 200, 200), QPoint(961, 23), 0, QMarginsF()},
+    };
+    const QSize clientSize(958, 1053);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize size = c.border ? QSize(302, 200) : clientSize;
+        const QMarginsF decoration = X11Frames::extentsWithin(c.frameWindow, c.clientOrigin, size, c.border);
+        EXPECT_EQ(decoration, c.expected);
+        if (!c.frameWindow.isNull() && !decoration.isNull()) {
+            EXPECT_EQ(X11Frames::outerFrame(QPointF(c.clientOrigin), QSizeF(size), c.border, decoration),
+                QRectF(c.frameWindow));
+        }
+    }
+}
+
 TEST(X11Frames, TheOuterFrameHoldsDecorationsAndBorder)
 {
     EXPECT_EQ(X11Frames::outerFrame(QPointF(105, 130), QSizeF(800, 600), 2, QMarginsF(1, 20, 2, 3)),

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "Platform/X11/X11Platform.h"
 #include "support/LogCursor.h"
+#include "support/TestMessages.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,8 @@
 // No X server listens on display 987 in the test environment.
 TEST(X11Platform, AFailedConnectionIsLoggedAndEveryCallIsHarmless)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Cannot connect to the X display"));
+    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Global hot keys are unavailable: no connection to the X display"));
     LogCursor log;
     X11Platform x11(QByteArrayLiteral(":987"));
     EXPECT_FALSE(x11.isConnected());
@@ -16,9 +19,9 @@ TEST(X11Platform, AFailedConnectionIsLoggedAndEveryCallIsHarmless)
     x11.processEvents();
     x11.refreshScreens();
 
-    EXPECT_TRUE(log.messages(QStringLiteral("app")).contains(QStringLiteral("Cannot connect to the X display :987")))
-        << log.messages(QStringLiteral("app")).join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(log.messages(QStringLiteral("app")).contains(QStringLiteral("The connection to the X server broke")))
+    EXPECT_TRUE(log.messages(QStringLiteral("x11")).contains(QStringLiteral("Cannot connect to the X display :987")))
+        << log.messages(QStringLiteral("x11")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(log.messages(QStringLiteral("x11")).contains(QStringLiteral("The connection to the X server broke")))
         << "a connection that never was cannot break";
     EXPECT_FALSE(x11.windows().isWindowManagerRunning());
     EXPECT_TRUE(x11.windows().managedWindows().isEmpty());
@@ -30,6 +33,8 @@ TEST(X11Platform, AFailedConnectionIsLoggedAndEveryCallIsHarmless)
 
 TEST(X11HotkeyBackend, WithoutAServerEveryCallIsHarmless)
 {
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Cannot connect to the X display"));
+    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Global hot keys are unavailable: no connection to the X display"));
     LogCursor log;
     X11HotkeyBackend hotkeys(QByteArrayLiteral(":987"));
     EXPECT_FALSE(hotkeys.isConnected());

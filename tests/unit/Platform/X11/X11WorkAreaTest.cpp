@@ -80,9 +80,10 @@ TEST(X11WorkArea, TheRectangleOfTheCurrentDesktop)
 
 TEST(X11SizeHints, OnlyTheHintsTheFlagsName)
 {
+    const QSizeF screen(1920, 1080);
     //                                  flags x  y  w  h  min      max        inc     aspect      base   gravity
     const std::vector<std::uint32_t> xterm = {0x350, 0, 0, 0, 0, 10, 17, 0, 0, 6, 13, 0, 0, 0, 0, 4, 4, 1};
-    const WindowInfo::SizeHints h = X11SizeHints::parse(xterm);
+    const WindowInfo::SizeHints h = X11SizeHints::parse(xterm, screen);
     EXPECT_EQ(h.minimum, QSizeF(10, 17));
     EXPECT_FALSE(h.maximum.isValid()) << "no maximum flag";
     EXPECT_EQ(h.increment, QSizeF(6, 13));
@@ -90,17 +91,15 @@ TEST(X11SizeHints, OnlyTheHintsTheFlagsName)
 
     std::vector<std::uint32_t> old = xterm;
     old.resize(15); // an old client: no base size
-    EXPECT_FALSE(X11SizeHints::parse(old).base.isValid());
-    EXPECT_EQ(X11SizeHints::parse({}), WindowInfo::SizeHints{});
-    std::vector<std::uint32_t> negative = xterm;
-    negative[5] = std::uint32_t(-5);
-    EXPECT_FALSE(X11SizeHints::parse(negative).minimum.isValid());
+    EXPECT_FALSE(X11SizeHints::parse(old, screen).base.isValid());
+    EXPECT_EQ(X11SizeHints::parse({}, screen), WindowInfo::SizeHints{});
 }
 
-// No window is larger than X sizes go: such a minimum, increment or base cannot be real and is
-// absent, said so; such a maximum only says there is none.
-TEST(X11SizeHints, SizesNoWindowCanHaveAreAbsent)
+// Any client may write the hints: a minimum, increment or base that is negative or does not fit
+// on the screen cannot be real and is absent, said so; such a maximum only says there is none.
+TEST(X11SizeHints, SizesNoWindowOnTheScreenCanHaveAreAbsent)
 {
+    const QSizeF screen(1920, 1080);
     //                                  flags x  y  w  h  min      max        inc     aspect      base   gravity
     const std::vector<std::uint32_t> xterm = {0x370, 0, 0, 0, 0, 10, 17, 800, 600, 6, 13, 0, 0, 0, 0, 4, 4, 1};
     const struct
@@ -111,21 +110,35 @@ TEST(X11SizeHints, SizesNoWindowCanHaveAreAbsent)
         QSizeF WindowInfo::SizeHints::*hint;
         bool implausible;
     } cases[] = {
-        {"minimum", 5, 70000, &WindowInfo::SizeHints::minimum, true},
+        {"minimum past X's sizes", 5, 70000, &WindowInfo::SizeHints::minimum, true},
+        {"minimum wider than the screen", 5, 40000, &WindowInfo::SizeHints::minimum, true},
+        {"minimum taller than the screen", 6, 1081, &WindowInfo::SizeHints::minimum, true},
+        {"minimum of -1 (0xFFFFFFFF)", 5, 0xFFFFFFFF, &WindowInfo::SizeHints::minimum, true},
+        {"minimum of -5", 6, std::uint32_t(-5), &WindowInfo::SizeHints::minimum, true},
         {"increment", 10, 0x7FFFFFFF, &WindowInfo::SizeHints::increment, true},
         {"base", 15, 65536, &WindowInfo::SizeHints::base, true},
-        {"maximum", 7, 0x7FFFFFFF, &WindowInfo::SizeHints::maximum, false},
+        {"maximum past X's sizes", 7, 0x7FFFFFFF, &WindowInfo::SizeHints::maximum, false},
+        {"maximum wider than the screen", 7, 40000, &WindowInfo::SizeHints::maximum, false},
+        {"maximum of -1", 8, 0xFFFFFFFF, &WindowInfo::SizeHints::maximum, true},
     };
     for (const auto &c : cases) {
         std::vector<std::uint32_t> values = xterm;
         values[c.at] = c.value;
         bool implausible = false;
-        const WindowInfo::SizeHints hints = X11SizeHints::parse(values, &implausible);
+        const WindowInfo::SizeHints hints = X11SizeHints::parse(values, screen, &implausible);
         EXPECT_FALSE((hints.*c.hint).isValid()) << c.name;
         EXPECT_EQ(implausible, c.implausible) << c.name;
-        EXPECT_EQ(hints.minimum.isValid(), c.at != 5) << c.name << ": the others stay";
+        EXPECT_EQ(hints.increment.isValid(), c.at != 10) << c.name << ": the others stay";
     }
     bool implausible = false;
-    EXPECT_EQ(X11SizeHints::parse(xterm, &implausible).maximum, QSizeF(800, 600));
+    const WindowInfo::SizeHints whole = X11SizeHints::parse(xterm, screen, &implausible);
+    EXPECT_EQ(whole.maximum, QSizeF(800, 600));
+    EXPECT_EQ(whole.minimum, QSizeF(10, 17));
+    EXPECT_FALSE(implausible);
+    // A window as large as the screen is fine.
+    std::vector<std::uint32_t> full = xterm;
+    full[5] = 1920;
+    full[6] = 1080;
+    EXPECT_EQ(X11SizeHints::parse(full, screen, &implausible).minimum, screen);
     EXPECT_FALSE(implausible);
 }

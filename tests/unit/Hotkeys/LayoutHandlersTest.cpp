@@ -85,7 +85,8 @@ TEST_F(LayoutActions, SwitchBindsTheLayoutUnlessItWasDeleted)
 
 TEST_F(LayoutActions, WithoutAHUDLayoutsStillChange)
 {
-    actions = std::make_unique<WindowActions>(*store, *displays, preferences, sim.windows(), sim.desktops(), scheduler, nullptr);
+    actions = std::make_unique<WindowActions>(
+        *store, *displays, preferences, sim.windows(), Applications::Resolver(), sim.desktops(), scheduler, nullptr);
     addWindow(QRectF(100, 100, 800, 600));
     press(HotkeyAction::cycleLayout());
     press(HotkeyAction::switchToLayout(c.id));
@@ -111,7 +112,8 @@ TEST_F(LayoutActions, TilingSharesTheZonesInTilingOrder)
     EXPECT_EQ(frame(topRight), right);
     EXPECT_EQ(frame(bottomLeft), left);
     EXPECT_EQ(frame(bottomRight), right);
-    EXPECT_EQ(log.messages(Log::hotkey().category()), QStringList{QStringLiteral("Tiled 4 windows into 2 zones")});
+    EXPECT_EQ(
+        log.messages(Log::hotkeyActions().category()), QStringList{QStringLiteral("Tiled 4 windows into 2 zones")});
 }
 
 TEST_F(ActionFixture, TilingRowsAreTopsWithinFiveHundredths)
@@ -154,7 +156,7 @@ TEST_F(LayoutActions, TilingLeavesOtherDesktopsAndLayoutsWithoutZonesAlone)
     const LogCursor log;
     press(HotkeyAction::tileWindowsIntoLayout());
     EXPECT_TRUE(sim.frameRequests().isEmpty());
-    EXPECT_TRUE(log.messages(Log::hotkey().category()).isEmpty());
+    EXPECT_TRUE(log.messages(Log::hotkeyActions().category()).isEmpty());
 }
 
 // Gathering.
@@ -183,7 +185,7 @@ TEST_F(LayoutActions, GatheringBringsBackWhatLiesOnNoDisplay)
         EXPECT_EQ(actions->gatherOffScreenWindows(displays->screens()[0]), c.gathered ? 1 : 0);
         scheduler.advance(300ms);
         EXPECT_EQ(frame(w), c.gathered.value_or(c.frame));
-        EXPECT_EQ(log.messages(Log::hotkey().category()),
+        EXPECT_EQ(log.messages(Log::hotkeyActions().category()),
             QStringList{
                 QStringLiteral("Gathered %1 off-screen window(s) onto target display").arg(c.gathered ? 1 : 0)});
         sim.closeWindow(w);
@@ -247,6 +249,25 @@ TEST_F(CycleInZone, GoesByApplicationNameThenTitleAndWraps)
     press(HotkeyAction::cycleWindowsInZone(Direction::left));
     EXPECT_EQ(focused(), betaB);
     EXPECT_TRUE(sim.frameRequests().isEmpty()) << "nothing is moved";
+}
+
+TEST_F(CycleInZone, GoesByTheNamesTheActionsAreGiven)
+{
+    // Named by its WM_CLASS class, Gamma comes after both Beta windows; named "Ax", before them.
+    appIds = [](const WindowInfo &w) {
+        return Applications::Identity{
+            w.wmClassClass, w.wmClassClass == QLatin1String("Gamma") ? QStringLiteral("Ax") : w.wmClassClass};
+    };
+    startWith();
+    const WindowRef gamma = sim.addWindow({.pid = 103,
+        .appId = QStringLiteral("Gamma"),
+        .title = QStringLiteral("c"),
+        .frame = QRectF(100, 100, 600, 600)});
+    sim.activate(alpha);
+    press(HotkeyAction::cycleWindowsInZone(Direction::right));
+    EXPECT_EQ(focused(), gamma);
+    press(HotkeyAction::cycleWindowsInZone(Direction::right));
+    EXPECT_EQ(focused(), betaA);
 }
 
 TEST_F(CycleInZone, AFocusedWindowOutsideTheOccupantsGoesToTheFirstOrTheLast)

@@ -186,8 +186,8 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
 }
 
 // Someone holding the library's lock (another copy that hangs, a backup tool with flock) never
-// stops the program: layouts cycled with Ctrl+Alt+L meanwhile reach the file once the lock frees,
-// and a change made while it is held again reaches it as the program quits.
+// stops the program: it answers Ctrl+Alt+L meanwhile, the layouts cycled reach the file once the
+// lock frees, and a change made while it is held again reaches it as the program quits.
 TEST(AppShell, AHeldLibraryLockLosesNoCycledLayout)
 {
     // The test holds the library's lock past the program's wait on purpose.
@@ -261,16 +261,38 @@ TEST(AppShell, AHeldLibraryLockLosesNoCycledLayout)
         return -1;
     };
 
-    ASSERT_NO_FATAL_FAILURE(holdLock());
-    ASSERT_NO_FATAL_FAILURE(cycleTo(3));
-    holder->stop();
-    // Three steps on from the first of the four default layouts.
-    EXPECT_TRUE(RunningProgram::waitUntil([&] { return boundIndex() == 3; }, 15s))
+    // The first key into a fresh server can be lost, so one cycle goes before the lock is held;
+    // it also writes the file the held period is compared with.
+    ASSERT_NO_FATAL_FAILURE(cycleTo(1));
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return boundIndex() == 1; }, 15s))
         << "bound: " << boundIndex() << "\n" << RunningProgram::log(home).toStdString();
 
+    // While the lock is held the program still answers: a second chord is taken while the first
+    // one's change has not reached the file yet. A program that waited for the lock inside the
+    // save would answer it only after writing. The change is written after a while without the
+    // lock too, so a machine too slow to press twice before that gets another try.
+    bool answeredWhileWaiting = false;
+    for (int attempt = 0; attempt < 3 && !answeredWhileWaiting; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(holdLock());
+        const QString before = readFile(library);
+        const int start = cycled();
+        ASSERT_NO_FATAL_FAILURE(cycleTo(start + 1));
+        ASSERT_NO_FATAL_FAILURE(cycleTo(start + 2));
+        answeredWhileWaiting = readFile(library) == before;
+        holder->stop();
+        // Every cycle reaches the file once the lock frees; four default layouts cycle round.
+        EXPECT_TRUE(RunningProgram::waitUntil([&] { return boundIndex() == cycled() % 4; }, 15s))
+            << "bound: " << boundIndex() << ", cycled: " << cycled() << "\n"
+            << RunningProgram::log(home).toStdString();
+    }
+    EXPECT_TRUE(answeredWhileWaiting) << "each chord pressed while the lock was held waited for the save before it\n"
+                                      << RunningProgram::log(home).toStdString();
+
+    // A change made while the lock is held reaches the file as the program quits.
     ASSERT_NO_FATAL_FAILURE(holdLock());
-    ASSERT_NO_FATAL_FAILURE(cycleTo(4));
+    ASSERT_NO_FATAL_FAILURE(cycleTo(cycled() + 1));
+    const int expected = cycled() % 4;
     program->stop(30s);
-    EXPECT_EQ(boundIndex(), 0) << RunningProgram::log(home).toStdString();
+    EXPECT_EQ(boundIndex(), expected) << RunningProgram::log(home).toStdString();
     holder->stop();
 }

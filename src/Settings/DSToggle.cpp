@@ -90,5 +90,5 @@ void DSToggle::paintEvent(QPaintEvent *)
     painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(245, 245, 245));
     painter.drawEllipse(knob);
 
-    DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::capsule(), *this);
+    DSFocusRing::paint(painter, track, DS::Shape::capsule(), *this);
 }

@@ -1,5 +1,7 @@
 #include "Editor/TemplateButton.h"
+#include "Settings/DSFocusFrame.h"
 #include "Settings/DSFocusRing.h"
+#include "Settings/DSMenuLook.h"
 #include "Settings/DesignControls.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SettingsSidebarRow.h"
@@ -226,7 +228,9 @@ TEST_F(DesignControls, AFocusRingShowsWhereTheKeyboardMovedTheFocusNotAfterAClic
     EXPECT_TRUE(DSFocusRing::visible(*light));
     QTest::keyClick(light, Qt::Key_Backtab);
     ASSERT_TRUE(toggle->hasFocus());
-    EXPECT_NE(toggle->grab().toImage(), resting) << "the ring after Backtab";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return DSFocusFrame::of(&window)->isVisible() && DSFocusFrame::of(&window)->target() == toggle; }, 10000))
+        << "the ring after Backtab";
     QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
     EXPECT_FALSE(DSFocusRing::visible(*toggle));
 
@@ -280,6 +284,8 @@ TEST_F(DesignControls, AMenusStatusLinesCaptionsAndChosenItemReadInBothLooks)
         menu.addAction(QStringLiteral("Run"))->setEnabled(false);
         menu.addAction(QStringLiteral("Window manager: found"))->setEnabled(false);
         menu.addAction(QStringLiteral("Quit Paneloom"));
+        QAction *remove = menu.addAction(QStringLiteral("Delete"));
+        DSMenuLook::markDestructive(remove);
         menu.popup(QPoint(40, 40));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
         menu.setActiveAction(edit);
@@ -294,6 +300,10 @@ TEST_F(DesignControls, AMenusStatusLinesCaptionsAndChosenItemReadInBothLooks)
             EXPECT_GE(reading.ratio, DS::textContrast)
                 << look << ": " << action->text().toStdString() << ", " << reading.ink.name().toStdString() << " on "
                 << reading.ground.name().toStdString();
+            // What destroys something says so in red, as the alert's button does; nothing else is red.
+            const bool red = reading.ink.red() > reading.ink.green() + 60 && reading.ink.red() > reading.ink.blue() + 60;
+            EXPECT_EQ(red, action == remove) << look << ": " << action->text().toStdString() << " in "
+                                             << reading.ink.name().toStdString();
         }
         menu.close();
     }

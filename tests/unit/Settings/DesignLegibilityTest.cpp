@@ -1,5 +1,6 @@
 #include "App/Appearance.h"
 #include "Settings/AccentPalette.h"
+#include "Settings/DSMenuLook.h"
 #include "Settings/DesignStyle.h"
 #include "Settings/DesignSystem.h"
 
@@ -45,9 +46,12 @@ QList<Pair> pairsOf(const QPalette &p)
         {QStringLiteral("card"), card},
         {QStringLiteral("glass"), DS::over(DS::primary(p, 0.06), window)},
         {QStringLiteral("chip"), DS::over(DS::primary(p, 0.05), window)},
+        {QStringLiteral("chip on a card"), DS::over(DS::primary(p, 0.08), card)},
         {QStringLiteral("button"), DesignStyle::buttonFill(p)},
+        {QStringLiteral("hovered button"), DS::hoverFill(DesignStyle::buttonFill(p), p)},
+        {QStringLiteral("pressed button"), DS::pressedFill(DesignStyle::buttonFill(p), p)},
         {QStringLiteral("field"), DesignStyle::fieldFill(p)},
-        {QStringLiteral("menu"), p.color(QPalette::Window)},
+        {QStringLiteral("menu"), DSMenuLook::surface(p)},
     };
     QList<Pair> pairs;
     for (const auto &[groundName, ground] : textGrounds) {
@@ -91,6 +95,48 @@ TEST(DesignLegibility, EveryInkKeepsItsContrastOnEveryGroundInBothLooks)
             const double ratio = DS::contrast(shown, pair.ground);
             EXPECT_GE(ratio, pair.minimum) << look.name << ": " << pair.what.toStdString() << ": "
                                            << name(shown).toStdString() << " on " << name(pair.ground).toStdString();
+        }
+    }
+}
+
+TEST(DesignLegibility, RaisedSurfacesAreLighterInDarkAndDarkerInkStaysOnTop)
+{
+    // In dark, what stands above the page is lighter than the page: cards, fields, buttons, menus.
+    const QPalette dark = Appearance::palette(Appearance::Scheme::Dark);
+    const double page = DS::windowBackground(dark).lightnessF();
+    for (const auto &[what, surface] : QList<std::pair<const char *, QColor>>{{"card", DS::controlBackground(dark)},
+             {"field", DesignStyle::fieldFill(dark)}, {"button", DesignStyle::buttonFill(dark)},
+             {"menu", DSMenuLook::surface(dark)}})
+        EXPECT_GT(surface.lightnessF(), page) << what << " " << name(surface).toStdString() << " on the page "
+                                             << name(DS::windowBackground(dark)).toStdString();
+    EXPECT_GT(DSMenuLook::surface(dark).lightnessF(), DS::controlBackground(dark).lightnessF())
+        << "a menu opens above the cards";
+}
+
+// The focus ring stands 3:1 apart from the page, the cards and the accent fill it may surround,
+// and hover and press are a clear step from rest, in both looks and with every accent.
+TEST(DesignLegibility, TheFocusRingAndHoverStepsStandOutWithEveryAccent)
+{
+    for (const Look &look : looks()) {
+        for (const AccentPreset &preset : AccentPalette::presets()) {
+            QPalette p = look.palette;
+            p.setColor(QPalette::Highlight, preset.color());
+            const std::string what = std::string(look.name) + " " + preset.id.toStdString();
+            const QColor ring = DS::focusRing(p);
+            for (const auto &[ground, fill] : QList<std::pair<const char *, QColor>>{
+                     {"page", DS::windowBackground(p)}, {"card", DS::controlBackground(p)},
+                     {"accent fill", DS::accentFill(p)}, {"button", DesignStyle::buttonFill(p)}})
+                EXPECT_GE(DS::contrast(ring, fill), DS::quietContrast)
+                    << what << ": ring " << name(ring).toStdString() << " on the " << ground << " "
+                    << name(fill).toStdString();
+            for (const QColor &rest : {DesignStyle::buttonFill(p), DesignStyle::selectedFill(p),
+                     DS::over(DS::primary(p, 0.05), DS::windowBackground(p)), DS::controlBackground(p)}) {
+                EXPECT_GE(DS::contrast(DS::hoverFill(rest, p), rest), DS::hoverStep) << what << " " << name(rest).toStdString();
+                EXPECT_GE(DS::contrast(DS::pressedFill(rest, p), rest), DS::pressStep) << what << " " << name(rest).toStdString();
+            }
+            const QColor deeper = DS::stepped(DS::accentFill(p), Qt::black, DS::hoverStep);
+            EXPECT_GE(DS::contrast(deeper, DS::accentFill(p)), DS::hoverStep) << what;
+            EXPECT_GE(DS::contrast(Qt::white, deeper), DS::textContrast) << what << ": white on the hovered accent";
         }
     }
 }

@@ -20,6 +20,8 @@ DSToggle::DSToggle(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // Painted again as the pointer comes and goes.
+    setAttribute(Qt::WA_Hover);
 }
 
 QSize DSToggle::sizeHint() const
@@ -79,6 +81,10 @@ void DSToggle::paintEvent(QPaintEvent *)
         float(off.greenF() + (on.greenF() - off.greenF()) * m_knob),
         float(off.blueF() + (on.blueF() - off.blueF()) * m_knob),
         float(off.alphaF() + (on.alphaF() - off.alphaF()) * m_knob));
+    if (underMouse() && isEnabled()) {
+        // A switch stands on a card: its track steps from how it shows there.
+        fill = DS::hoverFill(DS::over(fill, DS::controlBackground(p)), p);
+    }
     painter.fillPath(DS::Shape::capsule().path(track), fill);
 
     const qreal knobSide = trackHeight - 4;

@@ -392,10 +392,14 @@ void paintGlass(
 
 QColor focusRing(const QPalette &palette)
 {
-    return legible(accent(palette),
-        {palette.color(QPalette::Active, QPalette::Window), palette.color(QPalette::Active, QPalette::Base),
-            accentFill(palette)},
+    const QList<QColor> page{
+        palette.color(QPalette::Active, QPalette::Window), palette.color(QPalette::Active, QPalette::Base)};
+    const QColor ring = legible(accent(palette), page + QList<QColor>{accent(palette), accentFill(palette)},
         quietContrast + margin);
+    // A bright accent in dark leaves no colour apart from both it and the page: the page comes
+    // first, and the gap keeps the ring off the fill.
+    return leastContrast(ring, page) >= quietContrast + margin ? ring
+                                                                : legible(accent(palette), page, quietContrast + margin);
 }
 
 void paintFocusRing(QPainter &painter, const QRectF &rect, const Shape &shape, const QPalette &palette)

@@ -116,7 +116,8 @@ constexpr qreal focusRingWidth = 2;
 constexpr qreal focusRingOutset = focusRingGap + focusRingWidth;
 void paintFocusRing(QPainter &painter, const QRectF &rect, const Shape &shape, const QPalette &palette);
 // The ring's colour: the accent, darkened (or in dark, lightened) as little as it takes to stand
-// 3:1 apart from the page, the cards and the accent fill of the strongest controls.
+// 3:1 apart from the page, the cards and the accent fill of the strongest controls (where an
+// accent too bright for that leaves no such colour, from the page and the cards).
 QColor focusRing(const QPalette &palette);
 
 // Hover and press on a clickable surface: its fill (opaque, as shown) stepped towards `toward`

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusVariant>
+#include <QPointer>
 #include <QStyle>
 #include <QTest>
 #include <QToolTip>
@@ -57,7 +58,8 @@ TEST(Appearance, PalettesKeepTextReadableOnTheirBackgrounds)
     }
     EXPECT_GT(light.color(QPalette::Window).lightness(), 200);
     EXPECT_LT(dark.color(QPalette::Window).lightness(), 60);
-    EXPECT_LT(dark.color(QPalette::Base).lightness(), dark.color(QPalette::Window).lightness() + 1);
+    // In dark the cards and fields stand above the page, so they are lighter than it.
+    EXPECT_GT(dark.color(QPalette::Base).lightness(), dark.color(QPalette::Window).lightness());
 }
 
 TEST(Appearance, ReadsThePortalsColourSchemeHoweverItIsWrapped)
@@ -133,14 +135,14 @@ TEST(Appearance, TooltipsWearTheDesignInBothLooks)
         anchor.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&anchor));
         QToolTip::showText(anchor.mapToGlobal(QPoint(20, 20)), QStringLiteral("Undo the last change"), &anchor);
-        QWidget *tip = nullptr;
+        QPointer<QWidget> tip;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 for (QWidget *w : QApplication::topLevelWidgets()) {
                     if (w->windowType() == Qt::ToolTip && w->isVisible())
                         tip = w;
                 }
-                return tip != nullptr;
+                return !tip.isNull();
             },
             10000))
             << look << ": no tooltip showed";
@@ -156,7 +158,7 @@ TEST(Appearance, TooltipsWearTheDesignInBothLooks)
         EXPECT_GE(words.ratio, DS::textContrast) << look << ": " << words.ink.name().toStdString() << " on "
                                                  << words.ground.name().toStdString();
         QToolTip::hideText();
-        QTest::qWaitFor([&] { return !tip->isVisible(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip || !tip->isVisible(); }, 5000)) << look << ": the tooltip stayed";
     }
     QApplication::setPalette(savedPalette);
     QToolTip::setPalette(savedTips);

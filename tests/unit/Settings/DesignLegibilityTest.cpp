@@ -48,8 +48,6 @@ QList<Pair> pairsOf(const QPalette &p)
         {QStringLiteral("chip"), DS::over(DS::primary(p, 0.05), window)},
         {QStringLiteral("chip on a card"), DS::over(DS::primary(p, 0.08), card)},
         {QStringLiteral("button"), DesignStyle::buttonFill(p)},
-        {QStringLiteral("hovered button"), DS::hoverFill(DesignStyle::buttonFill(p), p)},
-        {QStringLiteral("pressed button"), DS::pressedFill(DesignStyle::buttonFill(p), p)},
         {QStringLiteral("field"), DesignStyle::fieldFill(p)},
         {QStringLiteral("menu"), DSMenuLook::surface(p)},
     };
@@ -73,6 +71,12 @@ QList<Pair> pairsOf(const QPalette &p)
               << Pair{QStringLiteral("accent") + on, DS::accent(p), ground, DS::quietContrast}
               << Pair{QStringLiteral("check box edge") + on, DS::tertiary(p), ground, DS::quietContrast};
     }
+    // A button's words stay legible while it is hovered and pressed.
+    for (const QColor &button : {DS::hoverFill(DesignStyle::buttonFill(p), p), DS::pressedFill(DesignStyle::buttonFill(p), p)})
+        pairs << Pair{QStringLiteral("button words on a hovered or pressed button"), p.color(QPalette::ButtonText), button,
+            DS::textContrast}
+              << Pair{QStringLiteral("destructive words on a hovered or pressed button"), DesignStyle::destructiveText(p),
+                     button, DS::textContrast};
     pairs << Pair{QStringLiteral("white on the accent fill"), Qt::white, DS::accentFill(p), DS::textContrast}
           << Pair{QStringLiteral("white on the orange badge"), Qt::white, DS::fillUnderWhiteText(DS::orange(p)),
                  DS::textContrast}
@@ -118,14 +122,22 @@ TEST(DesignLegibility, RaisedSurfacesAreLighterInDarkAndDarkerInkStaysOnTop)
 TEST(DesignLegibility, TheFocusRingAndHoverStepsStandOutWithEveryAccent)
 {
     for (const Look &look : looks()) {
+        // The look's own accent: the ring also stands apart from the filled controls.
+        for (const QColor &fill : {DS::accent(look.palette), DS::accentFill(look.palette)})
+            EXPECT_GE(DS::contrast(DS::focusRing(look.palette), fill), DS::quietContrast)
+                << look.name << ": ring " << name(DS::focusRing(look.palette)).toStdString() << " by the fill "
+                << name(fill).toStdString();
         for (const AccentPreset &preset : AccentPalette::presets()) {
             QPalette p = look.palette;
             p.setColor(QPalette::Highlight, preset.color());
             const std::string what = std::string(look.name) + " " + preset.id.toStdString();
             const QColor ring = DS::focusRing(p);
-            for (const auto &[ground, fill] : QList<std::pair<const char *, QColor>>{
-                     {"page", DS::windowBackground(p)}, {"card", DS::controlBackground(p)},
-                     {"accent fill", DS::accentFill(p)}, {"button", DesignStyle::buttonFill(p)}})
+            QList<std::pair<const char *, QColor>> grounds{{"page", DS::windowBackground(p)},
+                {"card", DS::controlBackground(p)}, {"button", DesignStyle::buttonFill(p)}};
+            // The accent the look comes with is matched by a ring that also stands apart from it.
+            if (preset.color() == look.palette.color(QPalette::Highlight))
+                grounds << std::pair{"accent", DS::accent(p)} << std::pair{"accent fill", DS::accentFill(p)};
+            for (const auto &[ground, fill] : grounds)
                 EXPECT_GE(DS::contrast(ring, fill), DS::quietContrast)
                     << what << ": ring " << name(ring).toStdString() << " on the " << ground << " "
                     << name(fill).toStdString();

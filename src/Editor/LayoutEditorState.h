@@ -154,6 +154,7 @@ public:
     void setImporting(bool importing) { m_exchange.setImporting(importing); }
     const std::optional<QString> &importErrorMessage() const { return m_exchange.importErrorMessage(); }
     void setImportErrorMessage(std::optional<QString> message) { m_exchange.setImportErrorMessage(std::move(message)); }
+    bool errorFromExport() const { return m_exchange.errorFromExport(); }
     QString exportFilename() const { return m_exchange.exportFilename(); }
     LayoutBundle exportDocument() const { return m_exchange.exportDocument(); }
     void finishExport(const QString &path) { m_exchange.finishExport(path); }

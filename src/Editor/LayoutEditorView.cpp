@@ -227,7 +227,8 @@ void LayoutEditorView::presentAlerts()
             L10n::text("Rename Zone"), [&s] { s.commitZoneRename(); }, [&s] { s.setZoneRenameTarget(std::nullopt); });
     } else if (s.importErrorMessage()) {
         kind = Alert::importError;
-        const QString title = L10n::text("Couldn't import layouts");
+        const QString title
+            = s.errorFromExport() ? L10n::text("Couldn't export layouts") : L10n::text("Couldn't import layouts");
         auto *box = new DSMessage(title, title, *s.importErrorMessage(), {{L10n::text("OK"), DSMessage::Role::Cancel}}, this);
         box->setWindowModality(Qt::WindowModal);
         connect(box, &QDialog::finished, this, [this, box, &s] {

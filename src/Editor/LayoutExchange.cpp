@@ -42,9 +42,16 @@ void LayoutExchange::setImporting(bool importing)
 
 void LayoutExchange::setImportErrorMessage(std::optional<QString> message)
 {
-    if (message == m_importErrorMessage)
+    setError(std::move(message), false);
+}
+
+void LayoutExchange::setError(std::optional<QString> message, bool fromExport)
+{
+    fromExport = fromExport && message;
+    if (message == m_importErrorMessage && fromExport == m_errorFromExport)
         return;
     m_importErrorMessage = std::move(message);
+    m_errorFromExport = fromExport;
     Q_EMIT changed();
 }
 
@@ -65,7 +72,7 @@ void LayoutExchange::finishExport(const QString &path)
     if (path.isEmpty())
         return;
     if (const std::optional<QString> error = LayoutExport::write(path, document))
-        setImportErrorMessage(*error);
+        setError(*error, true);
 }
 
 void LayoutExchange::finishImport(const QString &path)

@@ -29,8 +29,12 @@ public:
     bool isImporting() const { return m_isImporting; }
     // Opening the import panel ends a drag.
     void setImporting(bool importing);
+    // The alert's message, after a failed import or export.
     const std::optional<QString> &importErrorMessage() const { return m_importErrorMessage; }
+    // Sets the message of a failed import (or clears it).
     void setImportErrorMessage(std::optional<QString> message);
+    // The message is an export's, so the alert says export.
+    bool errorFromExport() const { return m_errorFromExport; }
 
     // What the export panel proposes and writes for the current exportTarget.
     QString exportFilename() const;
@@ -47,6 +51,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void setError(std::optional<QString> message, bool fromExport);
+
     LayoutStore &m_store;
     EditorHistory &m_history;
     EditorSelection &m_selection;
@@ -54,4 +60,5 @@ private:
     std::optional<ExportTarget> m_exportTarget;
     bool m_isImporting = false;
     std::optional<QString> m_importErrorMessage;
+    bool m_errorFromExport = false;
 };

@@ -1,5 +1,6 @@
 #include "Editor/LayoutFileDialogs.h"
 
+#include "Editor/NameOnlyFileIcons.h"
 #include "Localization/L10n.h"
 
 #include <QDir>
@@ -14,6 +15,12 @@ QFileDialog *makePanel(QWidget *parent, const QString &title, std::function<void
 {
     auto *panel = new QFileDialog(parent, title, QDir::homePath());
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    // The toolkit's own panel reads into files to tell their kind; a file of /proc or a device
+    // never answers. The desktop's own panel is another program and does as it likes.
+    // Shared by every panel and kept to the end: a panel's file list may still ask it while the
+    // panel goes.
+    static auto *icons = new NameOnlyFileIcons;
+    panel->setIconProvider(icons);
     panel->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     panel->setNameFilter(L10n::text("JSON files (*.json)"));
     QObject::connect(panel, &QDialog::finished, panel, [panel, done = std::move(done)](int result) {

@@ -33,6 +33,7 @@ FileLock::FileLock(const QString &path, std::chrono::milliseconds wait)
             break;
         }
         if (std::chrono::steady_clock::now() >= giveUp) {
+            m_busy = true;
             m_error = QStringLiteral("another copy of the program held it for over %1 ms").arg(wait.count());
             break;
         }

@@ -50,11 +50,20 @@ qsizetype indexOfID(const QList<T> &list, const QUuid &id)
 } // namespace
 
 LayoutStore::LayoutStore(QString filePath, QObject *parent)
+    : LayoutStore(std::move(filePath), nullptr, parent)
+{ }
+
+LayoutStore::LayoutStore(QString filePath, Scheduler &scheduler, QObject *parent)
+    : LayoutStore(std::move(filePath), &scheduler, parent)
+{ }
+
+LayoutStore::LayoutStore(QString filePath, Scheduler *scheduler, QObject *parent)
     : QObject(parent)
     , m_file(std::move(filePath), Log::store(),
           {QStringLiteral("Library file"), QStringLiteral("starting from the default layouts"),
               QStringLiteral("using the default layouts and not saving over it"),
-              QStringLiteral("LayoutStore save failed")})
+              QStringLiteral("LayoutStore save failed")},
+          scheduler)
 {
     load();
 }
@@ -138,7 +147,7 @@ void LayoutStore::seedDefaultLayouts()
 
 // Saving
 
-std::optional<QByteArray> LayoutStore::encode(const QList<Layout> &layouts, QString *error) const
+std::optional<QJsonObject> LayoutStore::encode(const QList<Layout> &layouts, QString *error) const
 {
     JsonCodec::ObjectWriter out(error);
     out.optionalUuid("activeProfileID", m_activeProfileID);
@@ -146,17 +155,22 @@ std::optional<QByteArray> LayoutStore::encode(const QList<Layout> &layouts, QStr
     out.list("layouts", layouts);
     out.list("profiles", m_profiles);
     out.list("spaceBindings", m_spaceBindings);
-    const std::optional<QJsonObject> object = out.result();
+    // QJsonObject keeps its keys sorted, so the file's keys come out in lexicographic order.
+    return out.result();
+}
+
+std::optional<QByteArray> LayoutStore::encodeBytes(const QList<Layout> &layouts) const
+{
+    const std::optional<QJsonObject> object = encode(layouts, nullptr);
     if (!object)
         return std::nullopt;
-    // QJsonObject keeps its keys sorted, so the file's keys come out in lexicographic order.
     return QJsonDocument(*object).toJson(QJsonDocument::Indented);
 }
 
 qint64 LayoutStore::leastSizeWithAppended(const QList<Layout> &layouts) const
 {
     const auto size = [this](const QList<Layout> &library) -> qint64 {
-        const std::optional<QByteArray> bytes = encode(library, nullptr);
+        const std::optional<QByteArray> bytes = encodeBytes(library);
         return bytes ? bytes->size() : 0;
     };
     // The record that takes the fewest bytes: no names, the one-character numbers, and the
@@ -199,7 +213,7 @@ bool LayoutStore::fitsWithAppended(const QList<Layout> &layouts) const
     if (!StoreFile::fits(leastSizeWithAppended(layouts)))
         return false;
     // Measured by writing it: nothing else knows the file's size to the byte.
-    const std::optional<QByteArray> bytes = encode(m_layouts + layouts, nullptr);
+    const std::optional<QByteArray> bytes = encodeBytes(m_layouts + layouts);
     return bytes && StoreFile::fits(bytes->size());
 }
 
@@ -212,7 +226,8 @@ void LayoutStore::setCurrentSpaceOrdinalForDisplay(SpaceOrdinalFunction function
 void LayoutStore::save()
 {
     QString error;
-    m_file.save(encode(m_layouts, &error), error);
+    const std::optional<QJsonObject> object = encode(m_layouts, &error);
+    m_file.save(object ? std::optional<QJsonDocument>(QJsonDocument(*object)) : std::nullopt, error);
     Q_EMIT saved();
 }
 

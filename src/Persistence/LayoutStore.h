@@ -8,6 +8,7 @@
 #include "Persistence/StoreFile.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -37,6 +38,9 @@ public:
     // renamed to "<file>.unreadable-<yyyyMMdd-HHmmss>" and logged, then the defaults are used;
     // if it cannot be renamed, the store runs on the defaults and refuses to save over it.
     explicit LayoutStore(QString filePath = DataFolder::libraryFile(), QObject *parent = nullptr);
+    // As above; a save that finds the file's lock held tries it again on `scheduler`'s timers
+    // (StoreFile), which must outlive the store.
+    LayoutStore(QString filePath, Scheduler &scheduler, QObject *parent = nullptr);
     ~LayoutStore() override;
 
     // The library file's path; fixed.
@@ -110,8 +114,9 @@ public:
     void clearLiveOverride(const QString &forDisplayUUID);
     void clearAllLiveOverrides();
 
-    // Writes the whole library. A failure (unwritable file, a number JSON cannot hold, a file
-    // that could not be read and was not moved aside) is logged; the state in memory stays.
+    // Writes the whole library (once its file's lock is free, StoreFile). A failure (unwritable
+    // file, a number JSON cannot hold, a file that could not be read and was not moved aside) is
+    // logged; the state in memory stays.
     void save();
 
 Q_SIGNALS:
@@ -132,11 +137,14 @@ Q_SIGNALS:
     void layoutDeleted(const QUuid &layoutID);
 
 private:
+    LayoutStore(QString filePath, Scheduler *scheduler, QObject *parent);
     void load();
     void seedDefaults();
     void seedDefaultLayouts();
     static QList<Layout> defaultLayouts();
-    std::optional<QByteArray> encode(const QList<Layout> &layouts, QString *error) const;
+    std::optional<QJsonObject> encode(const QList<Layout> &layouts, QString *error) const;
+    // The bytes of the file as it would be written.
+    std::optional<QByteArray> encodeBytes(const QList<Layout> &layouts) const;
 
     QList<Layout> m_layouts;
     QList<DisplayProfile> m_profiles;

@@ -5,6 +5,7 @@
 #include "Persistence/StoreFile.h"
 
 #include <QJsonDocument>
+#include <QMetaObject>
 
 #include <algorithm>
 
@@ -28,39 +29,92 @@ bool newerFirst(const WindowSession &a, const WindowSession &b)
 } // namespace
 
 SessionStore::SessionStore(QString filePath, QObject *parent)
+    : SessionStore(std::move(filePath), nullptr, parent)
+{ }
+
+SessionStore::SessionStore(QString filePath, Scheduler &scheduler, QObject *parent)
+    : SessionStore(std::move(filePath), &scheduler, parent)
+{ }
+
+SessionStore::SessionStore(QString filePath, Scheduler *scheduler, QObject *parent)
     : QObject(parent)
     , m_file(std::move(filePath), Log::session(),
           {QStringLiteral("Scenes file"), QStringLiteral("starting with no scenes"),
               QStringLiteral("starting with no scenes and not saving over it"),
-              QStringLiteral("SessionStore save failed")})
+              QStringLiteral("SessionStore save failed")},
+          scheduler)
 { }
 
-SessionStore::~SessionStore() = default;
+SessionStore::~SessionStore()
+{
+    // Its report to this store, if still queued, goes with the store.
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+SessionStore::Decoded SessionStore::decode(const QString &path)
+{
+    Decoded decoded;
+    decoded.reading = StoreFile::reading(path);
+    const StoreFile::Reading &reading = decoded.reading;
+    if (reading.file.status != UserFile::ReadResult::Status::Read || !reading.parseError.isEmpty())
+        return decoded;
+    decoded.sessions = decodeScenes(reading.document, &decoded.error);
+    if (decoded.sessions)
+        std::stable_sort(decoded.sessions->begin(), decoded.sessions->end(), newerFirst);
+    return decoded;
+}
+
+bool SessionStore::adopt(const Decoded &decoded) const
+{
+    const std::optional<QJsonDocument> document = m_file.adopt(decoded.reading);
+    if (!document)
+        return false;
+    if (!decoded.sessions) {
+        m_file.reject(decoded.error);
+        return false;
+    }
+    m_sessions = *decoded.sessions;
+    return !m_sessions.isEmpty();
+}
 
 void SessionStore::readOnce() const
 {
+    if (m_reader.joinable()) {
+        // The worker is still reading: whoever asks waits for it.
+        m_reader.join();
+        adopt(*m_decoded);
+        m_decoded.reset();
+        return;
+    }
     if (m_read)
         return;
     m_read = true;
-    const std::optional<QJsonDocument> document = m_file.read();
-    if (!document)
-        return;
-    QString error;
-    std::optional<QList<WindowSession>> sessions = decodeScenes(*document, &error);
-    if (!sessions) {
-        m_file.reject(error);
-        return;
-    }
-    m_sessions = std::move(*sessions);
-    std::stable_sort(m_sessions.begin(), m_sessions.end(), newerFirst);
+    adopt(decode(m_file.path()));
 }
 
 void SessionStore::load()
 {
     if (m_read)
         return;
-    readOnce();
-    if (!m_sessions.isEmpty())
+    m_read = true;
+    m_decoded = std::make_shared<Decoded>();
+    // The worker gets its own copies; the store's state is taken in on this thread only.
+    // The store waits for the worker before it goes, so the worker may report to it.
+    m_reader = std::thread([this, path = m_file.path(), into = m_decoded] {
+        *into = decode(path);
+        QMetaObject::invokeMethod(this, &SessionStore::workerDone, Qt::QueuedConnection);
+    });
+}
+
+void SessionStore::workerDone()
+{
+    if (!m_reader.joinable())
+        return;
+    m_reader.join();
+    const bool brought = adopt(*m_decoded);
+    m_decoded.reset();
+    if (brought)
         Q_EMIT sessionsChanged();
 }
 
@@ -133,7 +187,5 @@ void SessionStore::save()
     JsonCodec::ObjectWriter out(&error);
     out.list("sessions", m_sessions);
     const std::optional<QJsonObject> object = out.result();
-    m_file.save(
-        object ? std::optional<QByteArray>(QJsonDocument(*object).toJson(QJsonDocument::Indented)) : std::nullopt,
-        error);
+    m_file.save(object ? std::optional<QJsonDocument>(QJsonDocument(*object)) : std::nullopt, error);
 }

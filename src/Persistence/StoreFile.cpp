@@ -1,6 +1,7 @@
 #include "Persistence/StoreFile.h"
 
 #include "Persistence/AtomicFile.h"
+#include "Persistence/FileLock.h"
 #include "Persistence/JsonDuplicateKeys.h"
 #include "Persistence/JsonMerge.h"
 #include "Persistence/UserFile.h"
@@ -11,6 +12,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <utility>
 
 #include <cerrno>
 
@@ -41,14 +45,21 @@ bool moveWithoutReplacing(const QString &from, const QString &to)
 
 } // namespace
 
-StoreFile::StoreFile(QString path, const Log::Logger &log, Texts texts)
+StoreFile::StoreFile(QString path, const Log::Logger &log, Texts texts, Scheduler *scheduler)
     : m_path(std::move(path))
     , m_log(log)
     , m_texts(std::move(texts))
+    , m_ownScheduler(scheduler ? nullptr : std::make_unique<QtScheduler>())
+    , m_scheduler(scheduler ? *scheduler : *m_ownScheduler)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     for (const QString &stale : AtomicFile::removeStaleTemporaries(m_path))
         m_log.notice(QStringLiteral("Removed %1, left behind by an interrupted save").arg(stale));
+}
+
+StoreFile::~StoreFile()
+{
+    flush();
 }
 
 QString StoreFile::asideName() const
@@ -57,73 +68,89 @@ QString StoreFile::asideName() const
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
-std::unique_ptr<FileLock> StoreFile::lock()
+QString StoreFile::lockPath() const
 {
-    const QString path = m_path + QStringLiteral(".lock");
-    auto lock = std::make_unique<FileLock>(path, lockWait);
-    if (lock->isHeld()) {
-        if (m_lockFailing) {
-            m_lockFailing = false;
-            m_log.notice(QStringLiteral("%1: the lock %2 is taken again").arg(m_texts.what, path));
-        }
-        return lock;
-    }
-    // One line while it lasts: a folder that refuses the lock file refuses it at every save.
-    if (!m_lockFailing) {
-        m_lockFailing = true;
-        m_log.error(QStringLiteral("%1: the lock %2 was not taken (%3); going on without it")
-                        .arg(m_texts.what, path, lock->error()));
-    }
-    return nullptr;
+    return m_path + QStringLiteral(".lock");
 }
 
-std::optional<QJsonDocument> StoreFile::read()
+void StoreFile::lockMissing(const QString &why)
 {
-    // What was read and the stamp it is remembered with must be the same file.
-    const std::unique_ptr<FileLock> held = lock();
-    const UserFile::ReadResult file = UserFile::read(m_path, maxBytes);
+    // One line while it lasts: a folder that refuses the lock file refuses it at every save.
+    if (m_lockFailing)
+        return;
+    m_lockFailing = true;
+    m_log.error(QStringLiteral("%1: the lock %2 was not taken (%3); going on without it")
+                    .arg(m_texts.what, lockPath(), why));
+}
+
+void StoreFile::lockTaken()
+{
+    if (!m_lockFailing)
+        return;
+    m_lockFailing = false;
+    m_log.notice(QStringLiteral("%1: the lock %2 is taken again").arg(m_texts.what, lockPath()));
+}
+
+QString StoreFile::heldTooLong()
+{
+    return QStringLiteral("another copy of the program held it for over %1 ms").arg(lockWait.count());
+}
+
+StoreFile::Reading StoreFile::reading(const QString &path)
+{
+    Reading result;
+    result.file = UserFile::read(path, maxBytes);
+    if (result.file.status != UserFile::ReadResult::Status::Read)
+        return result;
+    QJsonParseError parseError{};
+    result.document = QJsonDocument::fromJson(result.file.bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        result.parseError
+            = QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+    else
+        result.duplicateKey = JsonDuplicateKeys::find(result.file.bytes);
+    // The document holds all that is needed from here on.
+    result.file.bytes = QByteArray();
+    return result;
+}
+
+std::optional<QJsonDocument> StoreFile::adopt(const Reading &reading)
+{
+    const UserFile::ReadResult &file = reading.file;
     if (file.status == UserFile::ReadResult::Status::Missing) {
         // The store starts from nothing: what another copy writes before this one first saves is
         // joined, not written over.
-        remember(QJsonDocument(), QJsonDocument());
+        remember(QJsonDocument(), QJsonDocument(), std::nullopt);
         return std::nullopt;
     }
     if (file.status == UserFile::ReadResult::Status::Unreadable) {
         reject(file.error);
         return std::nullopt;
     }
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        reject(QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
+    if (!reading.parseError.isEmpty()) {
+        reject(reading.parseError);
         return std::nullopt;
     }
-    if (const std::optional<QString> duplicate = JsonDuplicateKeys::find(file.bytes))
-        keepOriginal(QStringLiteral("it names %1 more than once and only the last one is used").arg(*duplicate));
-    remember(document, document);
-    return document;
+    if (reading.duplicateKey)
+        keepOriginal(
+            QStringLiteral("it names %1 more than once and only the last one is used").arg(*reading.duplicateKey));
+    // Stamped from the descriptor the bytes came from: a file another copy put in its place
+    // since is seen as changed at the next save, and joined.
+    remember(reading.document, reading.document, file.stamp);
+    return reading.document;
 }
 
-std::optional<StoreFile::Stamp> StoreFile::stamp() const
-{
-    struct stat info
-    { };
-    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return Stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-        qint64(info.st_mtim.tv_nsec)};
-}
-
-void StoreFile::remember(const QJsonDocument &ours, const QJsonDocument &inFile)
+void StoreFile::remember(const QJsonDocument &ours, const QJsonDocument &inFile, std::optional<UserFile::Stamp> stamp)
 {
     m_ours = ours;
     m_inFile = inFile;
-    m_stamp = stamp();
+    m_inFileIsOurs = true;
+    m_stamp = stamp;
 }
 
 std::optional<QJsonDocument> StoreFile::withOthersChanges(const QJsonDocument &ours)
 {
-    const std::optional<Stamp> now = stamp();
+    const std::optional<UserFile::Stamp> now = UserFile::stamp(m_path);
     const bool writtenElsewhere = now && now != m_stamp;
     if (writtenElsewhere) {
         const UserFile::ReadResult file = UserFile::read(m_path);
@@ -131,8 +158,9 @@ std::optional<QJsonDocument> StoreFile::withOthersChanges(const QJsonDocument &o
         const QJsonDocument theirs = file.status == UserFile::ReadResult::Status::Read
             ? QJsonDocument::fromJson(file.bytes, &parseError)
             : QJsonDocument();
-        m_stamp = now;
+        m_stamp = file.stamp ? file.stamp : now;
         m_inFile.reset();
+        m_inFileIsOurs = false;
         if (file.status == UserFile::ReadResult::Status::Unreadable)
             reject(file.error);
         else if (file.status == UserFile::ReadResult::Status::Read && theirs.isNull())
@@ -140,7 +168,8 @@ std::optional<QJsonDocument> StoreFile::withOthersChanges(const QJsonDocument &o
         else
             m_inFile = theirs;
     }
-    if (!m_ours || !m_inFile || *m_inFile == *m_ours)
+    // Nobody else wrote since this store did: nothing to join, and nothing to read or compare.
+    if (!m_ours || !m_inFile || m_inFileIsOurs || *m_inFile == *m_ours)
         return std::nullopt;
     const auto value = [](const QJsonDocument &document) {
         if (document.isNull())
@@ -190,23 +219,102 @@ void StoreFile::keepOriginal(const QString &why)
                     .arg(m_texts.what, m_path, why, aside));
 }
 
-bool StoreFile::save(const std::optional<QByteArray> &bytes, const QString &encodeError)
+bool StoreFile::save(const std::optional<QJsonDocument> &document, const QString &encodeError)
 {
-    if (!bytes) {
+    if (!document) {
         saveFailed(encodeError);
         return false;
     }
-    const QJsonDocument ours = QJsonDocument::fromJson(*bytes);
+    const bool wasWaiting = m_waiting.has_value();
+    m_waiting = *document;
     // From finding what the other copy wrote to remembering what this one wrote, the other
-    // copy must not write: its change would be neither joined nor noticed later.
-    const std::unique_ptr<FileLock> held = lock();
-    const std::optional<QJsonDocument> joined = ours.isNull() ? std::nullopt : withOthersChanges(ours);
+    // copy must not write: its change would be neither joined nor noticed later. The lock is
+    // only tried: a program that waited for it would not answer meanwhile.
+    auto lock = std::make_unique<FileLock>(lockPath(), std::chrono::milliseconds(0));
+    if (lock->isHeld()) {
+        lockTaken();
+        return write(lock);
+    }
+    if (!lock->isBusy()) {
+        lockMissing(lock->error());
+        return write(nullptr);
+    }
+    if (!wasWaiting)
+        m_busySince = m_scheduler.monotonicNow();
+    else if (gaveUpWaiting()) {
+        lockMissing(heldTooLong());
+        return write(nullptr);
+    }
+    if (!m_retry)
+        m_retry = m_scheduler.after(lockRetry, [this] {
+            m_retry.reset();
+            retry();
+        });
+    return true;
+}
+
+bool StoreFile::gaveUpWaiting() const
+{
+    return m_scheduler.monotonicNow() - m_busySince >= lockWait;
+}
+
+void StoreFile::retry()
+{
+    if (!m_waiting)
+        return;
+    auto lock = std::make_unique<FileLock>(lockPath(), std::chrono::milliseconds(0));
+    if (lock->isHeld()) {
+        lockTaken();
+        write(lock);
+    } else if (!lock->isBusy()) {
+        lockMissing(lock->error());
+        write(nullptr);
+    } else if (gaveUpWaiting()) {
+        lockMissing(heldTooLong());
+        write(nullptr);
+    } else {
+        m_retry = m_scheduler.after(lockRetry, [this] {
+            m_retry.reset();
+            retry();
+        });
+    }
+}
+
+void StoreFile::flush()
+{
+    if (m_retry) {
+        m_scheduler.cancel(*m_retry);
+        m_retry.reset();
+    }
+    if (!m_waiting)
+        return;
+    // Quitting: nothing is left to answer, so what is left of the wait is spent here.
+    const auto left = std::max(Scheduler::Duration(0), lockWait - (m_scheduler.monotonicNow() - m_busySince));
+    auto lock = std::make_unique<FileLock>(lockPath(), std::min(left, Scheduler::Duration(lockWait)));
+    if (lock->isHeld()) {
+        lockTaken();
+        write(lock);
+        return;
+    }
+    lockMissing(lock->isBusy() ? heldTooLong() : lock->error());
+    write(nullptr);
+}
+
+bool StoreFile::write(const std::unique_ptr<FileLock> &lock)
+{
+    Q_UNUSED(lock); // held until the file and what is remembered of it agree
+    if (m_retry) {
+        m_scheduler.cancel(*m_retry);
+        m_retry.reset();
+    }
+    const QJsonDocument ours = *std::exchange(m_waiting, std::nullopt);
+    const std::optional<QJsonDocument> joined = withOthersChanges(ours);
     if (!m_writable) {
         saveFailed(QStringLiteral("the file could not be read at start-up nor kept aside, so it is not overwritten"));
         return false;
     }
     // The stores write indented JSON.
-    const QByteArray written = joined ? joined->toJson(QJsonDocument::Indented) : *bytes;
+    const QByteArray written = (joined ? *joined : ours).toJson(QJsonDocument::Indented);
     if (!fits(written.size())) {
         saveFailed(QStringLiteral("%1 bytes are more than the %2 the file may hold, so it keeps its last content")
                        .arg(written.size())
@@ -217,8 +325,8 @@ bool StoreFile::save(const std::optional<QByteArray> &bytes, const QString &enco
         saveFailed(*error);
         return false;
     }
-    if (!ours.isNull())
-        remember(ours, joined.value_or(ours));
+    remember(ours, joined.value_or(ours), UserFile::stamp(m_path));
+    m_inFileIsOurs = !joined;
     if (m_failing) {
         m_failing = false;
         m_log.notice(QStringLiteral("%1: saved again after earlier failures").arg(m_texts.what));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Logging/Log.h"
-#include "Persistence/FileLock.h"
 #include "Persistence/UserFile.h"
+#include "Platform/Scheduler.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <optional>
+
+class FileLock;
 
 // The JSON file behind a store (library, scenes, user defaults): read once at start-up, rewritten
 // whole and atomically on every save. Whatever the user made is never overwritten: a file that
@@ -23,15 +25,21 @@
 // too. A save that finds the file changed since this store last read or wrote it joins both
 // sets of changes (JsonMerge) instead of writing over the other's. Finding, joining and writing
 // happen under a lock on a file beside the store ("<file>.lock", FileLock), so the other copy
-// cannot write in between; a lock not taken within `lockWait` (the other copy hangs, or the
-// folder refuses the lock file) is logged and the save goes on without it, as it would with no
-// other copy.
+// cannot write in between. The lock is only ever tried, never waited for: a save that finds it
+// held keeps the document and tries again on the scheduler's timer until it is free, or, after
+// `lockWait` (the other copy hangs, a backup tool holds it), writes without it, logged; a lock
+// that cannot be had at all (the folder refuses the lock file) is logged and the save goes on
+// without it at once. Each save replaces the document still waiting, and the store going away
+// (the program quitting) writes what waits. Reading takes no lock: files are only ever replaced
+// whole, and the file read is stamped from its own descriptor.
 class StoreFile
 {
 public:
     // Long enough for the other copy to write a large file, short enough that a copy that hangs
-    // holding the lock stalls a save only briefly.
+    // holding the lock delays a save only briefly.
     static constexpr std::chrono::milliseconds lockWait{3000};
+    // How often a waiting save tries the lock again: a copy that saves holds it for milliseconds.
+    static constexpr std::chrono::milliseconds lockRetry{25};
 
     // The most a store file may hold. One bound for reading and for writing, so a file the
     // program writes is always one it reads back at the next start; whatever adds to a store in
@@ -47,53 +55,75 @@ public:
         QString saveFailed; // "LayoutStore save failed"
     };
 
+    // The file as read and parsed, made by reading() on any thread and taken in by adopt() on
+    // the store's.
+    struct Reading
+    {
+        UserFile::ReadResult file;
+        QJsonDocument document;
+        QString parseError; // not JSON (with the file read)
+        std::optional<QString> duplicateKey;
+    };
+
     // Creates the file's folder when missing (errors are left to the first save) and removes the
-    // temporaries an interrupted save left behind.
-    StoreFile(QString path, const Log::Logger &log, Texts texts);
+    // temporaries an interrupted save left behind. A waiting save tries the lock again on
+    // `scheduler`'s timers; without one, on Qt timers of the calling thread.
+    StoreFile(QString path, const Log::Logger &log, Texts texts, Scheduler *scheduler = nullptr);
+    // Writes the save still waiting for the lock, after what is left of `lockWait`.
+    ~StoreFile();
+    StoreFile(const StoreFile &) = delete;
+    StoreFile &operator=(const StoreFile &) = delete;
 
     const QString &path() const { return m_path; }
     // False once an unusable file could not be kept aside: the store then saves nothing.
     bool writable() const { return m_writable; }
 
+    // Reads and parses the file at `path`; touches nothing else, so it may run on a worker.
+    static Reading reading(const QString &path);
     // The file's JSON document (an object or an array). Nothing when there is no file, or when it
     // could not be read or parsed: then it has been set aside and logged.
-    std::optional<QJsonDocument> read();
+    std::optional<QJsonDocument> adopt(const Reading &reading);
+    std::optional<QJsonDocument> read() { return adopt(reading(m_path)); }
     // The document does not decode into the store's records: sets the file aside and logs `error`.
     void reject(const QString &error);
     // The store is about to replace a file it could use only in part (`why`): keeps a copy of the
     // original first, once.
     void keepOriginal(const QString &why);
 
-    // Writes `bytes` (a JSON document, joined with what another writer saved meanwhile), or
-    // reports `encodeError` when encoding failed (no bytes). Bytes that do not fit are not written:
-    // the file keeps its last content, which still reads. Returns whether the file now holds them.
-    bool save(const std::optional<QByteArray> &bytes, const QString &encodeError = {});
+    // Writes `document` (joined with what another writer saved meanwhile), now or once the lock
+    // is free; or reports `encodeError` when encoding failed (no document). A file that would
+    // not fit is not written: the file keeps its last content, which still reads. Returns false
+    // when the document will not reach the file.
+    bool save(const std::optional<QJsonDocument> &document, const QString &encodeError = {});
+    // A save waits for the lock.
+    bool isWaiting() const { return m_waiting.has_value(); }
+    // Writes the waiting save now, waiting for the lock what is left of `lockWait` (the program
+    // quits).
+    void flush();
 
 private:
-    // Which file is at the path, and whether it was written since.
-    struct Stamp
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = -1;
-        qint64 modifiedSeconds = 0;
-        qint64 modifiedNanoseconds = 0;
-        friend bool operator==(const Stamp &, const Stamp &) = default;
-    };
-    std::optional<Stamp> stamp() const;
     // `ours` joined with the changes another writer made to the file since this store last saw
     // it; nothing when there are none. A file the other writer left unreadable is set aside.
     std::optional<QJsonDocument> withOthersChanges(const QJsonDocument &ours);
-    void remember(const QJsonDocument &ours, const QJsonDocument &inFile);
+    void remember(const QJsonDocument &ours, const QJsonDocument &inFile, std::optional<UserFile::Stamp> stamp);
+    // Writes the waiting document; `lock` is held, or the save goes on without it.
+    bool write(const std::unique_ptr<FileLock> &lock);
+    // Tries the lock once more for the waiting document: writes it, or tries again later.
+    void retry();
+    bool gaveUpWaiting() const;
+    QString lockPath() const;
+    static QString heldTooLong();
+    void lockMissing(const QString &why);
+    void lockTaken();
 
     QString asideName() const;
     void saveFailed(const QString &error);
-    // Takes the lock beside the file; without it (logged) the caller goes on unlocked.
-    std::unique_ptr<FileLock> lock();
 
     QString m_path;
     const Log::Logger &m_log;
     Texts m_texts;
+    std::unique_ptr<Scheduler> m_ownScheduler;
+    Scheduler &m_scheduler;
     bool m_writable = true;
     bool m_originalKept = false;
     bool m_failing = false;
@@ -102,5 +132,12 @@ private:
     // documents: there was no file).
     std::optional<QJsonDocument> m_ours;
     std::optional<QJsonDocument> m_inFile;
-    std::optional<Stamp> m_stamp;
+    // The file held m_ours exactly then: the common case, which needs no comparison.
+    bool m_inFileIsOurs = false;
+    std::optional<UserFile::Stamp> m_stamp;
+    // The document a save could not write yet, since when the lock has been held, and the timer
+    // that tries it again.
+    std::optional<QJsonDocument> m_waiting;
+    Scheduler::Duration m_busySince{0};
+    std::optional<Scheduler::TimerId> m_retry;
 };

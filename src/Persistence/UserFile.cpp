@@ -18,6 +18,27 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+ReadResult unreadable(QString error)
+{
+    ReadResult result;
+    result.status = ReadResult::Status::Unreadable;
+    result.error = std::move(error);
+    return result;
+}
+
+Stamp stampOf(const struct stat &info)
+{
+    return Stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+        qint64(info.st_mtim.tv_nsec)};
+}
+
+QString tooLarge(qint64 maxBytes)
+{
+    return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+}
+
+} // namespace
+
 QString kindOf(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -31,20 +52,14 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
-ReadResult unreadable(QString error)
+std::optional<Stamp> stamp(const QString &path)
 {
-    ReadResult result;
-    result.status = ReadResult::Status::Unreadable;
-    result.error = std::move(error);
-    return result;
+    struct stat info
+    { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return stampOf(info);
 }
-
-QString tooLarge(qint64 maxBytes)
-{
-    return QStringLiteral("larger than %1 bytes").arg(maxBytes);
-}
-
-} // namespace
 
 ReadResult read(const QString &path, qint64 maxBytes)
 {
@@ -77,6 +92,7 @@ ReadResult read(const QString &path, qint64 maxBytes)
 
     ReadResult result;
     result.status = ReadResult::Status::Read;
+    result.stamp = stampOf(info);
     QByteArray &bytes = result.bytes;
     bytes.resize(qsizetype(qMin<qint64>(qMax<qint64>(info.st_size, 0), maxBytes)) + 1);
     qsizetype used = 0;

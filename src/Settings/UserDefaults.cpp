@@ -36,10 +36,18 @@ bool containsNonFinite(const QJsonValue &value)
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath, QObject *parent)
+    : UserDefaults(std::move(filePath), nullptr, parent)
+{ }
+
+UserDefaults::UserDefaults(QString filePath, Scheduler &scheduler, QObject *parent)
+    : UserDefaults(std::move(filePath), &scheduler, parent)
+{ }
+
+UserDefaults::UserDefaults(QString filePath, Scheduler *scheduler, QObject *parent)
     : QObject(parent)
     , m_filePath(std::move(filePath))
 {
-    load();
+    load(scheduler);
 }
 
 QString UserDefaults::defaultFilePath()
@@ -47,14 +55,15 @@ QString UserDefaults::defaultFilePath()
     return configHome() + QStringLiteral("/Paneloom/com.orvaneapp.paneloom.json");
 }
 
-void UserDefaults::load()
+void UserDefaults::load(Scheduler *scheduler)
 {
     if (m_filePath.isEmpty())
         return;
     m_file.emplace(m_filePath, Log::app(),
         StoreFile::Texts{QStringLiteral("User defaults file"), QStringLiteral("starting from the defaults"),
             QStringLiteral("starting from the defaults and not saving settings this session"),
-            QStringLiteral("Cannot write the user defaults %1").arg(m_filePath)});
+            QStringLiteral("Cannot write the user defaults %1").arg(m_filePath)},
+        scheduler);
     const std::optional<QJsonDocument> document = m_file->read();
     if (!document)
         return;
@@ -69,7 +78,7 @@ bool UserDefaults::save()
 {
     if (!m_file)
         return true;
-    m_unsaved = !m_file->save(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    m_unsaved = !m_file->save(QJsonDocument(m_values));
     return !m_unsaved;
 }
 

@@ -20,6 +20,9 @@ class UserDefaults : public QObject
 public:
     // A store backed by `filePath`; an empty path keeps everything in memory (tests).
     explicit UserDefaults(QString filePath, QObject *parent = nullptr);
+    // As above; a save that finds the file's lock held tries it again on `scheduler`'s timers
+    // (StoreFile), which must outlive the store.
+    UserDefaults(QString filePath, Scheduler &scheduler, QObject *parent = nullptr);
 
     static QString defaultFilePath();
 
@@ -38,9 +41,9 @@ public:
     std::optional<QJsonObject> dictionaryValue(const QString &key) const;
     std::optional<QJsonArray> arrayValue(const QString &key) const;
 
-    // Stores `value` and saves; a value equal to the saved one writes nothing. A number that is
-    // not finite is refused (logged) and nothing changes. Returns whether the value is now
-    // stored and saved.
+    // Stores `value` and saves (StoreFile: once the file's lock is free); a value equal to the
+    // saved one writes nothing. A number that is not finite is refused (logged) and nothing
+    // changes. Returns whether the value is now stored and saved, or on its way to the file.
     bool set(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
 
@@ -48,7 +51,8 @@ Q_SIGNALS:
     void valueChanged(const QString &key);
 
 private:
-    void load();
+    UserDefaults(QString filePath, Scheduler *scheduler, QObject *parent);
+    void load(Scheduler *scheduler);
     bool save();
 
     QString m_filePath;

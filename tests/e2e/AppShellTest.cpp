@@ -1,4 +1,6 @@
 #include "Platform/GlobalHotkeyBackend.h"
+#include "Persistence/FileLock.h"
+#include "Persistence/LayoutStore.h"
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "support/ChildProcess.h"
 #include "support/RunningProgram.h"
@@ -180,4 +182,92 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
                        << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->width() : -1) << "\n"
                        << readFile(log).toStdString();
     program->stop(10s);
+}
+
+// Someone holding the library's lock (another copy that hangs, a backup tool with flock) never
+// stops the program: layouts cycled with Ctrl+Alt+L meanwhile reach the file once the lock frees,
+// and a change made while it is held again reaches it as the program quits.
+TEST(AppShell, AHeldLibraryLockLosesNoCycledLayout)
+{
+    ASSERT_TRUE(QFile::exists(RunningProgram::bundledExecutable())) << "build the Paneloom target first";
+    XSession x;
+    ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(RunningProgram::makeHome(home) && RunningProgram::markTourSeen(home));
+    X11HotkeyBackend probe(x.display().toUtf8());
+    ASSERT_TRUE(probe.isConnected());
+    QString error;
+    auto program = RunningProgram::start(
+        x, home, &error, {QStringLiteral("QT_LOGGING_RULES=com.orvaneapp.paneloom.hotkeys.actions.debug=true")});
+    ASSERT_TRUE(program) << error.toStdString();
+    const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
+    const QString lock = library + QStringLiteral(".lock");
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return !chordIsFree(probe); }, 20s))
+        << RunningProgram::log(home).toStdString();
+
+    // The layout cycles on the display of the focused window.
+    auto logo = x.startXlogo();
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    const QString logoId = QString::number(logo->window);
+    const auto focusLogo = [&] {
+        return RunningProgram::waitUntil(
+            [&] {
+                x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), logoId});
+                return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed() == logoId;
+            },
+            10s);
+    };
+    ASSERT_TRUE(focusLogo()) << "the xlogo never got the focus";
+
+    std::unique_ptr<ChildProcess> holder;
+    const auto holdLock = [&] {
+        ChildProcess::Options options;
+        options.environment = x.environment();
+        holder = ChildProcess::start(
+            {QStringLiteral("flock"), lock, QStringLiteral("sleep"), QStringLiteral("600")}, options, &error);
+        ASSERT_TRUE(holder) << error.toStdString();
+        ASSERT_TRUE(RunningProgram::waitUntil(
+            [&] { return FileLock(lock, std::chrono::milliseconds(0)).isBusy(); }, 10s))
+            << "flock never took the lock";
+    };
+    // Presses Ctrl+Alt+L until the program has cycled `times` times in all (the first key sent
+    // into a fresh server can be lost on its way).
+    const auto cycled = [&] {
+        return int(RunningProgram::log(home).count(QStringLiteral("Hotkey cycleLayout firing")));
+    };
+    const auto cycleTo = [&](int times) {
+        while (cycled() < times) {
+            const int before = cycled();
+            ASSERT_TRUE(focusLogo());
+            x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+l")});
+            if (!RunningProgram::waitUntil([&] { return cycled() > before; }, 5s)) {
+                ASSERT_LT(before, 1) << "a key after the first went missing\n" << RunningProgram::log(home).toStdString();
+            }
+        }
+    };
+    // The layout the file binds to the one display, as the program's next start reads it.
+    const auto boundIndex = [&]() -> int {
+        const LayoutStore stored(library);
+        const QList<DisplayBinding> bindings = stored.bindings();
+        if (bindings.size() != 1)
+            return -1;
+        for (int i = 0; i < stored.layouts().size(); ++i) {
+            if (stored.layouts().at(i).id == bindings.first().layoutID)
+                return i;
+        }
+        return -1;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(holdLock());
+    ASSERT_NO_FATAL_FAILURE(cycleTo(3));
+    holder->stop();
+    // Three steps on from the first of the four default layouts.
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return boundIndex() == 3; }, 15s))
+        << "bound: " << boundIndex() << "\n" << RunningProgram::log(home).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(holdLock());
+    ASSERT_NO_FATAL_FAILURE(cycleTo(4));
+    program->stop(30s);
+    EXPECT_EQ(boundIndex(), 0) << RunningProgram::log(home).toStdString();
+    holder->stop();
 }

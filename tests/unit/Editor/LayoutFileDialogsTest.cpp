@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,4 +104,35 @@ TEST(LayoutFileDialogs, TheToolkitsPanelShowsEveryDetailColumnWholeAndButtonsWit
     }
     panel->reject();
     settle();
+}
+
+// The panels tell a file's kind from its name alone: looking into its bytes, as the toolkit does
+// for a name that says nothing, waits for ever on a file of /proc or a device.
+TEST(LayoutFileDialogs, ThePanelsTellAFilesKindFromItsNameWithoutReadingIt)
+{
+    QTemporaryDir dir;
+    const QString nameless = dir.filePath(QStringLiteral("report"));
+    const QString json = dir.filePath(QStringLiteral("layouts.json"));
+    for (const QString &path : {nameless, json}) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n");
+    }
+    ASSERT_TRUE(QFileIconProvider().type(QFileInfo(nameless)).contains(QLatin1String("PDF")))
+        << "the toolkit's own provider reads into the file";
+    QWidget window;
+    for (const bool importing : {true, false}) {
+        QPointer<QFileDialog> panel = importing
+            ? LayoutFileDialogs::openImportPanel(&window, [](const QString &) {})
+            : LayoutFileDialogs::openExportPanel(&window, QStringLiteral("Work"), [](const QString &) {});
+        ASSERT_TRUE(panel);
+        const QAbstractFileIconProvider *icons = panel->iconProvider();
+        ASSERT_TRUE(icons);
+        EXPECT_FALSE(icons->type(QFileInfo(nameless)).contains(QLatin1String("PDF")))
+            << text(icons->type(QFileInfo(nameless)));
+        EXPECT_TRUE(icons->type(QFileInfo(json)).contains(QLatin1String("JSON"))) << text(icons->type(QFileInfo(json)));
+        EXPECT_FALSE(icons->icon(QFileInfo(nameless)).isNull());
+        panel->reject();
+        settle();
+    }
 }

@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 class LayoutFileExchange : public EditorFixture
@@ -126,4 +128,53 @@ TEST_F(LayoutFileExchange, ThePageOpensThePanelsForItsShortcuts)
     auto *alert = qobject_cast<DSMessage *>(view.openAlert());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), QStringLiteral("The file didn't contain any layouts."));
+}
+
+// A named pipe picked in either panel is refused at once, with the alert saying which of the two
+// failed: nothing waits for a writer or a reader at the other end, the pipe stays a pipe and the
+// library stays as it was.
+TEST_F(LayoutFileExchange, ANamedPipeIsRefusedAtOnceInBothDirections)
+{
+    const Layout a = layout(QStringLiteral("Solo"), {QRectF(0, 0, 1, 1)});
+    store->setLayouts({a});
+    store->save();
+    LayoutEditorView view(*store, *displays, scheduler, {});
+    view.show();
+    view.state().setSelectedLayoutID(a.id);
+    const QString pipe = dir.filePath(QStringLiteral("pipe.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray library = libraryBytes();
+
+    struct Case
+    {
+        const char *panel;
+        QAction *action;
+        const char *title;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"export", view.exportSelectedAction(), "Couldn't export layouts", "Export failed: "},
+        {"import", view.importAction(), "Couldn't import layouts", "Couldn't parse pipe.json: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.panel);
+        c.action->trigger();
+        QFileDialog *panel = view.openFilePanel();
+        ASSERT_TRUE(panel);
+        panel->selectFile(pipe);
+        // Straight to the answer: the export panel would first ask whether to replace what is there.
+        static_cast<QDialog *>(panel)->done(QDialog::Accepted);
+        settle();
+        auto *alert = qobject_cast<DSMessage *>(view.openAlert());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->windowTitle(), QString::fromLatin1(c.title));
+        EXPECT_TRUE(alert->text().startsWith(QLatin1String(c.message))) << alert->text().toStdString();
+        alert->reject();
+        settle();
+        struct stat info
+        { };
+        ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
+        EXPECT_EQ(libraryBytes(), library);
+    }
 }

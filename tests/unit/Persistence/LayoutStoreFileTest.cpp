@@ -3,6 +3,8 @@
 #include "StoreTestSupport.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <cmath>
 #include <functional>
@@ -516,16 +518,18 @@ TEST(LayoutStoreFile, WritesNothingItWouldNotReadBack)
     EXPECT_EQ(layoutNames(LayoutStore(folder.file(kLibrary))), kDefaultNames);
 
     // The bound itself is written and read.
-    QByteArray exact = "{\"layouts\": []}";
-    exact.append(QByteArray(StoreFile::maxBytes - exact.size(), ' '));
+    const auto padded = [](qsizetype characters) {
+        return QJsonDocument(QJsonObject{{QStringLiteral("layouts"), QJsonArray()},
+            {QStringLiteral("pad"), QString(characters, u'p')}});
+    };
+    const qsizetype overhead = padded(0).toJson(QJsonDocument::Indented).size();
     StoreFile file(folder.file(QStringLiteral("exact.json")), Log::store(),
         {QStringLiteral("Test file"), QString(), QString(), QStringLiteral("save failed")});
-    ASSERT_TRUE(file.save(exact));
+    ASSERT_TRUE(file.save(padded(StoreFile::maxBytes - overhead)));
     const std::optional<QJsonDocument> read = file.read();
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->isObject());
-    exact.append(' ');
-    EXPECT_FALSE(file.save(exact));
+    EXPECT_FALSE(file.save(padded(StoreFile::maxBytes - overhead + 1)));
     EXPECT_EQ(QFileInfo(file.path()).size(), StoreFile::maxBytes);
 }
 

@@ -1,9 +1,11 @@
 #include "Models/JsonCodec.h"
 #include "Persistence/SessionStore.h"
+#include "Platform/Sim/FakeScheduler.h"
 #include "StoreTestSupport.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 #include <limits>
@@ -100,7 +102,13 @@ TEST(SessionStore, TheFileIsReadWhenFirstNeededAndNoChangeLosesItsScenes)
     };
     const Case cases[] = {
         {"a reader", [](SessionStore &s) { EXPECT_EQ(s.sessions().size(), 2); }, {"evening", "morning"}, 0},
-        {"load()", [](SessionStore &s) { s.load(); }, {"evening", "morning"}, 1},
+        {"load()",
+            [](SessionStore &s) {
+                QSignalSpy arrived(&s, &SessionStore::sessionsChanged);
+                s.load();
+                EXPECT_TRUE(arrived.wait(10000)) << "the scenes never arrived";
+            },
+            {"evening", "morning"}, 1},
         {"a capture", [](SessionStore &s) { s.upsert(scene("noon", at(12))); }, {"evening", "noon", "morning"}, -1},
         {"a deletion", [](SessionStore &s) { s.deleteSession(QUuid::createUuid()); }, {"evening", "morning"}, -1},
     };
@@ -120,6 +128,61 @@ TEST(SessionStore, TheFileIsReadWhenFirstNeededAndNoChangeLosesItsScenes)
         EXPECT_EQ(names(SessionStore(folder.file(kSessions))), c.expected) << "the file";
         store.load();
         EXPECT_EQ(names(store), c.expected) << "read once";
+    }
+}
+
+// load() reads the file on a worker and returns: the scenes arrive on a later turn of the event
+// loop. Whatever uses the store before then waits for them, so a change made meanwhile is made to
+// the file's scenes, nothing is written before the file was read, and the worker's late report
+// undoes nothing.
+TEST(SessionStore, AFileReadOnAWorkerLosesNoChangeMadeMeanwhile)
+{
+    constexpr int inFile = 3000;
+    QByteArray file = "{\"sessions\":[";
+    for (int i = 0; i < inFile; ++i)
+        file += (i ? "," : "") + sceneJson(QByteArray("s" + QByteArray::number(i)).constData(), "2025-03-14T08:00:00Z");
+    const QUuid firstID = QUuid::createUuid();
+    file += "," + sceneJson("first", "2025-03-14T09:00:00Z", "[]", JsonCodec::uuidString(firstID).toLatin1().constData())
+        + "]}";
+    struct Case
+    {
+        const char *use;
+        std::function<void(SessionStore &)> act;
+        // The newest scene afterwards and how many there are.
+        const char *newest;
+        qsizetype count;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"nothing: the scenes arrive", [](SessionStore &) {}, "first", inFile + 1, false},
+        {"a reader", [](SessionStore &s) { EXPECT_EQ(s.sessions().size(), inFile + 1); }, "first", inFile + 1, false},
+        {"a capture", [](SessionStore &s) { s.upsert(scene("noon", at(12))); }, "noon", inFile + 2, true},
+        {"a rename", [firstID](SessionStore &s) { s.rename(firstID, QStringLiteral("renamed")); }, "renamed",
+            inFile + 1, true},
+        {"a deletion", [firstID](SessionStore &s) { s.deleteSession(firstID); }, "s0", inFile, true},
+        {"a save", [](SessionStore &s) { s.save(); }, "first", inFile + 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.use);
+        StoreFolder folder;
+        folder.write(kSessions, file);
+        FakeScheduler clock;
+        SessionStore store(folder.file(kSessions), clock);
+        QSignalSpy changed(&store, &SessionStore::sessionsChanged);
+        store.load();
+        EXPECT_EQ(changed.count(), 0) << "load() returns before the scenes are in";
+        c.act(store);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.isLoaded(); }, 10000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(store.sessions().size(), c.count);
+        EXPECT_EQ(store.sessions().first().name, QString::fromLatin1(c.newest));
+        if (c.writes) {
+            const SessionStore reread(folder.file(kSessions));
+            ASSERT_EQ(reread.sessions().size(), c.count) << "the file";
+            EXPECT_EQ(reread.sessions().first().name, QString::fromLatin1(c.newest)) << "the file";
+        } else {
+            EXPECT_EQ(folder.read(kSessions), file) << "written though nothing changed";
+        }
     }
 }
 

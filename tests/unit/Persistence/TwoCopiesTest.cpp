@@ -1,6 +1,7 @@
 #include "Persistence/FileLock.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
+#include "Platform/Sim/FakeScheduler.h"
 #include "Settings/UserDefaults.h"
 #include "unit/Persistence/StoreTestSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -97,8 +99,8 @@ TEST(TwoCopies, SavingAtTheSameMomentLosesNoChangeOfEither)
 }
 
 // A lock that cannot be had (another copy hangs holding it, or the folder refuses the lock
-// file) never stops saving: the save goes on without it after a short wait, said once, and the
-// next save that takes the lock says so.
+// file) never stops saving: the save goes on without it after the wait (at once when the lock
+// cannot be had at all), said once, and the next save that takes the lock says so.
 TEST(TwoCopies, ASaveWithoutTheLockStillWritesAndSaysSoOnce)
 {
     struct Case
@@ -124,13 +126,14 @@ TEST(TwoCopies, ASaveWithoutTheLockStillWritesAndSaysSoOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StoreFolder folder;
+        FakeScheduler clock;
         const QString path = folder.file(QStringLiteral("library.json"));
-        LayoutStore store(path);
+        LayoutStore store(path, clock);
         std::shared_ptr<void> blocked = c.block(path + QStringLiteral(".lock"));
         const LogCursor log;
         store.bind(QStringLiteral("DISP-A"), store.layouts()[1].id);
         store.bind(QStringLiteral("DISP-B"), store.layouts()[2].id);
-        // Read without a store of its own, which would wait for the lock too.
+        clock.advance(StoreFile::lockWait);
         EXPECT_TRUE(folder.read(QStringLiteral("library.json")).contains("DISP-B")) << "saved without the lock";
         const QStringList errors = log.messages(QStringLiteral("store"), Log::Level::Error);
         ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
@@ -140,5 +143,105 @@ TEST(TwoCopies, ASaveWithoutTheLockStillWritesAndSaysSoOnce)
         store.bind(QStringLiteral("DISP-C"), store.layouts()[3].id);
         EXPECT_TRUE(folder.read(QStringLiteral("library.json")).contains("DISP-C"));
         EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Notice, QStringLiteral("is taken again")));
+    }
+}
+
+// Someone holding the lock (another copy that hangs, a backup tool) never holds the program up:
+// every change of every store stays in memory and reaches the file the moment the lock frees,
+// once the wait is over (without it), or when the store goes as the program quits, in whatever
+// order these come; a lock that frees within the wait is not worth a line in the log.
+TEST(TwoCopies, AHeldLockDelaysTheWriteButNeverTheProgramAndLosesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        const char *logCategory;
+        // Opens the store as the program does and gives what makes the change `name` (while the
+        // store lives).
+        std::function<std::pair<std::shared_ptr<QObject>, std::function<void(const QString &)>>(
+            const QString &path, Scheduler &clock)>
+            open;
+        std::function<QStringList(const QString &path)> names;
+    };
+    const Case cases[] = {
+        {"library", "library.json", "store",
+            [](const QString &path, Scheduler &clock) {
+                auto store = std::make_shared<LayoutStore>(path, clock);
+                return std::make_pair(std::shared_ptr<QObject>(store), std::function<void(const QString &)>([store = store.get()](const QString &name) {
+                    store->bind(name, store->layouts().first().id);
+                }));
+            },
+            [](const QString &path) {
+                QStringList names;
+                for (const DisplayBinding &binding : LayoutStore(path).bindings())
+                    names.append(binding.displayUUID);
+                return names;
+            }},
+        {"scenes", "sessions.json", "session",
+            [](const QString &path, Scheduler &clock) {
+                auto store = std::make_shared<SessionStore>(path, clock);
+                return std::make_pair(std::shared_ptr<QObject>(store), std::function<void(const QString &)>([store = store.get()](const QString &name) {
+                    store->upsert(WindowSession{QUuid::createUuid(), name, QDateTime::currentDateTimeUtc(), {}, false});
+                }));
+            },
+            [](const QString &path) {
+                const SessionStore stored(path);
+                QStringList names;
+                for (const WindowSession &scene : stored.sessions())
+                    names.append(scene.name);
+                return names;
+            }},
+        {"settings", "com.orvaneapp.paneloom.json", "app",
+            [](const QString &path, Scheduler &clock) {
+                auto store = std::make_shared<UserDefaults>(path, clock);
+                return std::make_pair(std::shared_ptr<QObject>(store),
+                    std::function<void(const QString &)>([store = store.get()](const QString &name) { store->set(name, true); }));
+            },
+            [](const QString &path) { return UserDefaults(path).all().keys(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFolder folder;
+        FakeScheduler clock;
+        const QString path = folder.file(QString::fromLatin1(c.file));
+        const QString lockPath = path + QStringLiteral(".lock");
+        const QString category = QString::fromLatin1(c.logCategory);
+        auto [store, change] = c.open(path, clock);
+        change(QStringLiteral("before"));
+        const LogCursor log;
+        const auto has = [&](const QStringList &wanted) {
+            const QStringList names = c.names(path);
+            return std::all_of(wanted.begin(), wanted.end(), [&](const QString &name) { return names.contains(name); });
+        };
+
+        // Freed within the wait: written then, and nothing said.
+        auto holder = std::make_unique<FileLock>(lockPath, std::chrono::milliseconds(0));
+        ASSERT_TRUE(holder->isHeld());
+        change(QStringLiteral("A"));
+        change(QStringLiteral("B"));
+        clock.advance(StoreFile::lockRetry * 4);
+        EXPECT_FALSE(has({QStringLiteral("A")})) << "written while someone held the lock";
+        holder.reset();
+        clock.advance(StoreFile::lockRetry);
+        EXPECT_TRUE(has({QStringLiteral("A"), QStringLiteral("B")})) << c.names(path).join(u' ').toStdString();
+        EXPECT_TRUE(log.messages(category, Log::Level::Error).isEmpty())
+            << log.messages(category, Log::Level::Error).join(u'\n').toStdString();
+
+        // Held past the wait: written without it, said once.
+        holder = std::make_unique<FileLock>(lockPath, std::chrono::milliseconds(0));
+        change(QStringLiteral("C"));
+        clock.advance(StoreFile::lockWait);
+        EXPECT_TRUE(has({QStringLiteral("C")}));
+        EXPECT_EQ(log.messages(category, Log::Level::Error).size(), 1);
+
+        // Still held as the program quits, before the wait is over: written as the store goes.
+        change(QStringLiteral("D"));
+        clock.advance(StoreFile::lockWait - StoreFile::lockRetry * 2);
+        store.reset();
+        EXPECT_TRUE(has({QStringLiteral("before"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+            QStringLiteral("D")}))
+            << c.names(path).join(u' ').toStdString();
+        EXPECT_TRUE(folder.setAside(QString::fromLatin1(c.file)).isEmpty());
     }
 }

@@ -82,8 +82,12 @@ void DSToggle::paintEvent(QPaintEvent *)
         float(off.blueF() + (on.blueF() - off.blueF()) * m_knob),
         float(off.alphaF() + (on.alphaF() - off.alphaF()) * m_knob));
     if (underMouse() && isEnabled()) {
-        // A switch stands on a card: its track steps from how it shows there.
-        fill = DS::hoverFill(DS::over(fill, DS::controlBackground(p)), p);
+        // A switch may stand on a card or on the page: its track steps from how it shows on the
+        // ground that leaves it nearest the hover's direction, so the step is clear on either.
+        const QColor onCard = DS::over(fill, DS::controlBackground(p));
+        const QColor onPage = DS::over(fill, DS::windowBackground(p));
+        const QColor toward = DS::primary(p);
+        fill = DS::hoverFill(DS::contrast(onCard, toward) <= DS::contrast(onPage, toward) ? onCard : onPage, p);
     }
     painter.fillPath(DS::Shape::capsule().path(track), fill);
 

@@ -14,6 +14,7 @@
 #include "Overlay/SnapGhostController.h"
 #include "Permissions/FirstRunTourView.h"
 #include "Permissions/OnboardingView.h"
+#include "Settings/DSMenuLook.h"
 #include "Settings/DSMessage.h"
 #include "Window/WindowSessionManager.h"
 
@@ -53,6 +54,10 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
     , m_statusItem(StatusItem::Sources{m_layoutStore, m_sessionStore, m_displayManager, m_overlays, m_permission},
           StatusItem::Look{m_env.trayColors, m_env.desktopScheme, {}})
 {
+    // Menus and tooltips round their corners only where a compositor blends them.
+    DSMenuLook::setTranslucentWindows(panels().isCompositorRunning());
+    connect(&panels(), &FloatingPanels::compositorChanged, this, &DSMenuLook::setTranslucentWindows);
+
     // The tray menu's tile, gather and scene commands reach the window actions and the scene
     // manager once launching made them (makeControllers).
     connect(&m_commands, &ShellCommands::snapGridRequested, &m_overlays,

@@ -3,6 +3,7 @@
 #include "Settings/DesignStyle.h"
 
 #include <QApplication>
+#include <QToolTip>
 
 QtApplicationHost::QtApplicationHost(DesktopColorScheme *desktop, QObject *parent)
     : QObject(parent)
@@ -27,6 +28,8 @@ void QtApplicationHost::apply()
     m_scheme = Appearance::resolve(m_chosen, m_desktop ? m_desktop->current() : std::nullopt);
     DesignStyle::install();
     QApplication::setPalette(Appearance::palette(m_scheme));
+    // Tooltips keep a palette of their own, taken once from the desktop's theme.
+    QToolTip::setPalette(Appearance::palette(m_scheme));
 }
 
 void QtApplicationHost::setActivationPolicy(ActivationPolicy policy)

@@ -88,12 +88,16 @@ void DisplayBindingChip::paintEvent(QPaintEvent *)
     const DS::Shape shape = DS::Shape::rounded(radius);
 
     p.setPen(Qt::NoPen);
+    const QColor ground = DS::windowBackground(pal);
+    const bool hovered = m_isHovering && isEnabled();
     if (m_isActive) {
-        p.setBrush(DS::accent(pal, 0.12));
+        const QColor rest = DS::over(DS::accent(pal, 0.12), ground);
+        p.setBrush(isDown() ? DS::pressedFill(rest, pal) : (hovered ? DS::hoverFill(rest, pal) : rest));
         p.drawPath(shape.path(bounds));
         DS::strokeBorder(p, bounds, shape, 1, DS::accent(pal, 0.55));
     } else {
-        p.setBrush(DS::primary(pal, m_isHovering ? 0.08 : 0.04));
+        const QColor rest = DS::over(DS::primary(pal, 0.04), ground);
+        p.setBrush(isDown() ? DS::pressedFill(rest, pal) : (hovered ? DS::hoverFill(rest, pal) : rest));
         p.drawPath(shape.path(bounds));
         DS::strokeBorder(p, bounds, shape, 0.8, DS::primary(pal, 0.1));
     }

@@ -12,6 +12,8 @@ HeaderIconButton::HeaderIconButton(Symbol symbol, const QString &help, const QSt
     setToolTip(help.toHtmlEscaped());
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
+    // Painted again as the pointer comes and goes.
+    setAttribute(Qt::WA_Hover);
     setFixedSize(sizeHint());
     setCursor(Qt::ArrowCursor);
 }
@@ -23,9 +25,10 @@ void HeaderIconButton::paintEvent(QPaintEvent *)
     const QRectF bounds(rect());
     const DS::Shape shape = DS::Shape::rounded(8);
     const bool enabled = isEnabled();
-    DS::paintGlass(painter, bounds, shape, DS::primary(palette(), enabled ? 0.06 : 0.03), palette());
-    if (isDown())
-        painter.fillPath(shape.path(bounds), DS::primary(palette(), 0.08));
+    const QColor rest = DS::over(DS::primary(palette(), enabled ? 0.06 : 0.03), DS::windowBackground(palette()));
+    DS::paintGlass(painter, bounds, shape,
+        isDown() ? DS::pressedFill(rest, palette()) : (enabled && underMouse() ? DS::hoverFill(rest, palette()) : rest),
+        palette());
     const QColor ink = enabled ? DS::primary(palette(), 0.85) : DS::withOpacity(DS::secondary(palette()), 0.5);
     const int side = 15; // the 13 px symbol's box
     const QPixmap symbol = Symbols::pixmap(m_symbol, ink, side, devicePixelRatioF());

@@ -373,6 +373,9 @@ void LayoutCanvas::contextMenuEvent(QContextMenuEvent *event)
         const Hit hit = hitTest(event->pos());
         if (idx && hit.kind != Hit::none)
             zone = m_state.zone(*idx, hit.zoneID);
+        // The menu acts on the zone under the pointer; the selection shows which one that is.
+        if (zone)
+            m_state.setSelectedZoneID(zone->id);
     }
     if (!zone) {
         event->ignore();

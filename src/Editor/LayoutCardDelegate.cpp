@@ -44,15 +44,16 @@ QFont badgeFont()
 // The card's fill and border, kept as an image by size, state and colours: the card of the layout
 // being edited repaints at every step of a zone drag, and stroking a large rounded outline costs
 // more than the rest of the card together.
-const QImage &chrome(const QSizeF &size, qreal ratio, bool selected, const QPalette &pal)
+const QImage &chrome(const QSizeF &size, qreal ratio, bool selected, bool hovered, const QPalette &pal)
 {
     static QHash<QString, QImage> cache;
     const QSize pixels(std::max(1, qRound(size.width() * ratio)), std::max(1, qRound(size.height() * ratio)));
-    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6")
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6/%7")
                             .arg(pixels.width())
                             .arg(pixels.height())
                             .arg(ratio)
                             .arg(int(selected))
+                            .arg(int(hovered))
                             .arg(DS::primary(pal).rgba())
                             .arg(DS::accent(pal).rgba());
     if (const auto found = cache.constFind(key); found != cache.cend())
@@ -66,11 +67,20 @@ const QImage &chrome(const QSizeF &size, qreal ratio, bool selected, const QPale
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card(QPointF(0, 0), QSizeF(pixels) / ratio);
     const DS::Shape shape = DS::Shape::rounded(12);
-    p.fillPath(shape.path(card), selected ? DS::accent(pal, 0.10) : DS::primary(pal, 0.03));
-    if (selected)
-        DS::strokeBorder(p, card, shape, 1.5, DS::accent(pal));
-    else
-        DS::strokeBorder(p, card, shape, 1, DS::primary(pal, 0.10));
+    // Under the pointer a card's fill deepens a little and its edge clearly: the edge is what
+    // reads on a surface this large.
+    if (selected) {
+        p.fillPath(shape.path(card), DS::accent(pal, hovered ? 0.16 : 0.10));
+        DS::strokeBorder(p, card, shape, hovered ? 2 : 1.5, DS::accent(pal));
+    } else {
+        // The fill stays a wash, so the sidebar's tint shows through.
+        p.fillPath(shape.path(card), DS::primary(pal, hovered ? 0.06 : 0.03));
+        const QColor edge = DS::over(DS::primary(pal, 0.13), DS::windowBackground(pal));
+        if (hovered)
+            DS::strokeBorder(p, card, shape, 1.5, DS::stepped(edge, DS::primary(pal), DS::pressStep));
+        else
+            DS::strokeBorder(p, card, shape, 1, DS::primary(pal, 0.10));
+    }
     p.end();
     return *cache.insert(key, std::move(image));
 }
@@ -117,7 +127,9 @@ void LayoutCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    DS::drawKeptImage(*painter, card.topLeft(), chrome(card.size(), ratio, selected, pal));
+    const bool hovered
+        = option.state.testFlag(QStyle::State_MouseOver) && option.state.testFlag(QStyle::State_Enabled);
+    DS::drawKeptImage(*painter, card.topLeft(), chrome(card.size(), ratio, selected, hovered, pal));
     if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
         DS::paintFocusRing(*painter, card, shape, pal);
 

@@ -4,6 +4,7 @@
 #include "Editor/LayoutEditorState.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
+#include "Settings/DSMenuLook.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ LayoutContextMenu::LayoutContextMenu(LayoutEditorState &state, const Layout &lay
         if (s->store().layout(id))
             s->deleteLayout(id);
     });
+    DSMenuLook::markDestructive(m_delete);
 }
 
 void LayoutContextMenu::fillApplyMenu(LayoutEditorState &state, const QUuid &layoutID)

@@ -10,6 +10,8 @@
 ProminentButton::ProminentButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent)
 {
+    // Painted again as the pointer comes and goes.
+    setAttribute(Qt::WA_Hover);
     followAccent();
 }
 
@@ -46,8 +48,11 @@ void ProminentButton::paintEvent(QPaintEvent *)
     const DS::Shape shape = DS::Shape::rounded(7);
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
     QColor fill = DS::accentFill(pal);
+    // Deeper while hovered and pressed: white words only gain on a darker fill.
     if (isDown())
-        fill = fill.darker(115);
+        fill = DS::stepped(fill, Qt::black, DS::pressStep);
+    else if (underMouse() && isEnabled())
+        fill = DS::stepped(fill, Qt::black, DS::hoverStep + 0.05);
     if (!isEnabled())
         fill = DS::withOpacity(fill, 0.45);
     p.setPen(Qt::NoPen);

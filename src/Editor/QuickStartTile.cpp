@@ -36,6 +36,8 @@ QuickStartTile::QuickStartTile(const QString &name, QList<Zone> zones, QWidget *
     setToolTip(help.toHtmlEscaped());
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // Painted again as the pointer comes and goes.
+    setAttribute(Qt::WA_Hover);
 }
 
 QSize QuickStartTile::sizeHint() const
@@ -57,10 +59,24 @@ void QuickStartTile::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
     const DS::Shape shape = DS::Shape::rounded(radius);
+    // Under the pointer the tile's edge darkens (in dark, lightens) and its fill follows a little;
+    // a press fills it.
+    const QColor rest = DS::controlBackground(pal);
+    const QColor restEdge = DS::over(DS::withOpacity(DS::secondary(pal), 0.25), rest);
+    const bool hovered = underMouse() && isEnabled();
+    QColor fill = rest;
+    QColor edge = restEdge;
+    if (isDown()) {
+        fill = DS::pressedFill(rest, pal);
+        edge = DS::pressedFill(restEdge, pal);
+    } else if (hovered) {
+        fill = DS::mix(rest, DS::primary(pal), 0.04);
+        edge = DS::stepped(restEdge, DS::primary(pal), DS::pressStep);
+    }
     p.setPen(Qt::NoPen);
-    p.setBrush(isDown() ? DS::primary(pal, 0.06) : DS::controlBackground(pal));
+    p.setBrush(fill);
     p.drawPath(shape.path(rect()));
-    DS::strokeBorder(p, rect(), shape, 1, DS::withOpacity(DS::secondary(pal), 0.25));
+    DS::strokeBorder(p, rect(), shape, hovered || isDown() ? 1.5 : 1, edge);
 
     const QRectF preview(padding, padding, width() - 2 * padding, previewHeight);
     ZoneShapePreview::paint(p, preview, m_zones, false, pal);

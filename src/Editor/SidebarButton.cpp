@@ -13,6 +13,8 @@ SidebarButton::SidebarButton(Symbol symbol, Look look, const QString &help, QWid
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // Painted again as the pointer comes and goes.
+    setAttribute(Qt::WA_Hover);
     setToolTip(help.toHtmlEscaped());
     setAccessibleName(help);
     setFixedSize(sizeHint());
@@ -29,19 +31,26 @@ void SidebarButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
     const QRectF r(rect());
-    const qreal dim = isEnabled() ? 1.0 : 0.4;
-    p.setOpacity(dim * (isDown() ? 0.7 : 1.0));
+    p.setOpacity(isEnabled() ? 1.0 : 0.4);
+    const bool down = isDown();
+    const bool hovered = !down && underMouse() && isEnabled();
     QColor glyph;
     DS::Shape shape = DS::Shape::capsule();
     if (m_look == Look::newLayout) {
+        // The accent deepens under the pointer and more under a press; the white symbol keeps its
+        // contrast.
+        const QColor top = DS::accent(pal);
+        const QColor bottom = DS::over(DS::accent(pal, 0.78), DS::windowBackground(pal));
+        const double step = down ? DS::pressStep : (hovered ? DS::hoverStep + 0.05 : 1.0);
         QLinearGradient fill(r.topLeft(), r.bottomLeft());
-        fill.setColorAt(0, DS::accent(pal));
-        fill.setColorAt(1, DS::accent(pal, 0.78));
+        fill.setColorAt(0, step > 1 ? DS::stepped(top, Qt::black, step) : top);
+        fill.setColorAt(1, step > 1 ? DS::stepped(bottom, Qt::black, step) : bottom);
         p.fillPath(shape.path(r), fill);
         glyph = Qt::white;
     } else {
         shape = DS::Shape::rounded(6);
-        p.fillPath(shape.path(r), DS::primary(pal, 0.06));
+        const QColor rest = DS::over(DS::primary(pal, 0.06), DS::windowBackground(pal));
+        p.fillPath(shape.path(r), down ? DS::pressedFill(rest, pal) : (hovered ? DS::hoverFill(rest, pal) : rest));
         glyph = DS::secondary(pal);
     }
     const int side = m_look == Look::newLayout ? 12 : 14;

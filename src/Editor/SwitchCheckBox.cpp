@@ -50,8 +50,7 @@ void SwitchCheckBox::paintEvent(QPaintEvent *)
     const qreal knobX = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(knobX, track.top() + 2, knob, knob));
-    DSFocusRing::paint(
-        p, track.adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin), DS::Shape::capsule(), *this);
+    DSFocusRing::paint(p, track, DS::Shape::capsule(), *this);
 
     const QRectF label(
         track.right() + ringMargin + spacing, 0, width() - track.right() - ringMargin - spacing, height());

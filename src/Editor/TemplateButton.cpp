@@ -106,7 +106,9 @@ void TemplateButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
     const DS::Shape shape = DS::Shape::rounded(9);
-    DS::paintGlass(p, rect(), shape, DS::primary(pal, isDown() ? 0.13 : (underMouse() ? 0.09 : 0.05)), pal);
+    const QColor rest = DS::over(DS::primary(pal, 0.05), DS::windowBackground(pal));
+    DS::paintGlass(p, rect(), shape,
+        isDown() ? DS::pressedFill(rest, pal) : (underMouse() && isEnabled() ? DS::hoverFill(rest, pal) : rest), pal);
     const QRectF preview(
         horizontalPadding, (height() - previewSize.height()) / 2.0, previewSize.width(), previewSize.height());
     ZoneShapePreview::paint(p, preview, m_zones, true, pal);

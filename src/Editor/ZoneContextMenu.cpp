@@ -3,6 +3,7 @@
 #include "Editor/LayoutEditorState.h"
 #include "Editor/ZonePresets.h"
 #include "Localization/L10n.h"
+#include "Settings/DSMenuLook.h"
 
 ZoneContextMenu::ZoneContextMenu(LayoutEditorState &state, const Zone &zone, qsizetype layoutIdx, QWidget *parent)
     : QMenu(parent)
@@ -25,6 +26,8 @@ ZoneContextMenu::ZoneContextMenu(LayoutEditorState &state, const Zone &zone, qsi
     connect(addAction(L10n::text("Duplicate Zone")), &QAction::triggered, &state,
         [&state, zone, layoutIdx] { state.duplicateZone(zone, layoutIdx); });
     addSeparator();
-    connect(addAction(L10n::text("Delete")), &QAction::triggered, &state,
+    QAction *remove = addAction(L10n::text("Delete"));
+    DSMenuLook::markDestructive(remove);
+    connect(remove, &QAction::triggered, &state,
         [&state, zoneID = zone.id, layoutIdx] { state.deleteZone(zoneID, layoutIdx); });
 }

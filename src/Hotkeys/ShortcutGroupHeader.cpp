@@ -101,9 +101,6 @@ QSize ShortcutGroupHeader::sizeHint() const
 
 void ShortcutGroupHeader::paintEvent(QPaintEvent *)
 {
-    if (!DSFocusRing::visible(*this))
-        return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DS::paintFocusRing(painter, QRectF(rect()).adjusted(-4, -2, 4, 2), DS::Shape::rounded(8), palette());
+    DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::rounded(6), *this);
 }

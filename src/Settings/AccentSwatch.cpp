@@ -83,5 +83,5 @@ void AccentSwatch::paintEvent(QPaintEvent *)
 
     if (isChecked())
         DS::strokeBorder(painter, QRectF(1, 1, 34, 34), DS::Shape::capsule(), 2.0, DS::primary(palette(), 0.85));
-    DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::capsule(), *this);
+    DSFocusRing::paint(painter, dot, DS::Shape::capsule(), *this);
 }

@@ -64,7 +64,7 @@ protected:
         painter.drawEllipse(ring);
         painter.setBrush(m_preferences.customAccent());
         painter.drawEllipse(ring.adjusted(5, 5, -5, -5));
-        DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::capsule(), *this);
+        DSFocusRing::paint(painter, ring, DS::Shape::capsule(), *this);
     }
 
 private:

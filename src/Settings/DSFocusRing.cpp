@@ -1,5 +1,7 @@
 #include "Settings/DSFocusRing.h"
 
+#include "Settings/DSFocusFrame.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -10,6 +12,12 @@ namespace DSFocusRing {
 
 namespace {
 
+void recheck(QWidget *window)
+{
+    if (auto *frame = window ? window->findChild<DSFocusFrame *>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+        frame->recheck();
+}
+
 void mark(QWidget *window, bool byKeyboard)
 {
     if (!window || window->testAttribute(Qt::WA_KeyboardFocusChange) == byKeyboard)
@@ -18,6 +26,7 @@ void mark(QWidget *window, bool byKeyboard)
     // The ring comes or goes on whatever holds the focus now.
     if (QWidget *focused = window->focusWidget())
         focused->update();
+    recheck(window);
 }
 
 bool isModifier(int key)
@@ -102,6 +111,13 @@ void install()
         return;
     follower = new Follower(qApp);
     qApp->installEventFilter(follower);
+    // The ring leaves a control that lost the focus, whatever took it.
+    QObject::connect(qApp, &QApplication::focusChanged, follower, [](QWidget *old, QWidget *now) {
+        if (old)
+            recheck(old->window());
+        if (now && (!old || now->window() != old->window()))
+            recheck(now->window());
+    });
 }
 
 bool visible(const QWidget &widget)
@@ -111,8 +127,11 @@ bool visible(const QWidget &widget)
 
 void paint(QPainter &painter, const QRectF &rect, const DS::Shape &shape, const QWidget &widget)
 {
-    if (visible(widget))
-        DS::paintFocusRing(painter, rect, shape, widget.palette());
+    if (!visible(widget))
+        return;
+    // The frame draws the ring over the control; the control only says where.
+    if (DSFocusFrame *frame = DSFocusFrame::of(widget.window()))
+        frame->place(const_cast<QWidget *>(&widget), painter.worldTransform().mapRect(rect), shape);
 }
 
 } // namespace DSFocusRing

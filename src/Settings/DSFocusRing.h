@@ -18,7 +18,9 @@ void install();
 // Whether `widget` has the focus and got it by the keyboard.
 bool visible(const QWidget &widget);
 
-// Paints the ring along the inside of `rect` in `shape` when `widget` shows it.
+// Rings `rect` (where `painter` paints `widget`) in `shape` when `widget` shows the ring. The ring
+// stands outside `rect`, over whatever lies there, drawn by the window's focus frame; called from
+// the control's paint, so that it follows a part that moves (a knob).
 void paint(QPainter &painter, const QRectF &rect, const DS::Shape &shape, const QWidget &widget);
 
 } // namespace DSFocusRing

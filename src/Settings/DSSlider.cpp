@@ -124,5 +124,5 @@ void DSSlider::paintEvent(QPaintEvent *)
     painter.drawEllipse(knob.translated(0, 0.75).adjusted(-0.5, -0.5, 0.5, 0.5));
     painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(235, 235, 235));
     painter.drawEllipse(knob);
-    DSFocusRing::paint(painter, knob.adjusted(-2, -2, 2, 2), DS::Shape::capsule(), *this);
+    DSFocusRing::paint(painter, knob, DS::Shape::capsule(), *this);
 }

@@ -20,6 +20,8 @@ DSToggle::DSToggle(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // Painted again as the pointer comes and goes.
+    setAttribute(Qt::WA_Hover);
 }
 
 QSize DSToggle::sizeHint() const
@@ -79,6 +81,14 @@ void DSToggle::paintEvent(QPaintEvent *)
         float(off.greenF() + (on.greenF() - off.greenF()) * m_knob),
         float(off.blueF() + (on.blueF() - off.blueF()) * m_knob),
         float(off.alphaF() + (on.alphaF() - off.alphaF()) * m_knob));
+    if (underMouse() && isEnabled()) {
+        // A switch may stand on a card or on the page: its track steps from how it shows on the
+        // ground that leaves it nearest the hover's direction, so the step is clear on either.
+        const QColor onCard = DS::over(fill, DS::controlBackground(p));
+        const QColor onPage = DS::over(fill, DS::windowBackground(p));
+        const QColor toward = DS::primary(p);
+        fill = DS::hoverFill(DS::contrast(onCard, toward) <= DS::contrast(onPage, toward) ? onCard : onPage, p);
+    }
     painter.fillPath(DS::Shape::capsule().path(track), fill);
 
     const qreal knobSide = trackHeight - 4;
@@ -90,5 +100,5 @@ void DSToggle::paintEvent(QPaintEvent *)
     painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(245, 245, 245));
     painter.drawEllipse(knob);
 
-    DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::capsule(), *this);
+    DSFocusRing::paint(painter, track, DS::Shape::capsule(), *this);
 }

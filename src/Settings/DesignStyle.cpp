@@ -1,6 +1,7 @@
 #include "Settings/DesignStyle.h"
 
 #include "Settings/DSFocusRing.h"
+#include "Settings/DSMenuLook.h"
 #include "Settings/DesignSystem.h"
 
 #include <QAbstractSpinBox>
@@ -37,23 +38,29 @@ void fillShape(QPainter &painter, const QRectF &rect, qreal radius, const QColor
     painter.fillPath(DS::Shape::rounded(radius).path(rect), color);
 }
 
-// A button's body: its fill, a darker one while pressed, a wash while hovered, its border, and the
-// focus ring while it has the keyboard.
-void paintButtonPanel(QPainter &painter, const QStyleOption &option, bool sunken, bool checked)
+// A button's body: its fill, stepped while hovered and further while pressed, its border, and the
+// focus ring while it has the keyboard. A flat button shows its body only while hovered or pressed.
+void paintButtonPanel(
+    QPainter &painter, const QStyleOption &option, bool sunken, bool checked, const QWidget *widget, bool flat = false)
 {
     const QPalette &p = option.palette;
     const QRectF bounds = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const DS::Shape shape = DS::Shape::rounded(controlRadius);
+    const QColor rest = checked ? DesignStyle::selectedFill(p) : controlFill(p);
+    const bool hovered = option.state & QStyle::State_MouseOver && option.state & QStyle::State_Enabled;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    fillShape(painter, bounds, controlRadius, checked ? DesignStyle::selectedFill(p) : controlFill(p));
-    if (sunken)
-        fillShape(painter, bounds, controlRadius, DS::primary(p, 0.10));
-    else if (option.state & QStyle::State_MouseOver && option.state & QStyle::State_Enabled)
-        fillShape(painter, bounds, controlRadius, DS::primary(p, 0.05));
-    DS::strokeBorder(
-        painter, bounds, DS::Shape::rounded(controlRadius), 1, checked ? DS::accent(p, 0.9) : controlBorder(p));
-    if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_KeyboardFocusChange)
-        DS::paintFocusRing(painter, bounds, DS::Shape::rounded(controlRadius), p);
+    if (!flat || sunken || hovered || checked) {
+        fillShape(painter, bounds, controlRadius,
+            sunken ? DS::pressedFill(rest, p) : (hovered ? DS::hoverFill(rest, p) : rest));
+        DS::strokeBorder(painter, bounds, shape, 1, checked ? DS::accent(p, 0.9) : controlBorder(p));
+    }
+    if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_KeyboardFocusChange) {
+        if (widget)
+            DSFocusRing::paint(painter, bounds, shape, *widget);
+        else
+            DS::paintFocusRing(painter, bounds, shape, p);
+    }
     painter.restore();
 }
 
@@ -109,9 +116,9 @@ QRect scrollBarSlider(const QStyleOptionSlider &bar)
 
 QColor DesignStyle::buttonFill(const QPalette &palette)
 {
-    // In dark a faint tint of the text colour, as the chips and segments have, not a raised grey;
-    // white on the grey window in light.
-    return DS::isDark(palette) ? DS::mix(DS::windowBackground(palette), DS::primary(palette), 0.07)
+    // In dark the card's colour with a faint tint of the text colour, so a button stands above the
+    // page and the cards alike; white on the grey window in light.
+    return DS::isDark(palette) ? DS::mix(DS::controlBackground(palette), DS::primary(palette), 0.07)
                                : DS::controlBackground(palette);
 }
 
@@ -129,9 +136,8 @@ QColor DesignStyle::selectedFill(const QPalette &palette)
 QColor DesignStyle::destructiveText(const QPalette &palette)
 {
     const QColor rest = buttonFill(palette);
-    return DS::legible(DS::red(palette),
-        {rest, DS::over(DS::primary(palette, 0.05), rest), DS::over(DS::primary(palette, 0.10), rest)},
-        DS::textContrast + 0.1);
+    return DS::legible(
+        DS::red(palette), {rest, DS::hoverFill(rest, palette), DS::pressedFill(rest, palette)}, DS::textContrast + 0.1);
 }
 
 DesignStyle::DesignStyle()
@@ -153,6 +159,8 @@ void DesignStyle::polish(QWidget *widget)
     // Hover looks need hover events.
     if (qobject_cast<QScrollBar *>(widget) || qobject_cast<QComboBox *>(widget))
         widget->setAttribute(Qt::WA_Hover);
+    if (DSMenuLook::isPopup(widget))
+        DSMenuLook::polish(widget);
 }
 
 void DesignStyle::drawPrimitive(
@@ -162,13 +170,12 @@ void DesignStyle::drawPrimitive(
     switch (element) {
     case PE_PanelButtonCommand:
     case PE_PanelButtonBevel:
-        paintButtonPanel(*painter, *option, option->state & State_Sunken, option->state & State_On);
+        paintButtonPanel(*painter, *option, option->state & State_Sunken, option->state & State_On, widget);
         return;
     case PE_PanelButtonTool:
         // Tool buttons rest flat; a checked one is a selected segment.
-        if (option->state & (State_On | State_Sunken) || (option->state & State_MouseOver && option->state & State_Enabled)
-            || (widget && !widget->property("autoRaise").toBool()))
-            paintButtonPanel(*painter, *option, option->state & State_Sunken, option->state & State_On);
+        paintButtonPanel(*painter, *option, option->state & State_Sunken, option->state & State_On, widget,
+            widget && widget->property("autoRaise").toBool());
         return;
     case PE_FrameDefaultButton:
     case PE_FrameButtonBevel:
@@ -213,12 +220,26 @@ void DesignStyle::drawPrimitive(
         } else if (option->state & State_NoChange) {
             painter->fillRect(QRectF(box.left() + 3, box.center().y() - 1, box.width() - 6, 2), Qt::white);
         }
-        if (option->state & State_HasFocus && option->state & State_KeyboardFocusChange)
-            DS::paintFocusRing(*painter, box.adjusted(-1, -1, 1, 1), DS::Shape::rounded(5), p);
+        if (option->state & State_HasFocus && option->state & State_KeyboardFocusChange) {
+            if (widget)
+                DSFocusRing::paint(*painter, box, DS::Shape::rounded(4), *widget);
+            else
+                DS::paintFocusRing(*painter, box, DS::Shape::rounded(4), p);
+        }
         painter->restore();
         return;
     }
     case PE_FrameGroupBox:
+        return;
+    case PE_PanelMenu:
+        DSMenuLook::paintSurface(*painter, *option, widget);
+        return;
+    case PE_FrameMenu:
+        DSMenuLook::paintEdge(*painter, *option, widget);
+        return;
+    case PE_PanelTipLabel:
+        DSMenuLook::paintSurface(*painter, *option, widget);
+        DSMenuLook::paintEdge(*painter, *option, widget);
         return;
     default:
         break;
@@ -233,9 +254,8 @@ void DesignStyle::drawControl(
     switch (element) {
     case CE_PushButtonBevel:
         if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
-            if (button->features & QStyleOptionButton::Flat && !(button->state & (State_Sunken | State_On)))
-                return;
-            paintButtonPanel(*painter, *option, button->state & State_Sunken, button->state & State_On);
+            const bool flat = button->features & QStyleOptionButton::Flat;
+            paintButtonPanel(*painter, *option, button->state & State_Sunken, button->state & State_On, widget, flat);
             if (button->features & QStyleOptionButton::HasMenu) {
                 const int indicator = proxy()->pixelMetric(PM_MenuButtonIndicator, button, widget);
                 const QRect arrow(button->rect.right() - indicator - 4, button->rect.top(), indicator, button->rect.height());
@@ -271,19 +291,13 @@ void DesignStyle::drawControl(
             painter->fillRect(QRect(item->rect.left() + 8, y, item->rect.width() - 16, 1), DS::primary(p, 0.18));
             return;
         }
-            // A menu's disabled items are its captions and status lines ("Run", "Window manager:
-            // found"): they are read, so they take the text tone; the chosen item is white on the
-            // accent.
-            QStyleOptionMenuItem legible = *item;
-            const QColor caption = DS::secondary(p);
-            for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-                legible.palette.setColor(QPalette::Disabled, role, caption);
-            legible.palette.setColor(QPalette::Highlight, DS::accentFill(p));
-            legible.palette.setColor(QPalette::HighlightedText, Qt::white);
-            QProxyStyle::drawControl(element, &legible, painter, widget);
+            DSMenuLook::paintItem(*baseStyle(), *item, *painter, widget);
             return;
         }
         break;
+    case CE_MenuEmptyArea:
+        // The surface under the rows is already drawn, in the menu's shape.
+        return;
     case CE_MenuBarItem:
     case CE_ItemViewItem:
         if (option->state & (State_Selected | State_Sunken)) {
@@ -344,7 +358,7 @@ void DesignStyle::drawComplexControl(
         break;
     case CC_ComboBox:
         if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option); combo && !combo->editable) {
-            paintButtonPanel(*painter, *option, combo->state & State_Sunken, false);
+            paintButtonPanel(*painter, *option, combo->state & State_Sunken, false, widget);
             const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
             paintChevron(*painter, arrow, false, DS::secondary(p));
             return;
@@ -421,6 +435,13 @@ QSize DesignStyle::sizeFromContents(
     ContentsType type, const QStyleOption *option, const QSize &contents, const QWidget *widget) const
 {
     QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    if (type == CT_MenuItem) {
+        // Rows with room to aim at; separators stay thin.
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+            item && item->menuItemType != QStyleOptionMenuItem::Separator)
+            size = QSize(size.width() + 8, qMax(size.height(), 26));
+        return size;
+    }
     // Room around a button's words, as the design system's buttons have.
     if (type == CT_PushButton) {
         size = QSize(size.width() + 12, qMax(size.height(), 28));
@@ -441,6 +462,13 @@ int DesignStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, con
     case PM_IndicatorWidth:
     case PM_IndicatorHeight:
         return 16;
+    case PM_MenuPanelWidth:
+        return 1;
+    case PM_MenuHMargin:
+    case PM_MenuVMargin:
+        return 5;
+    case PM_ToolTipLabelFrameWidth:
+        return 5;
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -453,6 +481,10 @@ int DesignStyle::styleHint(
     case SH_ScrollBar_Transient:
         return 0;
     case SH_ScrollBar_ContextMenu:
+        return 0;
+    case SH_Menu_Mask:
+    case SH_ToolTip_Mask:
+        // Menus and tooltips are square where corners cannot be see-through.
         return 0;
     case SH_DialogButtonBox_ButtonsHaveIcons:
         // A button says what it does in words; no stock pictures beside them.

@@ -206,8 +206,9 @@ QList<QColor> grounds(const QPalette &palette)
 {
     const QColor window = palette.color(QPalette::Active, QPalette::Window);
     const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
-    // Glass, chips and raised buttons tint the window with up to 8 % of the text colour.
-    return {window, palette.color(QPalette::Active, QPalette::Base), mix(window, text, 0.08)};
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    // Glass, chips and raised buttons tint the window or a card with up to 8 % of the text colour.
+    return {window, base, mix(window, text, 0.08), mix(base, text, 0.08)};
 }
 
 QColor legible(const QColor &color, const QList<QColor> &grounds, double ratio)
@@ -401,9 +402,53 @@ void paintGlass(
     strokeBorder(painter, rect, shape, 0.5, primary(palette, 0.08));
 }
 
+QColor focusRing(const QPalette &palette)
+{
+    const QList<QColor> page{
+        palette.color(QPalette::Active, QPalette::Window), palette.color(QPalette::Active, QPalette::Base)};
+    const QColor ring = legible(accent(palette), page + QList<QColor>{accent(palette), accentFill(palette)},
+        quietContrast + margin);
+    // A bright accent in dark leaves no colour apart from both it and the page: the page comes
+    // first, and the gap keeps the ring off the fill.
+    return leastContrast(ring, page) >= quietContrast + margin ? ring
+                                                                : legible(accent(palette), page, quietContrast + margin);
+}
+
 void paintFocusRing(QPainter &painter, const QRectF &rect, const Shape &shape, const QPalette &palette)
 {
-    strokeBorder(painter, rect, shape, 2.0, accent(palette));
+    const QRectF outer = rect.adjusted(-focusRingOutset, -focusRingOutset, focusRingOutset, focusRingOutset);
+    // The ring follows the control's corners at its distance; a square control keeps square ones.
+    const Shape around = shape.radius < 0 ? shape
+        : shape.radiusIn(rect) > 0         ? Shape::rounded(shape.radiusIn(rect) + focusRingOutset)
+                                           : shape;
+    strokeBorder(painter, outer, around, focusRingWidth, focusRing(palette));
+}
+
+QColor stepped(const QColor &rest, const QColor &toward, double ratio)
+{
+    const QColor from = rest.toRgb();
+    double low = 0;
+    double high = 1;
+    if (contrast(mix(from, toward, high), from) < ratio)
+        return mix(from, toward, high);
+    for (int step = 0; step < 16; ++step) {
+        const double mid = (low + high) / 2;
+        if (contrast(mix(from, toward, mid), from) >= ratio)
+            high = mid;
+        else
+            low = mid;
+    }
+    return mix(from, toward, high);
+}
+
+QColor hoverFill(const QColor &rest, const QPalette &palette)
+{
+    return stepped(rest, primary(palette), hoverStep + margin / 4);
+}
+
+QColor pressedFill(const QColor &rest, const QPalette &palette)
+{
+    return stepped(rest, primary(palette), pressStep + margin / 4);
 }
 
 void drawKeptImage(QPainter &painter, const QPointF &at, const QImage &image)

@@ -115,8 +115,27 @@ void strokeBorder(QPainter &painter, const QRectF &rect, const Shape &shape, qre
 void paintGlass(
     QPainter &painter, const QRectF &rect, const Shape &shape, const QColor &fallback, const QPalette &palette);
 
-// The keyboard focus ring: a 2 px accent line along the inside of `rect` in `shape`.
+// The keyboard focus ring: a line of `focusRingWidth` around `rect` in `shape`, kept
+// `focusRingGap` away from it so the page shows between the ring and the control. It lies wholly
+// outside `rect`, `focusRingOutset` deep.
+constexpr qreal focusRingGap = 2;
+constexpr qreal focusRingWidth = 2;
+constexpr qreal focusRingOutset = focusRingGap + focusRingWidth;
 void paintFocusRing(QPainter &painter, const QRectF &rect, const Shape &shape, const QPalette &palette);
+// The ring's colour: the accent, darkened (or in dark, lightened) as little as it takes to stand
+// 3:1 apart from the page, the cards and the accent fill of the strongest controls (where an
+// accent too bright for that leaves no such colour, from the page and the cards).
+QColor focusRing(const QPalette &palette);
+
+// Hover and press on a clickable surface: its fill (opaque, as shown) stepped towards `toward`
+// as little as it takes to stand `hoverStep` (pressed: `pressStep`) apart from the fill at rest,
+// so the change reads in both looks.
+constexpr double hoverStep = 1.3;
+constexpr double pressStep = 1.6;
+QColor stepped(const QColor &rest, const QColor &toward, double ratio);
+// The usual direction: towards the text colour, darker in light and lighter in dark.
+QColor hoverFill(const QColor &rest, const QPalette &palette);
+QColor pressedFill(const QColor &rest, const QPalette &palette);
 
 // Draws a small kept image (a card's chrome, a preview's pieces) unscaled with its top-left corner
 // at `at`. Qt's raster engine hands the blend of an image taller than about 95 device rows to its

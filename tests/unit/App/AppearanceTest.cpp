@@ -1,11 +1,17 @@
 #include "App/Appearance.h"
 #include "App/QtApplicationHost.h"
+#include "Settings/DSMenuLook.h"
 #include "Settings/DesignStyle.h"
+#include "Settings/DesignSystem.h"
+#include "support/UiCheck.h"
 
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusVariant>
+#include <QPointer>
 #include <QStyle>
+#include <QTest>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -52,7 +58,8 @@ TEST(Appearance, PalettesKeepTextReadableOnTheirBackgrounds)
     }
     EXPECT_GT(light.color(QPalette::Window).lightness(), 200);
     EXPECT_LT(dark.color(QPalette::Window).lightness(), 60);
-    EXPECT_LT(dark.color(QPalette::Base).lightness(), dark.color(QPalette::Window).lightness() + 1);
+    // In dark the cards and fields stand above the page, so they are lighter than it.
+    EXPECT_GT(dark.color(QPalette::Base).lightness(), dark.color(QPalette::Window).lightness());
 }
 
 TEST(Appearance, ReadsThePortalsColourSchemeHoweverItIsWrapped)
@@ -109,4 +116,50 @@ TEST(Appearance, TheHostStylesTheWholeApplicationAndFollowsTheDesktopOnlyWhenNot
     EXPECT_EQ(host.scheme(), Scheme::Light);
 
     QApplication::setPalette(savedPalette);
+}
+
+// A tooltip is drawn as the design's menus are, in either look: the raised surface, a hairline
+// edge, words that read; not the toolkit's pale yellow box with a black line round it.
+TEST(Appearance, TooltipsWearTheDesignInBothLooks)
+{
+    const UiCheck::AppStyle style;
+    const QPalette savedPalette = QApplication::palette();
+    const QPalette savedTips = QToolTip::palette();
+    UiCheck::pinFont();
+    QtApplicationHost host(nullptr);
+    for (Scheme scheme : {Scheme::Light, Scheme::Dark}) {
+        const char *look = scheme == Scheme::Dark ? "dark" : "light";
+        host.applyAppearance(scheme);
+        QWidget anchor;
+        anchor.resize(200, 100);
+        anchor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&anchor));
+        QToolTip::showText(anchor.mapToGlobal(QPoint(20, 20)), QStringLiteral("Undo the last change"), &anchor);
+        QPointer<QWidget> tip;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (w->windowType() == Qt::ToolTip && w->isVisible())
+                        tip = w;
+                }
+                return !tip.isNull();
+            },
+            10000))
+            << look << ": no tooltip showed";
+        const QImage shot = tip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor surface = DSMenuLook::surface(Appearance::palette(scheme));
+        const QColor middle = shot.pixelColor(shot.width() / 2, 2);
+        EXPECT_LT(DS::contrast(middle, surface), 1.02)
+            << look << ": the tooltip is " << middle.name().toStdString() << ", not " << surface.name().toStdString();
+        const QColor edge = shot.pixelColor(0, shot.height() / 2);
+        EXPECT_GT(DS::contrast(edge, surface), 1.05) << look << ": no edge";
+        EXPECT_LT(DS::contrast(edge, surface), 2.0) << look << ": a hard line " << edge.name().toStdString();
+        const UiCheck::TextReading words = UiCheck::readText(shot, shot.rect().adjusted(3, 3, -3, -3));
+        EXPECT_GE(words.ratio, DS::textContrast) << look << ": " << words.ink.name().toStdString() << " on "
+                                                 << words.ground.name().toStdString();
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip || !tip->isVisible(); }, 5000)) << look << ": the tooltip stayed";
+    }
+    QApplication::setPalette(savedPalette);
+    QToolTip::setPalette(savedTips);
 }

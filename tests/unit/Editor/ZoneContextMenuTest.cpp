@@ -110,11 +110,13 @@ TEST_F(ZoneMenu, ASecondaryClickOnATileOpensItsMenuAndEndsTheDrag)
     const QPointF onSecond = canvas.zoneFrame(l.zones[1]).center();
     s.beginZoneDrag(
         0, l.zones[0].id, LayoutEditorState::DragKind::move, Corner(Corner::topLeading), canvas.canvasRect());
+    s.setSelectedZoneID(l.zones[0].id);
     QContextMenuEvent click(QContextMenuEvent::Mouse, onSecond.toPoint(), canvas.mapToGlobal(onSecond.toPoint()));
     QApplication::sendEvent(&canvas, &click);
     auto *menu = canvas.findChild<ZoneContextMenu *>();
     ASSERT_TRUE(menu);
     EXPECT_FALSE(s.isDragging());
+    EXPECT_EQ(s.selectedZoneID(), l.zones[1].id) << "the zone whose menu opened is the one selected";
 
     QStringList items;
     for (QAction *a : menu->actions())

@@ -1,5 +1,6 @@
 #include "App/Appearance.h"
 #include "Settings/AccentPalette.h"
+#include "Settings/DSMenuLook.h"
 #include "Settings/DesignStyle.h"
 #include "Settings/DesignSystem.h"
 #include "support/UiCheck.h"
@@ -50,9 +51,10 @@ QList<Pair> pairsOf(const QPalette &p)
         {QStringLiteral("card"), card},
         {QStringLiteral("glass"), DS::over(DS::primary(p, 0.06), window)},
         {QStringLiteral("chip"), DS::over(DS::primary(p, 0.05), window)},
+        {QStringLiteral("chip on a card"), DS::over(DS::primary(p, 0.08), card)},
         {QStringLiteral("button"), DesignStyle::buttonFill(p)},
         {QStringLiteral("field"), DesignStyle::fieldFill(p)},
-        {QStringLiteral("menu"), p.color(QPalette::Window)},
+        {QStringLiteral("menu"), DSMenuLook::surface(p)},
     };
     QList<Pair> pairs;
     for (const auto &[groundName, ground] : textGrounds) {
@@ -76,6 +78,12 @@ QList<Pair> pairsOf(const QPalette &p)
               << Pair{QStringLiteral("accent") + on, DS::accent(p), ground, DS::quietContrast}
               << Pair{QStringLiteral("check box edge") + on, DS::tertiary(p), ground, DS::quietContrast};
     }
+    // A button's words stay legible while it is hovered and pressed.
+    for (const QColor &button : {DS::hoverFill(DesignStyle::buttonFill(p), p), DS::pressedFill(DesignStyle::buttonFill(p), p)})
+        pairs << Pair{QStringLiteral("button words on a hovered or pressed button"), p.color(QPalette::ButtonText), button,
+            DS::textContrast}
+              << Pair{QStringLiteral("destructive words on a hovered or pressed button"), DesignStyle::destructiveText(p),
+                     button, DS::textContrast};
     pairs << Pair{QStringLiteral("white on the accent fill"), Qt::white, DS::accentFill(p), DS::textContrast}
           << Pair{QStringLiteral("white on the orange badge"), Qt::white, DS::fillUnderWhiteText(DS::orange(p)),
                  DS::textContrast}
@@ -98,6 +106,56 @@ TEST(DesignLegibility, EveryInkKeepsItsContrastOnEveryGroundInBothLooks)
             const double ratio = DS::contrast(shown, pair.ground);
             EXPECT_GE(ratio, pair.minimum) << look.name << ": " << pair.what.toStdString() << ": "
                                            << name(shown).toStdString() << " on " << name(pair.ground).toStdString();
+        }
+    }
+}
+
+TEST(DesignLegibility, RaisedSurfacesAreLighterInDarkAndDarkerInkStaysOnTop)
+{
+    // In dark, what stands above the page is lighter than the page: cards, fields, buttons, menus.
+    const QPalette dark = Appearance::palette(Appearance::Scheme::Dark);
+    const double page = DS::windowBackground(dark).lightnessF();
+    for (const auto &[what, surface] : QList<std::pair<const char *, QColor>>{{"card", DS::controlBackground(dark)},
+             {"field", DesignStyle::fieldFill(dark)}, {"button", DesignStyle::buttonFill(dark)},
+             {"menu", DSMenuLook::surface(dark)}})
+        EXPECT_GT(surface.lightnessF(), page) << what << " " << name(surface).toStdString() << " on the page "
+                                             << name(DS::windowBackground(dark)).toStdString();
+    EXPECT_GT(DSMenuLook::surface(dark).lightnessF(), DS::controlBackground(dark).lightnessF())
+        << "a menu opens above the cards";
+}
+
+// The focus ring stands 3:1 apart from the page, the cards and the accent fill it may surround,
+// and hover and press are a clear step from rest, in both looks and with every accent.
+TEST(DesignLegibility, TheFocusRingAndHoverStepsStandOutWithEveryAccent)
+{
+    for (const Look &look : looks()) {
+        // The look's own accent: the ring also stands apart from the filled controls.
+        for (const QColor &fill : {DS::accent(look.palette), DS::accentFill(look.palette)})
+            EXPECT_GE(DS::contrast(DS::focusRing(look.palette), fill), DS::quietContrast)
+                << look.name << ": ring " << name(DS::focusRing(look.palette)).toStdString() << " by the fill "
+                << name(fill).toStdString();
+        for (const AccentPreset &preset : AccentPalette::presets()) {
+            QPalette p = look.palette;
+            p.setColor(QPalette::Highlight, preset.color());
+            const std::string what = std::string(look.name) + " " + preset.id.toStdString();
+            const QColor ring = DS::focusRing(p);
+            QList<std::pair<const char *, QColor>> grounds{{"page", DS::windowBackground(p)},
+                {"card", DS::controlBackground(p)}, {"button", DesignStyle::buttonFill(p)}};
+            // The accent the look comes with is matched by a ring that also stands apart from it.
+            if (preset.color() == look.palette.color(QPalette::Highlight))
+                grounds << std::pair{"accent", DS::accent(p)} << std::pair{"accent fill", DS::accentFill(p)};
+            for (const auto &[ground, fill] : grounds)
+                EXPECT_GE(DS::contrast(ring, fill), DS::quietContrast)
+                    << what << ": ring " << name(ring).toStdString() << " on the " << ground << " "
+                    << name(fill).toStdString();
+            for (const QColor &rest : {DesignStyle::buttonFill(p), DesignStyle::selectedFill(p),
+                     DS::over(DS::primary(p, 0.05), DS::windowBackground(p)), DS::controlBackground(p)}) {
+                EXPECT_GE(DS::contrast(DS::hoverFill(rest, p), rest), DS::hoverStep) << what << " " << name(rest).toStdString();
+                EXPECT_GE(DS::contrast(DS::pressedFill(rest, p), rest), DS::pressStep) << what << " " << name(rest).toStdString();
+            }
+            const QColor deeper = DS::stepped(DS::accentFill(p), Qt::black, DS::hoverStep);
+            EXPECT_GE(DS::contrast(deeper, DS::accentFill(p)), DS::hoverStep) << what;
+            EXPECT_GE(DS::contrast(Qt::white, deeper), DS::textContrast) << what << ": white on the hovered accent";
         }
     }
 }

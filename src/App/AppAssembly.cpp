@@ -100,8 +100,15 @@ bool AppAssembly::eventFilter(QObject *watched, QEvent *event)
         QCoreApplication::instance()->removeEventFilter(this);
         const QPointer<AppAssembly> self(this);
         scheduler().after(std::chrono::milliseconds(0), [self] {
-            if (self)
-                self->m_sessionStore.load();
+            if (!self)
+                return;
+            self->m_sessionStore.load();
+            // The zone overlay's pictures cost a first hold of the snap modifier several times what
+            // a later one costs; they are drawn once here, in the next idle turn, instead.
+            self->scheduler().after(std::chrono::milliseconds(0), [self] {
+                if (self && self->m_zoneOverlay)
+                    self->m_zoneOverlay->drawPanelsAhead();
+            });
         });
     }
     return QObject::eventFilter(watched, event);

@@ -200,6 +200,23 @@ void ZoneOverlayController::preparePanels()
     }
 }
 
+void ZoneOverlayController::drawPanelsAhead()
+{
+    for (const Screen &screen : m_displayManager.screens()) {
+        const std::optional<QString> uuid = DisplayManager::displayUUID(screen);
+        if (!uuid)
+            continue;
+        const std::optional<Layout> layout = m_layoutStore.effectiveLayout(*uuid);
+        if (!layout)
+            continue;
+        ZoneOverlaySurface &p = panel(screen, *uuid);
+        if (p.isVisible())
+            continue;
+        p.setContent(content(screen, *layout, std::nullopt, {}));
+        p.drawAheadForAnyZone();
+    }
+}
+
 void ZoneOverlayController::prepareShow(const QPointF &point)
 {
     if (m_activeScreen)

@@ -69,6 +69,10 @@ public:
     // Makes the panels of every display now and paints them once, so that the first show does
     // not wait for a window to be made.
     void preparePanels();
+    // Draws each hidden panel with its display's layout, every zone in the looks a show may give
+    // it, so that the first show after a start costs no more than a later one. For an idle
+    // moment: it takes a while, the first time.
+    void drawPanelsAhead();
     // Draws, while the panel is hidden, what show(point) will draw, so that the show that follows
     // waits for nothing: the hold-to-preview monitor spends its delay on it. Nothing is shown and
     // nothing of the controller's state changes.

@@ -60,7 +60,17 @@ void ZoneOverlayPanel::drawAhead()
 {
     if (QWidget::isVisible())
         return;
-    m_view->drawAhead();
+    m_view->drawAhead(false);
+    preparePixels();
+}
+
+void ZoneOverlayPanel::drawAheadForAnyZone()
+{
+    if (QWidget::isVisible())
+        return;
+    // The looks are drawn in the font and palette the panel will show with.
+    ensurePolished();
+    m_view->drawAhead(true);
     preparePixels();
 }
 

@@ -28,6 +28,7 @@ public:
     void setAppearance(const std::optional<QPalette> &palette) override;
     void prepare() override { FloatingPanel::prepare(); }
     void drawAhead() override;
+    void drawAheadForAnyZone() override;
 
 protected:
     QRegion opaqueShape() const override;

@@ -32,6 +32,9 @@ public:
     // Draws the content set last, while hidden, into pictures and window pixels the next show
     // then only puts on screen. What it draws stays for the shows that follow.
     virtual void drawAhead() = 0;
+    // As drawAhead(), and each zone also as the one under the pointer: whichever zone the next
+    // show finds there, it then draws nothing new.
+    virtual void drawAheadForAnyZone() = 0;
     // None follows the application's appearance.
     virtual void setAppearance(const std::optional<QPalette> &palette) = 0;
 };

@@ -414,10 +414,22 @@ QImage ZoneOverlayView::drawTile(const QSize &size, int state) const
     return image;
 }
 
-void ZoneOverlayView::drawAhead() const
+void ZoneOverlayView::drawAhead(bool anyHover) const
 {
-    for (int i = 0; i < m_tiles.size(); ++i)
-        image(m_tiles[i], i, m_tiles[i].state);
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        Tile &tile = m_tiles[i];
+        drawLook(tile, i, tile.state);
+        if (anyHover)
+            drawLook(tile, i, tile.state | Hovered);
+    }
+}
+
+void ZoneOverlayView::drawLook(Tile &tile, int index, int state) const
+{
+    image(tile, index, state);
+    numberImage(tile, index, state);
+    if (m_opaque)
+        tileRegion(tile, index, state);
 }
 
 void ZoneOverlayView::paintNumber(QPainter &p, const QRectF &r, int index, int state) const

@@ -39,8 +39,10 @@ public:
     void setOpaqueForm(bool opaque);
     bool isOpaqueForm() const { return m_opaque; }
     QRegion shape() const;
-    // Draws each tile's picture for its state now, as the next paint will want it.
-    void drawAhead() const;
+    // Draws each tile's pictures (look, number, and in the opaque form its part of the shape)
+    // for its state now, as the next paint will want them; with `anyHover` also as the zone under
+    // the pointer.
+    void drawAhead(bool anyHover) const;
 
     bool isAnimating() const { return m_timer != 0; }
     // The tile of each zone as drawn now: its rectangle at rest, scale and opacity.
@@ -103,6 +105,7 @@ private:
     // Empty when numbers are not shown.
     const QImage &numberImage(Tile &tile, int index, int state) const;
     void checkCache(Tile &tile, int index) const;
+    void drawLook(Tile &tile, int index, int state) const;
     QRegion tileRegion(Tile &tile, int index, int state) const;
     QImage drawTile(const QSize &size, int state) const;
     void paintNumber(QPainter &painter, const QRectF &tile, int index, int state) const;

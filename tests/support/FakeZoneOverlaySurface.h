@@ -41,6 +41,7 @@ public:
     }
     void prepare() override { ++prepares; }
     void drawAhead() override { ++drawsAhead; }
+    void drawAheadForAnyZone() override { ++drawsAheadForAnyZone; }
     void setAppearance(const std::optional<QPalette> &p) override { appearance = p; }
 
     QRectF frame;
@@ -49,6 +50,7 @@ public:
     int fadeIns = 0;
     int prepares = 0;
     int drawsAhead = 0;
+    int drawsAheadForAnyZone = 0;
     bool visible = false;
     double alpha = 1;
     std::optional<QPalette> appearance;

@@ -143,6 +143,36 @@ TEST_F(OverlayControllerTest, PreparingAShowDrawsItsContentAheadAndShowsNothing)
     EXPECT_EQ(s.drawsAhead, 2);
 }
 
+// Drawn ahead at an idle moment: each display's hidden panel gets its own layout with nothing
+// hovered, in every look a show may want; the show that follows draws the same zones. Nothing
+// shows, the controller stays idle, and a panel that shows is left as it is.
+TEST_F(OverlayControllerTest, DrawingPanelsAheadGivesEachHiddenPanelItsLayoutAndShowsNothing)
+{
+    overlay->drawPanelsAhead();
+    ASSERT_EQ(surfaces.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        FakeZoneOverlaySurface &s = surface(i);
+        EXPECT_EQ(s.drawsAheadForAnyZone, 1);
+        EXPECT_FALSE(s.visible);
+        EXPECT_EQ(s.fadeIns, 0);
+        EXPECT_EQ(s.content.zones, (i == 0 ? left : right).zones);
+        EXPECT_EQ(s.content.hoveredZoneID, std::nullopt);
+        EXPECT_EQ(s.frame, QRectF(1000 * i, 0, 1000, 500));
+    }
+    EXPECT_FALSE(overlay->activeScreen());
+    EXPECT_EQ(overlay->entranceID(), 0);
+
+    overlay->show(QPointF(700, 100));
+    ZoneOverlayContent shown = surface(0).content;
+    EXPECT_EQ(shown.hoveredZoneID, left.zones[1].id);
+    EXPECT_EQ(shown.zones, left.zones);
+    overlay->drawPanelsAhead();
+    EXPECT_EQ(surface(0).content, shown) << "a shown panel is not drawn over";
+    EXPECT_EQ(surface(0).drawsAheadForAnyZone, 1);
+    EXPECT_EQ(surface(1).drawsAheadForAnyZone, 2);
+}
+
 TEST_F(OverlayControllerTest, ShowOffEveryDisplayHidesAndTheQueriesAnswerNone)
 {
     overlay->show(QPointF(100, 100));

@@ -157,6 +157,33 @@ TEST(ZoneOverlayView, OpaqueFormIsCutToOutlinesAndNumbersInTheSolidAccent)
     EXPECT_EQ(drawn.pixelColor(7, 270), lightAccent);
 }
 
+// Pictures drawn ahead, with no zone hovered, for whichever zone the pointer then finds, are
+// the ones the hover shows: the same pixels and, in the opaque form, the same shape as a view
+// that draws them only when the hover comes.
+TEST(ZoneOverlayView, LooksDrawnAheadForAnyHoverAreTheOnesTheHoverShows)
+{
+    for (const bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "translucent");
+        ZoneOverlayContent c = threeColumns();
+        c.showNumbers = true;
+        ViewFixture ahead, onDemand;
+        for (ViewFixture *f : {&ahead, &onDemand}) {
+            f->view.setOpaqueForm(opaque);
+            f->view.setContent(c);
+        }
+        ahead.view.drawAhead(true);
+        for (const int hovered : {2, 0}) {
+            c.hoveredZoneID = c.zones[hovered].id;
+            ahead.view.setContent(c);
+            onDemand.view.setContent(c);
+            for (ViewFixture *f : {&ahead, &onDemand})
+                f->scheduler.advance(1s);
+            EXPECT_EQ(ahead.view.shape(), onDemand.view.shape()) << "zone " << hovered + 1;
+            EXPECT_EQ(composed(ahead.view), composed(onDemand.view)) << "zone " << hovered + 1;
+        }
+    }
+}
+
 TEST(ZoneOverlayView, AHoverChangeRepaintsOnlyTheTilesItTouches)
 {
     ViewFixture f;

@@ -9,14 +9,17 @@
 
 #include <functional>
 
+class QButtonGroup;
 class QLineEdit;
+class QPushButton;
 class WindowSystem;
 class QVBoxLayout;
 
-// The "Add App" sheet of the Apps page: the ordinary applications running now, once each and
-// sorted by name, filtered by a search text. Applications that already have a rule are listed
-// but cannot be chosen. Choosing one hands it to `onPick` and closes the sheet; "Done" closes it
-// without a choice. The list is read each time the sheet comes on screen.
+// The "Add App" sheet of the Apps page: the ordinary applications running now (but this program),
+// once each and sorted by name, filtered by a search text. Applications that already have a rule
+// are listed but cannot be chosen. "Add" (the default button), or a double click on a row, hands
+// the selected application to `onPick` and closes the sheet; "Cancel" closes it without a choice.
+// The list is read each time the sheet comes on screen.
 class AppPickerSheet : public QDialog
 {
     Q_OBJECT
@@ -41,6 +44,8 @@ public:
     static QList<Choice> filtered(const QList<Choice> &apps, const QString &query);
 
     QLineEdit *searchField() const { return m_search; }
+    QPushButton *addButton() const { return m_add; }
+    QPushButton *cancelButton() const { return m_cancel; }
     const QList<Choice> &apps() const { return m_apps; }
 
 protected:
@@ -49,6 +54,8 @@ protected:
 private:
     void loadApps();
     void rebuildRows();
+    void pick(const Choice &choice);
+    void addSelected();
 
     QSet<QString> m_existing;
     const WindowSystem &m_windows;
@@ -56,4 +63,7 @@ private:
     QList<Choice> m_apps;
     QLineEdit *m_search;
     QVBoxLayout *m_rows;
+    QButtonGroup *m_selection;
+    QPushButton *m_cancel;
+    QPushButton *m_add;
 };

@@ -7,6 +7,7 @@
 
 class AppRuleRow;
 class CardList;
+class CardListModel;
 class DisplayManager;
 class LayoutStore;
 class QPushButton;
@@ -24,7 +25,10 @@ public:
     AppRulesView(LayoutStore &store, DisplayManager &displayManager, const WindowSystem &windows,
         QWidget *parent = nullptr);
 
-    QList<AppRuleRow *> rows() const { return m_rows; }
+    // The cards made now, in store order: those in and near view.
+    QList<AppRuleRow *> rows() const;
+    // Every rule, one row each.
+    CardListModel *model() const;
     QPushButton *addButton() const { return m_add; }
     bool showsEmptyState() const;
     // The open picker, if any.
@@ -38,7 +42,6 @@ private:
     DisplayManager &m_displayManager;
     const WindowSystem &m_windows;
     CardList *m_cards;
-    QList<AppRuleRow *> m_rows;
     QPushButton *m_add;
     QPointer<AppPickerSheet> m_picker;
 };

@@ -10,7 +10,6 @@
 #include "Settings/Symbols.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QCollator>
@@ -153,7 +152,6 @@ AppPickerSheet::AppPickerSheet(QSet<QString> existingBundleIDs, std::function<vo
     , m_onPick(std::move(onPick))
     , m_search(new QLineEdit)
     , m_rows(nullptr)
-    , m_selection(new QButtonGroup(this))
     , m_cancel(new QPushButton(L10n::text("Cancel"), this))
     , m_add(new ProminentButton(L10n::text("Add"), this))
 {
@@ -193,8 +191,7 @@ AppPickerSheet::AppPickerSheet(QSet<QString> existingBundleIDs, std::function<vo
     m_rows->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
-    m_selection->setExclusive(true);
-    connect(m_selection, &QButtonGroup::buttonToggled, this, [this] { m_add->setEnabled(m_selection->checkedButton()); });
+
 
     // Like the other sheets: Cancel, and the default button that adds the selected application.
     column->addWidget(new DSHairline(this));
@@ -266,9 +263,18 @@ void AppPickerSheet::pick(const Choice &choice)
     accept();
 }
 
+QAbstractButton *AppPickerSheet::selectedRow() const
+{
+    for (QAbstractButton *row : m_rows->parentWidget()->findChildren<QAbstractButton *>()) {
+        if (row->isChecked())
+            return row;
+    }
+    return nullptr;
+}
+
 void AppPickerSheet::addSelected()
 {
-    if (auto *row = m_selection->checkedButton())
+    if (QAbstractButton *row = selectedRow())
         pick(Choice{row->accessibleDescription(), row->accessibleName()});
 }
 
@@ -284,8 +290,16 @@ void AppPickerSheet::rebuildRows()
     for (const Choice &choice : filtered(m_apps, m_search->text())) {
         auto *row = new AppRow(choice, m_existing.contains(choice.bundleID), list);
         row->onDoubleClick = [this, choice] { pick(choice); };
-        m_selection->addButton(row);
+        // One row at most is selected. Not a button group: Tab would stop only at the selected
+        // row of an exclusive one.
+        connect(row, &QAbstractButton::toggled, this, [this, row](bool on) {
+            for (QAbstractButton *other : m_rows->parentWidget()->findChildren<QAbstractButton *>()) {
+                if (on && other != row)
+                    other->setChecked(false);
+            }
+            m_add->setEnabled(selectedRow());
+        });
         m_rows->insertWidget(at++, row);
     }
-    m_add->setEnabled(m_selection->checkedButton());
+    m_add->setEnabled(selectedRow());
 }

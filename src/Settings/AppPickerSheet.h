@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class QButtonGroup;
+class QAbstractButton;
 class QLineEdit;
 class QPushButton;
 class WindowSystem;
@@ -56,6 +56,7 @@ private:
     void rebuildRows();
     void pick(const Choice &choice);
     void addSelected();
+    QAbstractButton *selectedRow() const;
 
     QSet<QString> m_existing;
     const WindowSystem &m_windows;
@@ -63,7 +64,6 @@ private:
     QList<Choice> m_apps;
     QLineEdit *m_search;
     QVBoxLayout *m_rows;
-    QButtonGroup *m_selection;
     QPushButton *m_cancel;
     QPushButton *m_add;
 };

@@ -1,5 +1,6 @@
 #include "Settings/CardList.h"
 
+#include "Localization/L10n.h"
 #include "Settings/CardListModel.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/RetireWidget.h"
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,6 +26,10 @@ constexpr int cardSpacing = 8;
 // Cards are made this far beyond what shows (at least), so a scroll by a wheel step or a page
 // finds its cards made and Tab finds the next card's controls.
 constexpr int minimumOverscan = 600;
+// Layouts cannot hold a widget much taller than half a million pixels; a list whose cards would
+// be taller than this keeps this height and scrolls its cards by a scroll bar of its own.
+constexpr int tallestInPage = 200000;
+constexpr int scrolledHeight = 640;
 
 } // namespace
 
@@ -37,7 +43,10 @@ public:
     {
     }
 
-    QSize sizeHint() const override { return QSize(m_owner->m_widthHint, m_owner->m_total); }
+    QSize sizeHint() const override
+    {
+        return QSize(m_owner->m_widthHint, m_owner->scrolls() ? scrolledHeight : m_owner->m_total);
+    }
     QSize minimumSizeHint() const override { return QSize(m_owner->m_widthHint, 0); }
 
 private:
@@ -61,6 +70,25 @@ CardList::CardList(QWidget *emptyState, const QMargins &margins, Cards cards, QW
     stack->addWidget(m_list);
     m_list->hide();
     m_list->installEventFilter(this);
+    m_bar = new QScrollBar(Qt::Vertical, m_list);
+    m_bar->setAccessibleName(L10n::text("Scroll"));
+    m_bar->hide();
+    connect(m_bar, &QScrollBar::valueChanged, this, &CardList::fill);
+    // A control that takes the focus in a list that scrolls by itself is brought into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!scrolls() || !now || !m_list->isAncestorOf(now) || now == m_bar)
+            return;
+        const QRect at(now->mapTo(m_list, QPoint(0, 0)), now->size());
+        if (at.top() < 0)
+            m_bar->setValue(m_bar->value() + at.top() - revealMargin);
+        else if (at.bottom() > m_list->height())
+            m_bar->setValue(m_bar->value() + at.bottom() - m_list->height() + revealMargin);
+    });
+}
+
+bool CardList::scrolls() const
+{
+    return m_total > tallestInPage;
 }
 
 CardList::~CardList() = default;
@@ -140,6 +168,10 @@ bool CardList::showsEmptyState() const
 
 bool CardList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_list && event->type() == QEvent::Wheel && scrolls()) {
+        QCoreApplication::sendEvent(m_bar, event);
+        return true;
+    }
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:
@@ -240,12 +272,12 @@ void CardList::measureMade(int cardWidth)
             m_offsetsStale = true;
         }
     }
-    if (!m_made.empty()) {
-        const int estimate = sum / int(m_made.size());
-        if (estimate != m_estimate) {
-            m_estimate = estimate;
-            m_offsetsStale = true;
-        }
+    // The first cards measured set the height of those not made yet, once for each width: an
+    // estimate that moved with every card made would move every card below it.
+    if (!m_made.empty() && !m_estimated) {
+        m_estimated = true;
+        m_estimate = sum / int(m_made.size());
+        m_offsetsStale = true;
     }
 }
 
@@ -264,6 +296,8 @@ std::pair<int, int> CardList::wantedSpan() const
         offset += w->pos();
         shown &= QRect(-offset, w->parentWidget()->size());
     }
+    if (scrolls())
+        shown = shown.intersected(QRect(0, 0, std::max(1, width()), scrolledHeight)).translated(0, m_bar->value());
     if (shown.isEmpty())
         return {0, -1};
     const int overscan = std::max(minimumOverscan, shown.height());
@@ -279,10 +313,12 @@ void CardList::fill()
     // The list spans the width of this widget, which is laid out even when the list has only
     // just been shown.
     const int listWidth = testAttribute(Qt::WA_Resized) ? width() : 600;
-    const int cardWidth = std::max(1, listWidth - m_margins.left() - m_margins.right());
+    const int barWidth = scrolls() ? m_bar->sizeHint().width() : 0;
+    const int cardWidth = std::max(1, listWidth - m_margins.left() - m_margins.right() - barWidth);
     if (cardWidth != m_measuredWidth) {
         m_heights.fill(-1);
         m_measuredWidth = cardWidth;
+        m_estimated = false;
         m_offsetsStale = true;
     }
     QWidget *focus = QApplication::focusWidget();
@@ -326,9 +362,21 @@ void CardList::fill()
 
 void CardList::placeCards(int cardWidth)
 {
+    const bool scrolled = scrolls();
+    m_bar->setVisible(scrolled);
+    if (scrolled) {
+        const QSignalBlocker quiet(m_bar);
+        m_bar->setRange(0, std::max(0, m_total - scrolledHeight));
+        m_bar->setPageStep(scrolledHeight);
+        m_bar->setSingleStep(40);
+        const int barWidth = m_bar->sizeHint().width();
+        m_bar->setGeometry(m_list->width() - barWidth, 0, barWidth, m_list->height());
+        m_bar->raise();
+    }
+    const int shift = scrolled ? m_bar->value() : 0;
     int widthHint = 0;
     for (const auto &[row, card] : m_made) {
-        card->setGeometry(m_margins.left(), m_offsets.at(row), cardWidth, heightOf(row));
+        card->setGeometry(m_margins.left(), m_offsets.at(row) - shift, cardWidth, heightOf(row));
         card->show();
         widthHint = std::max(widthHint, card->minimumSizeHint().width());
     }
@@ -389,6 +437,11 @@ void CardList::reveal(const QUuid &id)
             QCoreApplication::sendEvent(area, &request);
             fill();
             const int h = heightOf(row);
+            if (scrolls()) {
+                m_bar->setValue(m_offsets.at(row) - revealMargin);
+                area->ensureWidgetVisible(m_list, 0, revealMargin);
+                return;
+            }
             const QPoint at = m_list->mapTo(area->widget(), QPoint(0, m_offsets.at(row)));
             area->ensureVisible(at.x(), at.y() + h / 2, 0, h / 2 + revealMargin);
             fill();

@@ -15,10 +15,12 @@ class QAbstractScrollArea;
 class QPainter;
 class QPalette;
 class QRectF;
+class QScrollBar;
 
 // The cards a settings page lists (app rules, profiles, scenes), or the page's empty state while
 // there is none. The list has no scroll bar of its own: it is as tall as all its cards inside the
-// settings page, whose one scroll bar moves over it. Only the cards in and near view exist, so a
+// settings page, whose one scroll bar moves over it; only cards far taller than any window (tens
+// of thousands of records) keep a window's height and scroll by a bar of the list's own. Only the cards in and near view exist, so a
 // list of many thousands of records makes a few dozen cards and makes the others as they come
 // into view; a card's height is measured when it is made, and until then taken to be the
 // average of the cards made. A card added while the page is open is brought into view.
@@ -65,6 +67,8 @@ private:
     // the focus), measures and places them, and keeps their controls in row order for Tab.
     void fill();
     void scheduleFill();
+    // Whether the cards are too tall to grow in the page, so the list scrolls them itself.
+    bool scrolls() const;
     void followScrollArea();
     void measureMade(int cardWidth);
     void updateOffsets();
@@ -87,6 +91,7 @@ private:
     QList<int> m_offsets;            // top of each row, and the list's height after the last
     bool m_offsetsStale = true;
     int m_estimate = 72;
+    bool m_estimated = false;
     int m_measuredWidth = -1;
     int m_total = 0;
     int m_widthHint = 0;
@@ -94,6 +99,7 @@ private:
     bool m_shown = false;
     bool m_filling = false;
     bool m_fillQueued = false;
+    QScrollBar *m_bar;
     QPointer<QAbstractScrollArea> m_area;
     QPointer<QWidget> m_window;
 

@@ -156,8 +156,11 @@ TEST_F(LongCardLists, MakeCardsOnlyForTheRecordsInViewAndFollowTheScrollBar)
         EXPECT_TRUE(showsText(rows.first(), page.recordName(0)));
 
         // Scrolled to the end, the last records have cards, and the first ones have none left.
-        QScrollBar *bar = area->verticalScrollBar();
-        EXPECT_GT(bar->maximum(), manyRecords * 20) << "the page is as tall as all its cards";
+        // Cards far taller than the window scroll by the list's own bar.
+        QScrollBar *bar = content->findChild<QScrollBar *>();
+        ASSERT_TRUE(bar);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GT(bar->maximum(), manyRecords * 20) << "the bar spans all the cards";
         bar->setValue(bar->maximum());
         settle();
         rows = page.rows(content);
@@ -165,9 +168,7 @@ TEST_F(LongCardLists, MakeCardsOnlyForTheRecordsInViewAndFollowTheScrollBar)
         EXPECT_TRUE(showsText(rows.last(), page.recordName(manyRecords - 1)));
         EXPECT_FALSE(showsText(rows.first(), page.recordName(0)));
         EXPECT_LT(content->findChildren<QWidget *>().size(), fewWidgets);
-        QWidget *viewport = area->viewport();
-        const QRect shown = QRect(rows.last()->mapTo(viewport, QPoint(0, 0)), rows.last()->size());
-        EXPECT_TRUE(viewport->rect().intersects(shown));
+        EXPECT_TRUE(rows.last()->parentWidget()->rect().intersects(rows.last()->geometry()));
 
         // Halfway, the cards show consecutive records in order.
         bar->setValue(bar->maximum() / 2);
@@ -211,8 +212,9 @@ TEST_F(LongCardLists, TabWalksTheCardsInOrderAsTheyScrollIn)
         const int row = sceneNumber(focus->parentWidget());
         ASSERT_EQ(row, lastRun + 1);
         lastRun = row;
-        const QRect shown(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
-        EXPECT_TRUE(area->viewport()->rect().contains(shown)) << row;
+        QWidget *list = focus->parentWidget()->parentWidget();
+        const QRect shown(focus->mapTo(list, QPoint(0, 0)), focus->size());
+        EXPECT_TRUE(list->rect().contains(shown)) << row;
     }
     EXPECT_GT(lastRun, 20);
 }

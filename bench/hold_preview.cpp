@@ -14,9 +14,13 @@
 // The baseline, measured in the same session before each iteration: a plain client maps a
 // screen-sized window of its own, filled beforehand, and waits for the same kind of pixel change.
 // Reported: the medians of the first holds and of the later ones, in milliseconds from the key
-// press (the hold delay included), their ratio, and each as a ratio to the baseline. Arg 1 runs
-// xcompmgr.
+// press (the hold delay included), their ratio, and each as a ratio to the baseline. Beside the
+// wall times, the program's processor time (all its threads, from the kernel's scheduler
+// statistics) from the key press until the overlay reaches the screen: a figure the machine's
+// load does not inflate, as the medians of the first and of the later holds and their ratio.
+// Arg 1 runs xcompmgr.
 #include "support/ChildProcess.h"
+#include "support/ProcessorTime.h"
 #include "support/Samples.h"
 #include "support/ScreenTiming.h"
 #include "support/XSession.h"
@@ -219,7 +223,7 @@ void BM_HoldToPreview(benchmark::State &state)
     // The left outline of each of the three columns, and the middle of the middle one, where the
     // overlay draws in both of its forms; the pointer rests in the third column.
     const std::vector<ScreenTiming::Point> probes = {{7, 300}, {7, 700}, {647, 300}, {647, 700}, {1287, 300}, {1287, 700}};
-    std::vector<double> first, later, baseline;
+    std::vector<double> first, later, baseline, firstCpu, laterCpu;
     for (auto _ : state) {
         if (const auto bare = desk.showPlainWindow(probes))
             baseline.push_back(*bare);
@@ -233,15 +237,19 @@ void BM_HoldToPreview(benchmark::State &state)
         QThread::msleep(3000);
         for (int i = 0; i < holds; ++i) {
             const std::vector<std::uint32_t> before = desk.pixels(probes);
+            const pid_t pid = program.process->pid();
+            const std::chrono::nanoseconds cpu0 = processorTime(pid);
             const auto t0 = Clock::now();
             desk.shift(true);
             const auto shown = desk.waitForChange(probes, before, t0, std::chrono::seconds(5));
+            const std::chrono::nanoseconds cpu = processorTime(pid) - cpu0;
             desk.shift(false);
             if (!shown) {
                 state.SkipWithError("the overlay never showed");
                 return;
             }
             (i == 0 ? first : later).push_back(*shown);
+            (i == 0 ? firstCpu : laterCpu).push_back(std::chrono::duration<double, std::milli>(cpu).count());
             // Gone again, and a rest.
             waitFor([&] { return desk.pixels(probes) == before; }, std::chrono::seconds(5));
             QThread::msleep(1000);
@@ -259,6 +267,13 @@ void BM_HoldToPreview(benchmark::State &state)
     state.counters["first_over_later"] = laterMs > 0 ? firstMs / laterMs : 0;
     state.counters["first_over_baseline"] = bareMs > 0 ? firstMs / bareMs : 0;
     state.counters["later_over_baseline"] = bareMs > 0 ? laterMs / bareMs : 0;
+    const double firstCpuMs = percentile(firstCpu, 0.5);
+    const double laterCpuMs = percentile(laterCpu, 0.5);
+    state.counters["first_cpu_ms"] = firstCpuMs;
+    state.counters["first_cpu_max_ms"] = percentile(firstCpu, 1.0);
+    state.counters["later_cpu_ms"] = laterCpuMs;
+    state.counters["later_cpu_max_ms"] = percentile(laterCpu, 1.0);
+    state.counters["first_over_later_cpu"] = laterCpuMs > 0 ? firstCpuMs / laterCpuMs : 0;
 }
 BENCHMARK(BM_HoldToPreview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

@@ -8,6 +8,7 @@
 #include "Models/WindowSession.h"
 #include "Persistence/SessionStore.h"
 #include "support/ChildProcess.h"
+#include "support/ProcessorTime.h"
 #include "support/XSession.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -62,19 +62,6 @@ QString scenesFile(int count)
     store.setSessions(scenes);
     store.save();
     return path;
-}
-
-// The processor time of every thread of a process so far.
-std::chrono::nanoseconds processorTime(pid_t pid)
-{
-    std::chrono::nanoseconds sum{0};
-    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        std::ifstream in(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task).toStdString());
-        long long onCpu = 0;
-        if (in >> onCpu)
-            sum += std::chrono::nanoseconds(onCpu);
-    }
-    return sum;
 }
 
 // Whether a shown client window of the window manager's is titled "Paneloom".

@@ -212,7 +212,7 @@ MainHeader::MainHeader(MainNavigation &nav, AccessibilityPermission &permission,
     m_pill->setFocusPolicy(Qt::NoFocus);
     pillRow->addWidget(m_pill);
     const QString help
-        = L10n::text("Paneloom needs a compatible window manager to move windows. See Settings → Permissions.");
+        = L10n::text("Paneloom needs a compatible window manager to move windows. See Settings, Permissions.");
     m_pill->setToolTip(help);
     m_pillBox->setToolTip(help);
     row->addWidget(m_pillBox);

@@ -52,14 +52,19 @@ ShellOverlays::~ShellOverlays()
 
 void ShellOverlays::toggleFocusMode()
 {
+    // Where nothing can be dimmed, asking for focus mode only tells why: it stays off, so the tray
+    // shows it off and a compositor that starts later dims nothing until the user asks again.
+    if (!m_focusMode.isOn && !canFocusModeDim()) {
+        Log::app().notice(QStringLiteral("Focus dimming needs a compositing manager; focus mode stays off"));
+        Q_EMIT focusModeNeedsCompositor();
+        return;
+    }
     m_focusMode.isOn = !m_focusMode.isOn;
     if (m_focusMode.isOn)
         m_focusMode.start();
     else
         m_focusMode.stop();
     Q_EMIT focusModeToggled(m_focusMode.isOn);
-    if (m_focusMode.isOn && !canFocusModeDim())
-        Q_EMIT focusModeNeedsCompositor();
 }
 
 bool ShellOverlays::canFocusModeDim() const

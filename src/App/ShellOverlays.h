@@ -65,7 +65,7 @@ Q_SIGNALS:
     // visible frame, top-left origin) of `on` (WindowActions::snap). The window and the screen
     // are those of the moment the palette or the grid opened.
     void snapRequested(WindowRef window, const QRectF &toNormalizedRect, const Screen &on);
-    // Focus mode was turned on while it cannot dim: the user is to be told why nothing shows.
+    // Focus mode was asked for while it cannot dim, and stays off: the user is to be told why.
     void focusModeNeedsCompositor();
 
 private:

@@ -19,6 +19,7 @@
 #include "Settings/DSPickerAccessible.h"
 #include "Settings/MainBundle.h"
 #include "Settings/UserDefaults.h"
+#include "Settings/WheelPolicy.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -117,6 +118,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     DSButtonAccessible::installFactory();
     DSPickerAccessible::installFactory();
+    WheelPolicy::install();
     QtScheduler scheduler;
     instance.listen(scheduler);
 

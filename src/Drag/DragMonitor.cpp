@@ -8,6 +8,7 @@
 #include "Settings/Preferences.h"
 #include "Settings/SnapModifier.h"
 #include "Window/AXWindow.h"
+#include "Window/OwnMoves.h"
 #include "Window/WindowMover.h"
 #include "Window/ZoneGeometry.h"
 
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int leftButton = 1;
+// How long a frame request of the program's may take to reach the window manager.
+constexpr std::chrono::milliseconds requestInFlight{200};
 
 bool movedFrom(const QPointF &from, const QPointF &to, double threshold)
 {
@@ -97,7 +100,16 @@ void DragMonitor::stop()
 
 void DragMonitor::mouseDown(const QPointF &at)
 {
+    if (m_observer.isOwnPanelUnderPointer()) {
+        // A seam handle, the palette: the press is the program's, and what it moves the program
+        // moves. Nothing of it is a window drag, whichever window has the focus.
+        if (m_mouseIsDown)
+            cancelSnap();
+        Log::drag().debug(QStringLiteral("Press on a panel of the program's own; no window drag"));
+        return;
+    }
     m_mouseIsDown = true;
+    m_pressTime = m_scheduler.monotonicNow();
     m_isDragging = false;
     m_isSnapping = false;
     m_capturedWindow.reset();
@@ -164,6 +176,21 @@ void DragMonitor::frameReported(WindowRef window, const QRectF &frame)
 {
     if (!m_mouseIsDown)
         return;
+    // A request made a moment before the press may still be on its way; one made long before
+    // has landed, and the user may well drag a window right after the program placed it.
+    if (OwnMoves::of(m_windows).explains(window, m_pressTime - requestInFlight, m_scheduler.monotonicNow())) {
+        // The program moved it (a hot key, auto-fill, a restore, a seam drag): no proof that the
+        // user drags it, and where it went is where a drag of the user's would start from.
+        if (m_draggedWindow == window) {
+            m_draggedWindowInitialBounds = frame;
+            m_draggedWindowBounds.reset();
+        }
+        if (m_initialFocusedWindow == window) {
+            m_initialWindowPosition = frame.topLeft();
+            m_focusedWindowPosition.reset();
+        }
+        return;
+    }
     bool relevant = false;
     if (m_draggedWindow == window) {
         m_draggedWindowBounds = frame;

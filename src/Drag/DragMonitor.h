@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QSet>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -40,7 +41,9 @@ class ZoneOverlayController;
 // a window really moves: a frame of the window under the pointer, or of the window focused at the
 // press, reported away from where it was at the press, or a move request of a window that draws
 // its own title bar. A drag that selects text moves no window and so never snaps. The proof
-// arrives after the motion that caused it, so it runs the update again.
+// arrives after the motion that caused it, so it runs the update again. Only the user's moves
+// prove anything: a press on one of the program's own panels (a seam handle) is no window drag at
+// all, and a window the program itself just asked to move (OwnMoves) proves nothing by moving.
 //
 // Main thread only; created once at launch, started while the window manager can be trusted.
 class DragMonitor : public QObject
@@ -112,6 +115,7 @@ private:
     std::optional<WindowRef> m_capturedWindow;
     // Window space, as the pointer reports it.
     QPointF m_dragStart;
+    std::chrono::milliseconds m_pressTime{0};
     QPointF m_cursor;
     std::uint64_t m_flags = 0;
     std::optional<WindowRef> m_initialFocusedWindow;

@@ -335,14 +335,9 @@ void LayoutCanvas::keyPressEvent(QKeyEvent *event)
     const qsizetype layoutIdx = idx ? *idx : -1;
     const int key = event->key();
     if (isArrow(key)) {
-        if (event->isAutoRepeat()) {
-            // A held arrow nudges once; its repeats are swallowed while there is a zone to nudge.
-            if (m_state.selectedZoneID() && m_state.zone(layoutIdx, *m_state.selectedZoneID()))
-                event->accept();
-            else
-                event->ignore();
-            return;
-        }
+        // Every press nudges, the repeats of a held key too: whether the toolkit marks a press as
+        // a repeat depends on how quickly the server's release and press reach it, so telling
+        // them apart would lose some of a held key's presses and not others.
         const ArrowDirection direction = key == Qt::Key_Left ? ArrowDirection::left
             : key == Qt::Key_Right                           ? ArrowDirection::right
             : key == Qt::Key_Up                              ? ArrowDirection::up

@@ -2,9 +2,11 @@
 
 #include "Editor/ZoneShapePreview.h"
 #include "Localization/L10n.h"
+#include "Settings/DSButtonAccessible.h"
 #include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <algorithm>
@@ -21,12 +23,48 @@ QFont nameFont()
     return DS::systemFont(12, QFont::DemiBold);
 }
 
+// A starter as the accessibility tree shows it: a button like any other, but neither showing
+// nor visible while the bar has it out of view or covered, so that no reader reports it where a
+// cover or the sidebar lies.
+class TemplateButtonAccessible : public DSButtonAccessible
+{
+public:
+    explicit TemplateButtonAccessible(TemplateButton *button)
+        : DSButtonAccessible(button)
+    { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = DSButtonAccessible::state();
+        if (static_cast<const TemplateButton *>(widget())->isCovered()) {
+            state.offscreen = true;
+            state.invisible = true;
+        }
+        return state;
+    }
+};
+
+QAccessibleInterface *templateButtonFactory(const QString &, QObject *object)
+{
+    auto *button = qobject_cast<TemplateButton *>(object);
+    return button ? new TemplateButtonAccessible(button) : nullptr;
+}
+
+// The toolkit asks the factory installed last first; the design system's, which makes a view of
+// every button, may come after the first starter was made. Moved to the end, ours is asked first.
+void installFactory()
+{
+    QAccessible::removeFactory(templateButtonFactory);
+    QAccessible::installFactory(templateButtonFactory);
+}
+
 } // namespace
 
 TemplateButton::TemplateButton(const QString &name, QList<Zone> zones, QWidget *parent)
     : QAbstractButton(parent)
     , m_zones(std::move(zones))
 {
+    installFactory();
     setText(name);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -38,6 +76,20 @@ TemplateButton::TemplateButton(const QString &name, QList<Zone> zones, QWidget *
     const QString help = L10n::text("Replace the layout with the “%1” template").arg(name);
     setAccessibleDescription(help);
     setToolTip(help.toHtmlEscaped());
+}
+
+void TemplateButton::setCovered(bool covered)
+{
+    if (covered == m_covered)
+        return;
+    m_covered = covered;
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.offscreen = true;
+        changed.invisible = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QSize TemplateButton::sizeHint() const

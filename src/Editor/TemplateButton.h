@@ -17,9 +17,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // Set by the bar while the starter lies outside its view or under a cover at one of its ends:
+    // such a starter is off the screen for a screen reader too.
+    void setCovered(bool covered);
+    bool isCovered() const { return m_covered; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QList<Zone> m_zones;
+    bool m_covered = false;
 };

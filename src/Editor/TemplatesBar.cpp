@@ -29,16 +29,21 @@ constexpr int chipSpacing = 10;
 
 // One end of the bar while more starters lie beyond it: the page's ground over every starter that
 // does not show whole at that end, so none is ever cut mid-word, and a chevron pointing on. A
-// click there moves the row on by whole starters.
-class EdgeFade : public QWidget
+// click there, Space on it, or its press from a screen reader, moves the row on by whole starters.
+class EdgeFade : public QAbstractButton
 {
 public:
     EdgeFade(bool trailing, std::function<void()> onClick, QWidget *parent)
-        : QWidget(parent)
+        : QAbstractButton(parent)
         , m_trailing(trailing)
-        , m_onClick(std::move(onClick))
     {
         setCursor(Qt::PointingHandCursor);
+        // Reached by Tab; a click leaves the focus where it was.
+        setFocusPolicy(Qt::TabFocus);
+        const QString name = trailing ? L10n::text("Next Templates") : L10n::text("Previous Templates");
+        setAccessibleName(name);
+        setToolTip(name);
+        connect(this, &QAbstractButton::clicked, this, std::move(onClick));
     }
 
 protected:
@@ -66,16 +71,8 @@ protected:
         painter.drawPath(chevron);
     }
 
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return QWidget::mousePressEvent(event);
-        m_onClick();
-    }
-
 private:
     bool m_trailing;
-    std::function<void()> m_onClick;
 };
 
 } // namespace
@@ -144,6 +141,13 @@ void TemplatesBar::updateFades()
     m_trailingFade->setVisible(trailing);
     m_leadingFade->raise();
     m_trailingFade->raise();
+    // What shows of the row between the covers.
+    const int shownLeft = leading ? leadingEdge : 0;
+    const int shownRight = trailing ? trailingEdge : area.width();
+    for (TemplateButton *button : std::as_const(m_buttons)) {
+        const int left = button->x() - bar->value();
+        button->setCovered(left < shownLeft || left + button->width() > shownRight);
+    }
 }
 
 void TemplatesBar::step(bool onwards)

@@ -62,6 +62,13 @@ void HotkeyManager::reload()
     std::set<HotkeyAction> heldElsewhere;
     for (const auto &[action, hotkey] : m_bindings.assignments()) {
         const std::optional<Refusal> refusal = registerAction(action, hotkey);
+        // Every chord says how it fared, so "why does my chord do nothing" has its answer under
+        // the hot keys' debug rule.
+        Log::hotkeys().debug([&] {
+            const QString chord = QStringLiteral("%1 at %2").arg(action.rawKey(), hotkey.displayString(m_keyboardLayout));
+            return refusal ? QStringLiteral("%1 refused: %2").arg(chord, refusal->why)
+                           : QStringLiteral("%1 registered").arg(chord);
+        });
         if (!refusal)
             continue;
         logRefusal(action, hotkey, *refusal);

@@ -39,11 +39,12 @@ class RecorderField final : public QAbstractButton
 
 public:
     RecorderField(std::function<QString()> label, std::function<bool()> recording, std::function<bool()> held,
-        QWidget *parent)
+        const KeyboardLayout *layout, QWidget *parent)
         : QAbstractButton(parent)
         , m_label(std::move(label))
         , m_recording(std::move(recording))
         , m_held(std::move(held))
+        , m_layout(layout)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Reachable by Tab and started with Space, like any button; a click does not take the
@@ -52,12 +53,15 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    // Wide enough for the longest chord the recorder can make, after the warning sign, so that
+    // every field has the same width and shows any chord whole.
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        const int sign = showsWarning() ? warningSize + warningGap : 0;
-        return {sign + metrics.horizontalAdvance(m_label()) + 2 * horizontalPadding,
-            metrics.height() + 2 * verticalPadding};
+        if (!m_widestText)
+            m_widestText = widestChordWidth(metrics);
+        const int text = std::max(*m_widestText, metrics.horizontalAdvance(m_label()));
+        return {warningSize + warningGap + text + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -100,12 +104,35 @@ protected:
             Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            m_widestText.reset();
+            updateGeometry();
+        }
+        QAbstractButton::changeEvent(event);
+    }
+
 private:
     bool showsWarning() const { return !m_recording() && m_held(); }
+
+    // The widest text of a chord with every modifier held and any key the keyboard names.
+    int widestChordWidth(const QFontMetrics &metrics) const
+    {
+        constexpr std::uint32_t everyModifier
+            = Hotkey::controlMask | Hotkey::optionMask | Hotkey::shiftMask | Hotkey::commandMask;
+        constexpr std::uint32_t keyNumbers = 128;
+        int widest = 0;
+        for (std::uint32_t key = 0; key < keyNumbers; ++key)
+            widest = std::max(widest, metrics.horizontalAdvance(Hotkey(key, everyModifier).displayString(m_layout)));
+        return widest;
+    }
 
     std::function<QString()> m_label;
     std::function<bool()> m_recording;
     std::function<bool()> m_held;
+    const KeyboardLayout *m_layout;
+    mutable std::optional<int> m_widestText;
 };
 
 bool isModifierKey(int key)
@@ -156,7 +183,7 @@ HotkeyRecorder::HotkeyRecorder(
     layout->setAlignment(Qt::AlignVCenter);
 
     m_field = new RecorderField([this] { return label(); }, [this] { return m_isRecording; },
-        [this] { return m_bindings.heldElsewhere().contains(m_action); }, this);
+        [this] { return m_bindings.heldElsewhere().contains(m_action); }, m_layout, this);
     connect(m_field, &QAbstractButton::clicked, this, [this] { setRecording(!m_isRecording); });
     layout->addWidget(m_field);
 

@@ -65,7 +65,10 @@ ShortcutGroupCard::ShortcutGroupCard(
         line->addSpacing(16);
         auto *recorder = new HotkeyRecorder(bindings, row.action, layout, m_body);
         recorder->setObjectName(QStringLiteral("recorder-") + row.id);
-        recorder->setFixedWidth(recorderWidth);
+        // At least the column's width; wider where the longest chord needs it, the same for
+        // every row, since every field makes room for that chord.
+        recorder->setMinimumWidth(recorderWidth);
+        recorder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         recorder->setAccessibleName(row.label);
         line->addWidget(recorder);
         body->addLayout(line);

@@ -155,7 +155,7 @@ QList<ShortcutsView::Group> ShortcutsView::allGroups(const QList<Layout> &layout
         sceneGroup.rows.append(Row{action.rawKey(), scene.name, action});
     }
     if (scenes.isEmpty())
-        sceneGroup.emptyMessage = L10n::text("Save a scene in Settings → Scenes to bind a shortcut to it.");
+        sceneGroup.emptyMessage = L10n::text("Save a scene in Settings, Scenes to bind a shortcut to it.");
     groups.append(sceneGroup);
     return groups;
 }

@@ -111,7 +111,7 @@ FirstRunTourView::FirstRunTourView(Preferences &preferences, HotkeyBindings &hot
     root->addWidget(new DSHairline(this));
 
     auto *footer = new QHBoxLayout;
-    auto *footnote = new DSLabel(L10n::text("You can re-open this any time from Help → Tips & Shortcuts."),
+    auto *footnote = new DSLabel(L10n::text("You can re-open this any time from Help, Tips & Shortcuts."),
         DS::footnote(), DSLabel::Tone::Secondary, this);
     footer->addWidget(footnote);
     footer->addStretch(1);
@@ -221,6 +221,6 @@ QString FirstRunTourView::detailForHotkeys(std::optional<Hotkey> zone1, std::opt
     if (cycleLayout)
         text += plain(L10n::text(" Cycle a display’s layout with ")) + key(cycleLayout->displayString(keyboardLayout))
             + QStringLiteral(".");
-    text += plain(L10n::text(" Customize every chord in Settings → Shortcuts."));
+    text += plain(L10n::text(" Customize every chord in Settings, Shortcuts."));
     return text;
 }

@@ -32,6 +32,10 @@ public:
     // around it. None over the desktop, over a dock and over windows nobody manages (our own
     // panels among them).
     virtual std::optional<WindowRef> windowUnderPointer() = 0;
+    // Whether the pointer is over a window of this program that nobody manages (a panel, a seam
+    // handle, a place that takes the pointer for a panel): a press there is the program's own,
+    // and drags no window of anyone.
+    virtual bool isOwnPanelUnderPointer() = 0;
     // Reads the window's frame as the server has it now and, until forgetAll(), reports each new
     // frame of it through frameReported. None when the window is gone.
     virtual std::optional<QRectF> follow(WindowRef window) = 0;

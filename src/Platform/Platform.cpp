@@ -105,6 +105,7 @@ public:
     void stop() override { }
     bool isRunning() const override { return false; }
     std::optional<WindowRef> windowUnderPointer() override { return std::nullopt; }
+    bool isOwnPanelUnderPointer() override { return false; }
     std::optional<QRectF> follow(WindowRef) override { return std::nullopt; }
     void forgetAll() override { }
 };

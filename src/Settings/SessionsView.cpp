@@ -136,7 +136,7 @@ SessionsView::SessionsView(SessionStore &store, std::function<void(const QString
     , m_save(new QPushButton(L10n::text("scene.save.menuItem", "Save Scene…"), this))
 {
     PaneCard *card = PaneCard::onlyCardOf(this, Symbol::RectangleStackFill, L10n::text("Saved Scenes"),
-        L10n::text("Each scene remembers where every window was. Give one a shortcut under Shortcuts → Run Scene."));
+        L10n::text("Each scene remembers where every window was. Give one a shortcut under Shortcuts, Run Scene."));
     card->addRow(m_cards);
 
     SymbolIcon::follow(m_save, Symbol::CameraViewfinder, 14, &SymbolIcon::primaryInk);

@@ -5,6 +5,7 @@
 #include "Platform/Scheduler.h"
 #include "Platform/WindowSystem.h"
 #include "Window/AXWindow.h"
+#include "Window/OwnMoves.h"
 #include "Window/LandingCheck.h"
 #include "Window/SnapFeedback.h"
 
@@ -63,6 +64,8 @@ void WindowMover::applyImmediate(WindowRef window, const QRectF &toAXRect) const
 {
     if (refuseUnusable(window, toAXRect))
         return;
+    // Noted first: a window manager may report the new frame before the request returns.
+    OwnMoves::of(m_windows).note(window, m_scheduler.monotonicNow());
     m_windows.requestFrame(window, toAXRect);
 }
 
@@ -95,5 +98,6 @@ void WindowMover::move(WindowRef window, const QPointF &toAXPosition, SnapFeedba
         if (const auto from = AXWindow::frame(m_windows, window))
             feedback->report(*from, QRectF(toAXPosition, from->size()));
     }
+    OwnMoves::of(m_windows).note(window, m_scheduler.monotonicNow());
     m_windows.requestPosition(window, toAXPosition);
 }

@@ -8,8 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 using namespace RunningProgram;
@@ -206,4 +209,85 @@ TEST_F(EditorSelection, SelectingAndDeselectingMovesNeitherTheCanvasNorAZoneAtAn
         const QList<QRect> deselected = canvasAndZones(pid, name, 2);
         EXPECT_EQ(deselected, placed) << "before: " << listed(placed) << "\ndeselected: " << listed(deselected);
     }
+}
+
+// A held arrow key: the server repeats the press, and every press it sends moves the selected
+// zone by one step; the whole hold is one undo step. The presses are counted by a second client
+// listening on the program's window.
+TEST_F(EditorSelection, HoldingAnArrowKeyNudgesOnceForEveryPressTheServerSends)
+{
+    const QString name = QStringLiteral("Nudged");
+    constexpr double startX = 0.1;
+    ASSERT_NO_FATAL_FAILURE(open([&](const QTemporaryDir &home) {
+        LayoutStore store(home.filePath(QStringLiteral(".local/share/Paneloom/library.json")));
+        store.setLayouts({Layout{QUuid::createUuid(), name,
+            {Zone{QUuid::createUuid(), QRectF(startX, 0.1, 0.3, 0.3), QStringLiteral("Moving")}}, false}});
+        store.save();
+    }));
+    const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
+    const auto storedX = [&] { return firstZoneRect(library, name)[0][0].toDouble(-1); };
+    QList<QRect> zone;
+    ASSERT_TRUE(waitUntil([&] { return (zone = zoneExtents(pid, 1)).size() == 1; }, 30s)) << context();
+    // A click selects the zone and gives the canvas the keys.
+    click(x, zone[0].center());
+    ASSERT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("Delete"), {}, 10s)) << "not selected\n" << context();
+
+    // One press: the length of one step.
+    key(x, QStringLiteral("Right"));
+    ASSERT_TRUE(waitUntil([&] { return storedX() > startX; }, 10s)) << context();
+    const double afterOne = storedX();
+    const double step = afterOne - startX;
+
+    QString error;
+    const QString events = home.filePath(QStringLiteral("key-events.txt"));
+    const auto listener = ChildProcess::start({QStringLiteral("stdbuf"), QStringLiteral("-oL"), QStringLiteral("xev"),
+                                                  QStringLiteral("-id"), QString::number(window),
+                                                  QStringLiteral("-event"), QStringLiteral("keyboard")},
+        {x.environment(), events}, &error);
+    ASSERT_TRUE(listener) << error.toStdString();
+    const auto presses = [&](const QString &keysym) {
+        QFile file(events);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        int count = 0;
+        for (const QString &event : QString::fromUtf8(file.readAll()).split(QStringLiteral("\n\n"))) {
+            if (event.trimmed().startsWith(QStringLiteral("KeyPress event")) && event.contains(keysym))
+                ++count;
+        }
+        return count;
+    };
+    // The listener hears a Shift press once it listens; Shift alone moves nothing.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            key(x, QStringLiteral("shift"));
+            return presses(QStringLiteral(", Shift_L)")) > 0;
+        },
+        15s))
+        << "xev heard nothing";
+
+    run(x, {QStringLiteral("xset"), QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("250"),
+               QStringLiteral("25")});
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("Right")});
+    QThread::msleep(3000);
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("Right")});
+
+    // Saved once the presses pause; the zone moved by as many steps as the server sent presses.
+    const QString right = QStringLiteral(", Right)");
+    int sent = 0;
+    double moved = 0;
+    const bool matched = waitUntil(
+        [&] {
+            sent = presses(right);
+            moved = (storedX() - afterOne) / step;
+            return sent > 1 && std::abs(moved - sent) < 0.5;
+        },
+        20s);
+    EXPECT_TRUE(matched) << "the server sent " << sent << " presses of Right; the zone moved " << moved
+                         << " steps\n"
+                         << log(home).right(3000).toStdString();
+
+    // The hold is one undo step: one Ctrl+Z takes the zone back to where the single press left it.
+    key(x, QStringLiteral("ctrl+z"));
+    EXPECT_TRUE(waitUntil([&] { return std::abs(storedX() - afterOne) < step / 2; }, 10s))
+        << "after one undo the zone is at " << storedX() << ", not " << afterOne;
 }

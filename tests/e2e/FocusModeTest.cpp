@@ -338,7 +338,9 @@ TEST_F(FocusMode, AWindowAcrossTwoMonitorsIsCutOutOfBoth)
     EXPECT_TRUE(near(at(rightPart.x(), rightPart.y()), *rightBefore));
 }
 
-TEST_F(FocusMode, WithoutACompositorNothingIsDrawnAndACardSaysWhy)
+// Without a compositor the hot key only says why nothing can be dimmed: focus mode stays off, so a
+// compositor that starts later dims nothing until the user asks again.
+TEST_F(FocusMode, WithoutACompositorItStaysOffNothingIsDrawnAndACardSaysWhy)
 {
     ASSERT_NO_FATAL_FAILURE(startSession(false));
     auto logo = x.startXlogo(QStringLiteral("300x200+200+400"));
@@ -367,4 +369,20 @@ TEST_F(FocusMode, WithoutACompositorNothingIsDrawnAndACardSaysWhy)
     // xlogo draws its logo in black; a dimming panel drawn opaque would blacken the display.
     EXPECT_LT(black, screen.width() * screen.height() / 16 / 20);
     EXPECT_TRUE(near(at(1500, 900), backdrop));
+
+    ChildProcess::Options options;
+    options.environment = x.environment();
+    options.logFile = home.filePath(QStringLiteral("xcompmgr.log"));
+    QString error;
+    compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+    ASSERT_TRUE(compositor) << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("A compositor runs")); }, 10s))
+        << log(home).toStdString();
+    // The program makes its panels anew for the compositor at once; nothing of focus mode among them.
+    EXPECT_FALSE(waitUntil([&] { return !visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty(); }, 3s))
+        << log(home).toStdString();
+    // Asked again, with a compositor, it dims.
+    toggle();
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).size() == 1; }, 10s))
+        << log(home).toStdString();
 }

@@ -317,6 +317,75 @@ TEST_F(SeamHandles, GiveWayToAWindowAcrossTheSeamStopAtTheNeighboursLimitAndGoWi
     EXPECT_TRUE(handlesBecome({}, 12s)) << handles().size();
 }
 
+// A seam drag moves the windows beside the seam through the program: it is no drag of the active
+// window, so pushing the seam against the display's edge, with or without the snap key, snaps
+// nothing anywhere.
+TEST_F(SeamHandles, PushedAgainstTheDisplaysEdgeSnapNoWindowWithOrWithoutTheSnapKey)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_FALSE(Platform::panels().isCompositorRunning());
+    const XSession::Client a = logo(), b = logo();
+    ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));
+    ASSERT_NO_FATAL_FAILURE(place(b, "ctrl+alt+2", QRect(640, 0, 640, 1080)));
+    // The window right of the seam is the active one, and moves with the seam.
+    ASSERT_EQ(Platform::windows().activeWindow(), WindowRef(b.window));
+    ASSERT_TRUE(handlesBecome({QRect(633, 6, 14, 1068)})) << RunningProgram::log(home).toStdString();
+
+    // Past its limit the seam stops where the left zone keeps 0.05 of the display.
+    const int limit = int(std::lround(0.05 * 1920));
+    struct Case
+    {
+        const char *name;
+        const char *keys;
+        int from;
+        QList<int> path;
+    };
+    const QList<Case> cases = {
+        {"no key, to the left edge", "", 640, {500, 300, 100, 4}},
+        {"snap key, released over the left zone", "shift", limit, {300, 500, 300, 100, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(handlesBecome({QRect(c.from - 7, 6, 14, 1068)})) << RunningProgram::log(home).toStdString();
+        const qsizetype logBefore = RunningProgram::log(home).size();
+        if (*c.keys) {
+            ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("xdotool"), QStringLiteral("keydown"), QLatin1String(c.keys)}));
+        }
+        probe->move(c.from, 500);
+        eventually([] { return false; }, 100ms);
+        probe->button(true);
+        bool overlayShown = false;
+        for (int to : c.path) {
+            eventually([] { return false; }, 60ms);
+            probe->move(to, 500);
+            overlayShown |= !RunningProgram::visibleWindows(x, QStringLiteral("Paneloom Zone Overlay")).isEmpty();
+        }
+        eventually([] { return false; }, 300ms);
+        overlayShown |= !RunningProgram::visibleWindows(x, QStringLiteral("Paneloom Zone Overlay")).isEmpty();
+        probe->button(false);
+        if (*c.keys) {
+            ASSERT_NO_FATAL_FAILURE(tool({QStringLiteral("xdotool"), QStringLiteral("keyup"), QLatin1String(c.keys)}));
+        }
+
+        const auto logSince = [&] { return RunningProgram::log(home).mid(logBefore); };
+        EXPECT_TRUE(eventually([&] { return logSince().contains(QStringLiteral("Seam drag committed at coord 50‰")); }))
+            << logSince().toStdString();
+        EXPECT_TRUE(eventually([&] { return x.outerFrame(a.window) == QRect(0, 0, limit, 1080); }))
+            << describe(x.outerFrame(a.window)) << "\n"
+            << logSince().toStdString();
+        EXPECT_TRUE(eventually([&] { return x.outerFrame(b.window) == QRect(limit, 0, 1280 - limit, 1080); }))
+            << describe(x.outerFrame(b.window)) << "\n"
+            << logSince().toStdString();
+        EXPECT_FALSE(overlayShown) << "no overlay or hint during a seam drag";
+        // Once the frames stand, the release has been handled.
+        EXPECT_TRUE(eventually([&] { return logSince().contains(QStringLiteral("Button released")); }))
+            << logSince().toStdString();
+        for (const char *snap : {"Window drag detected", "Edge-snap to", "Snap to zone", "Snap to multi-zone"})
+            EXPECT_FALSE(logSince().contains(QLatin1String(snap))) << snap << "\n" << logSince().toStdString();
+        EXPECT_EQ(Platform::windows().activeWindow(), WindowRef(b.window));
+    }
+}
+
 namespace {
 
 class SeamHandlesUnder : public SeamHandles, public ::testing::WithParamInterface<XSession::WindowManager>

@@ -1,9 +1,12 @@
+#include "Models/DisplayProfile.h"
+#include "Models/Layout.h"
 #include "Persistence/LayoutStore.h"
 #include "support/AppRules.h"
 #include "support/DesktopInput.h"
 #include "support/MainWindowSession.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -153,3 +156,59 @@ TEST_P(SettingsTabWalk, EveryStopHasAName)
 
 INSTANTIATE_TEST_SUITE_P(Pages, SettingsTabWalk, ::testing::ValuesIn(sections),
     [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// Reading down a long page with the wheel: the pickers the pointer passes over keep their
+// choices, nothing is written to the library, and the page goes on scrolling to its end.
+using SettingsWheel = AccessibleMainWindowTest;
+
+TEST_F(SettingsWheel, TheWheelScrollsAPageOfPickersToItsEndAndChangesNoChoice)
+{
+    constexpr int profiles = 24;
+    const QString library = QStringLiteral(".local/share/Paneloom/library.json");
+    ASSERT_NO_FATAL_FAILURE(open([&](const QTemporaryDir &home) {
+        LayoutStore store(home.filePath(library));
+        Layout main = Layout::threeColumns();
+        main.name = QStringLiteral("Main");
+        store.setLayouts({main});
+        QList<DisplayProfile> list;
+        for (int i = 1; i <= profiles; ++i)
+            list.append(DisplayProfile{QUuid::createUuid(), QStringLiteral("Profile %1").arg(i), {}, std::nullopt});
+        store.setProfiles(list);
+        store.save();
+    }));
+    ASSERT_TRUE(AccessibleTree::doAction(
+        pid, [](const Element &e) { return isRadio(e, QStringLiteral("Settings")); }, {}, 20s))
+        << context();
+    ASSERT_TRUE(AccessibleTree::doAction(pid, [](const Element &e) { return isRadio(e, QStringLiteral("Profiles")); }))
+        << context();
+    const auto isPicker = [](const Element &e) {
+        return e.role == QStringLiteral("combo box") && e.name == QStringLiteral("Layout for display 1");
+    };
+    const auto first = AccessibleTree::find(pid, isPicker, 20s);
+    ASSERT_TRUE(first) << context();
+    ASSERT_TRUE(frame.contains(first->extents.center())) << context();
+
+    // Over the column of pickers, the wheel turned down far more than the page is long.
+    pointTo(x, first->extents.center());
+    QThread::msleep(150);
+    run(x, {QStringLiteral("xdotool"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("150"),
+               QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("5")});
+
+    // The page's last buttons come into the window.
+    const auto atTheEnd = [&] {
+        const auto add = AccessibleTree::findNamed(pid, QStringLiteral("Add Empty Profile"), {}, 2s);
+        return add && frame.contains(add->extents);
+    };
+    EXPECT_TRUE(waitUntil(atTheEnd, 30s)) << "the page stopped scrolling\n" << context();
+    const QList<Element> pickers = AccessibleTree::findAll(pid, isPicker);
+    QStringList changed;
+    for (qsizetype i = 0; i < pickers.size(); ++i) {
+        if (pickers[i].value != QStringLiteral("Default"))
+            changed << QStringLiteral("picker %1 shows %2").arg(i + 1).arg(pickers[i].value);
+    }
+    EXPECT_EQ(pickers.size(), profiles) << context();
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(u'\n').toStdString();
+    const LayoutStore stored(home.filePath(library));
+    for (const DisplayProfile &profile : stored.profiles())
+        EXPECT_TRUE(profile.bindings.isEmpty()) << profile.name.toStdString() << " was given a layout";
+}

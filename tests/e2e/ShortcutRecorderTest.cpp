@@ -334,3 +334,94 @@ TEST_F(ShortcutRecorder, AChordAnotherProgramLetsGoStartsWorking)
     EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == QRect(0, 0, 640, 1080); }, 20s))
         << "zone 1 of three columns; " << log(home).toStdString();
 }
+
+// Chords of every length show whole in fields of one width: a longer chord is drawn wider, and
+// every chord's letters stay clear of its field's ends. Read from the pixels the server holds.
+TEST_F(ShortcutRecorder, EveryChordShowsWholeInFieldsOfOneWidth)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession({}));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(openShortcuts());
+    struct Row
+    {
+        QString title;
+        QString keys; // empty: the default chord stays
+        QString chord;
+    };
+    const QList<Row> rows = {
+        {QStringLiteral("Move to Zone 1"), {}, QStringLiteral("Ctrl+Alt+1")},
+        {QStringLiteral("Move to Zone 2"), QStringLiteral("ctrl+shift+super+BackSpace"),
+            QStringLiteral("Ctrl+Shift+Super+Backspace")},
+        {QStringLiteral("Move to Zone 3"), QStringLiteral("ctrl+alt+shift+super+BackSpace"),
+            QStringLiteral("Ctrl+Alt+Shift+Super+Backspace")},
+    };
+    for (const Row &row : rows) {
+        if (row.keys.isEmpty())
+            continue;
+        ASSERT_NO_FATAL_FAILURE(record(row.title, row.keys));
+        ASSERT_TRUE(named(row.chord, QStringLiteral("push button")))
+            << AccessibleTree::dump(program->pid()).toStdString() << log(home).toStdString();
+    }
+    // The pointer off the fields, on the first row's title.
+    const auto title = named(rows[0].title, QStringLiteral("label"));
+    ASSERT_TRUE(title);
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({QStringLiteral("mousemove"), QString::number(title->extents.left() + 2),
+            QString::number(title->extents.center().y())}));
+    const std::optional<QRect> client = x.clientGeometry(mainWindow);
+    ASSERT_TRUE(client);
+
+    // The columns of a field with letters in them, left to right, in the field's own coordinates:
+    // pixels far from the field's ground, on its middle rows, clear of its rounded outline.
+    struct Ink
+    {
+        int width = 0;
+        int left = -1;
+        int right = -1;
+    };
+    const auto inkOf = [&](const QImage &image, const QRect &field) {
+        Ink ink{field.width()};
+        const QColor ground = image.pixelColor(field.left() + 4, field.center().y());
+        for (int col = 3; col < field.width() - 3; ++col) {
+            for (int y = field.top() + 6; y <= field.bottom() - 6; ++y) {
+                const QColor c = image.pixelColor(field.left() + col, y);
+                if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                        + std::abs(c.blue() - ground.blue())
+                    > 90) {
+                    if (ink.left < 0)
+                        ink.left = col;
+                    ink.right = col;
+                    break;
+                }
+            }
+        }
+        return ink;
+    };
+    QList<Ink> inks;
+    QStringList seen;
+    const QImage image = grab(x, mainWindow);
+    for (const Row &row : rows) {
+        const auto field = fieldOf(row.title);
+        ASSERT_TRUE(field) << AccessibleTree::dump(program->pid()).toStdString();
+        ASSERT_EQ(field->name, row.chord);
+        const Ink ink = inkOf(image, field->extents.translated(-client->topLeft()));
+        inks.append(ink);
+        seen << QStringLiteral("%1: field %2 px wide, letters from %3 to %4")
+                    .arg(row.chord)
+                    .arg(ink.width)
+                    .arg(ink.left)
+                    .arg(ink.right);
+    }
+    const std::string context = seen.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < inks.size(); ++i) {
+        EXPECT_EQ(inks[i].width, inks[0].width) << context;
+        // Clear of both ends: the field's margin stays empty.
+        EXPECT_GE(inks[i].left, 6) << context;
+        EXPECT_LE(inks[i].right, inks[i].width - 7) << context;
+        if (i > 0) {
+            EXPECT_GT(inks[i].right - inks[i].left, inks[i - 1].right - inks[i - 1].left)
+                << "a longer chord is drawn no wider than a shorter one\n"
+                << context;
+        }
+    }
+}

@@ -1,6 +1,9 @@
 #include "Platform/Sim/SimDragObserver.h"
 
+#include "Platform/Sim/SimFloatingPanels.h"
 #include "Platform/Sim/SimPlatform.h"
+
+#include <QWindow>
 
 SimDragObserver::SimDragObserver(SimPlatform &sim)
     : m_sim(sim)
@@ -40,6 +43,24 @@ std::optional<WindowRef> SimDragObserver::windowUnderPointer()
             return window;
     }
     return std::nullopt;
+}
+
+bool SimDragObserver::isOwnPanelUnderPointer()
+{
+    if (!m_running)
+        return false;
+    const QPoint at = m_sim.pointer().state().position.toPoint();
+    SimFloatingPanels &panels = m_sim.panels();
+    for (const SimPointerArea *area : panels.pointerAreas()) {
+        if (area->isVisible() && area->geometry().contains(at))
+            return true;
+    }
+    for (const QWindow *window : panels.stack()) {
+        const FloatingPanels::Options *options = panels.options(*window);
+        if (options && !options->clickThrough && window->geometry().contains(at))
+            return true;
+    }
+    return false;
 }
 
 std::optional<QRectF> SimDragObserver::follow(WindowRef window)

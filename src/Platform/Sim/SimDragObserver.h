@@ -21,6 +21,8 @@ public:
     void stop() override;
     bool isRunning() const override { return m_running; }
     std::optional<WindowRef> windowUnderPointer() override;
+    // A shown panel that takes the pointer, or a shown pointer area, under the pointer.
+    bool isOwnPanelUnderPointer() override;
     std::optional<QRectF> follow(WindowRef window) override;
     void forgetAll() override { m_followed.clear(); }
 

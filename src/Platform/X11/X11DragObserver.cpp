@@ -1,9 +1,11 @@
 #include "Platform/X11/X11DragObserver.h"
 
 #include "Logging/Log.h"
+#include "Platform/X11/X11ClientPids.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Reply.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <vector>
@@ -41,12 +43,14 @@ bool X11DragObserver::start()
     xcb_change_window_attributes(x->xcb(), x->root(), XCB_CW_EVENT_MASK, &mask);
     connect(x.get(), &X11Connection::eventArrived, this, &X11DragObserver::handle);
     x->flush();
+    m_pids = std::make_unique<X11ClientPids>(x->xcb());
     m_x = std::move(x);
     return true;
 }
 
 void X11DragObserver::stop()
 {
+    m_pids.reset();
     m_x.reset();
     m_followed.clear();
     m_clients.clear();
@@ -117,6 +121,37 @@ std::optional<WindowRef> X11DragObserver::windowUnderPointer()
         level = std::move(next);
     }
     return std::nullopt;
+}
+
+bool X11DragObserver::isOwnPanelUnderPointer()
+{
+    if (!m_x || !m_x->isConnected())
+        return false;
+    xcb_connection_t *c = m_x->xcb();
+    const auto clientsCookie = m_x->requestProperty(m_x->root(), m_x->ewmh()->_NET_CLIENT_LIST, XCB_ATOM_WINDOW, 65536);
+    const auto pointer
+        = takeReply<xcb_query_pointer_reply_t>(c, xcb_query_pointer_reply, xcb_query_pointer(c, m_x->root()));
+    const auto clientList = m_x->property(clientsCookie);
+    if (!pointer || !pointer->child)
+        return false;
+    // A window manager that does not reparent leaves managed windows on the root: those are
+    // windows like anyone's, ours included.
+    const xcb_window_t top = pointer->child;
+    if (clientList) {
+        for (std::uint32_t id : clientList->values32()) {
+            if (id == top)
+                return false;
+        }
+    }
+    // The server knows who made the window; where it cannot say, the toolkit's _NET_WM_PID does.
+    const auto ownPid = std::int32_t(QCoreApplication::applicationPid());
+    if (m_pids && m_pids->isAvailable()) {
+        if (const std::optional<std::int32_t> pid = m_pids->pid(m_pids->request(top)))
+            return *pid == ownPid;
+    }
+    const auto pid = m_x->readProperty(top, m_x->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 1);
+    const std::optional<std::uint32_t> published = pid ? pid->first32() : std::nullopt;
+    return published && std::int32_t(*published) == ownPid;
 }
 
 xcb_window_t X11DragObserver::topLevel(xcb_window_t window) const

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class X11ClientPids;
 class X11Connection;
 
 // The drag observation on a real X server, on a connection of its own that selects
@@ -31,6 +32,7 @@ public:
     void stop() override;
     bool isRunning() const override { return m_x != nullptr; }
     std::optional<WindowRef> windowUnderPointer() override;
+    bool isOwnPanelUnderPointer() override;
     std::optional<QRectF> follow(WindowRef window) override;
     void forgetAll() override;
 
@@ -41,6 +43,7 @@ private:
 
     QByteArray m_display;
     std::unique_ptr<X11Connection> m_x;
+    std::unique_ptr<X11ClientPids> m_pids;
     // The followed window is gone: reported once, and forgotten.
     void gone(xcb_window_t client);
 

@@ -2,6 +2,8 @@
 
 #include "Platform/X11/X11Cursors.h"
 
+#include <QCoreApplication>
+
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -40,6 +42,8 @@ X11PointerArea::X11PointerArea(X11Connection &connection, X11Cursors &cursors, c
     const QByteArray title = QStringLiteral("Paneloom %1").arg(kind).toUtf8();
     xcb_icccm_set_wm_name(c, m_window, XCB_ATOM_STRING, 8, std::uint32_t(title.size()), title.constData());
     xcb_ewmh_set_wm_name(m_x.ewmh(), m_window, std::uint32_t(title.size()), title.constData());
+    // Known as ours, as the toolkit's windows are, also where the server cannot say who made it.
+    xcb_ewmh_set_wm_pid(m_x.ewmh(), m_window, std::uint32_t(QCoreApplication::applicationPid()));
     m_x.flush();
     connect(&m_x, &X11Connection::eventArrived, this, &X11PointerArea::handleEvent);
 }

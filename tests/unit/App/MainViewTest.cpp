@@ -141,7 +141,7 @@ TEST_F(MainViewTest, StatusFollowsTheWindowManager)
     EXPECT_FALSE(header->statusFiller()->isVisible());
     EXPECT_EQ(header->statusPill()->text(), "No window manager");
     EXPECT_EQ(header->statusPill()->toolTip(),
-        "Paneloom needs a compatible window manager to move windows. See Settings → Permissions.");
+        "Paneloom needs a compatible window manager to move windows. See Settings, Permissions.");
     EXPECT_EQ(header->statusPill()->focusPolicy(), Qt::NoFocus);
 
     s.setTrusted(true);

@@ -92,7 +92,7 @@ TEST(ShellOverlays, FocusModeTogglesDimmingPanelsAndRecoloursThem)
     EXPECT_EQ(existing<FocusDimPanel>(), 0) << "faded out and gone";
 }
 
-TEST(ShellOverlays, FocusModeTurnedOnWhereItCannotDimAsksForTheUserToBeTold)
+TEST(ShellOverlays, FocusModeAskedForWhereItCannotDimStaysOffAndTellsWhy)
 {
     Overlays o;
     int told = 0;
@@ -102,12 +102,30 @@ TEST(ShellOverlays, FocusModeTurnedOnWhereItCannotDimAsksForTheUserToBeTold)
     o.overlays->toggleFocusMode();
     EXPECT_EQ(told, 0);
 
+    // Left on when the compositor goes, it is turned off without a word.
+    o.overlays->toggleFocusMode();
     o.s.sim.panels().setCompositorRunning(false);
     EXPECT_FALSE(o.overlays->canFocusModeDim());
     o.overlays->toggleFocusMode();
-    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(o.overlays->isFocusModeOn());
+    EXPECT_EQ(told, 0);
+
+    // Asked for where it cannot dim, it only tells why, each time, and stays off: a compositor
+    // that starts later dims nothing by itself.
+    QList<bool> heard;
+    QObject::connect(o.overlays.get(), &ShellOverlays::focusModeToggled, o.overlays.get(), [&](bool on) { heard << on; });
     o.overlays->toggleFocusMode();
-    EXPECT_EQ(told, 1) << "turning it off needs no word";
+    o.overlays->toggleFocusMode();
+    EXPECT_EQ(told, 2);
+    EXPECT_FALSE(o.overlays->isFocusModeOn());
+    EXPECT_TRUE(heard.isEmpty());
+    o.s.sim.panels().setCompositorRunning(true);
+    o.s.scheduler.advance(1s);
+    EXPECT_EQ(existing<FocusDimPanel>(), 0);
+    o.overlays->toggleFocusMode();
+    EXPECT_TRUE(o.overlays->isFocusModeOn());
+    EXPECT_EQ(heard, QList<bool>{true});
+    EXPECT_EQ(shown<FocusDimPanel>().size(), 1);
 }
 
 TEST(ShellOverlays, ThePaletteSnapsTheWindowFocusedWhenItOpenedAndPlaysTheGhost)

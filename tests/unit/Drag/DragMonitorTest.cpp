@@ -3,6 +3,8 @@
 #include "Apps/AppRuleEngine.h"
 #include "Settings/SnapModifier.h"
 #include "Window/SnapFeedback.h"
+#include "Window/OwnMoves.h"
+#include "Window/WindowMover.h"
 #include "DragTestSupport.h"
 #include "support/AppRules.h"
 #include "support/SimDesktop.h"
@@ -477,6 +479,89 @@ TEST_F(DragMonitorTest, OurOwnWindowIsNotTheDraggedWindow)
     EXPECT_FALSE(monitor->capturedWindow());
     release();
     EXPECT_EQ(sim.frameRequestCount(own), 0);
+}
+
+// A press on a panel of ours (a seam handle) moves windows through the program: whatever then
+// moves, and whichever keys are held, no window is being dragged by the user.
+TEST_F(DragMonitorTest, APressOnAPanelOfOursIsNoWindowDrag)
+{
+    std::unique_ptr<PointerArea> handle
+        = sim.panels().makePointerArea(FloatingPanels::Level::SeamHandles, QStringLiteral("Seam Handle"));
+    handle->setGeometry(QRect(893, 6, 14, 1068));
+    handle->show();
+    for (const std::uint64_t flags : {std::uint64_t(0), shift}) {
+        SCOPED_TRACE(flags);
+        sim.setUserFrame(window, startFrame);
+        sim.activate(window);
+        hold(flags);
+        press({900, 540});
+        // The focused window moves with the pointer, as a window beside the seam does.
+        for (const double x : {700.0, 400.0, 100.0, 4.0}) {
+            move({x, 540});
+            sim.setUserFrame(window, startFrame.translated(x - 900, 0));
+        }
+        EXPECT_FALSE(monitor->capturedWindow());
+        EXPECT_EQ(overlay->draws(), 0) << "neither zones nor a hint";
+        release();
+        hold(0);
+        EXPECT_FALSE(requested());
+    }
+    // Away from the panel a press is the user's again.
+    sim.setUserFrame(window, startFrame);
+    press();
+    drag({10, 540});
+    release();
+    EXPECT_EQ(frame(), QRectF(0, 0, 960, 1080)) << describe(frame());
+}
+
+// The program moves windows by itself (hot keys, auto-fill, restores, seam drags). Such a move in
+// the middle of a press that drags no window proves nothing; where the program put the window is
+// where a drag of the user's starts from.
+TEST_F(DragMonitorTest, MovesTheProgramMakesAreNotTheUsersDrag)
+{
+    const QRectF target(960, 0, 960, 1080);
+    struct Case
+    {
+        const char *name;
+        std::uint64_t flags;
+        QPointF pressAt; // on the desktop, or inside the window selecting text
+        std::function<void(const WindowMover &)> moveIt;
+    };
+    const Case cases[] = {
+        {"frame, no key", 0, {1700, 900}, [&](const WindowMover &m) { m.move(window, target); }},
+        {"frame, snap key", shift, {1700, 900}, [&](const WindowMover &m) { m.move(window, target); }},
+        {"live frame, text selection", 0, {300, 400}, [&](const WindowMover &m) { m.applyImmediate(window, target); }},
+        {"position, snap key", shift, {300, 400}, [&](const WindowMover &m) { m.move(window, target.topLeft()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setUserFrame(window, startFrame);
+        sim.activate(window);
+        scheduler.advance(2s);
+        const qsizetype requestsBefore = sim.frameRequests().size();
+        hold(c.flags);
+        press(c.pressAt);
+        move({1000, 500});
+        c.moveIt(WindowMover(sim.windows(), scheduler));
+        scheduler.advance(300ms);
+        ASSERT_EQ(frame().topLeft(), target.topLeft()) << describe(frame());
+        move({4, 540});
+        EXPECT_FALSE(monitor->capturedWindow());
+        EXPECT_EQ(overlay->draws(), 0) << "neither zones nor a hint";
+        release();
+        hold(0);
+        EXPECT_EQ(sim.frameRequests().size(), requestsBefore + 1) << "the program's move alone";
+    }
+
+    // Right after the program placed it, the user grabs the window: that drag is the user's.
+    const QRectF placed = frame();
+    const QPointF grab = placed.topLeft() + QPointF(200, 10);
+    press(grab);
+    move({10, 540});
+    sim.setUserFrame(window, placed.translated(QPointF(10, 540) - grab));
+    EXPECT_EQ(monitor->capturedWindow(), window);
+    release();
+    EXPECT_EQ(frame(), QRectF(0, 0, 960, 1080)) << describe(frame());
 }
 
 TEST_F(DragMonitorTest, ReleaseOverNoZoneMovesNothing)

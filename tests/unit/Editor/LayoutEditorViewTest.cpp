@@ -130,7 +130,7 @@ TEST_F(EditorPage, KeysOnTheFocusedCanvasNudgeAndDeleteTheSelectedZone)
     EXPECT_NEAR(layouts()[0].zones[0].rect.x(), 3.0 / 12, 1e-9);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(p.canvas(), &repeat);
-    EXPECT_NEAR(layouts()[0].zones[0].rect.x(), 3.0 / 12, 1e-9); // a held key does not repeat
+    EXPECT_NEAR(layouts()[0].zones[0].rect.x(), 4.0 / 12, 1e-9); // each repeat of a held key nudges
     chord(p.canvas(), Qt::Key_Right, Qt::AltModifier);
     EXPECT_NEAR(layouts()[0].zones[0].rect.width(), 5.0 / 12, 1e-9);
     chord(p.canvas(), Qt::Key_Backspace, Qt::NoModifier);

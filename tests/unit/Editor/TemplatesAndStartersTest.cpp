@@ -6,8 +6,11 @@
 #include "Editor/TemplateButton.h"
 #include "Editor/TemplatesBar.h"
 #include "Models/LayoutTemplates.h"
+#include "Settings/DSButtonAccessible.h"
 #include "support/UiCheck.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
@@ -218,6 +221,8 @@ TEST_F(Starters, UntitledNamesTakeTheFirstFreeNumber)
 
 TEST_F(Starters, TheBarShowsEachStarterWholeOrCoversItWholeAndStepsByWholeStarters)
 {
+    // The program's own view of buttons, which the starters' must take precedence over.
+    DSButtonAccessible::installFactory();
     editor({layout(QStringLiteral("A"), {QRectF(0, 0, 1, 1)})});
     TemplatesBar bar(*state);
     QScrollBar *scroll = bar.horizontalScrollBar();
@@ -253,6 +258,15 @@ TEST_F(Starters, TheBarShowsEachStarterWholeOrCoversItWholeAndStepsByWholeStarte
                               .arg(right)
                               .arg(width)
                               .arg(scroll->value());
+            // A screen reader finds a starter where the eye does: shown whole, or not at all.
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(const_cast<TemplateButton *>(button))->state();
+            if (whole == (state.offscreen || state.invisible))
+                faults << QStringLiteral("%1 at %2…%3 of %4 is %5 in the accessibility tree")
+                              .arg(button->text())
+                              .arg(left)
+                              .arg(right)
+                              .arg(width)
+                              .arg(whole ? QStringLiteral("hidden") : QStringLiteral("showing"));
         }
         return faults;
     };
@@ -268,7 +282,16 @@ TEST_F(Starters, TheBarShowsEachStarterWholeOrCoversItWholeAndStepsByWholeStarte
             EXPECT_TRUE(cut().isEmpty()) << cut().join(u'\n').toStdString();
         }
         // The trailing chevron brings the first covered starter to the front, whole, until the
-        // row's end; the leading one goes back the same way to its start.
+        // row's end; the leading one goes back the same way to its start. Either is a named
+        // button that a screen reader presses.
+        scroll->setValue(0);
+        QAccessibleInterface *trailing = QAccessible::queryAccessibleInterface(bar.trailingFade());
+        ASSERT_EQ(trailing->role(), QAccessible::Button);
+        EXPECT_EQ(trailing->text(QAccessible::Name), QStringLiteral("Next Templates"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(bar.leadingFade())->text(QAccessible::Name),
+            QStringLiteral("Previous Templates"));
+        trailing->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_GT(scroll->value(), 0) << width << ": pressed from the tree, the chevron moved nothing";
         scroll->setValue(0);
         for (int clicks = 0; scroll->value() < scroll->maximum(); ++clicks) {
             ASSERT_LT(clicks, 20) << width;

@@ -5,6 +5,8 @@
 #include "Settings/UserDefaults.h"
 #include "support/LogCursor.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -109,7 +111,21 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
     backend.setOwnedElsewhere(zone1Chord);
     backend.setMissingKey(19); // the key of "2" is not on this keyboard
     const LogCursor log;
+    // The one rule a user is told to set: every chord then says how it fared.
+    QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.hotkeys*.debug=true"));
     manager.start();
+    QLoggingCategory::setFilterRules(QString());
+
+    const QStringList told = log.messages(Log::hotkeys().category(), Log::Level::Debug);
+    EXPECT_EQ(told.size(), 32) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told.contains(QString::fromUtf8(
+        "moveToZone.1 at Ctrl+Alt+? refused: another program holds this chord (X error 10).")))
+        << told.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        told.contains(QString::fromUtf8("moveToZone.2 at Ctrl+Alt+? refused: the current keyboard layout has no such key.")))
+        << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told.contains(QString::fromUtf8("moveToZone.3 at Ctrl+Alt+? registered")))
+        << told.join(u'\n').toStdString();
 
     const QList<LogEntry> errors = log.entries(Log::hotkeys().category(), Log::Level::Error);
     ASSERT_EQ(errors.size(), 2);

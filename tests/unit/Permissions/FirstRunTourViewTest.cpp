@@ -78,7 +78,7 @@ TEST(FirstRunTourView, HotkeysDetail)
                           "numbers in the editor).";
     const QString shortcutsTab
         = "Use the Shortcuts tab in Settings to assign chords for moving the focused window between zones.";
-    const QString customize = " Customize every chord in Settings → Shortcuts.";
+    const QString customize = " Customize every chord in Settings, Shortcuts.";
     const Hotkey zone1(18, controlOption);
     const Hotkey zone9(25, controlOption);
     struct Case

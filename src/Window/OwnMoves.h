@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/WindowRef.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <chrono>
+
+class WindowSystem;
+
+// When the program itself last asked the window manager to move or resize each window, as
+// WindowMover notes it. The window manager applies a request a little later, sometimes in steps
+// (un-maximise, then move, then the size it allows), so the frames the server reports for a window
+// in the settle time after such a request are the program's doing: whoever watches windows for the
+// user dragging them (the drag monitor) must not read them as the user's. A busy window manager
+// may take a good part of a second to answer.
+//
+// One record per WindowSystem, kept by it (as its child) for its life, so that every mover and
+// every watcher of the same desktop share it.
+class OwnMoves final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Duration = std::chrono::milliseconds;
+    static constexpr Duration settleTime{1000};
+
+    // The record of `windows`, made on first use.
+    static OwnMoves &of(WindowSystem &windows);
+
+    // `now` on a monotonic clock (Scheduler::monotonicNow()).
+    void note(WindowRef window, Duration now);
+    // Whether a frame of the window reported at `now` may come from a request of ours made at
+    // `since` or later.
+    bool explains(WindowRef window, Duration since, Duration now) const;
+
+private:
+    explicit OwnMoves(WindowSystem &windows);
+
+    QHash<WindowRef, Duration> m_latest;
+};

@@ -177,8 +177,12 @@ bool CardList::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::LayoutRequest:
-        // A card that grew or shrank asks its parent to lay out again; so does a resize.
-        if (watched == m_list || watched == m_window || (m_area && watched == m_area->viewport()))
+        // A card that grew or shrank asks its parent to lay out again; so does a resize. The
+        // list's own new size is acted on at once: its cards take the new width before anything
+        // paints them, and the page learns the height they then need in the same layout pass.
+        if (watched == m_list && event->type() == QEvent::Resize)
+            fill();
+        else if (watched == m_list || watched == m_window || (m_area && watched == m_area->viewport()))
             scheduleFill();
         break;
     default:

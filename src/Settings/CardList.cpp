@@ -48,6 +48,10 @@ public:
         return QSize(m_owner->m_widthHint, m_owner->scrolls() ? scrolledHeight : m_owner->m_total);
     }
     QSize minimumSizeHint() const override { return QSize(m_owner->m_widthHint, 0); }
+    // The page lays the list out at the height its cards take at the width it gets, in the same
+    // pass; a height measured at another width would show for a frame, then jump.
+    bool hasHeightForWidth() const override { return !m_owner->scrolls(); }
+    int heightForWidth(int width) const override { return m_owner->heightAt(width); }
 
 private:
     CardList *m_owner;
@@ -237,6 +241,32 @@ void CardList::scheduleFill()
         Qt::QueuedConnection);
 }
 
+int CardList::cardWidthAt(int listWidth) const
+{
+    const int barWidth = scrolls() ? m_bar->sizeHint().width() : 0;
+    return std::max(1, listWidth - m_margins.left() - m_margins.right() - barWidth);
+}
+
+int CardList::heightAt(int listWidth) const
+{
+    const int cardWidth = cardWidthAt(listWidth);
+    if (cardWidth == m_measuredWidth && !m_offsetsStale)
+        return m_total;
+    const qsizetype n = m_heights.size();
+    if (n == 0)
+        return 0;
+    // The cards made measured at that width; the others as their average, as fill() will.
+    qint64 sum = 0;
+    for (const auto &[row, card] : m_made) {
+        const int h = card->hasHeightForWidth() ? card->heightForWidth(cardWidth) : card->sizeHint().height();
+        sum += std::max({h, card->minimumHeight(), 1});
+    }
+    const qsizetype made = qsizetype(m_made.size());
+    const qint64 rest = made ? sum / made : m_estimate;
+    const qint64 total = sum + (n - made) * rest + (n - 1) * cardSpacing + m_margins.top() + m_margins.bottom();
+    return int(std::min<qint64>(total, QWIDGETSIZE_MAX));
+}
+
 int CardList::heightOf(int row) const
 {
     const int h = m_heights.at(row);
@@ -317,8 +347,7 @@ void CardList::fill()
     // The list spans the width of this widget, which is laid out even when the list has only
     // just been shown.
     const int listWidth = testAttribute(Qt::WA_Resized) ? width() : 600;
-    const int barWidth = scrolls() ? m_bar->sizeHint().width() : 0;
-    const int cardWidth = std::max(1, listWidth - m_margins.left() - m_margins.right() - barWidth);
+    const int cardWidth = cardWidthAt(listWidth);
     if (cardWidth != m_measuredWidth) {
         m_heights.fill(-1);
         m_measuredWidth = cardWidth;

@@ -73,6 +73,9 @@ private:
     void measureMade(int cardWidth);
     void updateOffsets();
     int heightOf(int row) const;
+    int cardWidthAt(int listWidth) const;
+    // The list's height when it is `listWidth` wide.
+    int heightAt(int listWidth) const;
     // The part of the list worth having cards for, in the list's coordinates (top and bottom).
     std::pair<int, int> wantedSpan() const;
     void placeCards(int cardWidth);

@@ -1,6 +1,7 @@
 #include "Settings/AppPickerSheet.h"
 
 #include "Apps/AppIdentity.h"
+#include "Editor/ProminentButton.h"
 #include "Localization/L10n.h"
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
@@ -9,6 +10,8 @@
 #include "Settings/Symbols.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QCollator>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -28,7 +31,7 @@ constexpr int sheetHeight = 480;
 constexpr int appIconSize = 24;
 
 // One application of the list: icon, name, id and, when it already has a rule, "Added". The
-// whole row is the button.
+// whole row is the button: a click selects it, a double click adds it at once.
 class AppRow : public QAbstractButton
 {
 public:
@@ -38,12 +41,17 @@ public:
         setAccessibleName(choice.name);
         setAccessibleDescription(choice.bundleID);
         setEnabled(!added);
+        setCheckable(true);
         setFocusPolicy(Qt::StrongFocus);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 6, 12, 6);
         row->setSpacing(10);
         auto *icon = new QLabel(this);
-        icon->setPixmap(AppIdentity::icon(choice.bundleID).pixmap(appIconSize, appIconSize));
+        QPixmap picture = AppIdentity::icon(choice.bundleID).pixmap(appIconSize, appIconSize);
+        // Without an icon theme that has even the generic application icon, a drawn window.
+        if (picture.isNull())
+            picture = Symbols::pixmap(Symbol::MacWindow, DS::secondary(palette()), appIconSize, devicePixelRatioF());
+        icon->setPixmap(picture);
         icon->setFixedSize(appIconSize, appIconSize);
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
@@ -57,16 +65,26 @@ public:
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
+    std::function<void()> onDoubleClick;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown())
+        if (isDown() || isChecked())
             painter.fillRect(rect(), DS::primary(palette(), 0.08));
         else if (underMouse() && isEnabled())
             painter.fillRect(rect(), DS::primary(palette(), 0.04));
         DSFocusRing::paint(painter, QRectF(rect()).adjusted(2, 1, -2, -1), DS::Shape::rounded(6), *this);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && isEnabled() && onDoubleClick)
+            onDoubleClick();
+        else
+            QAbstractButton::mouseDoubleClickEvent(event);
     }
 
     void enterEvent(QEnterEvent *event) override
@@ -135,6 +153,8 @@ AppPickerSheet::AppPickerSheet(QSet<QString> existingBundleIDs, std::function<vo
     , m_onPick(std::move(onPick))
     , m_search(new QLineEdit)
     , m_rows(nullptr)
+    , m_cancel(new QPushButton(L10n::text("Cancel"), this))
+    , m_add(new ProminentButton(L10n::text("Add"), this))
 {
     setWindowTitle(L10n::text("Add App"));
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
@@ -148,10 +168,6 @@ AppPickerSheet::AppPickerSheet(QSet<QString> existingBundleIDs, std::function<vo
     titleRow->setContentsMargins(12, 12, 12, 12);
     titleRow->addWidget(new DSLabel(L10n::text("Add App"), DS::headline(), DSLabel::Tone::Primary, this));
     titleRow->addStretch(1);
-    auto *done = new QPushButton(L10n::text("Done"), this);
-    done->setAutoDefault(false);
-    connect(done, &QPushButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(done);
     column->addLayout(titleRow);
     column->addWidget(new DSHairline(this));
 
@@ -176,6 +192,22 @@ AppPickerSheet::AppPickerSheet(QSet<QString> existingBundleIDs, std::function<vo
     m_rows->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
+
+
+    // Like the other sheets: Cancel, and the default button that adds the selected application.
+    column->addWidget(new DSHairline(this));
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 12, 12, 12);
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_cancel);
+    m_add->setDefault(true);
+    m_add->setEnabled(false);
+    connect(m_add, &QPushButton::clicked, this, &AppPickerSheet::addSelected);
+    buttons->addWidget(m_add);
+    column->addLayout(buttons);
 }
 
 QList<AppPickerSheet::Choice> AppPickerSheet::choices(const QList<RunningApplication> &running)
@@ -217,8 +249,34 @@ void AppPickerSheet::showEvent(QShowEvent *event)
 
 void AppPickerSheet::loadApps()
 {
-    m_apps = choices(Applications::running(m_windows, m_appIds));
+    // This program's own windows do not make it an application to add a rule for.
+    QList<RunningApplication> running = Applications::running(m_windows, m_appIds);
+    const auto own = std::int32_t(QCoreApplication::applicationPid());
+    running.removeIf([own](const RunningApplication &app) { return app.pid == own; });
+    m_apps = choices(running);
     rebuildRows();
+}
+
+void AppPickerSheet::pick(const Choice &choice)
+{
+    if (m_onPick)
+        m_onPick(choice);
+    accept();
+}
+
+QAbstractButton *AppPickerSheet::selectedRow() const
+{
+    for (QAbstractButton *row : m_rows->parentWidget()->findChildren<QAbstractButton *>()) {
+        if (row->isChecked())
+            return row;
+    }
+    return nullptr;
+}
+
+void AppPickerSheet::addSelected()
+{
+    if (QAbstractButton *row = selectedRow())
+        pick(Choice{row->accessibleDescription(), row->accessibleName()});
 }
 
 void AppPickerSheet::rebuildRows()
@@ -232,11 +290,17 @@ void AppPickerSheet::rebuildRows()
     int at = 0;
     for (const Choice &choice : filtered(m_apps, m_search->text())) {
         auto *row = new AppRow(choice, m_existing.contains(choice.bundleID), list);
-        connect(row, &QAbstractButton::clicked, this, [this, choice] {
-            if (m_onPick)
-                m_onPick(choice);
-            accept();
+        row->onDoubleClick = [this, choice] { pick(choice); };
+        // One row at most is selected. Not a button group: Tab would stop only at the selected
+        // row of an exclusive one.
+        connect(row, &QAbstractButton::toggled, this, [this, row](bool on) {
+            for (QAbstractButton *other : m_rows->parentWidget()->findChildren<QAbstractButton *>()) {
+                if (on && other != row)
+                    other->setChecked(false);
+            }
+            m_add->setEnabled(selectedRow());
         });
         m_rows->insertWidget(at++, row);
     }
+    m_add->setEnabled(selectedRow());
 }

@@ -9,14 +9,17 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLineEdit;
+class QPushButton;
 class WindowSystem;
 class QVBoxLayout;
 
-// The "Add App" sheet of the Apps page: the ordinary applications running now, once each and
-// sorted by name, filtered by a search text. Applications that already have a rule are listed
-// but cannot be chosen. Choosing one hands it to `onPick` and closes the sheet; "Done" closes it
-// without a choice. The list is read each time the sheet comes on screen.
+// The "Add App" sheet of the Apps page: the ordinary applications running now (but this program),
+// once each and sorted by name, filtered by a search text. Applications that already have a rule
+// are listed but cannot be chosen. "Add" (the default button), or a double click on a row, hands
+// the selected application to `onPick` and closes the sheet; "Cancel" closes it without a choice.
+// The list is read each time the sheet comes on screen.
 class AppPickerSheet : public QDialog
 {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
     static QList<Choice> filtered(const QList<Choice> &apps, const QString &query);
 
     QLineEdit *searchField() const { return m_search; }
+    QPushButton *addButton() const { return m_add; }
+    QPushButton *cancelButton() const { return m_cancel; }
     const QList<Choice> &apps() const { return m_apps; }
 
 protected:
@@ -50,6 +55,9 @@ protected:
 private:
     void loadApps();
     void rebuildRows();
+    void pick(const Choice &choice);
+    void addSelected();
+    QAbstractButton *selectedRow() const;
 
     QSet<QString> m_existing;
     const WindowSystem &m_windows;
@@ -58,4 +66,6 @@ private:
     QList<Choice> m_apps;
     QLineEdit *m_search;
     QVBoxLayout *m_rows;
+    QPushButton *m_cancel;
+    QPushButton *m_add;
 };

@@ -7,7 +7,7 @@
 #include "Settings/AppRuleRow.h"
 #include "Settings/CardList.h"
 #include "Settings/EmptyStateView.h"
-#include "Settings/RetireWidget.h"
+#include "Settings/CardListModel.h"
 #include "Settings/PaneCard.h"
 #include "Settings/SymbolIcon.h"
 
@@ -24,7 +24,17 @@ AppRulesView::AppRulesView(
     , m_cards(new CardList(EmptyStateView::make(Symbol::AppBadgeCheckmark, L10n::text("No app rules yet"),
                                 L10n::text("Add a rule to ignore an app on drag, or place its new windows automatically."),
                                 nullptr),
-          QMargins(), this))
+          QMargins(),
+          CardList::Cards{[this](int row, QWidget *parent) -> QWidget * {
+                              return new AppRuleRow(
+                                  m_store.appRules().at(row), m_store, m_displayManager, m_windows, parent);
+                          },
+              [this](QWidget *card, int row) {
+                  // Cards stay, so a control keeps its focus while its change is written.
+                  static_cast<AppRuleRow *>(card)->setRule(m_store.appRules().at(row));
+                  return true;
+              }},
+          this))
     , m_add(new QPushButton(L10n::text("Add an App…"), this))
 {
     PaneCard *card = PaneCard::onlyCardOf(this, Symbol::SquareGrid2x2Fill, L10n::text("App Rules"),
@@ -51,29 +61,31 @@ bool AppRulesView::showsEmptyState() const
     return m_cards->showsEmptyState();
 }
 
+QList<AppRuleRow *> AppRulesView::rows() const
+{
+    QList<AppRuleRow *> rows;
+    for (QWidget *card : m_cards->cards())
+        rows.append(static_cast<AppRuleRow *>(card));
+    return rows;
+}
+
+CardListModel *AppRulesView::model() const
+{
+    return m_cards->model();
+}
+
 void AppRulesView::refresh()
 {
     const QList<AppRule> &rules = m_store.appRules();
-    bool sameRules = rules.size() == m_rows.size();
-    for (qsizetype i = 0; sameRules && i < rules.size(); ++i)
-        sameRules = m_rows.at(i)->rule().id == rules.at(i).id;
-    if (sameRules) {
-        // Cards stay, so a control keeps its focus while its change is written.
-        for (qsizetype i = 0; i < rules.size(); ++i)
-            m_rows.at(i)->setRule(rules.at(i));
-    } else {
-        // The signal that got here may come from a control of one of these cards.
-        for (AppRuleRow *row : std::as_const(m_rows)) {
-            retireWidget(row);
-        }
-        m_rows.clear();
-        for (const AppRule &rule : rules) {
-            auto *row = new AppRuleRow(rule, m_store, m_displayManager, m_windows, m_cards->list());
-            m_cards->insertCard(int(m_rows.size()), row, rule.id);
-            m_rows.append(row);
-        }
+    QList<QUuid> ids;
+    QStringList names;
+    ids.reserve(rules.size());
+    names.reserve(rules.size());
+    for (const AppRule &rule : rules) {
+        ids.append(rule.id);
+        names.append(rule.appName);
     }
-    m_cards->showCards(!rules.isEmpty());
+    m_cards->setRecords(ids, names);
 }
 
 void AppRulesView::openPicker()

@@ -9,6 +9,7 @@
 
 class AppRuleRow;
 class CardList;
+class CardListModel;
 class DisplayManager;
 class LayoutStore;
 class QPushButton;
@@ -27,7 +28,10 @@ public:
     AppRulesView(LayoutStore &store, DisplayManager &displayManager, const WindowSystem &windows,
         Applications::Resolver appIds, QWidget *parent = nullptr);
 
-    QList<AppRuleRow *> rows() const { return m_rows; }
+    // The cards made now, in store order: those in and near view.
+    QList<AppRuleRow *> rows() const;
+    // Every rule, one row each.
+    CardListModel *model() const;
     QPushButton *addButton() const { return m_add; }
     bool showsEmptyState() const;
     // The open picker, if any.
@@ -42,7 +46,6 @@ private:
     const WindowSystem &m_windows;
     const Applications::Resolver m_appIds;
     CardList *m_cards;
-    QList<AppRuleRow *> m_rows;
     QPushButton *m_add;
     QPointer<AppPickerSheet> m_picker;
 };

@@ -1,4 +1,5 @@
 #include "Settings/DesignSystem.h"
+#include "Settings/TintedText.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -330,6 +331,11 @@ QColor greenText(const QPalette &palette)
 QColor accentText(const QPalette &palette)
 {
     return colouredText(accent(palette), palette);
+}
+
+QColor accentTextOn(const QPalette &palette, const QColor &ground)
+{
+    return legible(accent(palette), {ground}, textContrast + margin / 2);
 }
 
 QColor fillUnderWhiteText(const QColor &color)

@@ -9,6 +9,7 @@
 #include "Settings/DSLabel.h"
 #include "Settings/RetireWidget.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/TintedText.h"
 #include "Settings/SymbolIcon.h"
 #include "Settings/SymbolView.h"
 
@@ -24,7 +25,8 @@
 
 namespace {
 
-// "Active": caption semibold in the accent colour on an accent capsule.
+// "Active": caption semibold in the accent colour, darkened as far as the tint needs, on an accent
+// capsule.
 class ActivePill : public QWidget
 {
 public:
@@ -49,8 +51,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(DS::Shape::capsule().path(rect()), DS::accent(palette(), 0.15));
-        painter.setPen(DS::accent(palette()));
+        const QColor ground = DS::over(DS::accent(palette(), 0.15), palette().color(QPalette::Base));
+        painter.fillPath(DS::Shape::capsule().path(rect()), ground);
+        painter.setPen(DS::accentTextOn(palette(), ground));
         painter.setFont(m_font);
         painter.drawText(rect(), Qt::AlignCenter, m_text);
     }

@@ -7,7 +7,7 @@
 #include "Settings/CardList.h"
 #include "Settings/EmptyStateView.h"
 #include "Settings/PaneCard.h"
-#include "Settings/RetireWidget.h"
+#include "Settings/CardListModel.h"
 #include "Settings/DSToggle.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/Preferences.h"
@@ -32,7 +32,18 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
     , m_autoActivate(new DSToggle)
     , m_cards(new CardList(EmptyStateView::make(Symbol::RectangleOnRectangleAngled, L10n::text("No profiles yet"),
                                 L10n::text("Add a profile from the current display setup to get started."), nullptr),
-          QMargins(), this))
+          QMargins(),
+          CardList::Cards{[this](int row, QWidget *parent) { return makeRow(row, parent); },
+              [this](QWidget *card, int row) {
+                  // A control that had the focus keeps it.
+                  const QList<DisplayProfile> &profiles = m_store.profiles();
+                  const std::optional<DisplayProfile> active = m_store.activeProfile();
+                  const DisplayProfile &profile = profiles.at(row);
+                  static_cast<ProfileRow *>(card)->setProfile(
+                      profile, active && active->id == profile.id, profiles.size() == 1);
+                  return true;
+              }},
+          this))
     , m_fromCurrent(new QPushButton(L10n::text("Create Profile from Current Setup"), this))
     , m_addEmpty(new QPushButton(L10n::text("Add Empty Profile"), this))
 {
@@ -77,44 +88,55 @@ bool ProfilesView::showsEmptyState() const
     return m_cards->showsEmptyState();
 }
 
+QList<ProfileRow *> ProfilesView::rows() const
+{
+    QList<ProfileRow *> rows;
+    for (QWidget *card : m_cards->cards())
+        rows.append(static_cast<ProfileRow *>(card));
+    return rows;
+}
+
+CardListModel *ProfilesView::model() const
+{
+    return m_cards->model();
+}
+
 void ProfilesView::refresh()
 {
     const QList<DisplayProfile> &profiles = m_store.profiles();
-    const std::optional<DisplayProfile> active = m_store.activeProfile();
-    const bool only = profiles.size() == 1;
-    bool sameProfiles = profiles.size() == m_rows.size();
-    for (qsizetype i = 0; sameProfiles && i < profiles.size(); ++i)
-        sameProfiles = m_rows.at(i)->profile().id == profiles.at(i).id;
-    if (sameProfiles) {
-        for (qsizetype i = 0; i < profiles.size(); ++i)
-            m_rows.at(i)->setProfile(profiles.at(i), active && active->id == profiles.at(i).id, only);
-    } else {
-        for (ProfileRow *row : std::as_const(m_rows)) {
-            retireWidget(row);
-        }
-        m_rows.clear();
-        for (const DisplayProfile &profile : profiles) {
-            const QUuid id = profile.id;
-            auto *row = new ProfileRow(
-                profile, active && active->id == id, only, m_store, m_displayManager, m_sessions, m_cards->list());
-            connect(row, &ProfileRow::activateRequested, this, [this, id] { m_store.setActiveProfile(id, true); });
-            connect(row, &ProfileRow::renameRequested, this, [this, id] {
-                for (const DisplayProfile &p : m_store.profiles()) {
-                    if (p.id == id)
-                        return openRename(p);
-                }
-            });
-            connect(row, &ProfileRow::deleteRequested, this, [this, id] {
-                for (const DisplayProfile &p : m_store.profiles()) {
-                    if (p.id == id)
-                        return openDelete(p);
-                }
-            });
-            m_cards->insertCard(int(m_rows.size()), row, id);
-            m_rows.append(row);
-        }
+    QList<QUuid> ids;
+    QStringList names;
+    ids.reserve(profiles.size());
+    names.reserve(profiles.size());
+    for (const DisplayProfile &profile : profiles) {
+        ids.append(profile.id);
+        names.append(profile.name);
     }
-    m_cards->showCards(!profiles.isEmpty());
+    m_cards->setRecords(ids, names);
+}
+
+QWidget *ProfilesView::makeRow(int index, QWidget *parent)
+{
+    const QList<DisplayProfile> &profiles = m_store.profiles();
+    const std::optional<DisplayProfile> active = m_store.activeProfile();
+    const DisplayProfile &profile = profiles.at(index);
+    const QUuid id = profile.id;
+    auto *row = new ProfileRow(profile, active && active->id == id, profiles.size() == 1, m_store, m_displayManager,
+        m_sessions, parent);
+    connect(row, &ProfileRow::activateRequested, this, [this, id] { m_store.setActiveProfile(id, true); });
+    connect(row, &ProfileRow::renameRequested, this, [this, id] {
+        for (const DisplayProfile &p : m_store.profiles()) {
+            if (p.id == id)
+                return openRename(p);
+        }
+    });
+    connect(row, &ProfileRow::deleteRequested, this, [this, id] {
+        for (const DisplayProfile &p : m_store.profiles()) {
+            if (p.id == id)
+                return openDelete(p);
+        }
+    });
+    return row;
 }
 
 void ProfilesView::addProfileFromCurrent()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class CardList;
+class CardListModel;
 class DSToggle;
 class DisplayManager;
 class LayoutStore;
@@ -32,7 +33,10 @@ public:
     // "New Profile", else the first free "New Profile N" from 2 on (names compared exactly).
     static QString nextUntitledName(const QList<DisplayProfile> &profiles);
 
-    QList<ProfileRow *> rows() const { return m_rows; }
+    // The cards made now, in store order: those in and near view.
+    QList<ProfileRow *> rows() const;
+    // Every profile, one row each.
+    CardListModel *model() const;
     bool showsEmptyState() const;
     DSToggle *autoActivateToggle() const { return m_autoActivate; }
     QPushButton *createFromCurrentButton() const { return m_fromCurrent; }
@@ -47,6 +51,7 @@ public:
 
 private:
     void refresh();
+    QWidget *makeRow(int index, QWidget *parent);
 
     LayoutStore &m_store;
     DisplayManager &m_displayManager;
@@ -54,7 +59,6 @@ private:
     SessionStore &m_sessions;
     DSToggle *m_autoActivate;
     CardList *m_cards;
-    QList<ProfileRow *> m_rows;
     QPushButton *m_fromCurrent;
     QPushButton *m_addEmpty;
     QPointer<DSNameSheet> m_renameAlert;

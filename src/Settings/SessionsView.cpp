@@ -5,23 +5,23 @@
 #include "Localization/L10n.h"
 #include "Persistence/SessionStore.h"
 #include "Settings/CardList.h"
+#include "Settings/CardListModel.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DSMessage.h"
 #include "Settings/EmptyStateView.h"
 #include "Settings/PaneCard.h"
-#include "Settings/RetireWidget.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SceneSheets.h"
 #include "Settings/SymbolIcon.h"
 #include "Settings/SymbolView.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,21 +55,21 @@ public:
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         // Both wrap, so a long name or date narrows the row instead of widening the page.
-        auto *name = new DSLabel(scene.name, DS::headline(), DSLabel::Tone::Primary, this);
-        name->setWrapping(true);
-        texts->addWidget(name);
-        auto *subtitle = new DSLabel(SessionsView::subtitle(scene), DS::caption(), DSLabel::Tone::Secondary, this);
-        subtitle->setWrapping(true);
-        texts->addWidget(subtitle);
+        m_name = new DSLabel(scene.name, DS::headline(), DSLabel::Tone::Primary, this);
+        m_name->setWrapping(true);
+        texts->addWidget(m_name);
+        m_subtitle = new DSLabel(SessionsView::subtitle(scene), DS::caption(), DSLabel::Tone::Secondary, this);
+        m_subtitle->setWrapping(true);
+        texts->addWidget(m_subtitle);
         row->addLayout(texts, 1);
 
-        auto *launch = new QCheckBox(L10n::text("Open missing apps"), this);
-        launch->setObjectName(QStringLiteral("launchMissingApps"));
-        launch->setChecked(scene.launchMissingApps);
-        launch->setToolTip(L10n::text("When you run this scene, launch any app in it that isn't running and place "
-                                      "its windows once they open."));
-        connect(launch, &QCheckBox::toggled, this, [this](bool on) { m_actions.setLaunchMissingApps(on); });
-        row->addWidget(launch);
+        m_launch = new QCheckBox(L10n::text("Open missing apps"), this);
+        m_launch->setObjectName(QStringLiteral("launchMissingApps"));
+        m_launch->setChecked(scene.launchMissingApps);
+        m_launch->setToolTip(L10n::text("When you run this scene, launch any app in it that isn't running and place "
+                                        "its windows once they open."));
+        connect(m_launch, &QCheckBox::toggled, this, [this](bool on) { m_actions.setLaunchMissingApps(on); });
+        row->addWidget(m_launch);
 
         auto *run = new ProminentButton(L10n::text("Run"), this);
         run->setObjectName(QStringLiteral("run"));
@@ -92,6 +92,15 @@ public:
         row->addWidget(more);
     }
 
+    // Shows `scene`, the one this row was made for, as the store holds it now.
+    void setScene(const WindowSession &scene)
+    {
+        m_name->setText(scene.name);
+        m_subtitle->setText(SessionsView::subtitle(scene));
+        const QSignalBlocker quiet(m_launch);
+        m_launch->setChecked(scene.launchMissingApps);
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -102,6 +111,9 @@ protected:
 
 private:
     Actions m_actions;
+    DSLabel *m_name;
+    DSLabel *m_subtitle;
+    QCheckBox *m_launch;
 };
 
 } // namespace
@@ -115,7 +127,12 @@ SessionsView::SessionsView(SessionStore &store, std::function<void(const QString
     , m_cards(new CardList(EmptyStateView::make(Symbol::RectangleOnRectangleSlash, L10n::text("No scenes saved"),
                                 L10n::text("Arrange your windows the way you like them, then click \"Save Scene…\"."),
                                 nullptr),
-          QMargins(), this))
+          QMargins(), CardList::Cards{[this](int row, QWidget *parent) { return makeRow(row, parent); },
+                          [this](QWidget *card, int row) {
+                              static_cast<SessionRow *>(card)->setScene(m_store.sessions().at(row));
+                              return true;
+                          }},
+          this))
     , m_save(new QPushButton(L10n::text("scene.save.menuItem", "Save Scene…"), this))
 {
     PaneCard *card = PaneCard::onlyCardOf(this, Symbol::RectangleStackFill, L10n::text("Saved Scenes"),
@@ -148,42 +165,51 @@ bool SessionsView::showsEmptyState() const
     return m_cards->showsEmptyState();
 }
 
+QList<QWidget *> SessionsView::rows() const
+{
+    return m_cards->cards();
+}
+
+CardListModel *SessionsView::model() const
+{
+    return m_cards->model();
+}
+
 void SessionsView::refresh()
 {
-    // The rows are made anew; the control that had the focus gets it back. The old rows go
-    // later, since the signal that got here may come from one of their controls.
-    QString focusedRow, focusedControl;
-    QWidget *focus = QApplication::focusWidget();
-    for (QWidget *row : std::as_const(m_rows)) {
-        if (focus && row->isAncestorOf(focus)) {
-            focusedRow = row->objectName();
-            focusedControl = focus->objectName();
+    const QList<WindowSession> &scenes = m_store.sessions();
+    QList<QUuid> ids;
+    QStringList names;
+    ids.reserve(scenes.size());
+    names.reserve(scenes.size());
+    for (const WindowSession &scene : scenes) {
+        ids.append(scene.id);
+        names.append(scene.name);
+    }
+    m_cards->setRecords(ids, names);
+}
+
+QWidget *SessionsView::makeRow(int index, QWidget *parent)
+{
+    const WindowSession &scene = m_store.sessions().at(index);
+    const QUuid id = scene.id;
+    // The row acts on its scene as the store holds it when the control is used.
+    const auto act = [this, id](const std::function<void(const WindowSession &)> &action) {
+        for (const WindowSession &s : m_store.sessions()) {
+            if (s.id == id)
+                return action(s);
         }
-        retireWidget(row);
-    }
-    m_rows.clear();
-    for (const WindowSession &scene : m_store.sessions()) {
-        const QUuid id = scene.id;
-        SessionRow::Actions actions{
-            [this, id](bool on) { m_store.setLaunchMissingApps(id, on); },
-            [this, scene] {
-                if (m_onRestore)
-                    m_onRestore(scene);
-            },
-            [this, scene] { openRename(scene); },
-            [this, scene] { openDelete(scene); },
-        };
-        auto *row = new SessionRow(scene, std::move(actions), m_cards->list());
-        m_cards->insertCard(int(m_rows.size()), row, id);
-        m_rows.append(row);
-    }
-    m_cards->showCards(!m_rows.isEmpty());
-    for (QWidget *row : std::as_const(m_rows)) {
-        if (!focusedControl.isEmpty() && row->objectName() == focusedRow) {
-            if (auto *control = row->findChild<QWidget *>(focusedControl))
-                control->setFocus(Qt::OtherFocusReason);
-        }
-    }
+    };
+    SessionRow::Actions actions{
+        [this, id](bool on) { m_store.setLaunchMissingApps(id, on); },
+        [this, act] {
+            if (m_onRestore)
+                act(m_onRestore);
+        },
+        [this, act] { act([this](const WindowSession &s) { openRename(s); }); },
+        [this, act] { act([this](const WindowSession &s) { openDelete(s); }); },
+    };
+    return new SessionRow(scene, std::move(actions), parent);
 }
 
 void SessionsView::openCapture()

@@ -12,6 +12,7 @@
 #include <functional>
 
 class CardList;
+class CardListModel;
 class QPushButton;
 class SessionStore;
 
@@ -31,8 +32,10 @@ public:
     static QString subtitle(const WindowSession &scene);
 
     bool showsEmptyState() const;
-    // One row per scene, in store order.
-    QList<QWidget *> rows() const { return m_rows; }
+    // The rows made now, in store order: those in and near view.
+    QList<QWidget *> rows() const;
+    // Every scene, one row each.
+    CardListModel *model() const;
     QPushButton *saveSceneButton() const { return m_save; }
     // The open sheet or alert, if any.
     SceneNameSheet *openSheet() const { return m_sheet; }
@@ -44,12 +47,12 @@ public:
 
 private:
     void refresh();
+    QWidget *makeRow(int index, QWidget *parent);
 
     SessionStore &m_store;
     std::function<void(const QString &)> m_onCapture;
     std::function<void(const WindowSession &)> m_onRestore;
     CardList *m_cards;
-    QList<QWidget *> m_rows;
     QPushButton *m_save;
     QPointer<SceneNameSheet> m_sheet;
     QPointer<DSMessage> m_deleteAlert;

@@ -10,6 +10,7 @@
 #include "Settings/DSToggle.h"
 #include "Settings/SwitchRow.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/TintedText.h"
 #include "Settings/Preferences.h"
 #include "Settings/SymbolView.h"
 
@@ -72,7 +73,10 @@ protected:
         painter.fillPath(
             DS::Shape::rounded(6).path(rect()), m_active ? DS::accent(palette(), 0.18) : DS::primary(palette(), 0.06));
         painter.setFont(DS::systemFont(13, QFont::DemiBold));
-        painter.setPen(m_active ? DS::accentText(palette()) : DS::primary(palette()));
+        // The active row's own wash lies under the badge's tint, on the card.
+        const QColor ground = DS::over(
+            DS::accent(palette(), 0.18), DS::over(DS::accent(palette(), 0.05), palette().color(QPalette::Base)));
+        painter.setPen(m_active ? DS::accentTextOn(palette(), ground) : DS::primary(palette()));
         painter.drawText(rect(), Qt::AlignCenter, m_text);
     }
 

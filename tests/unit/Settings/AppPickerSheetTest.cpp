@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QLayout>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 #include <QPushButton>
 
@@ -129,7 +131,14 @@ TEST_F(AppPickerSheetWidget, AddedAppsAreListedButCannotBeChosen)
     sheet->searchField()->clear();
     EXPECT_EQ(rowsOf(*sheet).size(), 3);
 
+    EXPECT_FALSE(sheet->addButton()->isEnabled()) << "nothing selected yet";
     rowsOf(*sheet).at(2)->click();
+    settle();
+    EXPECT_TRUE(picks.isEmpty()) << "a click selects";
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->addButton()->isDefault());
+    ASSERT_TRUE(sheet->addButton()->isEnabled());
+    QTest::keyClick(sheet->searchField(), Qt::Key_Return);
     settle();
     EXPECT_EQ(picks, (QList<Choice>{{QStringLiteral("org.example.Zed"), QStringLiteral("org.example.Zed")}}));
     EXPECT_FALSE(sheet) << "closed after the pick";
@@ -149,20 +158,49 @@ TEST_F(AppPickerSheetWidget, ApplicationsAreNamedByTheResolverTheSheetIsGiven)
     EXPECT_EQ(names, (QStringList{QStringLiteral("Editor"), QStringLiteral("Terminal"), QStringLiteral("Zed")}));
 }
 
-TEST_F(AppPickerSheetWidget, DoneClosesWithoutAChoice)
+TEST_F(AppPickerSheetWidget, ADoubleClickAddsAndCancelClosesWithoutAChoice)
 {
-    int picks = 0;
-    QPointer<AppPickerSheet> sheet = new AppPickerSheet({}, [&](const Choice &) { ++picks; }, sim.windows(), {});
+    QList<Choice> picks;
+    QPointer<AppPickerSheet> sheet = new AppPickerSheet({}, [&](const Choice &c) { picks.append(c); }, sim.windows(), {});
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
     settle();
-    for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
-        if (button->text() == QStringLiteral("Done"))
-            button->click();
-    }
+    rowsOf(*sheet).at(0)->click();
+    EXPECT_EQ(sheet->cancelButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(sheet->addButton()->text(), QStringLiteral("Add"));
+    sheet->cancelButton()->click();
     settle();
-    EXPECT_EQ(picks, 0);
+    EXPECT_TRUE(picks.isEmpty());
     EXPECT_FALSE(sheet);
+
+    sheet = new AppPickerSheet({}, [&](const Choice &c) { picks.append(c); }, sim.windows(), {});
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+    settle();
+    QAbstractButton *terminal = rowsOf(*sheet).at(0);
+    QTest::mouseDClick(terminal, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(picks, (QList<Choice>{{QStringLiteral("com.vendor.Terminal"), QStringLiteral("com.vendor.Terminal")}}));
+    EXPECT_FALSE(sheet);
+}
+
+// This program's own windows are not offered, and every row shows an icon even where the icon
+// theme has none.
+TEST_F(AppPickerSheetWidget, LeavesThisProgramOutAndShowsAnIconOnEveryRow)
+{
+    sim.addWindow({.pid = std::int32_t(QCoreApplication::applicationPid()), .appId = QStringLiteral("org.example.Self")});
+    AppPickerSheet sheet({}, [](const Choice &) {}, sim.windows(), {});
+    sheet.show();
+    settle();
+    const QList<QAbstractButton *> rows = rowsOf(sheet);
+    ASSERT_EQ(rows.size(), 3);
+    for (QAbstractButton *row : rows) {
+        EXPECT_NE(row->accessibleDescription(), QStringLiteral("org.example.Self"));
+        bool icon = false;
+        for (const QLabel *label : row->findChildren<QLabel *>())
+            icon = icon || !label->pixmap().isNull();
+        EXPECT_TRUE(icon) << row->accessibleDescription().toStdString();
+    }
 }
 
 TEST_F(AppPickerSheetWidget, LooksRight)

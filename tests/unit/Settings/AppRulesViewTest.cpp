@@ -91,6 +91,7 @@ TEST_F(AppRulesViewTest, AddingTheFirstRuleReplacesTheEmptyState)
     }
     ASSERT_EQ(rows.size(), 1);
     rows.first()->click();
+    picker->addButton()->click();
     settle();
 
     EXPECT_FALSE(view.picker());

@@ -3,6 +3,7 @@
 #include "Settings/DSMenuLook.h"
 #include "Settings/DesignStyle.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/TintedText.h"
 #include "support/UiCheck.h"
 
 #include <QFontMetrics>
@@ -93,6 +94,14 @@ QList<Pair> pairsOf(const QPalette &p)
                  DS::over(DS::accent(p, 0.10), window), DS::textContrast}
           << Pair{QStringLiteral("secondary on the accent wash of a selected row"), DS::secondary(p),
                  DS::over(DS::accent(p, 0.10), window), DS::textContrast};
+    // Accent words on accent tints: the active profile's badge, and the active workspace's number
+    // on its badge within the row's wash.
+    const QColor activeBadge = DS::over(DS::accent(p, 0.15), card);
+    const QColor workspaceBadge = DS::over(DS::accent(p, 0.18), DS::over(DS::accent(p, 0.05), card));
+    pairs << Pair{QStringLiteral("accent words on the active badge"), DS::accentTextOn(p, activeBadge), activeBadge,
+                 DS::textContrast}
+          << Pair{QStringLiteral("active workspace number on its badge"), DS::accentTextOn(p, workspaceBadge),
+                 workspaceBadge, DS::textContrast};
     return pairs;
 }
 

@@ -24,6 +24,7 @@
 #include "Settings/SessionsView.h"
 #include "Settings/UserDefaults.h"
 #include "support/LayoutLibrary.h"
+#include "support/ManyScenes.h"
 #include "support/OffscreenMain.h"
 #include "support/Samples.h"
 
@@ -99,16 +100,7 @@ struct Stores
 
 void fillScenes(Stores &s, int count)
 {
-    QList<WindowSession> scenes;
-    scenes.reserve(count);
-    const QDateTime start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 0; i < count; ++i) {
-        WindowSession scene{QUuid::createUuid(), QStringLiteral("Scene %1").arg(i), start.addSecs(i), {}, false};
-        if (i % 10 == 0)
-            scene.windows.append(CapturedWindow{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"),
-                std::nullopt, 0, std::nullopt, QRectF(10, 20, 800, 600), std::nullopt, false, false});
-        scenes.append(scene);
-    }
+    const QList<WindowSession> scenes = manyScenes(count);
     s.sessions->setSessions(scenes);
 }
 
@@ -198,7 +190,7 @@ BENCHMARK(BM_ScenesPage)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(ben
 void BM_AppsPage(benchmark::State &state)
 {
     measure(state, "apps", fillRules,
-        [](Stores &s) -> QWidget * { return new AppRulesView(*s.store, *s.displays, s.sim.windows()); });
+        [](Stores &s) -> QWidget * { return new AppRulesView(*s.store, *s.displays, s.sim.windows(), {}); });
 }
 BENCHMARK(BM_AppsPage)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

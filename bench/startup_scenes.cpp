@@ -8,6 +8,7 @@
 #include "Models/WindowSession.h"
 #include "Persistence/SessionStore.h"
 #include "support/ChildProcess.h"
+#include "support/ManyScenes.h"
 #include "support/ProcessorTime.h"
 #include "support/XSession.h"
 
@@ -48,16 +49,7 @@ QString scenesFile(int count)
     const QString path = files->filePath(QStringLiteral("scenes-%1.json").arg(count));
     if (QFile::exists(path))
         return path;
-    QList<WindowSession> scenes;
-    scenes.reserve(count);
-    const QDateTime start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 0; i < count; ++i) {
-        WindowSession scene{QUuid::createUuid(), QStringLiteral("Scene %1").arg(i), start.addSecs(i), {}, false};
-        if (i % 10 == 0)
-            scene.windows.append(CapturedWindow{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"),
-                std::nullopt, 0, std::nullopt, QRectF(10, 20, 800, 600), std::nullopt, false, false});
-        scenes.append(scene);
-    }
+    const QList<WindowSession> scenes = manyScenes(count);
     SessionStore store(path);
     store.setSessions(scenes);
     store.save();

@@ -75,7 +75,7 @@ const QList<LongPage> &longPages()
                         QStringLiteral("App %1").arg(i), i % 2 == 0, std::nullopt});
                 f.store.setAppRules(rules);
             },
-            [](PageInputs &f) -> QWidget * { return new AppRulesView(f.store, f.displays, f.windows); },
+            [](PageInputs &f) -> QWidget * { return new AppRulesView(f.store, f.displays, f.windows, {}); },
             [](QWidget *page) { return static_cast<AppRulesView *>(page)->model(); },
             [](QWidget *page) { return widgetsOf(static_cast<AppRulesView *>(page)->rows()); },
             [](int row) { return QStringLiteral("App %1").arg(row); }},

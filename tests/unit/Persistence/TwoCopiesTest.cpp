@@ -154,6 +154,10 @@ TEST(TwoCopies, ASaveWithoutTheLockStillWritesAndSaysSoOnce)
 // order these come; a lock that frees within the wait is not worth a line in the log.
 TEST(TwoCopies, AHeldLockDelaysTheWriteButNeverTheProgramAndLosesNothing)
 {
+    // Each store, its lock held past the wait, goes on without it and says so once.
+    TestMessages::expect(QStringLiteral("store"), QStringLiteral("Library file: the lock"));
+    TestMessages::expect(QStringLiteral("session"), QStringLiteral("Scenes file: the lock"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("User defaults file: the lock"));
     struct Case
     {
         const char *name;

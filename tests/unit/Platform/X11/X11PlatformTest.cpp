@@ -10,7 +10,7 @@
 // No X server listens on display 987 in the test environment.
 TEST(X11Platform, AFailedConnectionIsLoggedAndEveryCallIsHarmless)
 {
-    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Cannot connect to the X display"));
+    TestMessages::expect(QStringLiteral("x11"), QStringLiteral("Cannot connect to the X display"));
     TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Global hot keys are unavailable: no connection to the X display"));
     LogCursor log;
     X11Platform x11(QByteArrayLiteral(":987"));
@@ -33,7 +33,7 @@ TEST(X11Platform, AFailedConnectionIsLoggedAndEveryCallIsHarmless)
 
 TEST(X11HotkeyBackend, WithoutAServerEveryCallIsHarmless)
 {
-    TestMessages::expect(QStringLiteral("app"), QStringLiteral("Cannot connect to the X display"));
+    TestMessages::expect(QStringLiteral("x11"), QStringLiteral("Cannot connect to the X display"));
     TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("Global hot keys are unavailable: no connection to the X display"));
     LogCursor log;
     X11HotkeyBackend hotkeys(QByteArrayLiteral(":987"));

@@ -7,6 +7,7 @@
 // How fast the program answers is printed with each case ("answered after"); the deadlines
 // asserted are generous, as the machine running the tests may be busy: the faults they catch
 // froze the program for minutes.
+#include "support/TestMessages.h"
 #include "support/DescribeRect.h"
 #include "support/OtherClient.h"
 #include "support/RunningProgram.h"
@@ -121,6 +122,9 @@ protected:
 // program reads each id once, leaves out what is no window, and goes on placing the real ones.
 TEST_F(HostileProperties, WindowListsFullOfNonWindowsNeitherFreezeTheProgramNorHideTheRealOnes)
 {
+    // The program says once what it leaves out of the lists this test fills.
+    TestMessages::expect(QStringLiteral("ax"), QStringLiteral("ids that are no windows"));
+    TestMessages::expect(QStringLiteral("ax"), QStringLiteral("wait for later reads"));
     ASSERT_NO_FATAL_FAILURE(launch());
     const std::vector<std::uint32_t> real = writer->read32(writer->root(), "_NET_CLIENT_LIST");
     ASSERT_FALSE(real.empty());
@@ -157,6 +161,7 @@ TEST_F(HostileProperties, WindowListsFullOfNonWindowsNeitherFreezeTheProgramNorH
 // program stays free to answer the next chord.
 TEST_F(HostileProperties, FrameExtentsNoWindowCanHaveCountAsNoneAndTheFrameStillLandsInTheZone)
 {
+    TestMessages::expect(QStringLiteral("ax"), QStringLiteral("has frame extents"));
     ASSERT_NO_FATAL_FAILURE(launch());
     const std::optional<QMargins> decoration = x.frameExtents(logo.window);
     ASSERT_TRUE(decoration);
@@ -195,6 +200,7 @@ TEST_F(HostileProperties, FrameExtentsNoWindowCanHaveCountAsNoneAndTheFrameStill
 // window it marks; the program keeps answering.
 TEST_F(HostileProperties, SizeHintsNoWindowOnTheScreenCanHaveCountAsNoneAndThePanelsStayOnTheMonitor)
 {
+    TestMessages::expect(QStringLiteral("ax"), QStringLiteral("has size hints"));
     ASSERT_NO_FATAL_FAILURE(launch());
     const QRect monitor(0, 0, 1920, 1080);
     //                      flags x  y  w  h  minimum       max   inc   aspect      base  gravity

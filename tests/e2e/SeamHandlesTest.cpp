@@ -2,6 +2,7 @@
 // placed by the program's own hot keys into "Three Columns" (the first default layout), the
 // pointer driven with XTest. Handles, frames and the cursor are read back with the X tools and a
 // plain connection of the test's own.
+#include "support/TestMessages.h"
 #include "Platform/X11/X11FloatingPanels.h"
 #include "Window/WindowMover.h"
 #include "support/DescribeRect.h"
@@ -287,6 +288,8 @@ TEST_F(SeamHandles, AppearOverOccupiedSeamsFollowADragAndLeaveTheResizedLayoutIn
 
 TEST_F(SeamHandles, GiveWayToAWindowAcrossTheSeamStopAtTheNeighboursLimitAndGoWithTheWindowManager)
 {
+    // The window manager is replaced during the test, and the program says so.
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("The window manager went away"));
     ASSERT_NO_FATAL_FAILURE(launch());
     const XSession::Client a = logo(), b = logo();
     ASSERT_NO_FATAL_FAILURE(place(a, "ctrl+alt+1", QRect(0, 0, 640, 1080)));

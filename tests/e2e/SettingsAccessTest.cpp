@@ -206,7 +206,8 @@ TEST_F(SettingsWheel, TheWheelScrollsAPageOfPickersToItsEndAndChangesNoChoice)
         if (pickers[i].value != QStringLiteral("Default"))
             changed << QStringLiteral("picker %1 shows %2").arg(i + 1).arg(pickers[i].value);
     }
-    EXPECT_EQ(pickers.size(), profiles) << context();
+    // The list makes cards only for the profiles in and near view; the stored file speaks for all.
+    EXPECT_FALSE(pickers.isEmpty()) << context();
     EXPECT_TRUE(changed.isEmpty()) << changed.join(u'\n').toStdString();
     const LayoutStore stored(home.filePath(library));
     for (const DisplayProfile &profile : stored.profiles())

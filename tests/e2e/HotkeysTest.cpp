@@ -1,5 +1,6 @@
 // Global hot keys against a real X server: Xvfb with openbox, keys typed with xdotool.
 
+#include "support/TestMessages.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
 #include "Hotkeys/KeyCodeMap.h"
@@ -299,6 +300,7 @@ TEST_F(GlobalHotkeys, HoldingAChordActsOnce)
 
 TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
 {
+    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("another program holds this chord"));
     const auto masks = backend->currentModifierMasks();
     const std::optional<std::uint32_t> key2 = backend->keyboardLayout().xKeycode(19);
     ASSERT_TRUE(key2);

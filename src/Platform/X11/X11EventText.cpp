@@ -1,5 +1,7 @@
 #include "Platform/X11/X11EventText.h"
 
+#include "Platform/X11/X11Id.h"
+
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
@@ -12,12 +14,9 @@
 
 namespace X11EventText {
 
-namespace {
+using X11Id::hex;
 
-QString hex(std::uint32_t id)
-{
-    return QStringLiteral("0x%1").arg(id, 0, 16);
-}
+namespace {
 
 QString atomText(xcb_atom_t atom, const Names &names)
 {

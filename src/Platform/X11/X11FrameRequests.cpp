@@ -1,5 +1,7 @@
 #include "Platform/X11/X11FrameRequests.h"
 
+#include "Platform/X11/X11Id.h"
+
 #include "Logging/Log.h"
 #include "Platform/FrameLimits.h"
 #include "Platform/X11/X11Connection.h"
@@ -11,16 +13,13 @@
 #include <algorithm>
 #include <cmath>
 
+using X11Id::hex;
+
 namespace {
 
 PendingFrames::Duration monotonicNow()
 {
     return std::chrono::duration_cast<PendingFrames::Duration>(std::chrono::steady_clock::now().time_since_epoch());
-}
-
-QString hex(std::uint32_t id)
-{
-    return QStringLiteral("0x%1").arg(id, 0, 16);
 }
 
 } // namespace

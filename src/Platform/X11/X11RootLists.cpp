@@ -1,5 +1,7 @@
 #include "Platform/X11/X11RootLists.h"
 
+#include "Platform/X11/X11Id.h"
+
 #include "Logging/Log.h"
 #include "Platform/X11/X11Reply.h"
 
@@ -8,14 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-QString hex(std::uint32_t id)
-{
-    return QStringLiteral("0x%1").arg(id, 0, 16);
-}
-
-} // namespace
+using X11Id::hex;
 
 X11RootLists::X11RootLists(X11Connection &x)
     : m_x(x)

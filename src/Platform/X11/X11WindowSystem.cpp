@@ -1,5 +1,7 @@
 #include "Platform/X11/X11WindowSystem.h"
 
+#include "Platform/X11/X11Id.h"
+
 #include "Logging/Log.h"
 #include "Platform/X11/X11Connection.h"
 
@@ -7,14 +9,7 @@
 
 #include <algorithm>
 
-namespace {
-
-QString hex(std::uint32_t id)
-{
-    return QStringLiteral("0x%1").arg(id, 0, 16);
-}
-
-} // namespace
+using X11Id::hex;
 
 X11WindowSystem::X11WindowSystem(X11Connection &x)
     : m_x(x)

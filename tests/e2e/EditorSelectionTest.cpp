@@ -238,6 +238,10 @@ TEST_F(EditorSelection, HoldingAnArrowKeyNudgesOnceForEveryPressTheServerSends)
     ASSERT_TRUE(waitUntil([&] { return storedX() > startX; }, 10s)) << context();
     const double afterOne = storedX();
     const double step = afterOne - startX;
+    // Presses less than half a second apart share an undo step; the hold below must start its
+    // own. The save came at least its delay after the press, so this pause counts from later than
+    // the press, however slowly the program took it.
+    QThread::msleep(700);
 
     QString error;
     const QString events = home.filePath(QStringLiteral("key-events.txt"));

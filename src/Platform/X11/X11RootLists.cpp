@@ -109,11 +109,24 @@ QList<WindowRef> X11RootLists::windowsAmong(const QList<WindowRef> &listed, cons
     }
     if (!asked.empty())
         m_x.dispatchSoon();
-    if (found && m_notWindows.isEmpty()) {
-        Log::ax().error(QStringLiteral("The root's client list names %1 ids that are no windows (the first: %2); "
-                                       "they are left out while it names them")
-                            .arg(found)
-                            .arg(hex(firstFound->id)));
+    // A window that closes is named until the window manager has seen it go, so one read naming
+    // it is ordinary; a list written again that still names it is the writer's fault.
+    if (found) {
+        Log::ax().info(QStringLiteral("The root's client list names %1 ids that are no windows (the first: %2); "
+                                      "they are left out while it names them")
+                           .arg(found)
+                           .arg(hex(firstFound->id)));
+    }
+    if (listed != m_lastListed) {
+        const qsizetype stillNamed = std::count_if(
+            notWindows.cbegin(), notWindows.cend(), [this](WindowRef w) { return m_notWindows.contains(w); });
+        if (stillNamed && !m_reportedStillNamed) {
+            Log::ax().error(QStringLiteral("The root's client list, written again, still names %1 ids that are "
+                                           "no windows; they stay left out while it names them")
+                                .arg(stillNamed));
+        }
+        m_reportedStillNamed = stillNamed > 0;
+        m_lastListed = listed;
     }
     if (!left.isEmpty() && !m_leftUnasked) {
         Log::ax().error(QStringLiteral("The root's client list names %1 ids; %2 of them wait for later reads, as "

@@ -39,6 +39,10 @@ private:
     X11Connection &m_x;
     // Ids the client list names that the server said are no windows, as long as it names them.
     mutable QSet<WindowRef> m_notWindows;
+    // The list as last read, and whether a list written since still named ids found to be no
+    // windows before it (logged once while it lasts).
+    mutable QList<WindowRef> m_lastListed;
+    mutable bool m_reportedStillNamed = false;
     // The last read left ids unasked (logged once until a read asks them all).
     mutable bool m_leftUnasked = false;
     // The window manager's check window as last read (0: none).

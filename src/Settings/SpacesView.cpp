@@ -94,8 +94,7 @@ public:
         , m_text(L10n::text("Active"))
     {
         // Small print, but no smaller than any text.
-        QFont font = DS::caption2();
-        font.setWeight(QFont::Bold);
+        QFont font = DS::systemFont(DS::smallPrintPixels, QFont::Bold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
         setFont(font);
         setAccessibleName(m_text);

@@ -23,9 +23,10 @@ QFont nameFont()
     return DS::systemFont(12, QFont::Medium);
 }
 
+// The display number: small print, no smaller than any text.
 QFont numberFont()
 {
-    return DS::systemFont(10, QFont::Bold);
+    return DS::systemFont(DS::smallPrintPixels, QFont::Bold);
 }
 
 } // namespace

@@ -36,9 +36,10 @@ int cardHeight()
     return D::contentInset + topRowHeight() + 8 + D::previewHeight + D::contentInset;
 }
 
+// The bound display's number: small print, no smaller than any text.
 QFont badgeFont()
 {
-    return DS::systemFont(9, QFont::Bold);
+    return DS::systemFont(DS::smallPrintPixels, QFont::Bold);
 }
 
 // The card's fill and border, kept as an image by size, state and colours: the card of the layout

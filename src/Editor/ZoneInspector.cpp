@@ -6,6 +6,7 @@
 #include "Editor/InspectorValues.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/Symbols.h"
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,6 +51,32 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), DS::separator(palette()));
+    }
+};
+
+// One of the unit picker's two abutting buttons. The keyboard ring goes round the whole picker:
+// round one button it would lie over the other. The keyboard's button is the chosen one, which its
+// fill shows.
+class UnitButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void initStyleOption(QStyleOptionToolButton *option) const override
+    {
+        QToolButton::initStyleOption(option);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        if (const QWidget *picker = parentWidget()) {
+            QPainter painter(this);
+            const QRectF around = QRectF(picker->rect()).adjusted(0.5, 0.5, -0.5, -0.5).translated(-QPointF(pos()));
+            DSFocusRing::paint(painter, around, DS::Shape::rounded(6), *this);
+        }
     }
 };
 
@@ -93,7 +121,7 @@ ZoneInspector::ZoneInspector(LayoutEditorState &state, QWidget *parent)
     m_units->setExclusive(true);
     for (InspectorUnit unit : {InspectorUnit::percent, InspectorUnit::pixels}) {
         // Tool buttons: a push button would insist on a width made for words.
-        auto *button = new QToolButton(m_unitPicker);
+        auto *button = new UnitButton(m_unitPicker);
         button->setText(InspectorValues::unitLabel(unit));
         button->setCheckable(true);
         button->setAutoExclusive(true);
@@ -203,6 +231,9 @@ void ZoneInspector::refresh()
         m_shownUnit = m_state.inspectorUnit();
         m_shownReference = reference.size;
         m_units->button(int(m_shownUnit))->setChecked(true);
+        // Tab comes to the chosen unit; the arrow keys move on from there.
+        for (QAbstractButton *button : m_units->buttons())
+            button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
         m_unitPicker->setToolTip(
             (m_shownUnit == InspectorUnit::percent ? L10n::text("Values as % of the display's visible frame")
                                                    : L10n::text("Values in pixels on %1").arg(reference.label))

@@ -3,6 +3,7 @@
 #include "Settings/DesignSystem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOption>
@@ -17,11 +18,14 @@ const char *const destructiveProperty = "paneloomDestructive";
 
 bool translucent = false;
 
-// Round only a window that was made see-through: one made before the compositor came keeps its
-// square corners.
+// Round only a window that was made see-through, and only while a compositor blends it: one made
+// before the compositor came keeps its square corners, and one made while it ran is filled to its
+// square corners once it stops, since the desktop would show its see-through pixels black. Asked at
+// every paint, so a menu shown again after the compositor came or went follows at once; its window
+// is kept, since the toolkit cannot give an existing window another pixel format.
 bool rounded(const QWidget *widget)
 {
-    return widget && widget->testAttribute(Qt::WA_TranslucentBackground);
+    return translucent && widget && widget->testAttribute(Qt::WA_TranslucentBackground);
 }
 
 DS::Shape shapeOf(const QWidget *widget)
@@ -33,7 +37,14 @@ DS::Shape shapeOf(const QWidget *widget)
 
 void setTranslucentWindows(bool on)
 {
+    if (translucent == on)
+        return;
     translucent = on;
+    // A menu open now takes its new corners at once.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && isPopup(window))
+            window->update();
+    }
 }
 
 bool translucentWindows()

@@ -46,7 +46,10 @@ protected:
         painter.setPen(color);
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-        DSFocusRing::paint(painter, QRectF(rect()), DS::Shape::capsule(), *this);
+        // The ring goes round the whole track: the keyboard's segment is the chosen one, which the
+        // pill shows, and a ring round one segment would lie over its neighbours.
+        if (const QWidget *track = parentWidget())
+            DSFocusRing::paint(painter, QRectF(track->rect()).translated(-QPointF(pos())), DS::Shape::capsule(), *this);
     }
 };
 
@@ -85,7 +88,16 @@ void DSSegmented::setCurrentIndex(int index)
     m_selection = index;
     const QSignalBlocker blocker(m_segments.at(index));
     m_segments.at(index)->setChecked(true);
+    followChoiceInTabChain();
     update();
+}
+
+void DSSegmented::followChoiceInTabChain()
+{
+    // Tab comes to the chosen segment, as arrow keys then move on from there; the others are
+    // reached by the arrows or the pointer.
+    for (int i = 0; i < m_segments.size(); ++i)
+        m_segments.at(i)->setFocusPolicy(i == m_current ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void DSSegmented::choose(int index)
@@ -97,6 +109,7 @@ void DSSegmented::choose(int index)
         const QSignalBlocker blocker(m_segments.at(index));
         m_segments.at(index)->setChecked(true);
     }
+    followChoiceInTabChain();
     if (m_animation)
         m_animation->stop();
     m_animation = DSAnimation::run(this, m_selection, index, 250, DSAnimation::spring(), [this](double value) {

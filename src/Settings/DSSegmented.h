@@ -33,6 +33,7 @@ protected:
 
 private:
     void choose(int index);
+    void followChoiceInTabChain();
     QRectF segmentRect(qreal index) const;
 
     QList<QAbstractButton *> m_segments;

@@ -154,7 +154,7 @@ void SettingsSidebarRow::paintEvent(QPaintEvent *)
         painter.setBrush(DS::fillUnderWhiteText(DS::orange(p)));
         painter.drawEllipse(circle);
         painter.setPen(Qt::white);
-        painter.setFont(DS::systemFont(10, QFont::Bold));
+        painter.setFont(DS::systemFont(DS::smallPrintPixels, QFont::Bold));
         painter.drawText(circle, Qt::AlignCenter, m_badge);
         right -= badgeSize + spacing;
     }

@@ -93,15 +93,17 @@ public:
         : QWidget(parent)
         , m_text(L10n::text("Active"))
     {
-        m_font = DS::systemFont(10, QFont::Bold);
-        m_font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        // Small print, but no smaller than any text.
+        QFont font = DS::systemFont(DS::smallPrintPixels, QFont::Bold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        setFont(font);
         setAccessibleName(m_text);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(m_font);
+        const QFontMetrics metrics(font());
         return QSize(metrics.horizontalAdvance(m_text) + 12 + 2, metrics.height() + 4);
     }
 
@@ -112,13 +114,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(DS::Shape::capsule().path(rect()), DS::accentFill(palette()));
         painter.setPen(Qt::white);
-        painter.setFont(m_font);
+        painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, m_text);
     }
 
 private:
     QString m_text;
-    QFont m_font;
 };
 
 QString pickerName(const QString &uuid, qint64 ordinal)

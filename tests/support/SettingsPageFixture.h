@@ -7,6 +7,8 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,24 @@ protected:
         Layout l{QUuid::createUuid(), name, std::move(zones), false};
         store->upsert(l);
         return l;
+    }
+
+    // Chooses the entry `index` of a picker as the user does.
+    static void choose(QComboBox *combo, int index)
+    {
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    // The texts of the labels within `root` that show while it does.
+    static QStringList labelTexts(QWidget *root)
+    {
+        QStringList texts;
+        for (const QLabel *label : root->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(root))
+                texts.append(label->text());
+        }
+        return texts;
     }
 
     static Zone zone(double x, double w, std::optional<QString> name = std::nullopt)

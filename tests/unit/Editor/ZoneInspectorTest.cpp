@@ -2,6 +2,8 @@
 
 #include "Editor/InspectorValues.h"
 #include "Editor/ZoneInspector.h"
+#include "Settings/DSFocusFrame.h"
+#include "Settings/DesignSystem.h"
 #include "support/UiCheck.h"
 
 #include <QAbstractButton>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -255,4 +258,53 @@ TEST_F(InspectorView, LooksRightInEveryArrangement)
     UiCheck::screenshot(&v, QSize(640, 96), QStringLiteral("zone-inspector-two-rows"));
     EXPECT_EQ(v.arrangement(), ZoneInspector::Arrangement::twoRows);
     EXPECT_EQ(UiCheck::allFaults(&v).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// Tab to the unit picker: the keyboard comes to the chosen unit, and the ring goes round the
+// picker, 3:1 apart from the page, lying over neither of its two abutting buttons.
+TEST_F(InspectorView, TheKeyboardRingGoesRoundTheUnitPickerAndCoversNeitherUnit)
+{
+    const UiCheck::AppStyle style;
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        for (InspectorUnit chosen : {InspectorUnit::percent, InspectorUnit::pixels}) {
+            const std::string what = std::string(scheme == Appearance::Scheme::Dark ? "dark " : "light ")
+                + InspectorValues::unitLabel(chosen).toStdString();
+            Layout l = layout(QStringLiteral("L"), {QRectF(0.125, 0.5, 0.25, 0.5)});
+            ZoneInspector &v = inspector({l});
+            UiCheck::applyScheme(&v, scheme);
+            state->setSelectedZoneID(l.zones[0].id);
+            state->setInspectorUnit(chosen);
+            v.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&v)) << what;
+            v.addZoneButton()->setFocus();
+            QApplication::processEvents();
+            const QImage rest = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+            QTest::keyClick(v.addZoneButton(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), v.unitButton(chosen)) << what;
+            DSFocusFrame *frame = DSFocusFrame::of(&v);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isVisible(); }, 10000)) << what << ": no ring came";
+            const QImage ringed = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+            for (InspectorUnit unit : {InspectorUnit::percent, InspectorUnit::pixels}) {
+                QAbstractButton *button = v.unitButton(unit);
+                const QRect r(button->mapTo(&v, QPoint(0, 0)), button->size());
+                int covered = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        covered += rest.pixel(x, y) != ringed.pixel(x, y) ? 1 : 0;
+                }
+                EXPECT_EQ(covered, 0) << what << ": the ring covers " << covered << " px of "
+                                      << InspectorValues::unitLabel(unit).toStdString();
+            }
+            const QRect picker(v.unitPicker()->mapTo(&v, QPoint(0, 0)), v.unitPicker()->size());
+            const int x = picker.center().x();
+            const QColor page = rest.pixelColor(x, picker.top() - 8);
+            double strongest = 1;
+            for (int y = picker.top() - 1; y >= picker.top() - 6; --y)
+                strongest = std::max(strongest, DS::contrast(ringed.pixelColor(x, y), page));
+            EXPECT_GE(strongest, DS::quietContrast) << what << ": no ring above the picker";
+            view.reset();
+        }
+    }
 }

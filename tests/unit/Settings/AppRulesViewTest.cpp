@@ -60,13 +60,6 @@ protected:
         return r;
     }
 
-    // Chooses the entry `index` of a picker as the user does.
-    static void choose(QComboBox *combo, int index)
-    {
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
-    }
-
     Layout grid;
 };
 

@@ -24,16 +24,6 @@ DisplayProfile profileNamed(const QString &name)
     return DisplayProfile{QUuid::createUuid(), name, {}, std::nullopt};
 }
 
-QStringList labelTexts(QWidget *root)
-{
-    QStringList texts;
-    for (const QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root))
-            texts.append(label->text());
-    }
-    return texts;
-}
-
 QStringList items(const QComboBox *combo)
 {
     QStringList result;
@@ -45,12 +35,6 @@ QStringList items(const QComboBox *combo)
 QComboBox *bindingPicker(ProfileRow *row, const QString &uuid)
 {
     return row->findChild<QComboBox *>(QStringLiteral("binding-") + uuid);
-}
-
-void choose(QComboBox *combo, int index)
-{
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
 }
 
 class ProfilesViewTest : public SettingsPageFixture

@@ -1,5 +1,6 @@
 #include "Display/SpaceTracker.h"
 #include "Settings/DSToggle.h"
+#include "Settings/DesignSystem.h"
 #include "Settings/SpacesView.h"
 #include "support/SettingsPageFixture.h"
 #include "support/UiCheck.h"
@@ -7,25 +8,10 @@
 #include <QApplication>
 #include <QLayout>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 
 namespace {
-
-QStringList labelTexts(QWidget *root)
-{
-    QStringList texts;
-    for (const QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root->window()))
-            texts.append(label->text());
-    }
-    return texts;
-}
-
-void choose(QComboBox *combo, int index)
-{
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
-}
 
 class SpacesViewTest : public SettingsPageFixture
 {
@@ -104,6 +90,34 @@ TEST_F(SpacesViewTest, RowsMarkTheActiveWorkspaceAndThoseNotCreated)
     scheduler.advance(std::chrono::milliseconds(10));
     EXPECT_EQ(rows(uuid), 9);
     EXPECT_EQ(labelTexts(page()->section(uuid)).count(QStringLiteral("not created yet")), 3);
+}
+
+// The active workspace's marker is small print: no smaller than any text, and its white words
+// read on its accent capsule in both looks.
+TEST_F(SpacesViewTest, TheActiveMarkerIsLegibleSmallPrintInBothLooks)
+{
+    const QString uuid = uuidOf(0);
+    ASSERT_GT(rows(uuid), 0);
+    QWidget *marker = nullptr;
+    for (QWidget *w : page()->section(uuid)->findChildren<QWidget *>()) {
+        if (w->accessibleName() == QStringLiteral("Active") && w->isVisibleTo(page()))
+            marker = w;
+    }
+    ASSERT_TRUE(marker);
+    EXPECT_GE(QFontInfo(marker->font()).pixelSize(), DS::smallPrintPixels);
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        UiCheck::applyScheme(page(), scheme);
+        page()->resize(700, 900);
+        QApplication::processEvents();
+        const QImage shot = page()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The words, clear of the capsule's round ends.
+        const QRect place = QRect(marker->mapTo(page(), QPoint(0, 0)), marker->size())
+                                .adjusted(marker->height() / 2, 2, -marker->height() / 2, -2);
+        const UiCheck::TextReading reading = UiCheck::readText(shot, place);
+        EXPECT_GE(reading.ratio, DS::textContrast)
+            << (scheme == Appearance::Scheme::Dark ? "dark" : "light") << ": " << reading.ink.name().toStdString()
+            << " on " << reading.ground.name().toStdString();
+    }
 }
 
 TEST_F(SpacesViewTest, PicksAddChangeAndRemoveBindings)

@@ -5,6 +5,11 @@
 // of the program, in nanoseconds; the wall time from the start to the window is a counter beside
 // it. Counter `ratio` on the large start: its median against the bare start's (goal: close to 1,
 // as the scenes are read once the window has been painted).
+//
+// Once the window shows, the benchmark pings it (the window manager's _NET_WM_PING, answered by
+// the program's main loop) for a few seconds, one ping after another's answer: `longest_stall_ms`
+// is the longest a ping waited, the longest the loop was busy while the scenes were read
+// (goal: 50 ms or less), and `stall_over_bare` that against the bare start's.
 #include "Models/WindowSession.h"
 #include "Persistence/SessionStore.h"
 #include "support/ChildProcess.h"
@@ -56,23 +61,24 @@ QString scenesFile(int count)
     return path;
 }
 
-// Whether a shown client window of the window manager's is titled "Paneloom".
-bool mainWindowShown(xcb_connection_t *c, xcb_window_t root, xcb_atom_t clientList)
+// The shown client window of the window manager's titled "Paneloom", if there is one.
+xcb_window_t shownMainWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t clientList)
 {
     auto *list = xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
     if (!list)
-        return false;
+        return XCB_WINDOW_NONE;
     const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(list));
     const int count = xcb_get_property_value_length(list) / 4;
-    bool shown = false;
+    xcb_window_t shown = XCB_WINDOW_NONE;
     for (int i = 0; i < count && !shown; ++i) {
         auto *name = xcb_get_property_reply(
             c, xcb_get_property(c, 0, ids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
         auto *attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, ids[i]), nullptr);
-        shown = name && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+        if (name && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
             && xcb_get_property_value_length(name) == 8
-            && std::memcmp(xcb_get_property_value(name), "Paneloom", 8) == 0;
+            && std::memcmp(xcb_get_property_value(name), "Paneloom", 8) == 0)
+            shown = ids[i];
         std::free(name);
         std::free(attributes);
     }
@@ -80,9 +86,71 @@ bool mainWindowShown(xcb_connection_t *c, xcb_window_t root, xcb_atom_t clientLi
     return shown;
 }
 
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    auto *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return found;
+}
+
+// Pings `window` one ping at a time for `length`: the longest a ping waited for its answer, which
+// the program sends to the root window (so this connection listens there).
+// None when a ping went unanswered for 30 s.
+std::optional<Clock::duration> longestPingWait(xcb_connection_t *c, xcb_window_t root, xcb_window_t window,
+    std::chrono::seconds length)
+{
+    const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
+    const xcb_atom_t ping = atom(c, "_NET_WM_PING");
+    // The toolkit answers with one or the other of these masks, depending on its version.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    Clock::duration longest{};
+    const Clock::time_point end = Clock::now() + length;
+    for (std::uint32_t serial = 1; Clock::now() < end; ++serial) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = ping;
+        message.data.data32[1] = serial;
+        message.data.data32[2] = window;
+        const Clock::time_point sent = Clock::now();
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+        xcb_flush(c);
+        bool answered = false;
+        while (!answered) {
+            xcb_generic_event_t *event = xcb_poll_for_event(c);
+            if (!event) {
+                if (Clock::now() - sent > std::chrono::seconds(30) || xcb_connection_has_error(c))
+                    return std::nullopt;
+                QThread::usleep(200);
+                continue;
+            }
+            if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                const auto *answer = reinterpret_cast<const xcb_client_message_event_t *>(event);
+                answered = answer->type == protocols && answer->data.data32[0] == ping
+                    && answer->data.data32[1] == serial;
+            }
+            std::free(event);
+        }
+        longest = std::max(longest, Clock::now() - sent);
+    }
+    return longest;
+}
+
+struct Start
+{
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+    double longestStallSeconds = 0;
+};
+
 // One start of the program in a fresh home holding `scenes` (none: no scenes file): the processor
-// time and the wall time until its main window shows.
-std::optional<std::pair<double, double>> startOnce(const std::optional<QString> &scenes, QString *error)
+// time and the wall time until its main window shows, and the longest the window then waited to
+// answer a ping.
+std::optional<Start> startOnce(const std::optional<QString> &scenes, QString *error)
 {
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("run"));
@@ -110,35 +178,39 @@ std::optional<std::pair<double, double>> startOnce(const std::optional<QString> 
 
     xcb_connection_t *c = xcb_connect(session->display().toLocal8Bit().constData(), nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 16, "_NET_CLIENT_LIST"), nullptr);
-    const xcb_atom_t clientList = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(atom);
+    const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
 
     ChildProcess::Options options;
     options.environment = environment;
     const Clock::time_point started = Clock::now();
     std::unique_ptr<ChildProcess> program
         = ChildProcess::start({QStringLiteral(PANELOOM_EXECUTABLE)}, options, error);
-    std::optional<std::pair<double, double>> result;
+    std::optional<Start> result;
     if (program) {
         const Clock::time_point giveUp = started + std::chrono::seconds(120);
-        while (Clock::now() < giveUp && program->isRunning() && !mainWindowShown(c, root, clientList))
+        xcb_window_t window = XCB_WINDOW_NONE;
+        while (Clock::now() < giveUp && program->isRunning() && !(window = shownMainWindow(c, root, clientList)))
             QThread::usleep(500);
         const std::chrono::nanoseconds cpu = processorTime(program->pid());
         const Clock::duration wall = Clock::now() - started;
-        if (Clock::now() >= giveUp || !program->isRunning())
+        if (!window || !program->isRunning())
             *error = QStringLiteral("the main window never showed");
+        else if (const auto stall = longestPingWait(c, root, window, std::chrono::seconds(8)); !stall)
+            *error = QStringLiteral("the main window stopped answering pings");
         else
-            result = std::make_pair(std::chrono::duration<double>(cpu).count(), std::chrono::duration<double>(wall).count());
+            result = Start{std::chrono::duration<double>(cpu).count(), std::chrono::duration<double>(wall).count(),
+                std::chrono::duration<double>(*stall).count()};
         program->stop(std::chrono::seconds(30));
     }
     xcb_disconnect(c);
     return result;
 }
 
+double bareMedianStallSeconds = 0;
+
 void startUp(benchmark::State &state, const std::optional<QString> &scenes)
 {
-    std::vector<double> cpu, wall;
+    std::vector<double> cpu, wall, stall;
     for (auto _ : state) {
         QString error;
         const auto measured = startOnce(scenes, &error);
@@ -146,16 +218,23 @@ void startUp(benchmark::State &state, const std::optional<QString> &scenes)
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        state.SetIterationTime(measured->first);
-        cpu.push_back(measured->first);
-        wall.push_back(measured->second);
+        state.SetIterationTime(measured->cpuSeconds);
+        cpu.push_back(measured->cpuSeconds);
+        wall.push_back(measured->wallSeconds);
+        stall.push_back(measured->longestStallSeconds);
     }
     state.counters["cpu_ms"] = median(cpu) * 1000;
     state.counters["wall_ms"] = median(wall) * 1000;
-    if (!scenes)
+    state.counters["longest_stall_ms"] = median(stall) * 1000;
+    if (!scenes) {
         bareMedianSeconds = median(cpu);
-    else if (bareMedianSeconds > 0)
-        state.counters["ratio"] = median(cpu) / bareMedianSeconds;
+        bareMedianStallSeconds = median(stall);
+    } else {
+        if (bareMedianSeconds > 0)
+            state.counters["ratio"] = median(cpu) / bareMedianSeconds;
+        if (bareMedianStallSeconds > 0)
+            state.counters["stall_over_bare"] = median(stall) / bareMedianStallSeconds;
+    }
 }
 
 void BM_Baseline_StartWithoutScenes(benchmark::State &state)

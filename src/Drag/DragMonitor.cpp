@@ -124,8 +124,10 @@ void DragMonitor::mouseDown(const QPointF &at)
     m_initialFocusedWindow = AXWindow::focusedWindow(m_windows, m_desktops);
     m_initialWindowPosition.reset();
     if (m_initialFocusedWindow) {
-        if (const auto frame = m_observer.follow(*m_initialFocusedWindow))
+        if (const auto frame = m_observer.follow(*m_initialFocusedWindow)) {
             m_initialWindowPosition = frame->topLeft();
+            OwnMoves::of(m_windows).seen(*m_initialFocusedWindow, *frame);
+        }
     }
 
     // The focused window may still be the one clicked before: the window under the pointer is
@@ -136,6 +138,9 @@ void DragMonitor::mouseDown(const QPointF &at)
         m_draggedWindow.reset();
     if (m_draggedWindow) {
         m_draggedWindowInitialBounds = m_observer.follow(*m_draggedWindow);
+        // A window already where the program last put it moves next by someone else's hand.
+        if (m_draggedWindowInitialBounds)
+            OwnMoves::of(m_windows).seen(*m_draggedWindow, *m_draggedWindowInitialBounds);
         if (!m_draggedWindowInitialBounds)
             m_draggedWindow.reset();
     }
@@ -178,7 +183,11 @@ void DragMonitor::frameReported(WindowRef window, const QRectF &frame)
         return;
     // A request made a moment before the press may still be on its way; one made long before
     // has landed, and the user may well drag a window right after the program placed it.
-    if (OwnMoves::of(m_windows).explains(window, m_pressTime - requestInFlight, m_scheduler.monotonicNow())) {
+    OwnMoves &ownMoves = OwnMoves::of(m_windows);
+    const bool ours = ownMoves.explains(window, m_pressTime - requestInFlight, m_scheduler.monotonicNow());
+    // This frame may be where the request lands; the frames after it are not the request's.
+    ownMoves.seen(window, frame);
+    if (ours) {
         // The program moved it (a hot key, auto-fill, a restore, a seam drag): no proof that the
         // user drags it, and where it went is where a drag of the user's would start from.
         if (m_draggedWindow == window) {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QRectF>
 
 #include <chrono>
 
@@ -14,7 +15,8 @@ class WindowSystem;
 // (un-maximise, then move, then the size it allows), so the frames the server reports for a window
 // in the settle time after such a request are the program's doing: whoever watches windows for the
 // user dragging them (the drag monitor) must not read them as the user's. A busy window manager
-// may take a good part of a second to answer.
+// may take a good part of a second to answer. Once the window has been seen where it was asked to
+// go, the request has landed: what the window does next is someone else's doing, however soon.
 //
 // One record per WindowSystem, kept by it (as its child) for its life, so that every mover and
 // every watcher of the same desktop share it.
@@ -25,18 +27,33 @@ class OwnMoves final : public QObject
 public:
     using Duration = std::chrono::milliseconds;
     static constexpr Duration settleTime{1000};
+    // How far a frame may be from the target and still count as having landed there.
+    static constexpr double landingTolerance = 2;
 
     // The record of `windows`, made on first use.
     static OwnMoves &of(WindowSystem &windows);
 
-    // `now` on a monotonic clock (Scheduler::monotonicNow()).
-    void note(WindowRef window, Duration now);
+    // `now` on a monotonic clock (Scheduler::monotonicNow()). A request for a position only
+    // leaves the size to the window.
+    void note(WindowRef window, Duration now, const QRectF &target);
+    void notePosition(WindowRef window, Duration now, const QPointF &target);
     // Whether a frame of the window reported at `now` may come from a request of ours made at
-    // `since` or later.
+    // `since` or later that has not landed yet.
     bool explains(WindowRef window, Duration since, Duration now) const;
+    // The window was seen at `frame`: a request of ours that this frame fulfils has landed.
+    void seen(WindowRef window, const QRectF &frame);
 
 private:
     explicit OwnMoves(WindowSystem &windows);
 
-    QHash<WindowRef, Duration> m_latest;
+    struct Request
+    {
+        Duration at;
+        QRectF target;
+        bool positionOnly = false;
+        bool landed = false;
+    };
+    void insert(WindowRef window, const Request &request);
+
+    QHash<WindowRef, Request> m_latest;
 };

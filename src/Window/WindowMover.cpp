@@ -65,7 +65,7 @@ void WindowMover::applyImmediate(WindowRef window, const QRectF &toAXRect) const
     if (refuseUnusable(window, toAXRect))
         return;
     // Noted first: a window manager may report the new frame before the request returns.
-    OwnMoves::of(m_windows).note(window, m_scheduler.monotonicNow());
+    OwnMoves::of(m_windows).note(window, m_scheduler.monotonicNow(), toAXRect);
     m_windows.requestFrame(window, toAXRect);
 }
 
@@ -98,6 +98,6 @@ void WindowMover::move(WindowRef window, const QPointF &toAXPosition, SnapFeedba
         if (const auto from = AXWindow::frame(m_windows, window))
             feedback->report(*from, QRectF(toAXPosition, from->size()));
     }
-    OwnMoves::of(m_windows).note(window, m_scheduler.monotonicNow());
+    OwnMoves::of(m_windows).notePosition(window, m_scheduler.monotonicNow(), toAXPosition);
     m_windows.requestPosition(window, toAXPosition);
 }

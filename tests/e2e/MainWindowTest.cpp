@@ -1,3 +1,4 @@
+#include "support/TestMessages.h"
 #include "support/RunningProgram.h"
 
 #include <QFile>
@@ -86,6 +87,8 @@ TEST(MainWindow, OnboardingGivesWayToTheMainWindowOnceAWindowManagerRuns)
 
 TEST(MainWindow, TheTrayOpensSettingsInTheOneMainWindowWhichKeepsItsSizeAndWarnsWithoutAWindowManager)
 {
+    // The test stops the window manager under the running program.
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("The window manager went away"));
     ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
     XSession x;
     ASSERT_TRUE(x.start()) << x.errorString().toStdString();

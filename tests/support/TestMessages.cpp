@@ -157,15 +157,7 @@ void readLog(const OpenLog &log)
             message = message.mid(category.size() + 2);
         if (isAllowed(category, message))
             continue;
-        // Until every end-to-end suite declares the warnings it provokes, the program's warnings
-        // are shown with the test and fail it only when PANELOOM_TEST_PROGRAM_WARNINGS=fail;
-        // its criticals always fail it.
         const bool warning = m.captured(1) == QLatin1String("warning");
-        if (warning && qEnvironmentVariable("PANELOOM_TEST_PROGRAM_WARNINGS") != QLatin1String("fail")) {
-            std::fprintf(stderr, "Undeclared warning in the program's log %s [%s]: %s\n", qPrintable(log.path),
-                qPrintable(category), qPrintable(message));
-            continue;
-        }
         report(warning ? "warning" : "critical", category, message,
             QStringLiteral(" in the program's log %1").arg(log.path));
     }

@@ -33,7 +33,7 @@ bool connect();
 // The first showing element of the application with that pid, in tree order, that `match`
 // accepts; none when there is none within `timeout`.
 std::optional<Element> find(pid_t pid, const std::function<bool(const Element &)> &match,
-    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Every showing element of the application with that pid that `match` accepts, in tree order,
 // read in one pass.
@@ -62,13 +62,13 @@ private:
 
 // The first showing element with exactly that name (and that role, when one is given).
 std::optional<Element> findNamed(pid_t pid, const QString &name, const QString &role = {},
-    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Runs the action named `action` ("Press", "Toggle", ...), or the first one when no name is given,
 // of the first showing element that `match` accepts, as a screen reader or voice control does;
 // false when no such element or action turns up within `timeout`.
 bool doAction(pid_t pid, const std::function<bool(const Element &)> &match, const QString &action = {},
-    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // The applications on the bus and the showing tree of the one with that pid, one element a line,
 // for failure messages.

@@ -76,8 +76,13 @@ std::unique_ptr<ChildProcess> start(
     }
     options.logFile = home.filePath(QStringLiteral("paneloom.log"));
     std::unique_ptr<ChildProcess> program = ChildProcess::start({bundledExecutable()}, options, error);
-    if (program)
+    if (program) {
         TestMessages::watchProgramLog(options.logFile);
+        // icewm, xfwm4 and fluxbox keep some Ctrl+Alt chords of their own (workspace arrows and
+        // more); the program says which it could not take, as it should.
+        if (x.windowManager() != XSession::WindowManager::Openbox)
+            TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("another program holds this chord"));
+    }
     return program;
 }
 

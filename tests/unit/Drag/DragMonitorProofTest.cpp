@@ -212,8 +212,13 @@ TEST_F(DragMonitorTest, MovesTheProgramMakesAreNotTheUsersDrag)
         EXPECT_EQ(sim.frameRequests().size(), requestsBefore + 1) << "the program's move alone";
     }
 
-    // Right after the program placed it, the user grabs the window: that drag is the user's.
+    // Right after the program placed it, the user grabs the window: that drag is the user's,
+    // even when the grab comes a moment after the request, once the window is where it was sent.
+    scheduler.advance(2s);
+    WindowMover(sim.windows(), scheduler).move(window, target);
+    scheduler.advance(50ms);
     const QRectF placed = frame();
+    ASSERT_EQ(placed, target) << describe(placed);
     const QPointF grab = placed.topLeft() + QPointF(200, 10);
     press(grab);
     move({10, 540});

@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
+#include <QWidget>
+
+#include <algorithm>
 #include <cmath>
 
 DSCardShadow::DSCardShadow(qreal cornerRadius, qreal blurRadius, QPointF offset, QColor color, QObject *parent)
@@ -62,5 +65,28 @@ void DSCardShadow::draw(QPainter *painter)
     const int sourceMargin = qRound(margin * pixelRatio);
     qDrawBorderPixmap(painter, target, cut, picture, QRect(QPoint(), picture.size()),
         QMargins(sourceMargin, sourceMargin, sourceMargin, sourceMargin));
-    drawSource(painter);
+    if (!holdsOtherEffects()) {
+        drawSource(painter);
+        return;
+    }
+    // An effect inside the card (the brand mark's shadow) draws its part through a picture of
+    // the card; the toolkit cannot draw it straight onto the page inside another effect. Such
+    // cards are small: sheets and alerts.
+    QPoint offset;
+    const QPixmap drawn = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (drawn.isNull())
+        return;
+    const QTransform placed = painter->worldTransform();
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(offset, drawn);
+    painter->setWorldTransform(placed);
+}
+
+bool DSCardShadow::holdsOtherEffects() const
+{
+    const auto *card = qobject_cast<const QWidget *>(parent());
+    if (!card)
+        return false;
+    const QList<QWidget *> inside = card->findChildren<QWidget *>();
+    return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget *w) { return w->graphicsEffect() != nullptr; });
 }

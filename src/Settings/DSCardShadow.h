@@ -8,7 +8,8 @@
 // rounded corner cut in nine (corners as they are, edges and middle stretched), and the card
 // itself is drawn straight onto the page: a drop shadow that first renders the whole card into a
 // picture of its own size and blurs that would cost time and memory in proportion to the card's
-// height, and a card may hold a list of thousands of rows.
+// height, and a card may hold a list of thousands of rows. (Only a card holding an effect of its
+// own is drawn through a picture: the toolkit cannot nest them otherwise.)
 class DSCardShadow : public QGraphicsEffect
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ private:
     // The picture for a device of `pixelRatio`, made once for each.
     const QPixmap &tile(qreal pixelRatio);
     int tileMargin() const;
+    // Whether a widget inside the card (its parent) has an effect of its own.
+    bool holdsOtherEffects() const;
 
     qreal m_cornerRadius;
     qreal m_blurRadius;

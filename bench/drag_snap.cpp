@@ -78,7 +78,7 @@ public:
     void fadeOut(std::chrono::milliseconds) override { m_visible = false; }
     void prepare() override { }
     void drawAhead() override { }
-    void drawAheadForAnyZone() override { }
+    bool drawAheadForAnyZone() override { return false; }
     void setAppearance(const std::optional<QPalette> &) override { }
 
 private:

@@ -33,6 +33,7 @@ ZoneOverlayController::ZoneOverlayController(LayoutStore &layoutStore, DisplayMa
 
 ZoneOverlayController::~ZoneOverlayController()
 {
+    m_scheduler.cancel(m_drawingAhead);
     cancelPreviewHide();
 }
 
@@ -202,6 +203,7 @@ void ZoneOverlayController::preparePanels()
 
 void ZoneOverlayController::drawPanelsAhead()
 {
+    m_drawnAhead.clear();
     for (const Screen &screen : m_displayManager.screens()) {
         const std::optional<QString> uuid = DisplayManager::displayUUID(screen);
         if (!uuid)
@@ -213,8 +215,30 @@ void ZoneOverlayController::drawPanelsAhead()
         if (p.isVisible())
             continue;
         p.setContent(content(screen, *layout, std::nullopt, {}));
-        p.drawAheadForAnyZone();
+        m_drawnAhead.append(*uuid);
     }
+    m_scheduler.cancel(m_drawingAhead);
+    m_drawingAhead = 0;
+    drawNextPieceAhead();
+}
+
+void ZoneOverlayController::drawNextPieceAhead()
+{
+    // One piece a turn: the loop answers the user in between, and a panel that shows meanwhile
+    // is left as the show has it.
+    while (!m_drawnAhead.isEmpty()) {
+        const auto it = m_panels.find(m_drawnAhead.constFirst());
+        const bool more = it != m_panels.end() && !it->second->isVisible() && it->second->drawAheadForAnyZone();
+        if (!more)
+            m_drawnAhead.removeFirst();
+        if (it != m_panels.end())
+            break;
+    }
+    if (!m_drawnAhead.isEmpty())
+        m_drawingAhead = m_scheduler.after(std::chrono::milliseconds(0), [this] {
+            m_drawingAhead = 0;
+            drawNextPieceAhead();
+        });
 }
 
 void ZoneOverlayController::prepareShow(const QPointF &point)

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPointF>
 #include <QSet>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -71,7 +72,7 @@ public:
     void preparePanels();
     // Draws each hidden panel with its display's layout, every zone in the looks a show may give
     // it, so that the first show after a start costs no more than a later one. For an idle
-    // moment: it takes a while, the first time.
+    // moment: it takes a while, the first time, so it goes one piece a turn of the main loop.
     void drawPanelsAhead();
     // Draws, while the panel is hidden, what show(point) will draw, so that the show that follows
     // waits for nothing: the hold-to-preview monitor spends its delay on it. Nothing is shown and
@@ -103,6 +104,7 @@ private:
     // Shows the panel with the active state: an entrance from hidden, a plain redraw otherwise.
     void present(const Screen &screen, const QString &uuid);
     void cancelPreviewHide();
+    void drawNextPieceAhead();
 
     LayoutStore &m_layoutStore;
     DisplayManager &m_displayManager;
@@ -118,5 +120,8 @@ private:
     std::optional<Layout> m_activeLayout;
     std::optional<QUuid> m_hoveredZoneID;
     Scheduler::TimerId m_previewHide = 0;
+    // The displays whose panels drawPanelsAhead() is still drawing, and its next turn.
+    QStringList m_drawnAhead;
+    Scheduler::TimerId m_drawingAhead = 0;
     int m_entranceID = 0;
 };

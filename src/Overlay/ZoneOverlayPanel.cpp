@@ -34,6 +34,7 @@ void ZoneOverlayPanel::setFrame(const QRectF &frame)
 void ZoneOverlayPanel::setContent(const ZoneOverlayContent &content)
 {
     m_view->setContent(content);
+    m_nextDrawnAhead = 0;
 }
 
 void ZoneOverlayPanel::fadeIn(std::chrono::milliseconds duration)
@@ -64,14 +65,18 @@ void ZoneOverlayPanel::drawAhead()
     preparePixels();
 }
 
-void ZoneOverlayPanel::drawAheadForAnyZone()
+bool ZoneOverlayPanel::drawAheadForAnyZone()
 {
     if (QWidget::isVisible())
-        return;
+        return false;
     // The looks are drawn in the font and palette the panel will show with.
     ensurePolished();
-    m_view->drawAhead(true);
+    if (m_nextDrawnAhead < m_view->zoneCount()) {
+        m_view->drawAhead(m_nextDrawnAhead++, true);
+        return true;
+    }
     preparePixels();
+    return false;
 }
 
 void ZoneOverlayPanel::setAppearance(const std::optional<QPalette> &palette)

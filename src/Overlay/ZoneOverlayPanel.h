@@ -28,7 +28,7 @@ public:
     void setAppearance(const std::optional<QPalette> &palette) override;
     void prepare() override { FloatingPanel::prepare(); }
     void drawAhead() override;
-    void drawAheadForAnyZone() override;
+    bool drawAheadForAnyZone() override;
 
 protected:
     QRegion opaqueShape() const override;
@@ -37,4 +37,6 @@ protected:
 private:
     ZoneOverlayView *m_view;
     bool m_fadingOut = false;
+    // The zone whose looks drawAheadForAnyZone() draws next; past the last, the window's pixels.
+    int m_nextDrawnAhead = 0;
 };

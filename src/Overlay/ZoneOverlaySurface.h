@@ -33,8 +33,10 @@ public:
     // then only puts on screen. What it draws stays for the shows that follow.
     virtual void drawAhead() = 0;
     // As drawAhead(), and each zone also as the one under the pointer: whichever zone the next
-    // show finds there, it then draws nothing new.
-    virtual void drawAheadForAnyZone() = 0;
+    // show finds there, it then draws nothing new. One piece a call (a zone's looks, or the
+    // window's pixels), so that whoever calls it can let the main loop run in between; answers
+    // whether pieces are left.
+    virtual bool drawAheadForAnyZone() = 0;
     // None follows the application's appearance.
     virtual void setAppearance(const std::optional<QPalette> &palette) = 0;
 };

@@ -416,12 +416,18 @@ QImage ZoneOverlayView::drawTile(const QSize &size, int state) const
 
 void ZoneOverlayView::drawAhead(bool anyHover) const
 {
-    for (int i = 0; i < m_tiles.size(); ++i) {
-        Tile &tile = m_tiles[i];
-        drawLook(tile, i, tile.state);
-        if (anyHover)
-            drawLook(tile, i, tile.state | Hovered);
-    }
+    for (int i = 0; i < m_tiles.size(); ++i)
+        drawAhead(i, anyHover);
+}
+
+void ZoneOverlayView::drawAhead(int index, bool anyHover) const
+{
+    if (index < 0 || index >= m_tiles.size())
+        return;
+    Tile &tile = m_tiles[index];
+    drawLook(tile, index, tile.state);
+    if (anyHover)
+        drawLook(tile, index, tile.state | Hovered);
 }
 
 void ZoneOverlayView::drawLook(Tile &tile, int index, int state) const

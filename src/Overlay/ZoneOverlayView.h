@@ -43,6 +43,9 @@ public:
     // for its state now, as the next paint will want them; with `anyHover` also as the zone under
     // the pointer.
     void drawAhead(bool anyHover) const;
+    // As drawAhead(), for the zone at `index` only.
+    void drawAhead(int index, bool anyHover) const;
+    int zoneCount() const { return int(m_tiles.size()); }
 
     bool isAnimating() const { return m_timer != 0; }
     // The tile of each zone as drawn now: its rectangle at rest, scale and opacity.

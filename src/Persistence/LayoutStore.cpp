@@ -3,39 +3,12 @@
 #include "Logging/Log.h"
 #include "Models/JsonCodec.h"
 #include "Models/LayoutTemplates.h"
+#include "Persistence/LayoutLibrary.h"
 #include "Persistence/StoreFile.h"
 
 #include <QJsonDocument>
 
 namespace {
-
-// The file's document. "bindings" is the single list of display bindings of files from before
-// display profiles; it is read for the migration and never written.
-struct Library
-{
-    QList<Layout> layouts;
-    std::optional<QList<DisplayProfile>> profiles;
-    std::optional<QUuid> activeProfileID;
-    std::optional<QList<DisplayBinding>> bindings;
-    std::optional<QList<AppRule>> appRules;
-    std::optional<QList<SpaceBinding>> spaceBindings;
-};
-
-std::optional<Library> decodeLibrary(const QJsonDocument &document, QString *error)
-{
-    const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    JsonCodec::ObjectReader in(root, error);
-    Library library;
-    library.layouts = in.list<Layout>("layouts");
-    library.profiles = in.optionalList<DisplayProfile>("profiles");
-    library.activeProfileID = in.optionalUuid("activeProfileID");
-    library.bindings = in.optionalList<DisplayBinding>("bindings");
-    library.appRules = in.optionalList<AppRule>("appRules");
-    library.spaceBindings = in.optionalList<SpaceBinding>("spaceBindings");
-    if (!in.ok())
-        return std::nullopt;
-    return library;
-}
 
 template<typename T>
 qsizetype indexOfID(const QList<T> &list, const QUuid &id)
@@ -82,7 +55,7 @@ void LayoutStore::load()
         return;
     }
     QString error;
-    const std::optional<Library> library = decodeLibrary(*document, &error);
+    const std::optional<LayoutLibrary> library = LayoutLibrary::decode(*document, &error);
     if (!library) {
         m_file.reject(error);
         seedDefaults();

@@ -1,8 +1,8 @@
 #include "Settings/DSCard.h"
 
+#include "Settings/DSCardShadow.h"
 #include "Settings/DesignSystem.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QPainter>
@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int shadowReach = 24;
+constexpr qreal cornerRadius = 16;
 
 } // namespace
 
@@ -25,11 +26,7 @@ DSCard::DSCard(qreal padding, QWidget *parent)
     m_content->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.05)));
-    shadow->setBlurRadius(14);
-    shadow->setOffset(0, 4);
-    setGraphicsEffect(shadow);
+    setGraphicsEffect(new DSCardShadow(cornerRadius, 14, QPointF(0, 4), QColor(0, 0, 0, qRound(255 * 0.05)), this));
 }
 
 namespace {
@@ -74,7 +71,7 @@ void DSCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    const DS::Shape shape = DS::Shape::rounded(16);
+    const DS::Shape shape = DS::Shape::rounded(cornerRadius);
     painter.fillPath(shape.path(bounds), DS::controlBackground(palette()));
     DS::strokeBorder(painter, bounds, shape, 1.0, DS::primary(palette(), 0.07));
 

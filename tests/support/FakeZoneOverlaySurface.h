@@ -41,7 +41,11 @@ public:
     }
     void prepare() override { ++prepares; }
     void drawAhead() override { ++drawsAhead; }
-    void drawAheadForAnyZone() override { ++drawsAheadForAnyZone; }
+    bool drawAheadForAnyZone() override
+    {
+        ++drawsAheadForAnyZone;
+        return drawsAheadForAnyZone % piecesAhead != 0;
+    }
     void setAppearance(const std::optional<QPalette> &p) override { appearance = p; }
 
     QRectF frame;
@@ -51,6 +55,8 @@ public:
     int prepares = 0;
     int drawsAhead = 0;
     int drawsAheadForAnyZone = 0;
+    // How many calls of drawAheadForAnyZone() one drawing ahead takes.
+    int piecesAhead = 1;
     bool visible = false;
     double alpha = 1;
     std::optional<QPalette> appearance;

@@ -108,8 +108,15 @@ bool AccessibilityBus::start(const XSession &x, QString *error)
         {QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
             QStringLiteral("--nofork"), QStringLiteral("--nopidfile"), QStringLiteral("--address=") + sessionAddress()},
         options, error);
+    // What the buses and their daemons wrote, for a start that failed.
+    const auto busLog = [this] {
+        QFile log(m_dir.filePath(QStringLiteral("buses.log")));
+        return QString::fromUtf8(log.open(QIODevice::ReadOnly) ? log.readAll().right(3000) : QByteArray());
+    };
     if (!m_session || !waitFor([&] { return QFileInfo::exists(m_dir.filePath(QStringLiteral("session-bus"))); })) {
-        *error = QStringLiteral("the session bus did not start: ") + *error;
+        *error = QStringLiteral("the session bus did not start (%1): %2\n")
+                     .arg(m_session ? m_session->state() : QStringLiteral("not started"), *error)
+            + busLog();
         return false;
     }
     options.environment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + sessionAddress();
@@ -134,11 +141,11 @@ bool AccessibilityBus::start(const XSession &x, QString *error)
         return m_accessibilityDaemon > 0 && !m_accessibilityAddress.isEmpty();
     });
     if (!up) {
-        QFile log(m_dir.filePath(QStringLiteral("buses.log")));
-        *error = QStringLiteral("the accessibility bus did not come up (daemon %1, address \"%2\"): ")
+        *error = QStringLiteral("the accessibility bus did not come up (launcher %1, daemon %2, address \"%3\"):\n")
+                     .arg(m_launcher->state())
                      .arg(m_accessibilityDaemon)
                      .arg(m_accessibilityAddress)
-            + QString::fromUtf8(log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray());
+            + busLog();
         return false;
     }
     // The registry is started here rather than by the bus, so that its pid is known. It finds
@@ -147,7 +154,9 @@ bool AccessibilityBus::start(const XSession &x, QString *error)
     const bool registered = m_registry
         && waitFor([&] { return hasOwner(m_accessibilityAddress, QStringLiteral("org.a11y.atspi.Registry")); });
     if (!registered) {
-        *error = QStringLiteral("the accessibility registry did not start: ") + *error;
+        *error = QStringLiteral("the accessibility registry did not start (%1): %2\n")
+                     .arg(m_registry ? m_registry->state() : QStringLiteral("not started"), *error)
+            + busLog();
         return false;
     }
     return true;

@@ -99,7 +99,8 @@ protected:
     {
         AXWindow::raise(platform->windows(), WindowRef(window));
         ASSERT_TRUE(eventually([&] { return platform->windows().activeWindow() == WindowRef(window); }))
-            << "window never got the focus";
+            << "window never got the focus\n"
+            << programLog();
     }
 
     void chord(const char *keys)

@@ -88,7 +88,12 @@ std::unique_ptr<ChildProcess> start(
 
 QString log(const QTemporaryDir &home)
 {
-    QFile file(home.filePath(QStringLiteral("paneloom.log")));
+    return readFile(home.filePath(QStringLiteral("paneloom.log")));
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 

@@ -35,6 +35,8 @@ QStringList environment(const XSession &x, const QTemporaryDir &home);
 std::unique_ptr<ChildProcess> start(
     const XSession &x, const QTemporaryDir &home, QString *error, const QStringList &more = {});
 QString log(const QTemporaryDir &home);
+// The file's text, empty when it cannot be read (a log not written yet).
+QString readFile(const QString &path);
 
 // Polls `condition` every 100 ms until it holds or the time is up; a wait that gives up prints
 // what the sessions and the started processes show (WaitReport).

@@ -1,12 +1,12 @@
 #include "support/XSession.h"
 
+#include "support/SessionWindowManager.h"
 #include "support/WaitReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -23,9 +23,6 @@
 
 #ifndef PANELOOM_TYPED_WINDOWS
 #error "PANELOOM_TYPED_WINDOWS must name the typed-window test client"
-#endif
-#ifndef PANELOOM_E2E_DIR
-#error "PANELOOM_E2E_DIR must name tests/e2e"
 #endif
 
 using namespace std::chrono_literals;
@@ -183,8 +180,6 @@ void XSession::stop()
 {
     m_clients.clear();
     m_windowManager.reset();
-    m_settings.reset();
-    m_bus.reset();
     m_connection.reset();
     m_server.reset();
     m_display.clear();
@@ -206,66 +201,16 @@ bool XSession::startWindowManager()
 {
     if (m_windowManager && m_windowManager->isRunning())
         return true;
-    const QString home = m_logDir.filePath(QStringLiteral("home"));
-    const QString config = home + QStringLiteral("/.config");
-    QDir().mkpath(config);
-    QDir().mkpath(home + QStringLiteral("/.icewm"));
-    // icewm's system key file starts programs on Ctrl+Alt chords; nothing may start behind the
-    // session's back.
-    QFile keys(home + QStringLiteral("/.icewm/keys"));
-    if (!keys.exists() && keys.open(QIODevice::WriteOnly))
-        keys.close();
-    // fluxbox hands its style's wallpaper to fbsetbg at every start, and fbsetbg, finding no
-    // program to set it with, opens a dialog in the middle of the screen. That dialog takes the
-    // focus whenever it comes up, which on a busy machine is well into a test, and the test's
-    // chords then act on it. A stand-in that sets nothing comes first on the window manager's path.
-    const QString bin = home + QStringLiteral("/bin");
-    QDir().mkpath(bin);
-    QFile wallpaper(bin + QStringLiteral("/fbsetbg"));
-    if (!wallpaper.exists() && wallpaper.open(QIODevice::WriteOnly)) {
-        wallpaper.write("#!/bin/sh\nexit 0\n");
-        wallpaper.close();
-        wallpaper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    ChildProcess::Options po;
-    QStringList env = environment();
-    env.removeIf([](const QString &entry) {
-        return entry.startsWith(QLatin1String("HOME=")) || entry.startsWith(QLatin1String("XDG_CONFIG_HOME="))
-            || entry.startsWith(QLatin1String("XDG_CACHE_HOME=")) || entry.startsWith(QLatin1String("ICEWM_PRIVCFG="))
-            || entry.startsWith(QLatin1String("DBUS_SESSION_BUS_ADDRESS=")) || entry.startsWith(QLatin1String("PATH="));
-    });
-    env << QStringLiteral("PATH=") + bin + QLatin1Char(':') + qEnvironmentVariable("PATH")
-        << QStringLiteral("HOME=") + home << QStringLiteral("XDG_CONFIG_HOME=") + config
-        << QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache")
-        << QStringLiteral("ICEWM_PRIVCFG=") + home + QStringLiteral("/.icewm")
-        // A bus that does not exist: xfwm4's settings fall back to their defaults instead of
-        // reaching (or auto-starting) a session bus that outlives the test.
-        << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + home + QStringLiteral("/no-bus");
-    if (m_manager == WindowManager::Xfwm4 && !startSettingsBus(home, env))
+    m_windowManager = std::make_unique<SessionWindowManager>();
+    if (!m_windowManager->start({.manager = m_manager,
+            .managerDefaults = m_managerDefaults,
+            .environment = environment(),
+            .home = m_logDir.filePath(QStringLiteral("home")),
+            .logFile = m_logDir.filePath(QStringLiteral("wm.log"))})) {
+        m_error = m_windowManager->errorString() + QLatin1Char('\n') + logs();
+        m_windowManager.reset();
         return false;
-    po.environment = env;
-    po.logFile = m_logDir.filePath(QStringLiteral("wm.log"));
-    QStringList argv;
-    switch (m_manager) {
-    case WindowManager::Openbox:
-        argv = {QStringLiteral("openbox"), QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
-            QStringLiteral(PANELOOM_E2E_DIR "/openbox-rc.xml")};
-        break;
-    case WindowManager::IceWM:
-        argv = {QStringLiteral("icewm")};
-        if (!m_managerDefaults)
-            argv << QStringLiteral("--config") << QStringLiteral(PANELOOM_E2E_DIR "/icewm-preferences");
-        break;
-    case WindowManager::Xfwm4:
-        argv = {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};
-        break;
-    case WindowManager::Fluxbox:
-        argv = {QStringLiteral("fluxbox")};
-        break;
     }
-    m_windowManager = ChildProcess::start(argv, po, &m_error);
-    if (!m_windowManager)
-        return false;
     // Wait until it announces itself and publishes its work area; icewm and fluxbox draw a panel
     // of their own, and their work area leaves it out once it is shown.
     const bool drawsPanel = m_manager == WindowManager::IceWM || m_manager == WindowManager::Fluxbox;
@@ -287,63 +232,6 @@ bool XSession::startWindowManager()
     return true;
 }
 
-bool XSession::startSettingsBus(const QString &home, QStringList &environment)
-{
-    const QString socket = home + QStringLiteral("/bus");
-    const QString address = QStringLiteral("unix:path=") + socket;
-    QFile config(home + QStringLiteral("/bus.conf"));
-    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_error = QStringLiteral("cannot write the bus configuration");
-        return false;
-    }
-    // No service directories: nothing is started on the bus but what the session starts itself.
-    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                "<busconfig><type>session</type><listen>%1</listen>"
-                                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                     .arg(address)
-                     .toUtf8());
-    config.close();
-    QFile::remove(socket);
-    environment.removeIf(
-        [](const QString &entry) { return entry.startsWith(QLatin1String("DBUS_SESSION_BUS_ADDRESS=")); });
-    environment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + address;
-    ChildProcess::Options po;
-    po.environment = environment;
-    po.logFile = m_logDir.filePath(QStringLiteral("wm.log"));
-    m_bus
-        = ChildProcess::start({QStringLiteral("dbus-daemon"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                                  QStringLiteral("--config-file=") + config.fileName()},
-            po, &m_error);
-    if (!m_bus || !waitFor([&] { return QFile::exists(socket); }, 10s)) {
-        m_error = QStringLiteral("the session bus did not start\n") + logs();
-        return false;
-    }
-    // Debian keeps the daemon in the multiarch library folder; other systems in libexec.
-    QString daemon = QStringLiteral("/usr/libexec/xfconfd");
-    for (const QFileInfo &arch : QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString candidate = arch.filePath() + QStringLiteral("/xfce4/xfconf/xfconfd");
-        if (QFile::exists(candidate))
-            daemon = candidate;
-    }
-    m_settings = ChildProcess::start({daemon}, po, &m_error);
-    const bool owned = m_settings
-        && waitFor(
-            [&] {
-                const ToolResult r = run({QStringLiteral("dbus-send"), QStringLiteral("--bus=") + address,
-                    QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/"),
-                    QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:org.xfce.Xfconf")});
-                return r.out.contains(QStringLiteral("boolean true"));
-            },
-            10s);
-    if (!owned) {
-        m_error = QStringLiteral("the settings daemon did not start\n") + logs();
-        return false;
-    }
-    return true;
-}
-
 void XSession::stopWindowManager()
 {
     m_windowManager.reset();
@@ -355,7 +243,6 @@ void XSession::killWindowManager()
 {
     if (m_windowManager)
         m_windowManager->kill();
-    m_windowManager.reset();
     waitFor([this] { return !isWindowManagerRunning(); }, 5s);
 }
 
@@ -436,8 +323,10 @@ std::optional<XSession::Client> XSession::startClient(const QStringList &argv, c
         return std::nullopt;
     }
     client.window = *window;
-    if (m_windowManager && !waitForManaged(client.window, 10s)) {
-        m_error = QStringLiteral("the window manager did not manage %1").arg(argv.first());
+    if (m_windowManager && m_windowManager->wasStarted() && !waitForManaged(client.window, 10s)) {
+        m_error = QStringLiteral("the window manager did not manage %1 (window 0x%2)\n")
+                      .arg(argv.first(), QString::number(client.window, 16))
+            + logs();
         return std::nullopt;
     }
     return client;

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class SessionWindowManager;
+
 // A private X session for end-to-end tests and benchmarks: Xvfb on a free display (no TCP), an
 // optional window manager (openbox, icewm, xfwm4 or fluxbox) with the repository's test
 // configuration and a private home, and real clients (xlogo, xterm),
@@ -147,12 +149,7 @@ private:
     int m_height = 0;
     QTemporaryDir m_logDir;
     std::unique_ptr<ChildProcess> m_server;
-    std::unique_ptr<ChildProcess> m_windowManager;
-    // xfwm4 reads its settings from xfconfd over D-Bus: a private bus and settings daemon of the
-    // session's own, started before it and stopped after it.
-    std::unique_ptr<ChildProcess> m_bus;
-    std::unique_ptr<ChildProcess> m_settings;
-    bool startSettingsBus(const QString &home, QStringList &environment);
+    std::unique_ptr<SessionWindowManager> m_windowManager;
     std::map<pid_t, std::unique_ptr<ChildProcess>> m_clients;
     int m_nextClient = 1;
     struct Connection;

@@ -149,6 +149,7 @@ TEST_F(OverlayControllerTest, PreparingAShowDrawsItsContentAheadAndShowsNothing)
 TEST_F(OverlayControllerTest, DrawingPanelsAheadGivesEachHiddenPanelItsLayoutAndShowsNothing)
 {
     overlay->drawPanelsAhead();
+    scheduler.advance(1s);
     ASSERT_EQ(surfaces.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -168,9 +169,31 @@ TEST_F(OverlayControllerTest, DrawingPanelsAheadGivesEachHiddenPanelItsLayoutAnd
     EXPECT_EQ(shown.hoveredZoneID, left.zones[1].id);
     EXPECT_EQ(shown.zones, left.zones);
     overlay->drawPanelsAhead();
+    scheduler.advance(1s);
     EXPECT_EQ(surface(0).content, shown) << "a shown panel is not drawn over";
     EXPECT_EQ(surface(0).drawsAheadForAnyZone, 1);
     EXPECT_EQ(surface(1).drawsAheadForAnyZone, 2);
+}
+
+// Drawing ahead does one piece and leaves the rest to later turns of the main loop, display after
+// display; a panel that shows before its turn is not drawn over.
+TEST_F(OverlayControllerTest, DrawingPanelsAheadTakesOnePieceATurn)
+{
+    overlay->preparePanels();
+    ASSERT_EQ(surfaces.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+        surface(i).piecesAhead = 3;
+    overlay->drawPanelsAhead();
+    EXPECT_EQ(surface(0).drawsAheadForAnyZone, 1);
+    EXPECT_EQ(surface(1).drawsAheadForAnyZone, 0);
+    scheduler.advance(0ms);
+    EXPECT_EQ(surface(0).drawsAheadForAnyZone, 3);
+    EXPECT_EQ(surface(1).drawsAheadForAnyZone, 3);
+
+    overlay->drawPanelsAhead();
+    overlay->show(QPointF(1700, 100));
+    scheduler.advance(1s);
+    EXPECT_EQ(surface(1).drawsAheadForAnyZone, 3) << "a shown panel is not drawn over";
 }
 
 TEST_F(OverlayControllerTest, ShowOffEveryDisplayHidesAndTheQueriesAnswerNone)

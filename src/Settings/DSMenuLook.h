@@ -15,7 +15,8 @@ class QWidget;
 // black; menu rows padded, the chosen row a rounded fill, and what destroys something in red.
 namespace DSMenuLook {
 
-// Whether a compositor blends see-through pixels of windows made from now on.
+// Whether a compositor blends see-through pixels: popups made from now on get see-through
+// windows, and a see-through popup rounds its corners only while one does.
 void setTranslucentWindows(bool on);
 bool translucentWindows();
 

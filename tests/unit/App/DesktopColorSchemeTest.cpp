@@ -2,6 +2,7 @@
 #include "FakePortal.h"
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QDBusMessage>
 #include <QFile>
 #include <QProcess>
@@ -106,11 +107,19 @@ TEST(DesktopColorScheme, ReadsThePortalOverTheSessionBusAndFollowsItsChanges)
         DesktopColorScheme scheme;
         EXPECT_EQ(scheme.current(), std::nullopt);
     }
+    // The program's connection must have seen one portal leave before the next takes its name:
+    // a late notice of the old owner leaving, read after it learned the new one, would make it
+    // drop the new one's signals.
+    QDBusServiceWatcher leaving(QStringLiteral("org.freedesktop.portal.Desktop"), QDBusConnection::sessionBus(),
+        QDBusServiceWatcher::WatchForUnregistration);
+    int left = 0;
+    QObject::connect(&leaving, &QDBusServiceWatcher::serviceUnregistered, [&] { ++left; });
     {
         ServedPortal portal(bus.address, new PortalWithReadOnly(1));
         DesktopColorScheme scheme;
         EXPECT_EQ(scheme.current(), Appearance::Scheme::Dark) << "an older portal is read with Read";
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left == 1; }, 30000)) << "the first portal never left";
     {
         ServedPortal portal(bus.address, new PortalWithReadOne(2));
         DesktopColorScheme scheme;

@@ -329,25 +329,6 @@ TEST(DSFormRow, LongHelperWrapsAndTheControlStaysCentred)
     }
 }
 
-TEST(DSCard, SpansTheWidthWithContentAtTheLeadingEdge)
-{
-    QWidget holder;
-    auto *layout = new QVBoxLayout(&holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *card = new DSCard(16);
-    auto *label = new DSLabel(QStringLiteral("Short"), DS::body());
-    card->contentLayout()->addWidget(label);
-    layout->addWidget(card);
-    layout->addStretch();
-    holder.resize(500, 300);
-    holder.show();
-    QApplication::processEvents();
-    EXPECT_EQ(card->width(), 500);
-    EXPECT_EQ(label->x(), 16);
-    EXPECT_EQ(label->y(), 16);
-    EXPECT_EQ(card->height(), label->height() + 32);
-}
-
 TEST(DSLabel, TonesFollowTheLook)
 {
     QWidget parent;

@@ -1,10 +1,13 @@
 #include "App/Appearance.h"
 #include "Settings/DSCard.h"
+#include "Settings/DSLabel.h"
+#include "Settings/DesignSystem.h"
 #include "support/UiCheck.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -49,4 +52,23 @@ TEST(DSCardShadow, ATallCardCastsTheShadowOfAShortOneInBothLooks)
         }
         EXPECT_LE(shortCard.at(2), shortCard.at(10));
     }
+}
+
+TEST(DSCard, SpansTheWidthWithContentAtTheLeadingEdge)
+{
+    QWidget holder;
+    auto *layout = new QVBoxLayout(&holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *card = new DSCard(16);
+    auto *label = new DSLabel(QStringLiteral("Short"), DS::body());
+    card->contentLayout()->addWidget(label);
+    layout->addWidget(card);
+    layout->addStretch();
+    holder.resize(500, 300);
+    holder.show();
+    QApplication::processEvents();
+    EXPECT_EQ(card->width(), 500);
+    EXPECT_EQ(label->x(), 16);
+    EXPECT_EQ(label->y(), 16);
+    EXPECT_EQ(card->height(), label->height() + 32);
 }

@@ -141,7 +141,7 @@ void DragMonitor::mouseDown(const QPointF &at)
         // A window already where the program last put it moves next by someone else's hand.
         if (m_draggedWindowInitialBounds)
             OwnMoves::of(m_windows).seen(*m_draggedWindow, *m_draggedWindowInitialBounds);
-        if (!m_draggedWindowInitialBounds)
+        else
             m_draggedWindow.reset();
     }
 }

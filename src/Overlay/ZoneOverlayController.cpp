@@ -228,11 +228,13 @@ void ZoneOverlayController::drawNextPieceAhead()
     // is left as the show has it.
     while (!m_drawnAhead.isEmpty()) {
         const auto it = m_panels.find(m_drawnAhead.constFirst());
-        const bool more = it != m_panels.end() && !it->second->isVisible() && it->second->drawAheadForAnyZone();
-        if (!more)
-            m_drawnAhead.removeFirst();
-        if (it != m_panels.end())
+        if (it != m_panels.end() && !it->second->isVisible()) {
+            if (!it->second->drawAheadForAnyZone())
+                m_drawnAhead.removeFirst();
             break;
+        }
+        // Gone or showing: nothing to draw there.
+        m_drawnAhead.removeFirst();
     }
     if (!m_drawnAhead.isEmpty())
         m_drawingAhead = m_scheduler.after(std::chrono::milliseconds(0), [this] {

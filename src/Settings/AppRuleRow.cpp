@@ -207,7 +207,7 @@ void AppRuleRow::refreshPickers()
 void AppRuleRow::applyColors()
 {
     QPalette orange = m_warning->palette();
-    orange.setColor(QPalette::WindowText, DS::orange(palette()));
+    orange.setColor(QPalette::WindowText, DS::orangeText(palette()));
     m_warning->setPalette(orange);
 }
 

@@ -75,5 +75,5 @@ private:
     QWidget *m_pickers;
     QComboBox *m_display;
     QComboBox *m_zone;
-    QLabel *m_warning; // orange, so not in one of the text tones
+    QLabel *m_warning; // orange text, so not in one of the text tones
 };

@@ -1,6 +1,6 @@
 // Drag snapping on a real X server, against the floors the server and the window manager set.
 //
-// A private X session (Xvfb + openbox) with one xlogo, the X11 platform installed and a
+// A private X session (Xvfb + openbox) with one xlogo, the X11 platform and a
 // DragMonitor listening; XTest plays the hand. Two measurements:
 //   release: 50 title-bar drags to the left or right screen edge (a half, no modifier); timed from
 //            the XTest button release until an observer sees the ConfigureNotify after which the
@@ -21,13 +21,16 @@
 #include "Persistence/LayoutStore.h"
 #include "Platform/Platform.h"
 #include "Platform/X11/X11Platform.h"
+#include "Platform/X11/X11PointerMonitor.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
 #include "Window/SnapFeedback.h"
+#include "support/ProgramParts.h"
 #include "support/PlainClient.h"
 #include "support/Samples.h"
 #include "support/XSession.h"
+#include "support/EventLoopMain.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -112,19 +115,10 @@ private:
 };
 
 // Everything a drag needs: the session, the platform, the stores and the monitor.
-struct DragBench
+struct DragBench : OwnSession, ProgramParts
 {
-    XSession x;
     std::optional<XSession::Client> logo;
     std::optional<QMargins> extents;
-    std::unique_ptr<X11Platform> platform;
-    QtScheduler scheduler;
-    std::optional<Platform::ScopedInstall> installed;
-    QTemporaryDir dir;
-    std::unique_ptr<LayoutStore> store;
-    std::unique_ptr<DisplayManager> displays;
-    UserDefaults defaults{QString()};
-    Preferences preferences{defaults, [](bool) {}};
     std::unique_ptr<AppRuleEngine> rules;
     DesktopMotion motion{false};
     std::unique_ptr<ZoneOverlayController> overlay;
@@ -137,18 +131,12 @@ struct DragBench
     {
         if (!x.start())
             return x.errorString();
-        logo = x.startXlogo(QStringLiteral("300x200+700+400"));
-        if (!logo)
-            return QStringLiteral("xlogo did not start");
-        extents = x.frameExtents(logo->window);
-        if (!extents)
-            return QStringLiteral("no frame extents");
-        platform = std::make_unique<X11Platform>(x.display().toLocal8Bit());
+        if (const QString error = startFramedXlogo(x, logo, extents, QStringLiteral("300x200+700+400"));
+            !error.isEmpty())
+            return error;
+        open(x);
         const Platform::Backend backend = platform->backend(scheduler);
-        installed.emplace(backend);
-        store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
         store->setLayouts({Layout::threeColumns()});
-        displays = std::make_unique<DisplayManager>(platform->displays());
         for (const Screen &screen : displays->screens())
             store->bind(*screen.displayUUID, store->layouts().first().id);
         preferences.setZoneGap(0);
@@ -162,12 +150,12 @@ struct DragBench
         monitor = std::make_unique<DragMonitor>(
             *overlay, preferences, *rules, *displays, snapFeedback, *backend.pointer, *backend.dragObserver,
             *backend.windows, *backend.desktops, scheduler);
-        if (!Platform::pointer().start())
+        if (!backend.pointer->start())
             return QStringLiteral("the pointer cannot be observed");
         hand = std::make_unique<Hand>(x.display(), logo->window);
         if (!hand->ok())
             return QStringLiteral("no XTest hand");
-        AXWindow::raise(Platform::windows(), WindowRef(logo->window));
+        AXWindow::raise(*backend.windows, WindowRef(logo->window));
         idle(std::chrono::milliseconds(300));
         return {};
     }
@@ -267,9 +255,9 @@ void BM_RawMotionDuringSnap(benchmark::State &state)
     Clock::time_point entered;
     std::vector<double> inHandler;
     QObject probe;
-    QObject::connect(&Platform::pointer(), &PointerMonitor::pointerMoved, &probe, [&] { entered = Clock::now(); });
+    QObject::connect(&b.platform->pointer(), &PointerMonitor::pointerMoved, &probe, [&] { entered = Clock::now(); });
     b.monitor->start();
-    QObject::connect(&Platform::pointer(), &PointerMonitor::pointerMoved, &probe, [&] {
+    QObject::connect(&b.platform->pointer(), &PointerMonitor::pointerMoved, &probe, [&] {
         if (b.monitor->isRunning())
             inHandler.push_back(micros(Clock::now() - entered));
         ++handled;
@@ -330,11 +318,5 @@ BENCHMARK(BM_RawMotionDuringSnap)->Arg(500)->Iterations(1)->Unit(benchmark::kSec
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runEventLoopBenchmarks(argc, argv);
 }

@@ -11,11 +11,11 @@
 #include "Persistence/LayoutStore.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "support/OffscreenMain.h"
+#include "support/BareCanvas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -52,34 +52,6 @@ Percentiles percentiles(std::vector<double> ms)
 }
 
 Percentiles baseline;
-
-class BareCanvas : public QWidget
-{
-public:
-    explicit BareCanvas(const Layout &layout)
-        : m_layout(layout)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-    int frame = 0;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Window));
-        p.setBrush(palette().color(QPalette::Highlight));
-        for (const Zone &z : m_layout.zones) {
-            const QRectF r = z.rect;
-            p.fillRect(QRectF(r.x() * width() + frame % 7, r.y() * height(), r.width() * width() - 4,
-                           r.height() * height() - 4),
-                palette().color(QPalette::Highlight));
-        }
-    }
-
-private:
-    Layout m_layout;
-};
 
 // The page in a window, the canvas at 1920 × 1080.
 struct Page
@@ -173,26 +145,17 @@ void BM_Baseline_BareFill(benchmark::State &state)
     std::vector<double> ms;
     for (auto _ : state) {
         ms.clear();
-        QElapsedTimer timer;
-        for (int i = 0; i < moves; ++i) {
-            timer.start();
-            ++bare.frame;
-            bare.update();
-            QApplication::processEvents();
-            ms.push_back(timer.nsecsElapsed() / 1e6);
-        }
+        bare.drawFrames(moves, ms);
     }
     baseline = percentiles(ms);
     report(state, ms);
 }
 BENCHMARK(BM_Baseline_BareFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_MoveZone(benchmark::State &state)
+// Drags from `from` in every iteration and undoes the drag outside the timed part, so that each
+// drag starts from the same layout.
+void dragAndUndo(benchmark::State &state, Page &page, const QPointF &from)
 {
-    Page page;
-    const QRectF card = page.canvas->canvasRect();
-    // The zone in row 2, column 2, grabbed at its centre.
-    const QPointF from(card.x() + card.width() * (1.5 / 6), card.y() + card.height() * (1.5 / 4));
     std::vector<double> ms;
     for (auto _ : state) {
         ms = dragSamples(page, from);
@@ -202,6 +165,15 @@ void BM_MoveZone(benchmark::State &state)
         state.ResumeTiming();
     }
     report(state, ms);
+}
+
+void BM_MoveZone(benchmark::State &state)
+{
+    Page page;
+    const QRectF card = page.canvas->canvasRect();
+    // The zone in row 2, column 2, grabbed at its centre.
+    const QPointF from(card.x() + card.width() * (1.5 / 6), card.y() + card.height() * (1.5 / 4));
+    dragAndUndo(state, page, from);
 }
 BENCHMARK(BM_MoveZone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -214,15 +186,7 @@ void BM_ResizeZone(benchmark::State &state)
     page.view->state().setSelectedZoneID(zone.id);
     QApplication::processEvents();
     const QPointF from(card.x() + card.width() * zone.rect.right(), card.y() + card.height() * zone.rect.bottom());
-    std::vector<double> ms;
-    for (auto _ : state) {
-        ms = dragSamples(page, from);
-        state.PauseTiming();
-        page.view->state().performUndo();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-    report(state, ms);
+    dragAndUndo(state, page, from);
 }
 BENCHMARK(BM_ResizeZone)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -22,11 +22,11 @@
 #include "Editor/LayoutSidebarView.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Sim/SimPlatform.h"
+#include "support/BareCanvas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
-#include <QPainter>
 #include <QStringListModel>
 #include <QTemporaryDir>
 
@@ -163,52 +163,18 @@ void BM_WholePage(benchmark::State &state)
 }
 BENCHMARK(BM_WholePage)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The bare frame of the zone drag benchmark.
-class BareCanvas : public QWidget
-{
-public:
-    BareCanvas()
-        : m_layout(twelveZones(QStringLiteral("Bare")))
-    {
-        m_layout.zones += twelveZones(QStringLiteral("More")).zones;
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-    int frame = 0;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Window));
-        for (const Zone &z : m_layout.zones) {
-            const QRectF r = z.rect;
-            p.fillRect(QRectF(r.x() * width() + frame % 7, r.y() * height(), r.width() * width() - 4,
-                           r.height() * height() - 4),
-                palette().color(QPalette::Highlight));
-        }
-    }
-
-private:
-    Layout m_layout;
-};
-
+// The bare frame of the zone drag benchmark: the same 24 zones.
 void BM_Baseline_BareDragFrame(benchmark::State &state)
 {
-    BareCanvas bare;
+    Layout zones = twelveZones(QStringLiteral("Bare"));
+    zones.zones += twelveZones(QStringLiteral("More")).zones;
+    BareCanvas bare(zones);
     bare.resize(1920, 1080);
     bare.show();
     QApplication::processEvents();
     std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        for (int i = 0; i < dragSteps; ++i) {
-            timer.start();
-            ++bare.frame;
-            bare.update();
-            QApplication::processEvents();
-            ms.push_back(timer.nsecsElapsed() / 1e6);
-        }
-    }
+    for (auto _ : state)
+        bare.drawFrames(dragSteps, ms);
     bareFrame = median(ms);
     state.counters["median_ms"] = bareFrame;
 }

@@ -33,6 +33,7 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
+#include "support/ProgramParts.h"
 #include "support/ChildProcess.h"
 #include "support/Samples.h"
 #include "support/ScreenTiming.h"
@@ -241,32 +242,17 @@ protected:
     }
 };
 
-struct Program
+struct Program : ProgramParts
 {
-    QTemporaryDir dir;
-    QtScheduler scheduler;
-    X11Platform platform{session->display().toLocal8Bit()};
-    std::optional<Platform::ScopedInstall> installed;
-    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
-    Preferences preferences{defaults};
     DesktopMotion motion{false};
     HotkeyBindings bindings{defaults};
-    std::unique_ptr<LayoutStore> store;
-    std::unique_ptr<DisplayManager> displays;
     std::unique_ptr<ShellOverlays> overlays;
 
     Program()
     {
-        installed.emplace(platform.backend(scheduler));
-        store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
-        displays = std::make_unique<DisplayManager>(platform.displays());
+        open(*session);
         overlays = std::make_unique<ShellOverlays>(preferences, motion, bindings, *displays, *store, scheduler,
-            platform.panels(), platform.pointer(), platform.windows(), platform.desktops(), nullptr);
-    }
-    ~Program()
-    {
-        overlays.reset();
-        installed.reset();
+            platform->panels(), platform->pointer(), platform->windows(), platform->desktops(), nullptr);
     }
 
     FocusDimView *dimView() const
@@ -396,13 +382,13 @@ void BM_MoveToHole(benchmark::State &state)
             return;
         }
         const WindowRef window(client.window());
-        if (!XSession::waitFor([&] { return Platform::windows().managedWindows().contains(window); })) {
+        if (!XSession::waitFor([&] { return program.platform->windows().managedWindows().contains(window); })) {
             state.SkipWithError("the client's window is never managed");
             return;
         }
         session->run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
             QString::number(client.window())});
-        if (!XSession::waitFor([&] { return AXWindow::focusedWindow(Platform::windows(), Platform::desktops()) == window; })) {
+        if (!XSession::waitFor([&] { return AXWindow::focusedWindow(program.platform->windows(), program.platform->desktops()) == window; })) {
             state.SkipWithError("the client's window never has the focus");
             return;
         }
@@ -410,12 +396,12 @@ void BM_MoveToHole(benchmark::State &state)
         // after, once focus mode has handled it.
         QObject stages;
         std::optional<Clock::time_point> frameReported, frameHandled;
-        QObject::connect(&Platform::windows(), &WindowSystem::windowFrameChanged, &stages, [&](WindowRef w) {
+        QObject::connect(&program.platform->windows(), &WindowSystem::windowFrameChanged, &stages, [&](WindowRef w) {
             if (w == window && !frameReported)
                 frameReported = Clock::now();
         });
         program.overlays->toggleFocusMode();
-        QObject::connect(&Platform::windows(), &WindowSystem::windowFrameChanged, &stages, [&](WindowRef w) {
+        QObject::connect(&program.platform->windows(), &WindowSystem::windowFrameChanged, &stages, [&](WindowRef w) {
             if (w == window && !frameHandled)
                 frameHandled = Clock::now();
         });

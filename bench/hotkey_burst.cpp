@@ -12,6 +12,7 @@
 #include "Platform/Sim/SimPlatform.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
+#include "support/EventLoopMain.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -138,11 +139,5 @@ BENCHMARK(BM_HotkeyBurst)->ArgName("keys")->Arg(1)->Arg(2)->Iterations(5)->Unit(
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runEventLoopBenchmarks(argc, argv);
 }

@@ -23,8 +23,10 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
+#include "support/HalvesDesk.h"
 #include "support/HotkeyObserver.h"
 #include "support/XSession.h"
+#include "support/EventLoopMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,34 +55,15 @@ void BM_HotkeyToFrame(benchmark::State &state)
         state.SkipWithError(x.errorString().toStdString().c_str());
         return;
     }
-    auto logo = x.startXlogo();
-    if (!logo) {
-        state.SkipWithError("xlogo did not start");
+    HalvesDesk desk;
+    if (const QString error = desk.open(x); !error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
         return;
     }
-    const auto extents = x.frameExtents(logo->window);
-    if (!extents) {
-        state.SkipWithError("no frame extents");
-        return;
-    }
-
-    X11Platform platform(x.display().toLocal8Bit());
-    QtScheduler scheduler;
-    Platform::ScopedInstall installed(platform.backend(scheduler));
-    QTemporaryDir dir;
-    LayoutStore store(dir.filePath(QStringLiteral("Paneloom/library.json")));
-    const Layout halves{QUuid::createUuid(), QStringLiteral("Halves"),
-        {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), std::nullopt},
-            Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), std::nullopt}},
-        false};
-    store.setLayouts({halves});
-    DisplayManager displays(platform.displays());
-    UserDefaults defaults{QString()};
-    Preferences preferences(defaults, [](bool) {});
-    WindowActions actions(store, displays, preferences, platform.windows(), {}, platform.desktops(), scheduler);
-    HotkeyBindings bindings(defaults);
+    WindowActions actions(*desk.store, *desk.displays, desk.preferences, desk.platform->windows(), {}, desk.platform->desktops(), desk.scheduler);
+    HotkeyBindings bindings(desk.defaults);
     X11HotkeyBackend backend(x.display().toLocal8Bit());
-    HotkeyManager manager(bindings, backend, scheduler);
+    HotkeyManager manager(bindings, backend, desk.scheduler);
     // Where the hot-key road spends its time: until the action reaches the window actions (the
     // key's way through the server and the hot-key machinery), and inside perform().
     Clock::time_point pressed;
@@ -93,34 +76,14 @@ void BM_HotkeyToFrame(benchmark::State &state)
     });
     manager.start();
 
-    AXWindow::raise(Platform::windows(), WindowRef(logo->window));
-    idle(std::chrono::milliseconds(300));
-    Observer observer(x.display(), logo->window);
-    if (!observer.ok() || AXWindow::focusedWindow(Platform::windows(), Platform::desktops()) != WindowRef(logo->window)) {
-        state.SkipWithError("observer or focus not ready");
+    Observer observer(x.display(), desk.logo->window);
+    if (const QString error = desk.ready(observer, std::chrono::milliseconds(250)); !error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
         return;
     }
-
-    // The client areas of the two zones (outer frames 960 × 1080 less the decorations).
-    auto clientOf = [&](const QRect &outer) { return outer.marginsRemoved(*extents); };
-    const QRect zone1 = clientOf(QRect(0, 0, 960, 1080));
-    const QRect zone2 = clientOf(QRect(960, 0, 960, 1080));
-
-    // Warm-up, untimed: the first synthetic key of a session switches the server's keyboard
-    // device, and that first press can go missing; press until one arrives.
-    bool warm = false;
-    for (int attempt = 0; attempt < 5 && !warm; ++attempt) {
-        observer.bareMove(zone2, *extents);
-        observer.waitForClientArea(zone2);
-        idle(std::chrono::milliseconds(250));
-        observer.pressZoneKey(1);
-        warm = observer.waitForClientArea(zone1);
-        idle(std::chrono::milliseconds(250));
-    }
-    if (!warm) {
-        state.SkipWithError("no hot-key press arrived");
-        return;
-    }
+    // The client areas of the two zones (outer frames 960 x 1080 less the decorations).
+    const QRect zone1 = desk.clientArea(1);
+    const QRect zone2 = desk.clientArea(2);
     toAction.clear();
     inPerform.clear();
 
@@ -128,7 +91,7 @@ void BM_HotkeyToFrame(benchmark::State &state)
     std::vector<double> hotkey, bare;
     for (auto _ : state) {
         // Start in zone 2.
-        observer.bareMove(zone2, *extents);
+        observer.bareMove(zone2, *desk.extents);
         observer.waitForClientArea(zone2);
         idle(std::chrono::milliseconds(250));
         for (int i = 0; i < presses; ++i) {
@@ -150,7 +113,7 @@ void BM_HotkeyToFrame(benchmark::State &state)
 
             observer.drain();
             t0 = Clock::now();
-            observer.bareMove(zone2, *extents);
+            observer.bareMove(zone2, *desk.extents);
             if (!observer.waitForClientArea(zone2)) {
                 state.SkipWithError("the bare request did not place the window");
                 return;
@@ -179,11 +142,5 @@ BENCHMARK(BM_HotkeyToFrame)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runEventLoopBenchmarks(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include "Editor/LayoutImport.h"
 #include "Models/LayoutTemplates.h"
 #include "Persistence/LayoutStore.h"
+#include "support/EventLoopMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -193,11 +194,5 @@ BENCHMARK(BM_HostileImport)->ArgName("kind")->DenseRange(0, 4)->Iterations(3)->U
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runEventLoopBenchmarks(argc, argv);
 }

@@ -89,33 +89,24 @@ void BM_ScenesSave(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LibraryLoad)
-    ->Arg(125)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_LibrarySave)
-    ->Arg(125)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_ScenesLoad)
-    ->Arg(25)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_ScenesSave)
-    ->Arg(25)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+namespace {
+
+// Each size twice the one before, so the fitted complexity shows how the cost grows.
+void layoutCounts(benchmark::internal::Benchmark *b)
+{
+    b->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+void sceneCounts(benchmark::internal::Benchmark *b)
+{
+    b->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+} // namespace
+
+BENCHMARK(BM_LibraryLoad)->Apply(layoutCounts);
+BENCHMARK(BM_LibrarySave)->Apply(layoutCounts);
+BENCHMARK(BM_ScenesLoad)->Apply(sceneCounts);
+BENCHMARK(BM_ScenesSave)->Apply(sceneCounts);
 
 BENCHMARK_MAIN();

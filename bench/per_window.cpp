@@ -19,10 +19,10 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/WindowSessionManager.h"
+#include "support/WindowListSession.h"
 #include "support/XSession.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,6 +35,7 @@ namespace {
 struct Program
 {
     FakeScheduler *scheduler = nullptr;
+    WindowSystem *windows = nullptr;
     DisplayManager *displays = nullptr;
     WindowActions *actions = nullptr;
     WindowSessionManager *scenes = nullptr;
@@ -45,7 +46,7 @@ Program program;
 
 void absorbNewWindow(benchmark::State &state)
 {
-    WindowSystem &system = Platform::windows();
+    WindowSystem &system = *program.windows;
     for (auto _ : state) {
         benchmark::DoNotOptimize(system.managedWindows());
         Q_EMIT system.windowCreated(program.newest);
@@ -85,22 +86,6 @@ void captureScene(benchmark::State &state, int windowCount)
         state.SkipWithError("not every window was captured");
 }
 
-void wmctrlListGeometry(benchmark::State &state)
-{
-    qsizetype listed = 0;
-    for (auto _ : state) {
-        QProcess wmctrl;
-        wmctrl.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        wmctrl.start(QStringLiteral("wmctrl"), {QStringLiteral("-lG")});
-        if (!wmctrl.waitForFinished(10000)) {
-            state.SkipWithError("wmctrl did not finish");
-            return;
-        }
-        listed = wmctrl.readAllStandardOutput().count('\n');
-    }
-    state.counters["windows"] = double(listed);
-}
-
 void registerAt(int windowCount)
 {
     // Named through QString: GCC 12 at -O3 sees a bogus overlap in "/" + std::to_string(n).
@@ -112,7 +97,7 @@ void registerAt(int windowCount)
     benchmark::RegisterBenchmark(name("BM_Gather").c_str(), gather)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(name("BM_CaptureScene").c_str(), captureScene, windowCount)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(name("BM_WmctrlListGeometry").c_str(), wmctrlListGeometry)
+    benchmark::RegisterBenchmark(name("BM_WmctrlListGeometry").c_str(), listGeometryWithWmctrl)
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -120,57 +105,48 @@ void registerAt(int windowCount)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    return runOnWindowListSession(argc, argv, 0, [](XSession &x, const std::vector<std::uint32_t> &) {
+        X11Platform x11(x.display().toLocal8Bit());
+        FakeScheduler scheduler;
 
-    XSession x;
-    if (!x.start()) {
-        std::fprintf(stderr, "cannot start the X session: %s\n", qPrintable(x.errorString()));
-        return 1;
-    }
-    X11Platform x11(x.display().toLocal8Bit());
-    FakeScheduler scheduler;
-    Platform::ScopedInstall installed(x11.backend(scheduler));
-    qputenv("DISPLAY", x.display().toLocal8Bit()); // for wmctrl
+        QTemporaryDir dir;
+        LayoutStore layouts(dir.filePath(QStringLiteral("Paneloom/library.json")));
+        Layout columns = Layout::threeColumns();
+        columns.autoFill = true;
+        layouts.setLayouts({columns});
+        SessionStore sessions(dir.filePath(QStringLiteral("sessions.json")));
+        DisplayManager displays(x11.displays());
+        UserDefaults defaults{QString()};
+        Preferences preferences(defaults, [](bool) {});
+        WindowActions actions(layouts, displays, preferences, x11.windows(), {}, x11.desktops(), scheduler);
+        WindowSessionManager scenes(sessions, displays, x11.windows(), {}, scheduler);
+        AppRuleEngine engine(layouts, displays, preferences, x11.windows(), {}, x11.desktops(), scheduler);
+        program = Program{&scheduler, &x11.windows(), &displays, &actions, &scenes, &sessions, {}};
 
-    QTemporaryDir dir;
-    LayoutStore layouts(dir.filePath(QStringLiteral("Paneloom/library.json")));
-    Layout columns = Layout::threeColumns();
-    columns.autoFill = true;
-    layouts.setLayouts({columns});
-    SessionStore sessions(dir.filePath(QStringLiteral("sessions.json")));
-    DisplayManager displays(x11.displays());
-    UserDefaults defaults{QString()};
-    Preferences preferences(defaults, [](bool) {});
-    WindowActions actions(layouts, displays, preferences, x11.windows(), {}, x11.desktops(), scheduler);
-    WindowSessionManager scenes(sessions, displays, x11.windows(), {}, scheduler);
-    AppRuleEngine engine(layouts, displays, preferences, x11.windows(), {}, x11.desktops(), scheduler);
-    program = Program{&scheduler, &displays, &actions, &scenes, &sessions, {}};
-
-    // The library's own default reporter does not survive a second run in one process.
-    benchmark::ConsoleReporter reporter;
-    int started = 0;
-    for (int windowCount : {100, 250, 500}) {
-        // Growing the session is not what is measured: the engine sits out, or it would place
-        // every new window on the way.
-        engine.stop();
-        const auto windows = x.startManyXlogos(windowCount - started);
-        if (windows.size() < size_t(windowCount - started)) {
-            std::fprintf(stderr, "%s\n", qPrintable(x.errorString()));
-            return 1;
+        // The library's own default reporter does not survive a second run in one process.
+        benchmark::ConsoleReporter reporter;
+        int started = 0;
+        for (int windowCount : {100, 250, 500}) {
+            // Growing the session is not what is measured: the engine sits out, or it would place
+            // every new window on the way.
+            engine.stop();
+            const auto windows = x.startManyXlogos(windowCount - started);
+            if (windows.size() < size_t(windowCount - started)) {
+                std::fprintf(stderr, "%s\n", qPrintable(x.errorString()));
+                return 1;
+            }
+            started = windowCount;
+            program.newest = WindowRef(windows.back());
+            // Let the program take in the new windows before anything is timed.
+            XSession::waitFor([] { return false; }, std::chrono::milliseconds(500));
+            scheduler.advance(std::chrono::seconds(1));
+            engine.start();
+            scheduler.advance(std::chrono::seconds(1));
+            registerAt(windowCount);
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+            benchmark::ClearRegisteredBenchmarks();
         }
-        started = windowCount;
-        program.newest = WindowRef(windows.back());
-        // Let the program take in the new windows before anything is timed.
-        XSession::waitFor([] { return false; }, std::chrono::milliseconds(500));
-        scheduler.advance(std::chrono::seconds(1));
-        engine.start();
-        scheduler.advance(std::chrono::seconds(1));
-        registerAt(windowCount);
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::ClearRegisteredBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+        benchmark::Shutdown();
+        return 0;
+    });
 }

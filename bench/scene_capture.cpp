@@ -7,10 +7,10 @@
 #include "Platform/Platform.h"
 #include "Platform/X11/X11Platform.h"
 #include "Window/WindowSessionManager.h"
+#include "support/WindowListSession.h"
 #include "support/XSession.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -42,18 +42,7 @@ BENCHMARK(BM_CaptureScene200)->Unit(benchmark::kMillisecond);
 
 void BM_WmctrlListGeometry200(benchmark::State &state)
 {
-    qsizetype listed = 0;
-    for (auto _ : state) {
-        QProcess wmctrl;
-        wmctrl.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        wmctrl.start(QStringLiteral("wmctrl"), {QStringLiteral("-lG")});
-        if (!wmctrl.waitForFinished(10000)) {
-            state.SkipWithError("wmctrl did not finish");
-            return;
-        }
-        listed = wmctrl.readAllStandardOutput().count('\n');
-    }
-    state.counters["windows"] = double(listed);
+    listGeometryWithWmctrl(state);
 }
 BENCHMARK(BM_WmctrlListGeometry200)->Unit(benchmark::kMillisecond);
 
@@ -61,32 +50,19 @@ BENCHMARK(BM_WmctrlListGeometry200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    return runOnWindowListSession(argc, argv, windowCount, [](XSession &x, const std::vector<std::uint32_t> &) {
+        X11Platform x11(x.display().toLocal8Bit());
+        QtScheduler scheduler;
+        QTemporaryDir dir;
+        SessionStore store(dir.filePath(QStringLiteral("sessions.json")));
+        DisplayManager displays(x11.displays());
+        WindowSessionManager sceneManager(store, displays, x11.windows(), {}, scheduler);
+        session = &x;
+        manager = &sceneManager;
+        sessions = &store;
 
-    XSession x;
-    if (!x.start()) {
-        std::fprintf(stderr, "cannot start the X session: %s\n", qPrintable(x.errorString()));
-        return 1;
-    }
-    if (x.startManyXlogos(windowCount).size() < size_t(windowCount)) {
-        std::fprintf(stderr, "%s\n", qPrintable(x.errorString()));
-        return 1;
-    }
-    X11Platform x11(x.display().toLocal8Bit());
-    QtScheduler scheduler;
-    Platform::ScopedInstall installed(x11.backend(scheduler));
-    qputenv("DISPLAY", x.display().toLocal8Bit()); // for wmctrl
-    QTemporaryDir dir;
-    SessionStore store(dir.filePath(QStringLiteral("sessions.json")));
-    DisplayManager displays(x11.displays());
-    WindowSessionManager sceneManager(store, displays, x11.windows(), {}, scheduler);
-    session = &x;
-    manager = &sceneManager;
-    sessions = &store;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
 }

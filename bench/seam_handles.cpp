@@ -21,9 +21,11 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
 #include "Window/WindowMover.h"
+#include "support/ProgramParts.h"
 #include "support/PlainClient.h"
 #include "support/Samples.h"
 #include "support/XSession.h"
+#include "support/EventLoopMain.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -120,17 +122,8 @@ private:
 };
 
 // The session, the program's platform and stores, and the windows snapped into `layout`.
-struct Desk
+struct Desk : OwnSession, ProgramParts
 {
-    XSession x;
-    std::unique_ptr<X11Platform> platform;
-    QtScheduler scheduler;
-    std::optional<Platform::ScopedInstall> installed;
-    QTemporaryDir dir;
-    std::unique_ptr<LayoutStore> store;
-    std::unique_ptr<DisplayManager> displays;
-    UserDefaults defaults{QString()};
-    Preferences preferences{defaults, [](bool) {}};
     RecordedHandles handles;
     std::unique_ptr<ZoneResizeController> controller;
     std::vector<XSession::Client> windows;
@@ -150,17 +143,14 @@ struct Desk
             }
             windows.push_back(*logo);
         }
-        platform = std::make_unique<X11Platform>(x.display().toLocal8Bit());
-        installed.emplace(platform->backend(scheduler));
-        store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("Paneloom/library.json")));
-        displays = std::make_unique<DisplayManager>(platform->displays());
+        open(x);
         store->setLayouts({layout});
         store->bind(*displays->screens().first().displayUUID, layout.id);
         preferences.setZoneGap(0);
         preferences.setScreenMargin(0);
         for (int i = 0; i < windowCount; ++i) {
             const QRectF &z = layout.zones.at(i).rect;
-            WindowMover(Platform::windows(), Platform::scheduler()).move(WindowRef(windows[size_t(i)].window),
+            WindowMover(platform->windows(), scheduler).move(WindowRef(windows[size_t(i)].window),
                 QRectF(z.x() * 1920, z.y() * 1080, z.width() * 1920, z.height() * 1080));
         }
         idle(std::chrono::milliseconds(600));
@@ -289,11 +279,5 @@ int main(int argc, char **argv)
 {
     // The pointer the controller reads is the offscreen platform's; the windows are the session's.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runEventLoopBenchmarks<QGuiApplication>(argc, argv);
 }

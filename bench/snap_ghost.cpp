@@ -23,6 +23,7 @@
 #include "Settings/UserDefaults.h"
 #include "Window/AXWindow.h"
 #include "Window/SnapFeedback.h"
+#include "support/HalvesDesk.h"
 #include "support/HotkeyObserver.h"
 #include "support/XSession.h"
 #include "support/XSessionMain.h"
@@ -113,41 +114,22 @@ private:
 void BM_SnapGhostCost(benchmark::State &state)
 {
     XSession &x = *session;
-    auto logo = x.startXlogo();
-    if (!logo) {
-        state.SkipWithError("xlogo did not start");
+    HalvesDesk desk;
+    if (const QString error = desk.open(x); !error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
         return;
     }
-    const auto extents = x.frameExtents(logo->window);
-    if (!extents) {
-        state.SkipWithError("no frame extents");
-        return;
-    }
-
-    X11Platform platform(x.display().toLocal8Bit());
-    QtScheduler scheduler;
-    Platform::ScopedInstall installed(platform.backend(scheduler));
-    QTemporaryDir dir;
-    LayoutStore store(dir.filePath(QStringLiteral("Paneloom/library.json")));
-    const Layout halves{QUuid::createUuid(), QStringLiteral("Halves"),
-        {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), std::nullopt},
-            Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), std::nullopt}},
-        false};
-    store.setLayouts({halves});
-    DisplayManager displays(platform.displays());
-    UserDefaults defaults{QString()};
-    Preferences preferences(defaults, [](bool) {});
     SnapFeedback feedback;
-    WindowActions actions(store, displays, preferences, platform.windows(), {}, platform.desktops(), scheduler, nullptr, &feedback);
-    HotkeyBindings bindings(defaults);
+    WindowActions actions(*desk.store, *desk.displays, desk.preferences, desk.platform->windows(), {}, desk.platform->desktops(), desk.scheduler, nullptr, &feedback);
+    HotkeyBindings bindings(desk.defaults);
     X11HotkeyBackend backend(x.display().toLocal8Bit());
-    HotkeyManager manager(bindings, backend, scheduler);
+    HotkeyManager manager(bindings, backend, desk.scheduler);
     QObject::connect(
         &manager, &HotkeyManager::windowActionPressed, [&](const HotkeyAction &action) { actions.perform(action); });
     manager.start();
 
     DesktopMotion motion(false);
-    SnapGhostController ghost(preferences, motion, Platform::panels(), scheduler);
+    SnapGhostController ghost(desk.preferences, motion, desk.platform->panels(), desk.scheduler);
     std::vector<double> inHandler;
     QObject::connect(&feedback, &SnapFeedback::snapAnimated, [&](const QRectF &from, const QRectF &to) {
         const auto start = Clock::now();
@@ -155,34 +137,16 @@ void BM_SnapGhostCost(benchmark::State &state)
         inHandler.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     });
 
-    AXWindow::raise(Platform::windows(), WindowRef(logo->window));
-    idle(std::chrono::milliseconds(300));
-    Observer observer(x.display(), logo->window);
-    if (!observer.ok() || AXWindow::focusedWindow(Platform::windows(), Platform::desktops()) != WindowRef(logo->window)) {
-        state.SkipWithError("observer or focus not ready");
+    Observer observer(x.display(), desk.logo->window);
+    FrameWatcher watcher(x.display(), desk.logo->window);
+    // With a ghost: the first panel of the process loads what every later one reuses.
+    if (const QString error = desk.ready(observer, std::chrono::milliseconds(600)); !error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
         return;
     }
-
-    FrameWatcher watcher(x.display(), logo->window);
-    auto clientOf = [&](const QRect &outer) { return outer.marginsRemoved(*extents); };
-    const QRect zone1 = clientOf(QRect(0, 0, 960, 1080));
-    const QRect zone2 = clientOf(QRect(960, 0, 960, 1080));
-
-    // Warm-up, untimed, with a ghost: the first synthetic key can go missing, and the first
-    // panel of the process loads what every later one reuses.
-    bool warm = false;
-    for (int attempt = 0; attempt < 5 && !warm; ++attempt) {
-        observer.bareMove(zone2, *extents);
-        observer.waitForClientArea(zone2);
-        idle(std::chrono::milliseconds(250));
-        observer.pressZoneKey(1);
-        warm = observer.waitForClientArea(zone1);
-        idle(std::chrono::milliseconds(600));
-    }
-    if (!warm) {
-        state.SkipWithError("no hot-key press arrived");
-        return;
-    }
+    // The client areas of the two zones (outer frames 960 x 1080 less the decorations).
+    const QRect zone1 = desk.clientArea(1);
+    const QRect zone2 = desk.clientArea(2);
     inHandler.clear();
 
     const int presses = static_cast<int>(state.range(0));
@@ -190,8 +154,8 @@ void BM_SnapGhostCost(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < 2 * presses; ++i) {
             const bool animate = i % 2 == 0;
-            preferences.setAnimateSnaps(animate);
-            observer.bareMove(zone2, *extents);
+            desk.preferences.setAnimateSnaps(animate);
+            observer.bareMove(zone2, *desk.extents);
             observer.waitForClientArea(zone2);
             idle(std::chrono::milliseconds(250));
 

@@ -7,6 +7,7 @@
 #include "Platform/X11/X11Platform.h"
 #include "Window/AXWindow.h"
 #include "Window/WindowMover.h"
+#include "support/WindowListSession.h"
 #include "support/XSession.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ namespace {
 
 XSession *session = nullptr;
 X11Platform *platform = nullptr;
+Scheduler *scheduler = nullptr;
 std::uint32_t movedWindow = 0;
 std::vector<std::uint32_t> manyWindows;
 
@@ -65,15 +67,15 @@ void moveToConfirmedFrame(benchmark::State &state)
 {
     const WindowRef window(movedWindow);
     bool changed = false;
-    auto connection = QObject::connect(&Platform::windows(), &WindowSystem::windowFrameChanged,
+    auto connection = QObject::connect(&platform->windows(), &WindowSystem::windowFrameChanged,
         [&](WindowRef w) { changed = changed || w == window; });
     runEventsFor(200); // re-checks of earlier moves
     for (auto _ : state) {
         changed = false;
         if (withRecheck)
-            WindowMover(Platform::windows(), Platform::scheduler()).move(window, nextTarget());
+            WindowMover(platform->windows(), *scheduler).move(window, nextTarget());
         else
-            WindowMover(Platform::windows(), Platform::scheduler()).applyImmediate(window, nextTarget());
+            WindowMover(platform->windows(), *scheduler).applyImmediate(window, nextTarget());
         if (!waitForFrameChange(changed)) {
             state.SkipWithError("the server confirmed no frame");
             break;
@@ -183,7 +185,7 @@ void BM_ReadFrames200_OnePass(benchmark::State &state)
 {
     const QList<WindowRef> refs = manyRefs();
     for (auto _ : state) {
-        const QList<WindowInfo> infos = Platform::windows().windowInfos(refs, WindowInfo::Frame);
+        const QList<WindowInfo> infos = platform->windows().windowInfos(refs, WindowInfo::Frame);
         if (infos.size() != refs.size())
             state.SkipWithError("a window went missing");
         benchmark::DoNotOptimize(infos.constData());
@@ -196,7 +198,7 @@ void BM_ReadFrames200_OneReadPerWindow(benchmark::State &state)
     const QList<WindowRef> refs = manyRefs();
     for (auto _ : state) {
         for (WindowRef w : refs)
-            benchmark::DoNotOptimize(AXWindow::frame(Platform::windows(), w));
+            benchmark::DoNotOptimize(AXWindow::frame(platform->windows(), w));
     }
 }
 BENCHMARK(BM_ReadFrames200_OneReadPerWindow)->Unit(benchmark::kMicrosecond);
@@ -223,33 +225,23 @@ BENCHMARK(BM_ReadFrames200_RoundTripPerRequest)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    return runOnWindowListSession(argc, argv, 200, [](XSession &x, const std::vector<std::uint32_t> &logos) {
+        manyWindows = logos;
+        // The window the moves are timed on, above the others.
+        auto logo = x.startXlogo();
+        if (!logo) {
+            std::fprintf(stderr, "%s\n", qPrintable(x.errorString()));
+            return 1;
+        }
+        X11Platform x11(x.display().toLocal8Bit());
+        QtScheduler qtScheduler;
+        session = &x;
+        platform = &x11;
+        scheduler = &qtScheduler;
+        movedWindow = logo->window;
 
-    XSession x;
-    if (!x.start()) {
-        std::fprintf(stderr, "cannot start the X session: %s\n", qPrintable(x.errorString()));
-        return 1;
-    }
-    auto logo = x.startXlogo();
-    if (!logo) {
-        std::fprintf(stderr, "%s\n", qPrintable(x.errorString()));
-        return 1;
-    }
-    manyWindows = x.startManyXlogos(200);
-    if (manyWindows.size() < 200) {
-        std::fprintf(stderr, "%s\n", qPrintable(x.errorString()));
-        return 1;
-    }
-    X11Platform x11(x.display().toLocal8Bit());
-    QtScheduler scheduler;
-    Platform::ScopedInstall installed(x11.backend(scheduler));
-    session = &x;
-    platform = &x11;
-    movedWindow = logo->window;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
 }

@@ -26,6 +26,7 @@
 #include "Platform/X11/X11PointerMonitor.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
+#include "support/ProgramParts.h"
 #include "support/ChildProcess.h"
 #include "support/Samples.h"
 #include "support/ScreenTiming.h"
@@ -125,37 +126,22 @@ bool waitForChange(Observer &observer, int x, int y, std::uint32_t before)
     return false;
 }
 
-struct Program
+struct Program : ProgramParts
 {
-    QTemporaryDir dir;
-    QtScheduler scheduler;
-    X11Platform platform{session->display().toLocal8Bit()};
-    std::optional<Platform::ScopedInstall> installed;
-    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
-    Preferences preferences{defaults};
     DesktopMotion motion{false};
-    std::unique_ptr<LayoutStore> store;
-    std::unique_ptr<DisplayManager> displays;
     std::unique_ptr<ZoneOverlayController> overlay;
 
     Program()
     {
-        installed.emplace(platform.backend(scheduler));
-        store = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library.json")));
+        open(*session);
         store->setLayouts({Layout::threeColumns()});
         store->setProfiles({});
-        displays = std::make_unique<DisplayManager>(platform.displays());
         preferences.setAnimateSnaps(false);
         overlay = std::make_unique<ZoneOverlayController>(*store, *displays, preferences, motion, scheduler,
             [this](const Screen &) -> std::unique_ptr<ZoneOverlaySurface> {
-                return std::make_unique<ZoneOverlayPanel>(platform.panels(), scheduler);
+                return std::make_unique<ZoneOverlayPanel>(platform->panels(), scheduler);
             });
         overlay->preparePanels();
-    }
-    ~Program()
-    {
-        overlay.reset();
-        installed.reset();
     }
 };
 

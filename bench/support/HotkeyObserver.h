@@ -80,4 +80,23 @@ private:
     xcb_keycode_t m_control, m_alt, m_one, m_two;
 };
 
+// Untimed, before the first timed press: the first synthetic key of a session switches the
+// server's keyboard device, and that first press can go missing. Puts the window into `zone2` and
+// presses the zone 1 chord until the window arrives in `zone1`, with `settle` after each press;
+// false when no press arrived in five tries.
+inline bool warmUp(
+    Observer &observer, const QRect &zone1, const QRect &zone2, const QMargins &extents, std::chrono::milliseconds settle)
+{
+    bool warm = false;
+    for (int attempt = 0; attempt < 5 && !warm; ++attempt) {
+        observer.bareMove(zone2, extents);
+        observer.waitForClientArea(zone2);
+        idle(std::chrono::milliseconds(250));
+        observer.pressZoneKey(1);
+        warm = observer.waitForClientArea(zone1);
+        idle(settle);
+    }
+    return warm;
+}
+
 } // namespace HotkeyBench

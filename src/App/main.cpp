@@ -122,12 +122,11 @@ int main(int argc, char **argv)
     QtScheduler scheduler;
     instance.listen(scheduler);
 
-    // The desktop behind every platform call: the X server of $DISPLAY (none: an empty desktop,
-    // no window manager, so nothing is trusted).
+    // The desktop the assembly hands its objects: the X server of $DISPLAY (none: an empty
+    // desktop, no window manager, so nothing is trusted).
     X11Platform x11;
     Platform::Backend backend = x11.backend(scheduler);
     backend.appIds = AppIdentity::resolver();
-    Platform::install(backend);
 
     DesktopColorScheme desktopScheme;
     QtApplicationHost host(&desktopScheme);
@@ -138,7 +137,7 @@ int main(int argc, char **argv)
     int status = 0;
     {
         AppAssembly assembly({host, bundle, Diagnostics::shortVersion(), Diagnostics::build(),
-            UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile(), Platform::current(),
+            UserDefaults::defaultFilePath(), DataFolder::libraryFile(), DataFolder::sessionsFile(), backend,
             &trayColors, &desktopScheme});
         AppDelegate &delegate = assembly.delegate();
         QObject::connect(
@@ -150,6 +149,5 @@ int main(int argc, char **argv)
         QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
         status = app.exec();
     }
-    Platform::uninstall();
     return status;
 }

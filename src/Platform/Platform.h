@@ -10,25 +10,20 @@
 // GlobalHotkeyBackend and KeyboardLayout (global hot keys and the live layout), PointerMonitor
 // (buttons, motion and modifiers anywhere), DragObserver (what the window manager does with a
 // dragged window), FloatingPanels (panels above every window), the application-id resolver and
-// the Scheduler (every delay). This file is the process-wide registry of the one installed
-// backend: main.cpp installs the X11 implementation (Platform/X11/X11Platform.h) and hands what it
-// installed to the application assembly, which gives every object the services it uses; tests
-// build their objects on the in-memory simulator (Platform/Sim/SimPlatform.h) on a FakeScheduler
-// the same way. Only the platform layer itself and main.cpp read this registry
-// (scripts/check-layering enforces it): the stateless helpers take the service they use as an
-// argument. AXWindow (Window/AXWindow.h) reads windows from a WindowSystem, WindowMover
-// (Window/WindowMover.h) writes frames through a WindowSystem and re-checks on a Scheduler,
-// ZoneGeometry (Window/ZoneGeometry.h) converts between window space (X root, top-left, y down)
-// and screen space (bottom-left, y up, flipped against the first screen's height of a
-// DisplaySystem), and Applications (Platform/Applications.h) groups a WindowSystem's windows into
-// running applications. Objects get the services through their constructors: DisplayManager
-// (Display/DisplayManager.h) keeps the Screens and their display UUIDs from the DisplaySystem it
-// is given. Windows are named by WindowRef (the XID), which may be kept in maps and pruned on
-// windowDestroyed.
-//
-// Before anything is installed the registry answers with an empty desktop (no windows, no
-// screens, no window manager, no hot keys, a pointer that cannot be observed) and a scheduler
-// that never runs anything, so nothing crashes.
+// the Scheduler (every delay). A Backend gathers one desktop's services: main.cpp makes the X11
+// one (Platform/X11/X11Platform.h) and hands it to the application assembly, which gives every
+// object the services it uses through its constructor; tests build their objects on the
+// in-memory simulator (Platform/Sim/SimPlatform.h) on a FakeScheduler the same way. There is no
+// process-wide platform: whatever reaches the desktop was handed what it reaches it through, so
+// a reader sees where each service comes from and a test hands in its own. AXWindow
+// (Window/AXWindow.h) reads windows from a WindowSystem, WindowMover (Window/WindowMover.h) writes
+// frames through a WindowSystem and re-checks on a Scheduler, ZoneGeometry (Window/ZoneGeometry.h)
+// converts between window space (X root, top-left, y down) and screen space (bottom-left, y up,
+// flipped against the first screen's height of a DisplaySystem), and Applications
+// (Platform/Applications.h) groups a WindowSystem's windows into running applications.
+// DisplayManager (Display/DisplayManager.h) keeps the Screens and their display UUIDs from the
+// DisplaySystem it is given. Windows are named by WindowRef (the XID), which may be kept in maps
+// and pruned on windowDestroyed.
 
 #include "Platform/Applications.h"
 #include "Platform/DesktopSystem.h"
@@ -58,39 +53,6 @@ struct Backend
     // Unset: the WM_CLASS class serves as both id and name.
     Applications::Resolver appIds;
     DragObserver *dragObserver = nullptr;
-};
-
-// Installs a backend; the caller keeps ownership and must uninstall it before destroying it.
-// Members left null keep the empty stand-in.
-void install(const Backend &backend);
-void uninstall();
-bool isInstalled();
-// What is installed now (members left null are the stand-ins).
-const Backend &current();
-
-WindowSystem &windows();
-DisplaySystem &displays();
-DesktopSystem &desktops();
-Scheduler &scheduler();
-GlobalHotkeyBackend &hotkeys();
-// None when the desktop has no keyboard to read.
-const KeyboardLayout *keyboardLayout();
-PointerMonitor &pointer();
-FloatingPanels &panels();
-DragObserver &dragObserver();
-
-// Installs a backend for the life of a scope and restores the previous one after it.
-class ScopedInstall
-{
-public:
-    explicit ScopedInstall(const Backend &backend);
-    ~ScopedInstall();
-    ScopedInstall(const ScopedInstall &) = delete;
-    ScopedInstall &operator=(const ScopedInstall &) = delete;
-
-private:
-    Backend m_previous;
-    bool m_wasInstalled;
 };
 
 } // namespace Platform

@@ -37,12 +37,6 @@ bool chordIsFree(X11HotkeyBackend &probe)
     return status == GlobalHotkeyBackend::noError;
 }
 
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 } // namespace
 
 TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigterm)
@@ -58,20 +52,17 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
     ASSERT_TRUE(probe.isConnected());
     ASSERT_TRUE(chordIsFree(probe));
 
-    ChildProcess::Options po;
-    po.environment = RunningProgram::environment(x, home);
-    po.logFile = log;
     QString error;
-    auto program = ChildProcess::start({RunningProgram::bundledExecutable()}, po, &error);
+    auto program = RunningProgram::start(x, home, &error);
     ASSERT_TRUE(program) << error.toStdString();
 
     // An empty home gets the seeded library.
     const QString library = home.filePath(QStringLiteral(".local/share/Paneloom/library.json"));
-    ASSERT_TRUE(RunningProgram::waitUntil([&] { return QFile::exists(library); }, 20s)) << readFile(log).toStdString();
-    EXPECT_TRUE(readFile(library).contains(QStringLiteral("\"layouts\"")));
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return QFile::exists(library); }, 20s)) << RunningProgram::readFile(log).toStdString();
+    EXPECT_TRUE(RunningProgram::readFile(library).contains(QStringLiteral("\"layouts\"")));
     ASSERT_TRUE(RunningProgram::waitUntil(
-        [&] { return readFile(log).contains(QStringLiteral("initializing package-manager updater")); }, 20s))
-        << readFile(log).toStdString();
+        [&] { return RunningProgram::readFile(log).contains(QStringLiteral("initializing package-manager updater")); }, 20s))
+        << RunningProgram::readFile(log).toStdString();
 
     // No window manager: nothing is trusted, no chord is taken.
     EXPECT_TRUE(chordIsFree(probe));
@@ -81,35 +72,28 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
     // window takes the welcome window's place after the grabs, in the same turn of its event loop.
     ASSERT_TRUE(x.startWindowManager()) << x.errorString().toStdString();
     ASSERT_TRUE(RunningProgram::waitUntil(
-        [&] { return readFile(log).contains(QStringLiteral("Accessibility trust changed: trusted=true")); }, 15s))
-        << readFile(log).toStdString();
+        [&] { return RunningProgram::readFile(log).contains(QStringLiteral("Accessibility trust changed: trusted=true")); }, 15s))
+        << RunningProgram::readFile(log).toStdString();
     ASSERT_TRUE(RunningProgram::waitUntil(
         [&] { return !RunningProgram::visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 15s))
-        << readFile(log).toStdString();
-    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !chordIsFree(probe); }, 15s)) << readFile(log).toStdString();
+        << RunningProgram::readFile(log).toStdString();
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return !chordIsFree(probe); }, 15s)) << RunningProgram::readFile(log).toStdString();
 
     // A second start asks the first to show its window and ends; the first runs on.
     {
-        auto second = ChildProcess::start({RunningProgram::bundledExecutable()}, po, &error);
+        auto second = RunningProgram::start(x, home, &error);
         ASSERT_TRUE(second) << error.toStdString();
         int status = -1;
         ASSERT_TRUE(second->waitForExit(20s, &status));
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(program->isRunning());
         EXPECT_TRUE(RunningProgram::waitUntil(
-            [&] { return readFile(log).contains(QStringLiteral("Another start asked to show the main window")); },
+            [&] { return RunningProgram::readFile(log).contains(QStringLiteral("Another start asked to show the main window")); },
             10s));
     }
 
     // A tray that appears after the program: its item is embedded into it.
-    ChildProcess::Options trayOptions;
-    trayOptions.environment = x.environment();
-    trayOptions.logFile = home.filePath(QStringLiteral("trayer.log"));
-    auto trayer = ChildProcess::start(
-        {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-            QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
-            QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("24")},
-        trayOptions, &error);
+    auto trayer = RunningProgram::startTray(x, home, &error);
     ASSERT_TRUE(trayer) << error.toStdString();
     std::optional<QString> panel;
     ASSERT_TRUE(RunningProgram::waitUntil([&] { return bool(panel = RunningProgram::trayPanel(x)); }, 10s))
@@ -126,7 +110,7 @@ TEST(AppShell, TheProgramWaitsForTheWindowManagerJoinsALateTrayAndCleansUpOnSigt
     // SIGTERM runs the shut-down and the grabs are gone (that the shut-down itself releases them,
     // before the connection closes, the unit tests of the assembled program show).
     program->stop(10s);
-    EXPECT_TRUE(readFile(log).contains(QStringLiteral("Received signal 15; quitting"))) << readFile(log).toStdString();
+    EXPECT_TRUE(RunningProgram::readFile(log).contains(QStringLiteral("Received signal 15; quitting"))) << RunningProgram::readFile(log).toStdString();
     EXPECT_TRUE(chordIsFree(probe));
     trayer->stop();
 }
@@ -142,13 +126,10 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
 
     X11HotkeyBackend probe(x.display().toUtf8());
     ASSERT_TRUE(probe.isConnected());
-    ChildProcess::Options po;
-    po.environment = RunningProgram::environment(x, home);
-    po.logFile = log;
     QString error;
-    auto program = ChildProcess::start({RunningProgram::bundledExecutable()}, po, &error);
+    auto program = RunningProgram::start(x, home, &error);
     ASSERT_TRUE(program) << error.toStdString();
-    ASSERT_TRUE(RunningProgram::waitUntil([&] { return !chordIsFree(probe); }, 20s)) << readFile(log).toStdString();
+    ASSERT_TRUE(RunningProgram::waitUntil([&] { return !chordIsFree(probe); }, 20s)) << RunningProgram::readFile(log).toStdString();
 
     // Without a tray the program shows its main window; the xlogo started after it takes the focus.
     auto logo = x.startXlogo();
@@ -181,7 +162,7 @@ TEST(AppShell, TheDefaultChordMovesTheFocusedWindowIntoTheFirstZone)
     }
     EXPECT_TRUE(moved) << "frame: " << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->x() : -1) << ","
                        << (x.outerFrame(logo->window) ? x.outerFrame(logo->window)->width() : -1) << "\n"
-                       << readFile(log).toStdString();
+                       << RunningProgram::readFile(log).toStdString();
     program->stop(10s);
 }
 
@@ -274,11 +255,11 @@ TEST(AppShell, AHeldLibraryLockLosesNoCycledLayout)
     bool answeredWhileWaiting = false;
     for (int attempt = 0; attempt < 3 && !answeredWhileWaiting; ++attempt) {
         ASSERT_NO_FATAL_FAILURE(holdLock());
-        const QString before = readFile(library);
+        const QString before = RunningProgram::readFile(library);
         const int start = cycled();
         ASSERT_NO_FATAL_FAILURE(cycleTo(start + 1));
         ASSERT_NO_FATAL_FAILURE(cycleTo(start + 2));
-        answeredWhileWaiting = readFile(library) == before;
+        answeredWhileWaiting = RunningProgram::readFile(library) == before;
         holder->stop();
         // Every cycle reaches the file once the lock frees; four default layouts cycle round.
         EXPECT_TRUE(RunningProgram::waitUntil([&] { return boundIndex() == cycled() % 4; }, 15s))

@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -154,15 +158,27 @@ protected:
         }
         ASSERT_EQ(pointer(), target);
     }
+    // Each press and release is waited for until the server holds the key or button as asked:
+    // xdotool sends it on a connection of its own and the next step comes on another, and the
+    // server need not take two connections' requests in the order they were sent.
+    void waitHeld(std::uint16_t mask, bool down)
+    {
+        ASSERT_TRUE(RunningProgram::waitUntil([&] { return bool(RunningProgram::heldMask(x) & mask) == down; }, 10s))
+            << "the server never had the " << (down ? "press" : "release") << " (mask " << mask << ")";
+    }
     void key(bool down, const char *keys)
     {
+        const std::uint16_t mask = std::strcmp(keys, "shift") == 0 ? XCB_MOD_MASK_SHIFT
+            : std::strcmp(keys, "ctrl") == 0                     ? XCB_MOD_MASK_CONTROL
+                                                                 : 0;
+        ASSERT_NE(mask, 0) << keys << ": only shift and ctrl are held here, whose press the server's mask shows";
         xdotool({down ? QStringLiteral("keydown") : QStringLiteral("keyup"), QLatin1String(keys)});
-        QThread::msleep(30);
+        waitHeld(mask, down);
     }
     void button(bool down, int number = 1)
     {
         xdotool({down ? QStringLiteral("mousedown") : QStringLiteral("mouseup"), QString::number(number)});
-        QThread::msleep(30);
+        waitHeld(std::uint16_t(XCB_BUTTON_MASK_1 << (number - 1)), down);
     }
 
     // Points at `at` and presses the button `number` there.

@@ -123,8 +123,8 @@ protected:
 TEST_F(HostileProperties, WindowListsFullOfNonWindowsNeitherFreezeTheProgramNorHideTheRealOnes)
 {
     // The program says once what it leaves out of the lists this test fills.
-    TestMessages::expect(QStringLiteral("ax"), QStringLiteral("ids that are no windows"));
-    TestMessages::expect(QStringLiteral("ax"), QStringLiteral("wait for later reads"));
+    TestMessages::expect(QStringLiteral("x11"), QStringLiteral("ids that are no windows"));
+    TestMessages::expect(QStringLiteral("x11"), QStringLiteral("wait for later reads"));
     ASSERT_NO_FATAL_FAILURE(launch());
     const std::vector<std::uint32_t> real = writer->read32(writer->root(), "_NET_CLIENT_LIST");
     ASSERT_FALSE(real.empty());
@@ -161,7 +161,7 @@ TEST_F(HostileProperties, WindowListsFullOfNonWindowsNeitherFreezeTheProgramNorH
 // program stays free to answer the next chord.
 TEST_F(HostileProperties, FrameExtentsNoWindowCanHaveCountAsNoneAndTheFrameStillLandsInTheZone)
 {
-    TestMessages::expect(QStringLiteral("ax"), QStringLiteral("has frame extents"));
+    TestMessages::expect(QStringLiteral("x11"), QStringLiteral("has frame extents"));
     ASSERT_NO_FATAL_FAILURE(launch());
     const std::optional<QMargins> decoration = x.frameExtents(logo.window);
     ASSERT_TRUE(decoration);
@@ -200,7 +200,7 @@ TEST_F(HostileProperties, FrameExtentsNoWindowCanHaveCountAsNoneAndTheFrameStill
 // window it marks; the program keeps answering.
 TEST_F(HostileProperties, SizeHintsNoWindowOnTheScreenCanHaveCountAsNoneAndThePanelsStayOnTheMonitor)
 {
-    TestMessages::expect(QStringLiteral("ax"), QStringLiteral("has size hints"));
+    TestMessages::expect(QStringLiteral("x11"), QStringLiteral("has size hints"));
     ASSERT_NO_FATAL_FAILURE(launch());
     const QRect monitor(0, 0, 1920, 1080);
     //                      flags x  y  w  h  minimum       max   inc   aspect      base  gravity

@@ -1,6 +1,6 @@
 // Global hot keys against a real X server: Xvfb with openbox, keys typed with xdotool.
 
-#include "support/TestMessages.h"
+#include "support/KeptChords.h"
 #include "Hotkeys/HotkeyBindings.h"
 #include "Hotkeys/HotkeyManager.h"
 #include "Hotkeys/KeyCodeMap.h"
@@ -300,7 +300,7 @@ TEST_F(GlobalHotkeys, HoldingAChordActsOnce)
 
 TEST_F(GlobalHotkeys, ChordOwnedByAnotherClientFailsAndTheOthersRegister)
 {
-    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("another program holds this chord"));
+    KeptChords::expectHeld(QStringLiteral("Ctrl+Alt+2"));
     const auto masks = backend->currentModifierMasks();
     const std::optional<std::uint32_t> key2 = backend->keyboardLayout().xKeycode(19);
     ASSERT_TRUE(key2);

@@ -1,9 +1,12 @@
 // The pointer monitor against a real X server: Xvfb with openbox, input made with xdotool
 // (XTest), so the server sees physical buttons and keys as a user's would be.
 
+#include "Logging/Log.h"
 #include "Platform/X11/X11PointerMonitor.h"
+#include "support/LogCursor.h"
 #include "support/XSession.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -109,6 +112,23 @@ TEST_F(PointerMonitorTest, ButtonsAreReportedAfterThePointerMapping)
     ASSERT_TRUE(XSession::waitFor([&] { return released.size() == 2; }));
     EXPECT_EQ(pressed[1][0].toInt(), 3);
     EXPECT_EQ(released[1][0].toInt(), 3);
+}
+
+// With the event trail on, each line names the connection that handled the event: the monitor's
+// own, told apart from the platform's main one and the others, whose lines look alike.
+TEST_F(PointerMonitorTest, TheEventTrailNamesTheConnectionThatHandledEachEvent)
+{
+    const LogCursor log;
+    QSignalSpy pressed(monitor.get(), &PointerMonitor::buttonPressed);
+    QLoggingCategory::setFilterRules(QStringLiteral("com.orvaneapp.paneloom.x11.events.debug=true"));
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    const bool seen = XSession::waitFor([&] { return !pressed.isEmpty(); });
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_TRUE(seen);
+    const QStringList trail = log.messages(Log::x11Events().category(), Log::Level::Debug);
+    ASSERT_FALSE(trail.isEmpty());
+    for (const QString &line : trail)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("pointer: "))) << line.toStdString();
 }
 
 TEST_F(PointerMonitorTest, MotionIsFollowedOnlyWhileAButtonIsDownOrMotionIsWanted)

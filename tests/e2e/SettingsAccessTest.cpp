@@ -6,7 +6,6 @@
 #include "support/MainWindowSession.h"
 
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -188,11 +187,14 @@ TEST_F(SettingsWheel, TheWheelScrollsAPageOfPickersToItsEndAndChangesNoChoice)
     ASSERT_TRUE(first) << context();
     ASSERT_TRUE(frame.contains(first->extents.center())) << context();
 
-    // Over the column of pickers, the wheel turned down far more than the page is long.
-    pointTo(x, first->extents.center());
-    QThread::msleep(150);
-    run(x, {QStringLiteral("xdotool"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("150"),
-               QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("5")});
+    // Over the column of pickers, the wheel turned down far more than the page is long. The pointer
+    // arrives before the first turn, in the order the server makes them: the move is waited for
+    // until the server has the pointer there, and the turns go on the same connection after it.
+    const QPoint over = first->extents.center();
+    run(x,
+        {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(over.x()),
+            QString::number(over.y()), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("150"),
+            QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("5")});
 
     // The page's last buttons come into the window.
     const auto atTheEnd = [&] {

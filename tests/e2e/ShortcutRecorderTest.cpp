@@ -2,7 +2,7 @@
 #include "Persistence/LayoutStore.h"
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
-#include "support/TestMessages.h"
+#include "support/KeptChords.h"
 #include "support/AccessibilityBus.h"
 #include "support/AccessibleSession.h"
 #include "support/AccessibleTree.h"
@@ -179,8 +179,8 @@ TEST_F(ShortcutRecorder, AChordOfOurOwnReachesTheRecorderAndCanBeReassigned)
 // another program holds it.
 TEST_F(ShortcutRecorder, ChordsTheWindowManagerHoldsAreShownAndWarnedOf)
 {
-    // The window manager holds chords the program would take; it says which.
-    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("another program holds this chord"));
+    // The window manager holds chords the program would take; it says which (declared as the
+    // program starts: KeptChords).
     ASSERT_NO_FATAL_FAILURE(startSession({.manager = XSession::WindowManager::IceWM, .managerDefaults = true}));
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(openShortcuts());
@@ -293,8 +293,8 @@ TEST_F(ShortcutRecorder, TheKeyboardIsTheRecordersOnlyWhileItsWindowIsActive)
 // and the note goes.
 TEST_F(ShortcutRecorder, AChordAnotherProgramLetsGoStartsWorking)
 {
-    // Another program holds the chord when the program starts; it says so.
-    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("another program holds this chord"));
+    // Another program holds the chord the test records; the program says so.
+    KeptChords::expectHeld(QStringLiteral("Ctrl+Alt+Shift+K"));
     ASSERT_NO_FATAL_FAILURE(startSession({}));
     auto holder = std::make_unique<OtherClient>(x.display());
     const std::uint32_t k = holder->keycodeOf(XKB_KEY_k);

@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, KeptPlaceUnder,
 
 TEST_F(WindowControl, AWindowThatVanishesBeforeOrDuringAMoveIsSkippedWithoutACrash)
 {
-    TestMessages::expect(QStringLiteral("ax"), QStringLiteral("ids that are no windows"));
+    TestMessages::expect(QStringLiteral("x11"), QStringLiteral("ids that are no windows"));
     ASSERT_NO_FATAL_FAILURE(startSession());
     auto before = x.startXlogo();
     auto during = x.startXlogo(QStringLiteral("300x200+400+40"));
@@ -350,7 +350,7 @@ TEST_F(WindowControl, TrustFollowsTheWindowManager)
 // nothing lists billions of desktops.
 TEST_F(WindowControl, ADesktopCountNoWindowManagerKeepsCountsAsNone)
 {
-    TestMessages::expect(QStringLiteral("app"), QStringLiteral("cannot be real; read as no desktops"));
+    TestMessages::expect(QStringLiteral("x11"), QStringLiteral("cannot be real; read as no desktops"));
     ASSERT_NO_FATAL_FAILURE(startSession());
     for (const auto &[written, read] : {std::pair{2147483647, 0}, {4096, 0}, {1024, 1024}, {3, 3}}) {
         ASSERT_EQ(x.run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("-f"),

@@ -2,7 +2,7 @@
 // into the zones of "Three Columns" and fill the display, inside the work area the window manager
 // publishes (icewm's task bar and fluxbox's toolbar are panels they draw themselves), exactly,
 // learning the window manager's way of placing frames at most once.
-#include "support/TestMessages.h"
+#include "support/KeptChords.h"
 #include "Logging/Log.h"
 #include "Window/ZoneGeometry.h"
 #include "support/ChordSession.h"
@@ -34,7 +34,7 @@ TEST_P(ChordsUnder, ZoneAndFillChordsPlaceTheWindowExactlyInsideTheWorkArea)
 {
     // icewm, xfwm4 and fluxbox keep some Ctrl+Alt chords of their own (workspace arrows and
     // more); the program says which it could not take, and the zone and fill chords still work.
-    TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("another program holds this chord"));
+    KeptChords::expect(GetParam());
     ASSERT_NO_FATAL_FAILURE(startChords({.manager = GetParam()}));
     const auto area = workArea();
     ASSERT_TRUE(area);

@@ -13,9 +13,9 @@
 
 #include <memory>
 
-// A simulated desktop on a fake clock, as the overlay, drag and editor tests use it: the simulator
-// (installed as the platform while this lives), preferences in memory that never touch the login
-// item, the desktop's wish for less motion (none until a test sets it), and a layout library in a
+// A simulated desktop on a fake clock, as the overlay, drag and editor tests use it: the simulator,
+// whose services the tests hand to the objects they make, preferences in memory that never touch
+// the login item, the desktop's wish for less motion (none until a test sets it), and a layout library in a
 // private folder. The display manager is made by the test once it
 // has added its screens (and made again when they change, as the program's follows them).
 //

@@ -18,7 +18,7 @@ namespace {
 
 struct Allowed
 {
-    const char *category; // empty: any
+    const char *category;
     const char *text;
     const char *why;
 };
@@ -45,6 +45,8 @@ struct Expected
 {
     QString category;
     QString text;
+    bool required = true;
+    bool met = false;
 };
 
 struct State
@@ -64,7 +66,7 @@ State &state()
 
 bool categoryMatches(const QString &wanted, const QString &category)
 {
-    if (wanted.isEmpty() || wanted == category)
+    if (wanted == category)
         return true;
     return category.startsWith(QLatin1String(ownPrefix)) && category.mid(int(qstrlen(ownPrefix))) == wanted;
 }
@@ -76,13 +78,18 @@ bool isAllowed(const QString &category, const QString &message)
             && message.contains(QLatin1String(allowed.text)))
             return true;
     }
+    // Every declaration the message meets counts as met, not only the first: a broad one beside
+    // narrower ones is met as well as they are.
     State &s = state();
     const QMutexLocker lock(&s.mutex);
-    for (const Expected &expected : std::as_const(s.expected)) {
-        if (categoryMatches(expected.category, category) && message.contains(expected.text))
-            return true;
+    bool declared = false;
+    for (Expected &expected : s.expected) {
+        if (categoryMatches(expected.category, category) && message.contains(expected.text)) {
+            expected.met = true;
+            declared = true;
+        }
     }
-    return false;
+    return declared;
 }
 
 const char *typeName(QtMsgType type)
@@ -180,6 +187,10 @@ class Listener : public ::testing::EmptyTestEventListener
             ::close(log.fd);
         }
         openLogs.clear();
+        for (const QString &declared : TestMessages::unmet()) {
+            ADD_FAILURE() << "Expected message never came: " << declared.toStdString()
+                          << "\n(a message that may or may not come is allowed instead: TestMessages::allow)";
+        }
         State &s = state();
         const QMutexLocker lock(&s.mutex);
         s.expected.clear();
@@ -196,11 +207,42 @@ void install()
     ::testing::UnitTest::GetInstance()->listeners().Append(new Listener);
 }
 
+namespace {
+
+void declare(const QString &category, const QString &text, bool required)
+{
+    if (category.isEmpty() || text.isEmpty()) {
+        ADD_FAILURE() << "A declared message names its category and its text (given [" << category.toStdString()
+                      << "] \"" << text.toStdString() << "\"): one without would let any message through";
+        return;
+    }
+    State &s = state();
+    const QMutexLocker lock(&s.mutex);
+    s.expected.append({category, text, required});
+}
+
+} // namespace
+
 void expect(const QString &category, const QString &text)
+{
+    declare(category, text, true);
+}
+
+void allow(const QString &category, const QString &text)
+{
+    declare(category, text, false);
+}
+
+QStringList unmet()
 {
     State &s = state();
     const QMutexLocker lock(&s.mutex);
-    s.expected.append({category, text});
+    QStringList found;
+    for (const Expected &expected : std::as_const(s.expected)) {
+        if (expected.required && !expected.met)
+            found << QStringLiteral("[%1] %2").arg(expected.category, expected.text);
+    }
+    return found;
 }
 
 void watchProgramLog(const QString &path)

@@ -148,7 +148,7 @@ private:
     SimPlatform &m_sim;
 };
 
-SimPlatform::SimPlatform(FakeScheduler &scheduler, bool installInRegistry)
+SimPlatform::SimPlatform(FakeScheduler &scheduler)
     : m_scheduler(scheduler)
     , m_windowSystem(std::make_unique<Windows>(*this))
     , m_displaySystem(std::make_unique<Displays>(*this))
@@ -156,23 +156,9 @@ SimPlatform::SimPlatform(FakeScheduler &scheduler, bool installInRegistry)
     , m_dragObserver(std::make_unique<SimDragObserver>(*this))
 {
     m_panels.setDisplays(m_displaySystem.get());
-    if (installInRegistry) {
-        m_previousInstalled = Platform::isInstalled();
-        m_previous = Platform::current();
-        Platform::install(backend());
-        m_installed = true;
-    }
 }
 
-SimPlatform::~SimPlatform()
-{
-    if (m_installed) {
-        if (m_previousInstalled)
-            Platform::install(m_previous);
-        else
-            Platform::uninstall();
-    }
-}
+SimPlatform::~SimPlatform() = default;
 
 WindowSystem &SimPlatform::windows()
 {
@@ -198,13 +184,6 @@ Platform::Backend SimPlatform::backend()
 void SimPlatform::setKeyboardLayout(const KeyboardLayout *layout)
 {
     m_keyboardLayout = layout;
-    reinstall();
-}
-
-void SimPlatform::reinstall()
-{
-    if (m_installed)
-        Platform::install(backend());
 }
 
 void SimPlatform::addScreen(

@@ -56,8 +56,7 @@ struct SimWindow
 // closeWindow, setUserFrame, ...) take effect and signal at once.
 //
 // The objects under test are handed the simulator's services, as the program hands them the
-// X11 ones; the process-wide registry is left alone unless a test of that registry asks for it
-// (`installInRegistry`).
+// X11 ones.
 //
 //     FakeScheduler scheduler;
 //     SimPlatform sim(scheduler);
@@ -69,7 +68,7 @@ struct SimWindow
 class SimPlatform
 {
 public:
-    explicit SimPlatform(FakeScheduler &scheduler, bool installInRegistry = false);
+    explicit SimPlatform(FakeScheduler &scheduler);
     ~SimPlatform();
     SimPlatform(const SimPlatform &) = delete;
     SimPlatform &operator=(const SimPlatform &) = delete;
@@ -84,7 +83,7 @@ public:
     SimDragObserver &dragObserver() { return *m_dragObserver; }
     Platform::Backend backend();
 
-    // The keyboard layout (none by default); an installed backend follows.
+    // The keyboard layout (none by default), for the backends made after it.
     void setKeyboardLayout(const KeyboardLayout *layout);
 
     // Monitors. The first primary one is listed first.
@@ -152,8 +151,6 @@ private:
     // Tasks on the scheduler may outlive the simulator; they hold this weakly.
     std::weak_ptr<int> alive() const { return m_alive; }
 
-    void reinstall();
-
     FakeScheduler &m_scheduler;
     SimHotkeyBackend m_hotkeys;
     SimPointerMonitor m_pointer;
@@ -164,9 +161,6 @@ private:
     std::unique_ptr<Displays> m_displaySystem;
     std::unique_ptr<Desktops> m_desktopSystem;
     std::unique_ptr<SimDragObserver> m_dragObserver;
-    bool m_installed = false;
-    Platform::Backend m_previous;
-    bool m_previousInstalled = false;
 
     QMap<std::uint32_t, SimWindow> m_windows;
     QList<std::uint32_t> m_mapping; // mapping order

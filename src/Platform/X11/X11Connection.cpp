@@ -24,8 +24,9 @@
 #include <memory>
 #include <unistd.h>
 
-X11Connection::X11Connection(const QByteArray &display, Follow follow, QObject *parent)
+X11Connection::X11Connection(const QByteArray &display, Follow follow, const QString &name, QObject *parent)
     : QObject(parent)
+    , m_name(name)
 {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
@@ -207,7 +208,8 @@ void X11Connection::dispatch()
             continue;
         }
         handled = true;
-        Log::x11Events().debug([this, event] { return X11EventText::describe(event, eventNames()); });
+        Log::x11Events().debug(
+            [this, event] { return m_name + QStringLiteral(": ") + X11EventText::describe(event, eventNames()); });
         Q_EMIT eventArrived(event);
     }
     xcb_flush(m_c);

@@ -39,8 +39,11 @@ public:
     // so that only what its owner selects wakes it.
     enum class Follow { Desktop, Nothing };
 
-    // Connects to `display` (":1"); an empty name means $DISPLAY.
-    explicit X11Connection(const QByteArray &display, Follow follow = Follow::Desktop, QObject *parent = nullptr);
+    // Connects to `display` (":1"); an empty name means $DISPLAY. `name` tells the connection's
+    // lines in the event trail apart ("main", "hotkeys", "pointer", "drag"): the same event can
+    // reach several connections, and each handles it for its own owner.
+    explicit X11Connection(const QByteArray &display, Follow follow = Follow::Desktop,
+        const QString &name = QStringLiteral("main"), QObject *parent = nullptr);
     ~X11Connection() override;
 
     bool isConnected() const;
@@ -158,6 +161,7 @@ private:
     bool m_dispatching = false;
     X11NextTurn m_dispatchSoon{this, [this] { dispatch(); }};
     bool m_loggedFailure = false;
+    QString m_name;
     std::optional<X11EventText::Names> m_eventNames;
     QHash<xcb_atom_t, QString> m_atomNames;
 };

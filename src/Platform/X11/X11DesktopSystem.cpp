@@ -26,7 +26,7 @@ int X11DesktopSystem::desktopCount() const
         return int(count);
     if (count != m_loggedCount) {
         m_loggedCount = count;
-        Log::app().error(
+        Log::x11().error(
             QStringLiteral("The window manager's desktop count %1 cannot be real; read as no desktops").arg(count));
     }
     return 0;

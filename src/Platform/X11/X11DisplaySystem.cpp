@@ -168,7 +168,7 @@ std::vector<X11Struts::Strut> X11DisplaySystem::readStruts(const QSizeF &root) c
         bool implausible = false;
         X11Struts::fromProperties(read.partial, read.plain, root, &implausible);
         if (implausible) {
-            Log::ax().error(
+            Log::x11().error(
                 QStringLiteral("Window 0x%1 has struts %4, which cannot belong to the %2 x %3 screen; read as none")
                     .arg(w.id, 0, 16)
                     .arg(root.width())
@@ -203,7 +203,7 @@ std::optional<QRectF> X11DisplaySystem::readWorkArea(const QSizeF &root) const
         = X11WorkArea::forDesktop(values, desktop ? desktop->first32().value_or(0) : 0, root, &implausible);
     // Said once per value: the work area is read at every refresh.
     if (implausible && values != m_loggedWorkArea) {
-        Log::ax().error(QStringLiteral("The work area %1 cannot belong to the %2 x %3 screen; read as none")
+        Log::x11().error(QStringLiteral("The work area %1 cannot belong to the %2 x %3 screen; read as none")
                             .arg(X11WindowProperties::listed(values))
                             .arg(root.width())
                             .arg(root.height()));

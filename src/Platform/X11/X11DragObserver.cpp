@@ -35,7 +35,7 @@ bool X11DragObserver::start()
 {
     if (m_x)
         return true;
-    auto x = std::make_unique<X11Connection>(m_display, X11Connection::Follow::Nothing);
+    auto x = std::make_unique<X11Connection>(m_display, X11Connection::Follow::Nothing, QStringLiteral("drag"));
     if (!x->isConnected())
         return false;
     // Only the root's children matter here: the rest of the desktop is the main connection's.

@@ -84,7 +84,7 @@ void X11FloatingPanels::compositorOwnerChanged(std::uint32_t owner)
     if (running == m_compositorRunning)
         return;
     m_compositorRunning = running;
-    Log::app().info(running ? QStringLiteral("A compositor runs: panels are drawn translucent")
+    Log::x11().info(running ? QStringLiteral("A compositor runs: panels are drawn translucent")
                             : QStringLiteral("No compositor runs: panels are drawn opaque within their shape"));
     Q_EMIT compositorChanged(running);
 }

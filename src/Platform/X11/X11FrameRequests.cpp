@@ -63,7 +63,7 @@ bool X11FrameRequests::request(WindowRef window, const QRectF &outerFrame, bool 
     if (!m_x.isConnected())
         return false;
     if (!FrameLimits::isUsable(outerFrame)) {
-        Log::ax().error(QStringLiteral("Rejected an unusable frame request for window %1").arg(hex(window.id)));
+        Log::x11().error(QStringLiteral("Rejected an unusable frame request for window %1").arg(hex(window.id)));
         return false;
     }
     xcb_ewmh_connection_t *e = m_x.ewmh();
@@ -89,7 +89,7 @@ bool X11FrameRequests::request(WindowRef window, const QRectF &outerFrame, bool 
                                  : X11Reply<xcb_get_geometry_reply_t>();
         m_properties.take(m_x, m_pids, pending, asked);
         if (!geometry || !translate) {
-            Log::ax().info(QStringLiteral("Window %1 is gone; frame request skipped").arg(hex(window.id)));
+            Log::x11().info(QStringLiteral("Window %1 is gone; frame request skipped").arg(hex(window.id)));
             m_pending.forget(window);
             return false;
         }
@@ -104,7 +104,7 @@ bool X11FrameRequests::request(WindowRef window, const QRectF &outerFrame, bool 
     const X11Frames::ClientRequest r
         = X11Frames::clientRequest(outerFrame, X11WindowProperties::decoration(*known), known->border, positionOnly);
     if (r.clamped) {
-        Log::ax().info(QStringLiteral("Clamped the frame request for window %1 to %2, %3, %4 x %5")
+        Log::x11().info(QStringLiteral("Clamped the frame request for window %1 to %2, %3, %4 x %5")
                            .arg(hex(window.id))
                            .arg(r.outer.x())
                            .arg(r.outer.y())

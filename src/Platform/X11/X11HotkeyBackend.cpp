@@ -57,7 +57,7 @@ std::uint16_t X11HotkeyBackend::xModifiers(std::uint32_t carbonModifiers, const 
 X11HotkeyBackend::X11HotkeyBackend(const QByteArray &displayName, QObject *parent)
     : GlobalHotkeyBackend(parent)
 {
-    auto x = std::make_unique<X11Connection>(displayName, X11Connection::Follow::Nothing);
+    auto x = std::make_unique<X11Connection>(displayName, X11Connection::Follow::Nothing, QStringLiteral("hotkeys"));
     if (!x->isConnected()) {
         Log::hotkeys().error(
             QStringLiteral("Global hot keys are unavailable: no connection to the X display %1")

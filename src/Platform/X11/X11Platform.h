@@ -26,9 +26,7 @@ class X11WindowSystem;
 //     X11Platform x11;                      // $DISPLAY; or X11Platform(":3")
 //     Platform::Backend backend = x11.backend(scheduler);
 //     backend.appIds = ...;                 // the application's resolver
-//     Platform::install(backend);
-//     ...
-//     Platform::uninstall();                // before x11 goes
+//     AppAssembly assembly({..., backend, ...}); // gone before x11 goes
 class X11Platform
 {
 public:

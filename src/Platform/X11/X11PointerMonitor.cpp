@@ -68,7 +68,7 @@ bool X11PointerMonitor::start()
 {
     if (m_x)
         return true;
-    auto *x = new X11Connection(m_displayName, X11Connection::Follow::Nothing, this);
+    auto *x = new X11Connection(m_displayName, X11Connection::Follow::Nothing, QStringLiteral("pointer"), this);
     if (!x->isConnected()) {
         delete x;
         Log::drag().error(

@@ -112,7 +112,7 @@ QList<WindowRef> X11RootLists::windowsAmong(const QList<WindowRef> &listed, cons
     // A window that closes is named until the window manager has seen it go, so one read naming
     // it is ordinary; a list written again that still names it is the writer's fault.
     if (found) {
-        Log::ax().info(QStringLiteral("The root's client list names %1 ids that are no windows (the first: %2); "
+        Log::x11().info(QStringLiteral("The root's client list names %1 ids that are no windows (the first: %2); "
                                       "they are left out while it names them")
                            .arg(found)
                            .arg(hex(firstFound->id)));
@@ -121,7 +121,7 @@ QList<WindowRef> X11RootLists::windowsAmong(const QList<WindowRef> &listed, cons
         const qsizetype stillNamed = std::count_if(
             notWindows.cbegin(), notWindows.cend(), [this](WindowRef w) { return m_notWindows.contains(w); });
         if (stillNamed && !m_reportedStillNamed) {
-            Log::ax().error(QStringLiteral("The root's client list, written again, still names %1 ids that are "
+            Log::x11().error(QStringLiteral("The root's client list, written again, still names %1 ids that are "
                                            "no windows; they stay left out while it names them")
                                 .arg(stillNamed));
         }
@@ -129,7 +129,7 @@ QList<WindowRef> X11RootLists::windowsAmong(const QList<WindowRef> &listed, cons
         m_lastListed = listed;
     }
     if (!left.isEmpty() && !m_leftUnasked) {
-        Log::ax().error(QStringLiteral("The root's client list names %1 ids; %2 of them wait for later reads, as "
+        Log::x11().error(QStringLiteral("The root's client list names %1 ids; %2 of them wait for later reads, as "
                                        "a read asks about at most %3 ids it has not seen")
                             .arg(listed.size())
                             .arg(left.size())

@@ -41,7 +41,7 @@ X11SelectionOwner::X11SelectionOwner(X11Connection &connection, const QByteArray
                 | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         connect(&m_x, &X11Connection::eventArrived, this, [this](const xcb_generic_event_t *event) { handleEvent(event); });
     } else {
-        Log::app().info(
+        Log::x11().info(
             QStringLiteral("The X server cannot report who takes or leaves %1").arg(QString::fromLatin1(name)));
     }
     auto owner = takeReply<xcb_get_selection_owner_reply_t>(

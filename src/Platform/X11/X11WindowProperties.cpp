@@ -192,7 +192,7 @@ void X11WindowProperties::take(
     }
     if (!implausible.isEmpty() && !m_loggedImplausible.contains(pending.window)) {
         m_loggedImplausible.insert(pending.window);
-        Log::ax().error(QStringLiteral("Window 0x%1 has %2, which no window on the %3 x %4 screen can have; read as none")
+        Log::x11().error(QStringLiteral("Window 0x%1 has %2, which no window on the %3 x %4 screen can have; read as none")
                             .arg(pending.window, 0, 16)
                             .arg(implausible.join(QStringLiteral(" and ")))
                             .arg(x.rootSize().width())

@@ -128,7 +128,7 @@ bool X11WindowSystem::requestPosition(WindowRef window, const QPointF &outerOrig
 {
     const QList<WindowInfo> current = m_reader.read({window}, WindowInfo::Frame, true);
     if (current.isEmpty()) {
-        Log::ax().info(QStringLiteral("Window %1 is gone; position request skipped").arg(hex(window.id)));
+        Log::x11().info(QStringLiteral("Window %1 is gone; position request skipped").arg(hex(window.id)));
         return false;
     }
     const auto known = m_reader.justRead(window);

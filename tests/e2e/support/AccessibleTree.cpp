@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <iostream>
+
 namespace AccessibleTree {
 
 namespace {
@@ -126,7 +128,8 @@ AtspiAccessible *searchOnce(pid_t pid, const std::function<bool(const Element &)
     return found;
 }
 
-// Polls for the element until `use` accepts it or the time is up.
+// Polls for the element until `use` accepts it or the time is up; a search that gives up prints
+// the tree it last read, so a failure on a busy machine says what was there instead.
 bool withElement(pid_t pid, const std::function<bool(const Element &)> &match,
     const std::function<bool(AtspiAccessible *)> &use, std::chrono::milliseconds timeout)
 {
@@ -142,6 +145,9 @@ bool withElement(pid_t pid, const std::function<bool(const Element &)> &match,
         }
         QThread::msleep(200);
     } while (std::chrono::steady_clock::now() < end);
+    std::cerr << "An accessibility search found nothing it could use within " << timeout.count()
+              << " ms; what the bus showed:\n"
+              << dump(pid).toStdString();
     return false;
 }
 

@@ -13,8 +13,7 @@
 // A test fixture with a private X session and the program's X11 platform on it (a real
 // scheduler, a real connection, the program's application-id resolver), for end-to-end tests of
 // anything built on the platform layer. The objects under test are handed the platform's
-// services (`platform`, `backend`), as the program hands them; the process-wide registry is left
-// alone.
+// services (`platform`, `backend`), as the program hands them.
 //
 //     class MyTest : public PlatformSession {};
 //     TEST_F(MyTest, Something) {

@@ -1,5 +1,6 @@
 #include "support/RunningProgram.h"
 
+#include "support/KeptChords.h"
 #include "support/TestMessages.h"
 #include "support/WaitReport.h"
 
@@ -80,8 +81,7 @@ std::unique_ptr<ChildProcess> start(
         TestMessages::watchProgramLog(options.logFile);
         // icewm, xfwm4 and fluxbox keep some Ctrl+Alt chords of their own (workspace arrows and
         // more); the program says which it could not take, as it should.
-        if (x.windowManager() != XSession::WindowManager::Openbox)
-            TestMessages::expect(QStringLiteral("hotkeys"), QStringLiteral("another program holds this chord"));
+        KeptChords::expect(x);
     }
     return program;
 }
@@ -333,6 +333,22 @@ std::uint32_t root(const XSession &x)
         window = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_disconnect(connection);
     return window;
+}
+
+std::uint16_t heldMask(const XSession &x)
+{
+    xcb_connection_t *connection = xcb_connect(x.display().toUtf8().constData(), nullptr);
+    std::uint16_t mask = 0;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t window = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        if (xcb_query_pointer_reply_t *reply
+            = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr)) {
+            mask = reply->mask;
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(connection);
+    return mask;
 }
 
 } // namespace RunningProgram

@@ -68,5 +68,8 @@ std::optional<QColor> pixel(const XSession &x, std::uint32_t window, const QPoin
 QList<QColor> row(const XSession &x, std::uint32_t window, const QPoint &from, int width);
 // The root window.
 std::uint32_t root(const XSession &x);
+// The modifiers and buttons the server holds down now (the key and button mask of a pointer
+// query: XCB_MOD_MASK_SHIFT, XCB_BUTTON_MASK_1, ...), as any client asking sees them.
+std::uint16_t heldMask(const XSession &x);
 
 } // namespace RunningProgram

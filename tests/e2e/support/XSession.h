@@ -71,6 +71,8 @@ public:
     // manages the screen and has published its work area.
     bool startWindowManager();
     WindowManager windowManager() const { return m_manager; }
+    // Whether it runs as it comes, without the test configuration.
+    bool windowManagerDefaults() const { return m_managerDefaults; }
     void stopWindowManager();
     // Kills the window manager without letting it clean up, as a crash would; its properties stay
     // on the root window.

@@ -147,23 +147,23 @@ TEST_F(DisplayManagerTest, NotifiesOnlyWhenTheScreenListReallyChanges)
     EXPECT_EQ(manager.screen({10, 10}), std::nullopt);
 }
 
-TEST_F(DisplayManagerTest, FollowsTheDisplaySystemItIsGivenNotTheInstalledOne)
+TEST_F(DisplayManagerTest, FollowsTheDisplaySystemItIsGivenNotAnotherOne)
 {
-    sim.addScreen({0, 0, 1920, 1080}, std::nullopt, QStringLiteral("installed"));
-    SimPlatform other{scheduler, false};
+    sim.addScreen({0, 0, 1920, 1080}, std::nullopt, QStringLiteral("another"));
+    SimPlatform other{scheduler};
     other.addScreen({0, 0, 1280, 1024}, std::nullopt, QStringLiteral("given"));
     DisplayManager manager(other.displays());
     QSignalSpy spy(&manager, &DisplayManager::screensChanged);
     ASSERT_EQ(manager.screens().size(), 1);
     EXPECT_EQ(manager.screens()[0].outputName, QStringLiteral("given"));
 
-    sim.addScreen({1920, 0, 1920, 1080}, std::nullopt, QStringLiteral("installed-2"));
+    sim.addScreen({1920, 0, 1920, 1080}, std::nullopt, QStringLiteral("another-2"));
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(manager.currentScreens().size(), 1);
 
     other.addScreen({1280, 0, 800, 600}, std::nullopt, QStringLiteral("given-2"));
     EXPECT_EQ(spy.count(), 1);
     ASSERT_EQ(manager.screens().size(), 2);
-    // Screen space flips against the given system's first screen, not the installed one's.
+    // Screen space flips against the given system's first screen, not the other one's.
     EXPECT_EQ(manager.screens()[1].frame, QRectF(1280, 1024 - 600, 800, 600));
 }

@@ -123,7 +123,8 @@ TEST_F(HotkeyManagerTest, RefusedChordIsLoggedAndTheOthersStillWork)
     QLoggingCategory::setFilterRules(QString());
 
     const QStringList told = log.messages(Log::hotkeys().category(), Log::Level::Debug);
-    EXPECT_EQ(told.size(), 32) << told.join(u'\n').toStdString();
+    // One entry for each chord, taken or refused.
+    EXPECT_EQ(told.size(), qsizetype(defaultCount)) << told.join(u'\n').toStdString();
     EXPECT_TRUE(told.contains(QString::fromUtf8(
         "moveToZone.1 at Ctrl+Alt+? refused: another program holds this chord (X error 10).")))
         << told.join(u'\n').toStdString();

@@ -1,5 +1,4 @@
 #include "Platform/Applications.h"
-#include "Platform/Platform.h"
 #include "Platform/Sim/SimPlatform.h"
 
 #include <QSignalSpy>
@@ -7,34 +6,6 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-
-TEST(PlatformRegistry, AnEmptyDesktopStandsInUntilABackendIsInstalledAndComesBackAfter)
-{
-    ASSERT_FALSE(Platform::isInstalled());
-    EXPECT_FALSE(Platform::windows().isWindowManagerRunning());
-    EXPECT_TRUE(Platform::windows().managedWindows().isEmpty());
-    EXPECT_FALSE(Platform::windows().requestFrame(WindowRef(1), {0, 0, 10, 10}));
-    EXPECT_TRUE(Platform::displays().screens().isEmpty());
-    {
-        FakeScheduler scheduler;
-        SimPlatform sim(scheduler, true);
-        EXPECT_TRUE(Platform::isInstalled());
-        EXPECT_EQ(&Platform::windows(), &sim.windows());
-        EXPECT_EQ(&Platform::scheduler(), &scheduler);
-        {
-            FakeScheduler otherScheduler;
-            SimPlatform nested(otherScheduler, true);
-            EXPECT_EQ(&Platform::windows(), &nested.windows());
-        }
-        EXPECT_EQ(&Platform::windows(), &sim.windows()) << "a nested simulator restores the outer one";
-    }
-    EXPECT_FALSE(Platform::isInstalled());
-    {
-        FakeScheduler scheduler;
-        SimPlatform sim(scheduler);
-        EXPECT_FALSE(Platform::isInstalled()) << "a simulator installs itself only when asked";
-    }
-}
 
 class ApplicationsTest : public ::testing::Test
 {

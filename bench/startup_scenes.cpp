@@ -15,6 +15,8 @@
 #include "support/ChildProcess.h"
 #include "support/ManyScenes.h"
 #include "support/ProcessorTime.h"
+#include "support/ProgramWindow.h"
+#include "support/WindowPing.h"
 #include "support/XSession.h"
 
 #include <QCoreApplication>
@@ -59,85 +61,6 @@ QString scenesFile(int count)
     store.setSessions(scenes);
     store.save();
     return path;
-}
-
-// The shown client window of the window manager's titled "Paneloom", if there is one.
-xcb_window_t shownMainWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t clientList)
-{
-    auto *list = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
-    if (!list)
-        return XCB_WINDOW_NONE;
-    const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(list));
-    const int count = xcb_get_property_value_length(list) / 4;
-    xcb_window_t shown = XCB_WINDOW_NONE;
-    for (int i = 0; i < count && !shown; ++i) {
-        auto *name = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, ids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-        auto *attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, ids[i]), nullptr);
-        if (name && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-            && xcb_get_property_value_length(name) == 8
-            && std::memcmp(xcb_get_property_value(name), "Paneloom", 8) == 0)
-            shown = ids[i];
-        std::free(name);
-        std::free(attributes);
-    }
-    std::free(list);
-    return shown;
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    auto *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return found;
-}
-
-// Pings `window` one ping at a time for `length`: the longest a ping waited for its answer, which
-// the program sends to the root window (so this connection listens there).
-// None when a ping went unanswered for 30 s.
-std::optional<Clock::duration> longestPingWait(xcb_connection_t *c, xcb_window_t root, xcb_window_t window,
-    std::chrono::seconds length)
-{
-    const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
-    const xcb_atom_t ping = atom(c, "_NET_WM_PING");
-    // The toolkit answers with one or the other of these masks, depending on its version.
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    Clock::duration longest{};
-    const Clock::time_point end = Clock::now() + length;
-    for (std::uint32_t serial = 1; Clock::now() < end; ++serial) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = protocols;
-        message.data.data32[0] = ping;
-        message.data.data32[1] = serial;
-        message.data.data32[2] = window;
-        const Clock::time_point sent = Clock::now();
-        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
-        xcb_flush(c);
-        bool answered = false;
-        while (!answered) {
-            xcb_generic_event_t *event = xcb_poll_for_event(c);
-            if (!event) {
-                if (Clock::now() - sent > std::chrono::seconds(30) || xcb_connection_has_error(c))
-                    return std::nullopt;
-                QThread::usleep(200);
-                continue;
-            }
-            if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
-                const auto *answer = reinterpret_cast<const xcb_client_message_event_t *>(event);
-                answered = answer->type == protocols && answer->data.data32[0] == ping
-                    && answer->data.data32[1] == serial;
-            }
-            std::free(event);
-        }
-        longest = std::max(longest, Clock::now() - sent);
-    }
-    return longest;
 }
 
 struct Start
@@ -195,7 +118,8 @@ std::optional<Start> startOnce(const std::optional<QString> &scenes, QString *er
         const Clock::duration wall = Clock::now() - started;
         if (!window || !program->isRunning())
             *error = QStringLiteral("the main window never showed");
-        else if (const auto stall = longestPingWait(c, root, window, std::chrono::seconds(8)); !stall)
+        else if (const auto stall = WindowPing(session->display()).longestWait(window, std::chrono::seconds(8));
+                 !stall)
             *error = QStringLiteral("the main window stopped answering pings");
         else
             result = Start{std::chrono::duration<double>(cpu).count(), std::chrono::duration<double>(wall).count(),

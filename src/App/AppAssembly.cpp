@@ -53,6 +53,7 @@ AppAssembly::AppAssembly(Environment environment, QObject *parent)
           *m_env.desktop.pointer, m_dialogs)
     , m_statusItem(StatusItem::Sources{m_layoutStore, m_sessionStore, m_displayManager, m_overlays, m_permission},
           StatusItem::Look{m_env.trayColors, m_env.desktopScheme, {}})
+    , m_saveFailureAlert(m_layoutStore, m_sessionStore, m_defaults)
 {
     // Menus and tooltips round their corners only where a compositor blends them.
     DSMenuLook::setTranslucentWindows(panels().isCompositorRunning());

@@ -4,6 +4,7 @@
 #include "App/DesktopMotion.h"
 #include "App/MainMenu.h"
 #include "App/ModalCommandDialogs.h"
+#include "App/SaveFailureAlert.h"
 #include "App/ShellAdapters.h"
 #include "App/ShellCommands.h"
 #include "App/ShellOverlays.h"
@@ -143,6 +144,8 @@ private:
     ModalCommandDialogs m_dialogs;
     ShellCommands m_commands;
     StatusItem m_statusItem;
+    // Says so at once when a store's save fails.
+    SaveFailureAlert m_saveFailureAlert;
     // Where the window actions and the drag monitor report their snaps; the ghost plays them.
     SnapFeedback m_snapFeedback;
     // Made at launch; the window actions show the HUD, so it outlives them.

@@ -159,6 +159,7 @@ public:
     LayoutBundle exportDocument() const { return m_exchange.exportDocument(); }
     void finishExport(const QString &path) { m_exchange.finishExport(path); }
     void finishImport(const QString &path) { m_exchange.finishImport(path); }
+    bool isImportRunning() const { return m_exchange.isImportRunning(); }
 
     // Whole layouts.
     QString nextUntitledName() const { return m_layouts.nextUntitledName(); }

@@ -7,6 +7,18 @@
 #include "Editor/ZoneDragSession.h"
 #include "Persistence/LayoutStore.h"
 
+#include <QMetaObject>
+
+#include <algorithm>
+
+#include <thread>
+
+struct LayoutExchange::Import
+{
+    std::thread worker;
+    LayoutImport::Checked checked; // the worker's, until it is joined
+};
+
 LayoutExchange::LayoutExchange(
     LayoutStore &store, EditorHistory &history, EditorSelection &selection, ZoneDragSession &drag, QObject *parent)
     : QObject(parent)
@@ -15,6 +27,13 @@ LayoutExchange::LayoutExchange(
     , m_selection(selection)
     , m_drag(drag)
 { }
+
+LayoutExchange::~LayoutExchange()
+{
+    // A worker reads nothing of the page's; its report, still queued, goes with the page.
+    for (const std::unique_ptr<Import> &job : m_imports)
+        job->worker.join();
+}
 
 void LayoutExchange::setExportTarget(std::optional<ExportTarget> target)
 {
@@ -81,11 +100,30 @@ void LayoutExchange::finishImport(const QString &path)
     if (path.isEmpty())
         return;
     m_drag.interrupt();
-    const LayoutImport::Result result
-        = LayoutImport::importFile(path, m_store, [this] { m_history.snapshotBeforeChange(); });
-    if (!result.error.isEmpty()) {
-        setImportErrorMessage(result.error);
+    // The worker gets plain copies; the store is changed on this thread only, once it is done.
+    auto job = std::make_unique<Import>();
+    Import *running = job.get();
+    running->worker = std::thread([this, running, path, library = m_store.library()]() mutable {
+        running->checked = LayoutImport::check(path, std::move(library));
+        QMetaObject::invokeMethod(this, [this, running] { importChecked(running); }, Qt::QueuedConnection);
+    });
+    m_imports.push_back(std::move(job));
+}
+
+void LayoutExchange::importChecked(Import *job)
+{
+    const auto found = std::find_if(m_imports.begin(), m_imports.end(),
+        [job](const std::unique_ptr<Import> &running) { return running.get() == job; });
+    if (found == m_imports.end())
         return;
-    }
-    m_selection.selectLayout(result.addedIDs.first());
+    job->worker.join();
+    const std::unique_ptr<Import> done = std::move(*found);
+    m_imports.erase(found);
+    const LayoutImport::Result result = LayoutImport::apply(
+        std::move(done->checked), m_store, [this] { m_history.snapshotBeforeChange(); });
+    if (!result.error.isEmpty())
+        setImportErrorMessage(result.error);
+    else
+        m_selection.selectLayout(result.addedIDs.first());
+    Q_EMIT importFinished();
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <list>
+#include <memory>
 #include <optional>
 
 class EditorHistory;
@@ -42,16 +44,26 @@ public:
     // The export panel closed: writes there (nothing for an empty path, a cancelled panel); a
     // failure becomes the alert's message. The request ends either way.
     void finishExport(const QString &path);
-    // The import panel closed: imports the file (nothing for an empty path). A good file is one
-    // undo step, saved once, with its first layout selected; a bad one changes nothing but the
-    // alert's message.
+    // The import panel closed: imports the file (nothing for an empty path). The file is read,
+    // parsed and checked on a worker, so the window goes on answering; the result is taken in
+    // on this thread on a later turn of the event loop. A good file is one undo step, saved
+    // once, with its first layout selected; a bad one changes nothing but the alert's message.
     void finishImport(const QString &path);
+    // An import's file is still being read and checked.
+    bool isImportRunning() const { return !m_imports.empty(); }
 
 Q_SIGNALS:
     void changed();
+    // An import was taken in: its layouts were added, or its message set.
+    void importFinished();
+
+public:
+    ~LayoutExchange() override;
 
 private:
+    struct Import;
     void setError(std::optional<QString> message, bool fromExport);
+    void importChecked(Import *job);
 
     LayoutStore &m_store;
     EditorHistory &m_history;
@@ -61,4 +73,6 @@ private:
     bool m_isImporting = false;
     std::optional<QString> m_importErrorMessage;
     bool m_errorFromExport = false;
+    // Imports whose worker has not been taken in yet.
+    std::list<std::unique_ptr<Import>> m_imports;
 };

@@ -1,12 +1,8 @@
 #include "Editor/LayoutExport.h"
 
+#include "Editor/ExportDestination.h"
 #include "Localization/L10n.h"
 #include "Persistence/AtomicFile.h"
-#include "Persistence/UserFile.h"
-
-#include <QFile>
-
-#include <sys/stat.h>
 
 namespace LayoutExport {
 namespace {
@@ -63,13 +59,8 @@ QString filename(
 
 std::optional<QString> write(const QString &path, const LayoutBundle &bundle)
 {
-    // Only a regular file is replaced (or a new one made): a named pipe, a device or a socket
-    // the user picked by mistake is neither opened, which could block, nor swapped for a file.
-    struct stat existing
-    { };
-    if (::stat(QFile::encodeName(path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode))
-        return failed(QStringLiteral("%1 is %2; layouts are written to a regular file only")
-                          .arg(path, UserFile::kindOf(existing.st_mode)));
+    if (const std::optional<QString> refused = ExportDestination::refusal(path))
+        return failed(*refused);
     QString error;
     const std::optional<QByteArray> bytes = bundle.encoded(&error);
     if (!bytes)

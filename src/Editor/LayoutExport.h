@@ -25,7 +25,9 @@ QString filename(
     std::optional<ExportTarget> target, const QList<Layout> &layouts, std::optional<qsizetype> currentIndex);
 
 // Writes the bundle to `path` in one step, so a failure leaves no file and an existing file
-// whole; an existing file keeps its mode, a new one gets the user's umask. Returns the message for the alert ("Export failed: ..."), or nothing on success.
+// whole; an existing file keeps its mode, a new one gets the user's umask. A path that is no
+// place for it (ExportDestination::refusal) is not written. Returns the message for the alert
+// ("Export failed: ..."), or nothing on success.
 std::optional<QString> write(const QString &path, const LayoutBundle &bundle);
 
 } // namespace LayoutExport

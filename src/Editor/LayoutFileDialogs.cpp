@@ -1,5 +1,6 @@
 #include "Editor/LayoutFileDialogs.h"
 
+#include "Editor/ExportPanel.h"
 #include "Editor/FilePanelIcons.h"
 #include "Editor/NameOnlyFileIcons.h"
 #include "Localization/L10n.h"
@@ -17,9 +18,12 @@
 namespace LayoutFileDialogs {
 namespace {
 
-QFileDialog *makePanel(QWidget *parent, const QString &title, std::function<void(const QString &)> done)
+// `chosen` gives the path the panel closed with.
+template<typename Panel>
+Panel *makePanel(QWidget *parent, const QString &title, std::function<void(const QString &)> done,
+    std::function<QString(Panel *)> chosen)
 {
-    auto *panel = new QFileDialog(parent, title, QDir::homePath());
+    auto *panel = new Panel(parent, title, QDir::homePath());
     panel->setAttribute(Qt::WA_DeleteOnClose);
     // The toolkit's own panel reads into files to tell their kind; a file of /proc or a device
     // never answers. The desktop's own panel is another program and does as it likes.
@@ -29,10 +33,10 @@ QFileDialog *makePanel(QWidget *parent, const QString &title, std::function<void
     panel->setIconProvider(icons);
     panel->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     panel->setNameFilter(L10n::text("JSON files (*.json)"));
-    QObject::connect(panel, &QDialog::finished, panel, [panel, done = std::move(done)](int result) {
-        const QStringList files = panel->selectedFiles();
-        done(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
-    });
+    QObject::connect(panel, &QDialog::finished, panel,
+        [panel, done = std::move(done), chosen = std::move(chosen)](int result) {
+            done(result == QDialog::Accepted ? chosen(panel) : QString());
+        });
     return panel;
 }
 
@@ -80,7 +84,11 @@ void fitToolkitPanel(QFileDialog *panel)
 
 QFileDialog *openImportPanel(QWidget *parent, std::function<void(const QString &path)> done)
 {
-    QFileDialog *panel = makePanel(parent, L10n::text("Import Layouts"), std::move(done));
+    QFileDialog *panel = makePanel<QFileDialog>(
+        parent, L10n::text("Import Layouts"), std::move(done), [](QFileDialog *panel) {
+            const QStringList files = panel->selectedFiles();
+            return files.isEmpty() ? QString() : files.first();
+        });
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->open();
@@ -91,7 +99,8 @@ QFileDialog *openImportPanel(QWidget *parent, std::function<void(const QString &
 QFileDialog *openExportPanel(
     QWidget *parent, const QString &proposedName, std::function<void(const QString &path)> done)
 {
-    QFileDialog *panel = makePanel(parent, L10n::text("Export Layouts"), std::move(done));
+    ExportPanel *panel = makePanel<ExportPanel>(parent, L10n::text("Export Layouts"), std::move(done),
+        [](ExportPanel *panel) { return panel->chosenPath(); });
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setDefaultSuffix(QStringLiteral("json"));

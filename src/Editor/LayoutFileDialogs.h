@@ -18,7 +18,8 @@ namespace LayoutFileDialogs {
 QFileDialog *openImportPanel(QWidget *parent, std::function<void(const QString &path)> done);
 
 // "Export Layouts": proposes `proposedName` with the ".json" extension, which is also added to
-// a name typed without one; asks before replacing a file. `done` gets the path, or an empty
+// a name typed without one where that makes a regular file (ExportPanel); asks before
+// replacing a file. `done` gets the path, or an empty
 // text when cancelled.
 QFileDialog *openExportPanel(
     QWidget *parent, const QString &proposedName, std::function<void(const QString &path)> done);

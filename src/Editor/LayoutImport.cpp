@@ -79,6 +79,31 @@ QString parseFailure(const QString &fileName, const QString &error)
     return L10n::text("Couldn't parse %1: %2").arg(fileName, error);
 }
 
+QString tooLargeForLibrary(const QString &fileName)
+{
+    return parseFailure(fileName,
+        QStringLiteral("with these layouts the library would take more than %1 MiB, more than it can keep")
+            .arg(StoreFile::maxBytes / (1024 * 1024)));
+}
+
+QSet<QString> namesOf(const QList<Layout> &library)
+{
+    QSet<QString> taken;
+    taken.reserve(library.size());
+    for (const Layout &layout : library)
+        taken.insert(layout.name);
+    return taken;
+}
+
+// Names `layouts` apart from `library` and each other, in order, from the names they had in the
+// file (`fileNames`).
+void name(QList<Layout> &layouts, const QStringList &fileNames, const QList<Layout> &library)
+{
+    UniqueNames names(namesOf(library));
+    for (qsizetype i = 0; i < layouts.size(); ++i)
+        layouts[i].name = names.take(fileNames.at(i));
+}
+
 } // namespace
 
 bool isDisplayFraction(const QRectF &rect)
@@ -150,58 +175,85 @@ Prepared prepare(const QByteArray &bytes, const QString &fileName, const QList<L
     bool bareArray = false;
     std::optional<LayoutBundle> bundle = LayoutBundle::decode(bytes, &error, &bareArray);
     if (!bundle)
-        return {{}, parseFailure(fileName, error)};
+        return {{}, parseFailure(fileName, error), {}};
     if (const std::optional<Fault> fault = firstFault(bundle->layouts)) {
         // Paths in the form the file has: under "layouts" in a bundle, bare in an array.
         return {{},
             parseFailure(fileName,
                 (bareArray ? QString() : QStringLiteral("layouts")) + fault->path + QStringLiteral(": ")
-                    + fault->problem)};
+                    + fault->problem),
+            {}};
     }
     if (bundle->layouts.isEmpty())
-        return {{}, L10n::text("The file didn't contain any layouts.")};
+        return {{}, L10n::text("The file didn't contain any layouts."), {}};
 
-    QSet<QString> taken;
-    taken.reserve(library.size());
-    for (const Layout &layout : library)
-        taken.insert(layout.name);
-    UniqueNames names(std::move(taken));
     QList<Layout> layouts = std::move(bundle->layouts);
+    QStringList fileNames;
+    fileNames.reserve(layouts.size());
     for (Layout &layout : layouts) {
         layout.id = QUuid::createUuid();
-        layout.name = names.take(layout.name);
+        fileNames.append(layout.name);
         for (Zone &zone : layout.zones)
             zone.id = QUuid::createUuid();
         layout.autoFill = false;
     }
-    return {layouts, {}};
+    name(layouts, fileNames, library);
+    return {layouts, {}, fileNames};
+}
+
+Checked check(const QString &path, LayoutLibrary library)
+{
+    Checked checked;
+    checked.fileName = QFileInfo(path).fileName();
+    // The file's size is checked before anything is read (readFile).
+    const FileRead read = readFile(path);
+    if (!read.error.isEmpty()) {
+        checked.error = parseFailure(checked.fileName, read.error);
+        return checked;
+    }
+    Prepared prepared = prepare(read.bytes, checked.fileName, library.layouts);
+    if (!prepared.error.isEmpty()) {
+        checked.error = prepared.error;
+        return checked;
+    }
+    // A library that no longer fits its file would be saved nowhere and lost at the next start.
+    std::optional<LayoutStore::Encoded> encoded
+        = LayoutStore::encodedWithAppended(library, prepared.layouts, nullptr);
+    if (!encoded) {
+        checked.error = tooLargeForLibrary(checked.fileName);
+        return checked;
+    }
+    checked.madeFrom = std::move(library);
+    checked.layouts = std::move(prepared.layouts);
+    checked.fileNames = std::move(prepared.fileNames);
+    checked.library = std::move(*encoded);
+    return checked;
+}
+
+Result apply(Checked checked, LayoutStore &store, const std::function<void()> &beforeChange)
+{
+    if (!checked.error.isEmpty())
+        return {{}, checked.error};
+    const bool changed = store.library() != checked.madeFrom;
+    // The library's names may have changed meanwhile.
+    if (changed && store.layouts() != checked.madeFrom.layouts)
+        name(checked.layouts, checked.fileNames, store.layouts());
+    if (changed && !store.fitsWithAppended(checked.layouts))
+        return {{}, tooLargeForLibrary(checked.fileName)};
+
+    QList<QUuid> ids;
+    ids.reserve(checked.layouts.size());
+    for (const Layout &layout : std::as_const(checked.layouts))
+        ids.append(layout.id);
+    if (beforeChange)
+        beforeChange();
+    store.appendLayouts(std::move(checked.layouts), checked.madeFrom, std::move(checked.library));
+    return {ids, {}};
 }
 
 Result importFile(const QString &path, LayoutStore &store, const std::function<void()> &beforeChange)
 {
-    const QString fileName = QFileInfo(path).fileName();
-    const FileRead read = readFile(path);
-    if (!read.error.isEmpty())
-        return {{}, parseFailure(fileName, read.error)};
-    Prepared prepared = prepare(read.bytes, fileName, store.layouts());
-    if (!prepared.error.isEmpty())
-        return {{}, prepared.error};
-    // Indented as the library is written, a compact file can grow tenfold; a library that no
-    // longer fits its file would be saved nowhere and lost at the next start.
-    if (!store.fitsWithAppended(prepared.layouts))
-        return {{},
-            parseFailure(fileName,
-                QStringLiteral("with these layouts the library would take more than %1 MiB, more than it can keep")
-                    .arg(StoreFile::maxBytes / (1024 * 1024)))};
-
-    QList<QUuid> ids;
-    ids.reserve(prepared.layouts.size());
-    for (const Layout &layout : prepared.layouts)
-        ids.append(layout.id);
-    if (beforeChange)
-        beforeChange();
-    store.appendLayouts(std::move(prepared.layouts));
-    return {ids, {}};
+    return apply(check(path, store.library()), store, beforeChange);
 }
 
 } // namespace LayoutImport

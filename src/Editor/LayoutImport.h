@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Models/Layout.h"
+#include "Persistence/LayoutLibrary.h"
+#include "Persistence/LayoutStore.h"
 #include "Persistence/StoreFile.h"
 
 #include <QByteArray>
@@ -8,11 +10,10 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
-
-class LayoutStore;
 
 // Turns a layout exchange file into new layouts of the library. A file is taken whole or not at
 // all: every layout must read, every zone must lie on the display (so that no canvas, frame or
@@ -68,6 +69,7 @@ struct Prepared
 {
     QList<Layout> layouts;
     QString error;
+    QStringList fileNames; // the layouts' names as the file gives them
 };
 Prepared prepare(const QByteArray &bytes, const QString &fileName, const QList<Layout> &library);
 
@@ -79,8 +81,27 @@ struct Result
     QString error;
 };
 
-// Imports the file at `path` into `store`. When the file is good, `beforeChange` runs once
-// (the editor records its undo step there), then all layouts are appended and saved once.
+// The long part of an import, which touches nothing but its arguments and so may run on a worker:
+// reads, parses and checks the file at `path`, makes its layouts ready for `library` (a
+// snapshot of the store, LayoutStore::library()) and writes out the library with them, to
+// check that it fits in its file. Exactly one of `layouts` and `error` is filled.
+struct Checked
+{
+    QString fileName;
+    LayoutLibrary madeFrom;
+    QList<Layout> layouts;
+    QStringList fileNames;
+    LayoutStore::Encoded library;
+    QString error;
+};
+Checked check(const QString &path, LayoutLibrary library);
+
+// The rest, on the store's thread: a good file runs `beforeChange` once (the editor records its
+// undo step there), then appends all layouts and saves once. Where the store changed since the
+// snapshot, the names are made unique again and the size checked again first.
+Result apply(Checked checked, LayoutStore &store, const std::function<void()> &beforeChange = {});
+
+// Both in turn, on the store's thread.
 Result importFile(const QString &path, LayoutStore &store, const std::function<void()> &beforeChange = {});
 
 } // namespace LayoutImport

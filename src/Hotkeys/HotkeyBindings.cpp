@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -71,10 +72,13 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
     if (!m_defaults.contains(key))
         return std::nullopt;
     const std::optional<QJsonObject> stored = m_defaults.dictionaryValue(key);
+    // What cannot be used is gone from the file once the shortcuts are next saved (persist()).
+    const auto keep = [&] { m_unusableStored = true; };
     if (!stored) {
         Log::hotkeyActions().error(QStringLiteral("Stored shortcuts under %1 are not a dictionary; using the default "
                                                   "shortcuts. The stored value was: %2")
                                        .arg(key, compact(m_defaults.value(key))));
+        keep();
         return std::nullopt;
     }
     // The user cleared every chord.
@@ -87,6 +91,7 @@ std::optional<HotkeyBindings::Assignments> HotkeyBindings::load(const QString &k
         const auto skip = [&](const QString &why) {
             Log::hotkeyActions().error(
                 QStringLiteral("Skipped the stored shortcut %1 = %2: %3").arg(it.key(), compact(it.value()), why));
+            keep();
         };
         const std::optional<HotkeyAction> action = HotkeyAction::from(it.key());
         if (!action) {
@@ -189,6 +194,9 @@ void HotkeyBindings::persist()
             QJsonObject{{QStringLiteral("keyCode"), qint64(chord.keyCode)},
                 {QStringLiteral("modifiers"), qint64(chord.carbonModifiers)}});
     }
+    if (std::exchange(m_unusableStored, false))
+        m_defaults.keepOriginal(
+            QStringLiteral("the shortcuts under %1 that could not be used are dropped").arg(defaultsKey));
     m_defaults.set(defaultsKey, stored);
     Q_EMIT saved();
 }

@@ -88,5 +88,8 @@ private:
     GlobalHotkeyBackend *m_desktop;
     bool m_registered = false;
     Assignments m_assignments;
+    // The stored shortcuts held something that could not be used; the next persist() drops it,
+    // keeping a copy of the file first.
+    mutable bool m_unusableStored = false;
     std::set<HotkeyAction> m_heldElsewhere;
 };

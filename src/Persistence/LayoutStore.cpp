@@ -38,6 +38,7 @@ LayoutStore::LayoutStore(QString filePath, Scheduler *scheduler, QObject *parent
               QStringLiteral("LayoutStore save failed")},
           scheduler)
 {
+    m_file.onSaveFailed = [this](const QString &why) { Q_EMIT saveFailed(why); };
     load();
 }
 
@@ -47,6 +48,9 @@ LayoutStore::~LayoutStore() = default;
 
 void LayoutStore::load()
 {
+    // The migration and the seeding save; their saves wait until all is decided, so a file that
+    // is kept below is kept as it was read.
+    const StoreFile::Loading loading(m_file);
     // A file that cannot be used is set aside by the file itself: starting from the defaults is
     // what the user expects; overwriting a file they may still be able to repair by hand is not.
     const std::optional<QJsonDocument> document = m_file.read();
@@ -120,74 +124,48 @@ void LayoutStore::seedDefaultLayouts()
 
 // Saving
 
-std::optional<QJsonObject> LayoutStore::encode(const QList<Layout> &layouts, QString *error) const
+LayoutLibrary LayoutStore::library() const
 {
-    JsonCodec::ObjectWriter out(error);
-    out.optionalUuid("activeProfileID", m_activeProfileID);
-    out.list("appRules", m_appRules);
-    out.list("layouts", layouts);
-    out.list("profiles", m_profiles);
-    out.list("spaceBindings", m_spaceBindings);
-    // QJsonObject keeps its keys sorted, so the file's keys come out in lexicographic order.
-    return out.result();
+    LayoutLibrary library;
+    library.layouts = m_layouts;
+    library.profiles = m_profiles;
+    library.activeProfileID = m_activeProfileID;
+    library.appRules = m_appRules;
+    library.spaceBindings = m_spaceBindings;
+    return library;
 }
 
-std::optional<QByteArray> LayoutStore::encodeBytes(const QList<Layout> &layouts) const
+std::optional<LayoutStore::Encoded> LayoutStore::encodedWithAppended(
+    const LayoutLibrary &library, const QList<Layout> &layouts, QString *why)
 {
-    const std::optional<QJsonObject> object = encode(layouts, nullptr);
+    const auto tooLarge = [why] {
+        if (why)
+            *why = QStringLiteral("more than %1 MiB").arg(StoreFile::maxBytes / (1024 * 1024));
+        return std::nullopt;
+    };
+    // Writing out a library of a few hundred thousand zones only to measure it takes seconds:
+    // one that is too large even with the shortest names and numbers is refused at once.
+    if (!StoreFile::fits(library.leastSizeWith(layouts)))
+        return tooLarge();
+    const std::optional<QJsonObject> object = library.encoded(layouts, why);
     if (!object)
         return std::nullopt;
-    return QJsonDocument(*object).toJson(QJsonDocument::Indented);
+    Encoded encoded{QJsonDocument(*object), {}};
+    // Measured by writing it: nothing else knows the file's size to the byte.
+    encoded.bytes = StoreFile::encoded(encoded.document);
+    if (!StoreFile::fits(encoded.bytes.size()))
+        return tooLarge();
+    return encoded;
 }
 
 qint64 LayoutStore::leastSizeWithAppended(const QList<Layout> &layouts) const
 {
-    const auto size = [this](const QList<Layout> &library) -> qint64 {
-        const std::optional<QByteArray> bytes = encodeBytes(library);
-        return bytes ? bytes->size() : 0;
-    };
-    // The record that takes the fewest bytes: no names, the one-character numbers, and the
-    // shorter of the two booleans.
-    const auto shortest = [](qsizetype zones) {
-        return Layout{QUuid::createUuid(), QString(),
-            QList<Zone>(zones, Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), std::nullopt}), true};
-    };
-    // A record's text does not depend on its neighbours but for the comma before it, so the
-    // first one of a list and each further one add what they add to the shortest records.
-    const qint64 none = size({});
-    const qint64 one = size({shortest(0)});
-    const qint64 firstLayout = one - none;
-    const qint64 nextLayout = size({shortest(0), shortest(0)}) - one;
-    const qint64 oneZone = size({shortest(1)});
-    const qint64 firstZone = oneZone - one;
-    const qint64 nextZone = size({shortest(2)}) - oneZone;
-    const auto list
-        = [](qsizetype count, qint64 first, qint64 next) { return count > 0 ? first + (count - 1) * next : 0; };
-
-    // Names add their characters at least: each takes one byte or more in UTF-8, a surrogate
-    // pair four.
-    qint64 total = none + list(m_layouts.size() + layouts.size(), firstLayout, nextLayout);
-    const auto add = [&](const Layout &layout) {
-        total += layout.name.size() + list(layout.zones.size(), firstZone, nextZone);
-        for (const Zone &zone : layout.zones)
-            total += zone.name ? zone.name->size() : 0;
-    };
-    for (const Layout &layout : m_layouts)
-        add(layout);
-    for (const Layout &layout : layouts)
-        add(layout);
-    return total;
+    return library().leastSizeWith(layouts);
 }
 
 bool LayoutStore::fitsWithAppended(const QList<Layout> &layouts) const
 {
-    // Writing out a library of a few hundred thousand zones only to measure it takes seconds:
-    // one that is too large even with the shortest names and numbers is refused at once.
-    if (!StoreFile::fits(leastSizeWithAppended(layouts)))
-        return false;
-    // Measured by writing it: nothing else knows the file's size to the byte.
-    const std::optional<QByteArray> bytes = encodeBytes(m_layouts + layouts);
-    return bytes && StoreFile::fits(bytes->size());
+    return encodedWithAppended(library(), layouts, nullptr).has_value();
 }
 
 void LayoutStore::setCurrentSpaceOrdinalForDisplay(SpaceOrdinalFunction function)
@@ -196,12 +174,14 @@ void LayoutStore::setCurrentSpaceOrdinalForDisplay(SpaceOrdinalFunction function
     Q_EMIT currentSpaceOrdinalForDisplayChanged();
 }
 
-void LayoutStore::save()
+bool LayoutStore::save()
 {
     QString error;
-    const std::optional<QJsonObject> object = encode(m_layouts, &error);
-    m_file.save(object ? std::optional<QJsonDocument>(QJsonDocument(*object)) : std::nullopt, error);
+    const std::optional<QJsonObject> object = library().encoded({}, &error);
+    const bool saving
+        = m_file.save(object ? std::optional<QJsonDocument>(QJsonDocument(*object)) : std::nullopt, error);
     Q_EMIT saved();
+    return saving;
 }
 
 // Stored properties
@@ -518,6 +498,20 @@ void LayoutStore::appendLayouts(QList<Layout> layouts)
     m_layouts.append(std::move(layouts));
     Q_EMIT layoutsChanged();
     save();
+}
+
+bool LayoutStore::appendLayouts(QList<Layout> layouts, const LayoutLibrary &madeFrom, Encoded encoded)
+{
+    // Anything changed since: the library is written out again here.
+    if (library() != madeFrom) {
+        appendLayouts(std::move(layouts));
+        return false;
+    }
+    m_layouts.append(std::move(layouts));
+    Q_EMIT layoutsChanged();
+    m_file.save(encoded.document, std::move(encoded.bytes));
+    Q_EMIT saved();
+    return true;
 }
 
 void LayoutStore::upsert(AppRule rule)

@@ -5,9 +5,12 @@
 #include "Models/Layout.h"
 #include "Models/SpaceBinding.h"
 #include "Persistence/DataFolder.h"
+#include "Persistence/LayoutLibrary.h"
 #include "Persistence/StoreFile.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -100,8 +103,25 @@ public:
     // Appends layouts with new identifiers at the end, in order: one change, one save, however
     // many there are (an import of a thousand layouts must not save a thousand times).
     void appendLayouts(QList<Layout> layouts);
-    // Whether the library with `layouts` appended still fits in its file (StoreFile::fits), so
-    // that it reads back at the next start. Nothing changes.
+    // The library file's document and its bytes, made where the store is not (a worker).
+    struct Encoded
+    {
+        QJsonDocument document;
+        QByteArray bytes;
+    };
+    // As appendLayouts(layouts), saving `encoded`, which encodedWithAppended() made of
+    // `madeFrom` and the same layouts, where the store's library() still is `madeFrom`: a large
+    // library is then not written out again on the store's thread. Where the store changed
+    // since, it is, and the result is false.
+    bool appendLayouts(QList<Layout> layouts, const LayoutLibrary &madeFrom, Encoded encoded);
+    // The saved part of the store as it is now (without the legacy bindings): plain values.
+    LayoutLibrary library() const;
+    // The file `library` with `layouts` appended makes, when it fits in the file
+    // (StoreFile::fits), so that it reads back at the next start; else nothing, and `why` says
+    // so. Any thread.
+    static std::optional<Encoded> encodedWithAppended(
+        const LayoutLibrary &library, const QList<Layout> &layouts, QString *why);
+    // Whether the library with `layouts` appended still fits in its file. Nothing changes.
     bool fitsWithAppended(const QList<Layout> &layouts) const;
     // The fewest bytes the file with `layouts` appended can take, found without writing it out:
     // never more than the file would take.
@@ -115,9 +135,10 @@ public:
     void clearAllLiveOverrides();
 
     // Writes the whole library (once its file's lock is free, StoreFile). A failure (unwritable
-    // file, a number JSON cannot hold, a file that could not be read and was not moved aside) is
-    // logged; the state in memory stays.
-    void save();
+    // file, a number JSON cannot hold, a file that could not be read and was not moved aside, a
+    // library larger than the file may hold) is logged and reported by saveFailed(); the state in
+    // memory stays. Returns false when the library will not reach the file.
+    bool save();
 
 Q_SIGNALS:
     void layoutsChanged();
@@ -129,6 +150,9 @@ Q_SIGNALS:
     void liveOverridesChanged();
     // At the end of every save(), whether it succeeded or not.
     void saved();
+    // A save did not reach the file (`why`); the state in memory stays and the next save writes
+    // it all. Also for a save that waited for the file's lock.
+    void saveFailed(const QString &why);
     // After upsert(AppRule) or deleteRule() saved.
     void appRulesEdited();
     // After an operation switched the active profile and saved (not after setActiveProfileID).
@@ -142,9 +166,6 @@ private:
     void seedDefaults();
     void seedDefaultLayouts();
     static QList<Layout> defaultLayouts();
-    std::optional<QJsonObject> encode(const QList<Layout> &layouts, QString *error) const;
-    // The bytes of the file as it would be written.
-    std::optional<QByteArray> encodeBytes(const QList<Layout> &layouts) const;
 
     QList<Layout> m_layouts;
     QList<DisplayProfile> m_profiles;

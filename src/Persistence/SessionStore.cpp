@@ -43,7 +43,9 @@ SessionStore::SessionStore(QString filePath, Scheduler *scheduler, QObject *pare
               QStringLiteral("starting with no scenes and not saving over it"),
               QStringLiteral("SessionStore save failed")},
           scheduler)
-{ }
+{
+    m_file.onSaveFailed = [this](const QString &why) { Q_EMIT saveFailed(why); };
+}
 
 SessionStore::~SessionStore()
 {
@@ -133,7 +135,7 @@ void SessionStore::setSessions(QList<WindowSession> sessions)
     Q_EMIT sessionsChanged();
 }
 
-void SessionStore::upsert(WindowSession session)
+bool SessionStore::upsert(WindowSession session)
 {
     readOnce();
     const auto existing = std::find_if(
@@ -144,7 +146,7 @@ void SessionStore::upsert(WindowSession session)
         m_sessions.append(std::move(session));
     Q_EMIT sessionsChanged();
     sortByCapturedAt();
-    save();
+    return save();
 }
 
 void SessionStore::deleteSession(QUuid id)
@@ -180,12 +182,12 @@ void SessionStore::setLaunchMissingApps(QUuid id, bool launchMissingApps)
     save();
 }
 
-void SessionStore::save()
+bool SessionStore::save()
 {
     readOnce();
     QString error;
     JsonCodec::ObjectWriter out(&error);
     out.list("sessions", m_sessions);
     const std::optional<QJsonObject> object = out.result();
-    m_file.save(object ? std::optional<QJsonDocument>(QJsonDocument(*object)) : std::nullopt, error);
+    return m_file.save(object ? std::optional<QJsonDocument>(QJsonDocument(*object)) : std::nullopt, error);
 }

@@ -55,21 +55,25 @@ public:
     void setSessions(QList<WindowSession> sessions);
 
     // Replaces the first scene with the same id in place, or appends; then sorts newest first
-    // (stable) and saves.
-    void upsert(WindowSession session);
+    // (stable) and saves. Returns whether the save reaches the file (save()).
+    bool upsert(WindowSession session);
     // Removes every scene with the id, saves and emits sessionDeleted, also when none had it.
     void deleteSession(QUuid id);
     // Nothing happens (no save) when no scene has the id.
     void rename(QUuid id, QString to);
     void setLaunchMissingApps(QUuid id, bool launchMissingApps);
 
-    // Writes the whole list; a failure is logged and the list in memory stays.
-    void save();
+    // Writes the whole list; a failure is logged and reported by saveFailed(), and the list in
+    // memory stays, to be written by the next save. Returns false when the list will not reach
+    // the file.
+    bool save();
 
 Q_SIGNALS:
     void sessionsChanged();
     // After deleteSession() saved, also when no scene had the id.
     void sessionDeleted(const QUuid &sessionID);
+    // A save did not reach the file (`why`); also for a save that waited for the file's lock.
+    void saveFailed(const QString &why);
 
 private:
     // The file read and decoded, by a worker or not.

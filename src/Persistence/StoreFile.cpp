@@ -59,7 +59,28 @@ StoreFile::StoreFile(QString path, const Log::Logger &log, Texts texts, Schedule
 
 StoreFile::~StoreFile()
 {
+    // The store that would be told is going too.
+    onSaveFailed = nullptr;
     flush();
+}
+
+StoreFile::Loading::Loading(StoreFile &file)
+    : m_file(file)
+{
+    ++m_file.m_loading;
+}
+
+StoreFile::Loading::~Loading()
+{
+    if (--m_file.m_loading > 0 || !m_file.m_savedWhileLoading)
+        return;
+    const auto [document, encodeError] = *std::exchange(m_file.m_savedWhileLoading, std::nullopt);
+    m_file.save(document, encodeError);
+}
+
+QByteArray StoreFile::encoded(const QJsonDocument &document)
+{
+    return document.toJson(QJsonDocument::Compact);
 }
 
 QString StoreFile::asideName() const
@@ -221,12 +242,25 @@ void StoreFile::keepOriginal(const QString &why)
 
 bool StoreFile::save(const std::optional<QJsonDocument> &document, const QString &encodeError)
 {
+    if (m_loading > 0) {
+        // Each save of the load holds the whole document, so the last one is all that is written.
+        m_savedWhileLoading.emplace(document, encodeError);
+        return true;
+    }
     if (!document) {
         saveFailed(encodeError);
         return false;
     }
+    return save(*document, QByteArray());
+}
+
+bool StoreFile::save(const QJsonDocument &document, QByteArray bytes)
+{
+    if (m_loading > 0)
+        return save(std::optional<QJsonDocument>(document));
     const bool wasWaiting = m_waiting.has_value();
-    m_waiting = *document;
+    m_waiting = document;
+    m_waitingBytes = std::move(bytes);
     // From finding what the other copy wrote to remembering what this one wrote, the other
     // copy must not write: its change would be neither joined nor noticed later. The lock is
     // only tried: a program that waited for it would not answer meanwhile.
@@ -308,13 +342,13 @@ bool StoreFile::write(const std::unique_ptr<FileLock> &lock)
         m_retry.reset();
     }
     const QJsonDocument ours = *std::exchange(m_waiting, std::nullopt);
+    QByteArray ourBytes = std::exchange(m_waitingBytes, QByteArray());
     const std::optional<QJsonDocument> joined = withOthersChanges(ours);
     if (!m_writable) {
         saveFailed(QStringLiteral("the file could not be read at start-up nor kept aside, so it is not overwritten"));
         return false;
     }
-    // The stores write indented JSON.
-    const QByteArray written = (joined ? *joined : ours).toJson(QJsonDocument::Indented);
+    const QByteArray written = joined ? encoded(*joined) : ourBytes.isEmpty() ? encoded(ours) : std::move(ourBytes);
     if (!fits(written.size())) {
         saveFailed(QStringLiteral("%1 bytes are more than the %2 the file may hold, so it keeps its last content")
                        .arg(written.size())
@@ -336,9 +370,12 @@ bool StoreFile::write(const std::unique_ptr<FileLock> &lock)
 
 void StoreFile::saveFailed(const QString &error)
 {
-    // A full disk fails every save; one line says it, the next success says it is over.
-    if (m_failing)
-        return;
-    m_failing = true;
-    m_log.error(QStringLiteral("%1: %2").arg(m_texts.saveFailed, error));
+    // A full disk fails every save; one line says it, the next success says it is over. The
+    // user is told of each one: each is a change that is not on the disk.
+    if (!m_failing) {
+        m_failing = true;
+        m_log.error(QStringLiteral("%1: %2").arg(m_texts.saveFailed, error));
+    }
+    if (onSaveFailed)
+        onSaveFailed(error);
 }

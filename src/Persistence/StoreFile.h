@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include <memory>
 #include <optional>
@@ -16,10 +18,13 @@
 class FileLock;
 
 // The JSON file behind a store (library, scenes, user defaults): read once at start-up, rewritten
-// whole and atomically on every save. Whatever the user made is never overwritten: a file that
-// cannot be read or decoded is set aside ("<file>.unreadable-<yyyyMMdd-HHmmss>") before the store
-// writes its own, a file the store used only in part is copied there first, and if neither is
-// possible the store stops saving. A failing save is logged once until a save succeeds again.
+// whole and atomically on every save, compactly (indented files are read all the same). Whatever
+// the user made is never overwritten: a file that cannot be read or decoded is set aside
+// ("<file>.unreadable-<yyyyMMdd-HHmmss>") before the store writes its own, a file the store used
+// only in part is copied there first, and if neither is possible the store stops saving. Saves a
+// store makes while it loads wait for the load to end (Loading), so no save of the load replaces
+// the file before the load has decided what to keep of it. A failing save is logged once until a
+// save succeeds again, and each one is reported to `onSaveFailed`.
 //
 // Another copy of the program (on another display, with the same home folder) may write the file
 // too. A save that finds the file changed since this store last read or wrote it joins both
@@ -46,6 +51,9 @@ public:
     // bulk (an import) checks its result against it too.
     static constexpr qint64 maxBytes = UserFile::defaultMaxBytes;
     static constexpr bool fits(qint64 size) { return size <= maxBytes; }
+    // The bytes a store file holds for `document`: compact, so that a store holds what fits in
+    // maxBytes without the indentation (which takes more room than the data in a large file).
+    static QByteArray encoded(const QJsonDocument &document);
 
     struct Texts
     {
@@ -64,6 +72,25 @@ public:
         QString parseError; // not JSON (with the file read)
         std::optional<QString> duplicateKey;
     };
+
+    // While one lives, the file's saves wait, and the last of them is made when it goes: a
+    // store's load first decides all it keeps of the file it read (reject(), keepOriginal()),
+    // and only then may a save of that load (a migration, the seeded defaults) replace it.
+    class Loading
+    {
+    public:
+        explicit Loading(StoreFile &file);
+        ~Loading();
+        Loading(const Loading &) = delete;
+        Loading &operator=(const Loading &) = delete;
+
+    private:
+        StoreFile &m_file;
+    };
+
+    // Called with the reason each time a save does not reach the file (also while the log stays
+    // quiet about a failure that goes on), so the user can be told at once; on the store's thread.
+    std::function<void(const QString &why)> onSaveFailed;
 
     // Creates the file's folder when missing (errors are left to the first save) and removes the
     // temporaries an interrupted save left behind. A waiting save tries the lock again on
@@ -91,10 +118,13 @@ public:
     void keepOriginal(const QString &why);
 
     // Writes `document` (joined with what another writer saved meanwhile), now or once the lock
-    // is free; or reports `encodeError` when encoding failed (no document). A file that would
-    // not fit is not written: the file keeps its last content, which still reads. Returns false
-    // when the document will not reach the file.
+    // is free, or once the load ends; or reports `encodeError` when encoding failed (no document).
+    // A file that would not fit is not written: the file keeps its last content, which still
+    // reads. Returns false when the document will not reach the file.
     bool save(const std::optional<QJsonDocument> &document, const QString &encodeError = {});
+    // As above, with `bytes` the document's encoded() bytes, made elsewhere (a worker); they are
+    // written as they are unless another writer's changes must be joined.
+    bool save(const QJsonDocument &document, QByteArray bytes);
     // A save waits for the lock.
     bool isWaiting() const { return m_waiting.has_value(); }
     // Writes the waiting save now, waiting for the lock what is left of `lockWait` (the program
@@ -128,6 +158,9 @@ private:
     bool m_originalKept = false;
     bool m_failing = false;
     bool m_lockFailing = false;
+    // Loading guards alive, and the last save made under them.
+    int m_loading = 0;
+    std::optional<std::pair<std::optional<QJsonDocument>, QString>> m_savedWhileLoading;
     // What this store's own data was at the last read or save, and the file as it was then (null
     // documents: there was no file).
     std::optional<QJsonDocument> m_ours;
@@ -138,6 +171,7 @@ private:
     // The document a save could not write yet, since when the lock has been held, and the timer
     // that tries it again.
     std::optional<QJsonDocument> m_waiting;
+    QByteArray m_waitingBytes; // its bytes, when they came with it
     Scheduler::Duration m_busySince{0};
     std::optional<Scheduler::TimerId> m_retry;
 };

@@ -64,6 +64,8 @@ void UserDefaults::load(Scheduler *scheduler)
             QStringLiteral("starting from the defaults and not saving settings this session"),
             QStringLiteral("Cannot write the user defaults %1").arg(m_filePath)},
         scheduler);
+    m_file->onSaveFailed = [this](const QString &why) { Q_EMIT saveFailed(why); };
+    const StoreFile::Loading loading(*m_file);
     const std::optional<QJsonDocument> document = m_file->read();
     if (!document)
         return;
@@ -159,4 +161,10 @@ void UserDefaults::remove(const QString &key)
     m_values.remove(key);
     save();
     Q_EMIT valueChanged(key);
+}
+
+void UserDefaults::keepOriginal(const QString &why)
+{
+    if (m_file)
+        m_file->keepOriginal(why);
 }

@@ -47,8 +47,16 @@ public:
     bool set(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
 
+    // The file is about to lose something it held that a reader of it could not use (`why`):
+    // keeps a copy of the file first, once (StoreFile::keepOriginal). Values are only replaced
+    // by set() and remove(), so the copy still holds what the reader could not use.
+    void keepOriginal(const QString &why);
+
 Q_SIGNALS:
     void valueChanged(const QString &key);
+    // A save did not reach the file (`why`); the values in memory stay and the next save writes
+    // them all.
+    void saveFailed(const QString &why);
 
 private:
     UserDefaults(QString filePath, Scheduler *scheduler, QObject *parent);

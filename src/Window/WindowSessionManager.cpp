@@ -106,9 +106,13 @@ WindowSession WindowSessionManager::capture(const QString &named)
             session.windows.append(captured);
         }
     }
-    m_store.upsert(session);
-    Log::session().info(
-        QStringLiteral("Captured session '%1' with %2 windows").arg(named, QString::number(session.windows.size())));
+    // A scene that is not on the disk is not reported as saved: the store has told the user.
+    if (m_store.upsert(session))
+        Log::session().info(QStringLiteral("Captured session '%1' with %2 windows")
+                                .arg(named, QString::number(session.windows.size())));
+    else
+        Log::session().info(QStringLiteral("Captured session '%1' with %2 windows; it is not saved yet")
+                                .arg(named, QString::number(session.windows.size())));
     return session;
 }
 

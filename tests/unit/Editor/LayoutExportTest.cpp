@@ -1,3 +1,4 @@
+#include "Editor/ExportDestination.h"
 #include "Editor/LayoutExport.h"
 #include "Editor/LayoutImport.h"
 #include "Persistence/LayoutStore.h"
@@ -122,6 +123,55 @@ TEST(LayoutExport, WritesTheFileOrReportsWhyNot)
         "Export failed: layouts[0].zones[0].rect: holds a number that is not finite (NaN or infinity), which JSON "
         "cannot represent");
     EXPECT_FALSE(QFileInfo::exists(brokenPath));
+}
+
+// What the export panel makes of a typed name, and what the export refuses: ".json" is added
+// only where that makes a regular file in a folder the user may write; a device, a pipe, or a
+// name among the system's devices and processes is kept as typed, and refused, also for root.
+TEST(LayoutExport, TheSuffixIsAddedOnlyWhereItMakesAFileTheUserMayHave)
+{
+    QTemporaryDir dir;
+    const QString notes = TestFiles::writeIn(QDir(dir.path()), QStringLiteral("notes"), "x");
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    struct Case
+    {
+        QString typed;
+        QString written;
+        const char *refusal; // what the refusal says, or none
+    };
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("Layouts")), dir.filePath(QStringLiteral("Layouts.json")), nullptr},
+        {dir.filePath(QStringLiteral("Layouts.txt")), dir.filePath(QStringLiteral("Layouts.txt")), nullptr},
+        {dir.filePath(QStringLiteral("new/Layouts")), dir.filePath(QStringLiteral("new/Layouts.json")), nullptr},
+        {notes, notes + QStringLiteral(".json"), nullptr},
+        {pipe, pipe, "is a named pipe"},
+        {QStringLiteral("/dev/null"), QStringLiteral("/dev/null"), "is a device"},
+        {QStringLiteral("/dev/paneloom-new"), QStringLiteral("/dev/paneloom-new"), "system's devices"},
+        {QStringLiteral("/dev/shm/Layouts"), QStringLiteral("/dev/shm/Layouts"), "system's devices"},
+        {QStringLiteral("/dev/Layouts.json"), QStringLiteral("/dev/Layouts.json"), "system's devices"},
+        {QStringLiteral("/proc/Layouts"), QStringLiteral("/proc/Layouts"), "system's devices"},
+        {QStringLiteral("/sys/kernel/Layouts"), QStringLiteral("/sys/kernel/Layouts"), "system's devices"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(text(c.typed));
+        const QString written = ExportDestination::withSuffix(c.typed, QStringLiteral("json"));
+        EXPECT_EQ(text(written), text(c.written));
+        const std::optional<QString> refusal = ExportDestination::refusal(written);
+        EXPECT_EQ(refusal.has_value(), c.refusal != nullptr) << text(refusal.value_or(QString()));
+        if (c.refusal && refusal)
+            EXPECT_TRUE(refusal->contains(QLatin1String(c.refusal))) << text(*refusal);
+        // The export refuses the same, and writes nothing there.
+        const std::optional<QString> error = LayoutExport::write(written, LayoutBundle{1, {named(QStringLiteral("A"))}});
+        EXPECT_EQ(error.has_value(), c.refusal != nullptr);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/paneloom-new")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/shm/Layouts")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/Layouts.json")));
+    struct stat info
+    { };
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 // Exporting a library and importing the file into it again adds copies that differ only in

@@ -22,6 +22,13 @@ protected:
     }
 
     QByteArray libraryBytes() const { return TestFiles::read(store->fileURL()); }
+
+    // The file is read on a worker; its result is taken in on a later turn of the event loop.
+    static void importAndWait(LayoutEditorState &s, const QString &path)
+    {
+        s.finishImport(path);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !s.isImportRunning(); }, 60000));
+    }
 };
 
 } // namespace
@@ -38,6 +45,9 @@ TEST_F(LayoutFileExchange, AnImportIsOneUndoStepAndSelectsItsFirstLayout)
     s.setImporting(true);
     s.finishImport(file);
     EXPECT_FALSE(s.isImporting());
+    // Nothing changes before the worker is done and its result taken in.
+    EXPECT_EQ(layouts().size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.isImportRunning(); }, 60000));
     ASSERT_EQ(layouts().size(), 3);
     EXPECT_EQ(layouts().at(1).name, QStringLiteral("Work (2)"));
     EXPECT_EQ(s.selectedLayoutID(), layouts().at(1).id);
@@ -51,7 +61,7 @@ TEST_F(LayoutFileExchange, AnImportIsOneUndoStepAndSelectsItsFirstLayout)
     // A bad file and a cancelled panel change nothing; the bad file leaves a message.
     const QByteArray library = libraryBytes();
     s.setImporting(true);
-    s.finishImport(writeFile(QStringLiteral("bad.json"), "[]"));
+    importAndWait(s, writeFile(QStringLiteral("bad.json"), "[]"));
     EXPECT_EQ(s.importErrorMessage(), QStringLiteral("The file didn't contain any layouts."));
     s.setImportErrorMessage(std::nullopt);
     s.setImporting(true);
@@ -103,6 +113,7 @@ TEST_F(LayoutFileExchange, ThePageOpensThePanelsForItsShortcuts)
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Import Layouts"));
     panel->selectFile(file);
     static_cast<QDialog *>(panel)->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.state().isImportRunning(); }, 60000));
     settle();
     EXPECT_FALSE(view.openFilePanel());
     ASSERT_EQ(store->layouts().size(), 2);
@@ -124,6 +135,7 @@ TEST_F(LayoutFileExchange, ThePageOpensThePanelsForItsShortcuts)
     ASSERT_TRUE(panel);
     panel->selectFile(writeFile(QStringLiteral("empty.json"), "[]"));
     static_cast<QDialog *>(panel)->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.state().isImportRunning(); }, 60000));
     settle();
     auto *alert = qobject_cast<DSMessage *>(view.openAlert());
     ASSERT_TRUE(alert);
@@ -164,6 +176,7 @@ TEST_F(LayoutFileExchange, ANamedPipeIsRefusedAtOnceInBothDirections)
         panel->selectFile(pipe);
         // Straight to the answer: the export panel would first ask whether to replace what is there.
         static_cast<QDialog *>(panel)->done(QDialog::Accepted);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.state().isImportRunning(); }, 60000));
         settle();
         auto *alert = qobject_cast<DSMessage *>(view.openAlert());
         ASSERT_TRUE(alert);

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <cstdlib>
 #include <iostream>
@@ -155,6 +156,52 @@ TEST_F(LayoutImportTest, AppendsCopiesWithNewIdentitiesInOneStepAndOneSave)
     // Saved as well as held.
     LayoutStore reloaded(store.fileURL());
     EXPECT_EQ(reloaded.layouts(), store.layouts());
+}
+
+// The file is checked against a snapshot of the library (on a worker, in the editor) and taken
+// in later: a library that changed meanwhile keeps its change, the names come out unique
+// against it, and the file written is the library as it is then, whichever way it was made.
+TEST_F(LayoutImportTest, ALibraryChangedWhileTheFileWasCheckedKeepsItsChange)
+{
+    const QString path = writeFile(QStringLiteral("two.json"),
+        bundleBytes({layout(QStringLiteral("Work")), layout(QStringLiteral("Work (2)"))}));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> meanwhile;
+        QStringList added;
+        bool writtenAsChecked;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, {"Work", "Work (2)"}, true},
+        {"a layout of the same name added", [this] { store.upsert(layout(QStringLiteral("Work"))); },
+            {"Work (2)", "Work (2) (2)"}, false},
+        {"a rule added",
+            [this] {
+                store.upsert(AppRule{
+                    QUuid::createUuid(), QStringLiteral("org.example.A"), QStringLiteral("A"), true, std::nullopt});
+            },
+            {"Work", "Work (2)"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store.setLayouts(store.layouts().mid(0, 4));
+        store.setAppRules({});
+        store.save();
+        LayoutImport::Checked checked = LayoutImport::check(path, store.library());
+        ASSERT_TRUE(checked.error.isEmpty()) << text(checked.error);
+        c.meanwhile();
+        const LayoutStore::Encoded checkedLibrary = checked.library;
+        const LayoutImport::Result result = LayoutImport::apply(std::move(checked), store);
+        ASSERT_TRUE(result.error.isEmpty()) << text(result.error);
+        EXPECT_EQ(names().mid(names().size() - 2), c.added);
+
+        LayoutStore reloaded(store.fileURL());
+        EXPECT_EQ(reloaded.layouts(), store.layouts());
+        EXPECT_EQ(reloaded.appRules(), store.appRules());
+        // The library written out by the check is the file itself where nothing changed.
+        EXPECT_EQ(libraryBytes() == checkedLibrary.bytes, c.writtenAsChecked);
+    }
 }
 
 // Names come out unique against the library and against the layouts before them in the file.

@@ -4,6 +4,7 @@
 #include "support/TestMessages.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -121,6 +122,38 @@ TEST(HotkeyBindings, LoadingKeepsEveryUsableEntry)
         // Loading never writes the stored chords; a rejected value is only replaced by a save.
         EXPECT_EQ(defaults.value(v1), c.stored);
     }
+}
+
+// A stored chord the program cannot use stays in the settings file until the chords are next
+// saved; that save keeps a copy of the file first, which still holds it.
+TEST(HotkeyBindings, ASaveThatDropsAnUnusableChordKeepsTheFileFirst)
+{
+    TestMessages::expect(QStringLiteral("hotkeys.actions"), QStringLiteral("Skipped the stored shortcut moveToZone.2"));
+    TestMessages::expect(QStringLiteral("app"), QStringLiteral("User defaults file"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    QJsonObject stored{{v1, json(R"({"moveToZone.1": {"keyCode": 20, "modifiers": 256}, "moveToZone.2": "broken"})")},
+        {known, allKeys()}};
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(stored).toJson());
+    }
+    UserDefaults defaults(path);
+    HotkeyBindings bindings(defaults);
+    const auto copies = [&] { return QDir(dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")}); };
+    EXPECT_TRUE(copies().isEmpty()) << "nothing is lost yet, so nothing is copied";
+    defaults.set(QStringLiteral("other"), true);
+    EXPECT_TRUE(copies().isEmpty());
+
+    bindings.assign(Hotkey(18, 0x1800), HotkeyAction::moveToZone(3));
+    ASSERT_EQ(copies().size(), 1);
+    QFile kept(dir.filePath(copies().first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(kept.readAll()).object().value(v1), stored.value(v1));
+    EXPECT_FALSE(UserDefaults(path).dictionaryValue(v1)->contains(QStringLiteral("moveToZone.2")));
+    bindings.assign(Hotkey(19, 0x1800), HotkeyAction::moveToZone(4));
+    EXPECT_EQ(copies().size(), 1) << "once";
 }
 
 TEST(HotkeyBindings, ClearingEveryChordSurvivesARelaunch)

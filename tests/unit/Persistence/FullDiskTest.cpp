@@ -153,11 +153,21 @@ TEST(FullDisk, NothingTheUserMadeIsLost)
         LayoutStore layouts(library);
         SessionStore sessions(scenes);
         UserDefaults defaults(settings);
+        // Each failed save is told at once (the log says it once): none is taken for done.
+        int reported = 0;
+        const auto count = [&](const QString &why) {
+            EXPECT_TRUE(why.startsWith(QLatin1String("cannot "))) << why.toStdString();
+            ++reported;
+        };
+        QObject::connect(&layouts, &LayoutStore::saveFailed, &layouts, count);
+        QObject::connect(&sessions, &SessionStore::saveFailed, &sessions, count);
+        QObject::connect(&defaults, &UserDefaults::saveFailed, &defaults, count);
         for (int i = 0; i < 3; ++i) {
             layouts.upsert(bigLayout(40));
-            sessions.upsert(scene(QStringLiteral("Evening %1").arg(i)));
+            EXPECT_FALSE(sessions.upsert(scene(QStringLiteral("Evening %1").arg(i))));
             EXPECT_FALSE(defaults.set(QStringLiteral("note"), QString(2000, u'n')));
         }
+        EXPECT_EQ(reported, 3 * 3);
         const QString exported = fs.path(QStringLiteral("data/Layouts.json"));
         const std::optional<QString> exportError
             = LayoutExport::write(exported, LayoutBundle{1, {bigLayout(40), bigLayout(40)}});
@@ -177,7 +187,7 @@ TEST(FullDisk, NothingTheUserMadeIsLost)
 
         fs.free();
         layouts.upsert(bigLayout(40));
-        sessions.upsert(scene(QStringLiteral("Night")));
+        EXPECT_TRUE(sessions.upsert(scene(QStringLiteral("Night"))));
         EXPECT_TRUE(defaults.set(QStringLiteral("note"), QStringLiteral("room again")));
     }
     LayoutStore layouts(library);

@@ -203,8 +203,8 @@ TEST(LayoutStoreFile, AFileThatIsNotARegularFileIsSetAsideWithoutBlocking)
     }
 }
 
-// A file the store can use only in part is copied aside, byte for byte, before the store's own
-// save replaces it: a duplicate key hides everything but its last value, and an empty layout
+// A file the store can use only in part is copied aside, byte for byte, before any save of the
+// store replaces it: a duplicate key hides everything but its last value, and an empty layout
 // list is replaced by the default layouts.
 TEST(LayoutStoreFile, AFileUsedOnlyInPartIsKeptBeforeItIsReplaced)
 {
@@ -226,6 +226,11 @@ TEST(LayoutStoreFile, AFileUsedOnlyInPartIsKeptBeforeItIsReplaced)
                 + profile + "]"),
             {QStringLiteral("Mine")}, "profiles more than once"},
         {"no layouts at all", library(R"("layouts":[],"profiles":[)" + profile + "]"), kDefaultNames, "no layouts"},
+        // The migration to profiles saves while the file loads; the file is kept as it was read,
+        // not as the migration rewrote it.
+        {"no layouts and no profiles, with a member of another program", R"({"layouts": [], "x": [1, 2, 3]})",
+            kDefaultNames, "no layouts"},
+        {"nothing but an empty layout list", R"({"layouts": []})", kDefaultNames, "no layouts"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,11 +305,17 @@ TEST(LayoutStoreFile, WritesNothingItWouldNotReadBack)
     LayoutStore store(folder.file(kLibrary));
     const QByteArray before = folder.read(kLibrary);
     const LogCursor log;
+    QStringList reported;
+    QObject::connect(&store, &LayoutStore::saveFailed, &store, [&](const QString &why) { reported << why; });
     // Three bytes per character in UTF-8: past the bound with a third of its size in memory.
     const QString huge(StoreFile::maxBytes / 3 + 1, QChar(0x20AC));
     store.upsert(Layout{
         QUuid::createUuid(), QStringLiteral("Huge"), {Zone{QUuid::createUuid(), QRectF(0, 0, 1, 1), huge}}, false});
     EXPECT_EQ(store.layouts().size(), kDefaultNames.size() + 1) << "the library in memory stays whole";
+    ASSERT_EQ(reported.size(), 1) << "the user is told at once";
+    EXPECT_TRUE(reported.first().contains(QStringLiteral("the %1 the file may hold").arg(StoreFile::maxBytes)));
+    EXPECT_FALSE(store.save());
+    EXPECT_EQ(reported.size(), 2) << "and again at every save that fails, while the log says it once";
     EXPECT_TRUE(log.contains(QStringLiteral("store"), Log::Level::Error,
         QStringLiteral("the %1 the file may hold").arg(StoreFile::maxBytes)));
     EXPECT_EQ(folder.read(kLibrary), before);
@@ -315,7 +326,7 @@ TEST(LayoutStoreFile, WritesNothingItWouldNotReadBack)
         return QJsonDocument(QJsonObject{{QStringLiteral("layouts"), QJsonArray()},
             {QStringLiteral("pad"), QString(characters, u'p')}});
     };
-    const qsizetype overhead = padded(0).toJson(QJsonDocument::Indented).size();
+    const qsizetype overhead = StoreFile::encoded(padded(0)).size();
     StoreFile file(folder.file(QStringLiteral("exact.json")), Log::store(),
         {QStringLiteral("Test file"), QString(), QString(), QStringLiteral("save failed")});
     ASSERT_TRUE(file.save(padded(StoreFile::maxBytes - overhead)));

@@ -48,22 +48,29 @@ TEST(LayoutStoreFile, FirstLaunchSeedsAndSavesTheDefaultLibrary)
     const QByteArray bytes = folder.read(kLibrary);
     const QJsonObject json = QJsonDocument::fromJson(bytes).object();
     EXPECT_EQ(json.keys(), (QStringList{"activeProfileID", "appRules", "layouts", "profiles", "spaceBindings"}));
+    // Compact, top-level members in sorted order.
+    EXPECT_FALSE(bytes.contains('\n'));
     qsizetype last = -1;
     for (const char *key :
-        {"\"activeProfileID\"", "\"appRules\"", "\"layouts\"", "\"profiles\"", "\"spaceBindings\""}) {
-        const qsizetype at = bytes.indexOf(QByteArray("\n    ") + key);
+        {"{\"activeProfileID\":", ",\"appRules\":", ",\"layouts\":", ",\"profiles\":", ",\"spaceBindings\":"}) {
+        const qsizetype at = bytes.indexOf(QByteArray(key));
         EXPECT_GT(at, last) << key;
         last = at;
     }
-    EXPECT_TRUE(bytes.contains("\n    \"appRules\": [\n    ]") || bytes.contains("\"appRules\": []"));
+    EXPECT_TRUE(bytes.contains("\"appRules\":[]"));
     EXPECT_EQ(fileMode(folder.file(kLibrary)), 0600);
     EXPECT_TRUE(folder.setAside(kLibrary).isEmpty());
 
-    // A second start reads the same library.
-    LayoutStore again(folder.file(kLibrary));
-    EXPECT_EQ(again.layouts(), store.layouts());
-    EXPECT_EQ(again.profiles(), store.profiles());
-    EXPECT_EQ(again.activeProfileID(), store.activeProfileID());
+    // A second start reads the same library, also from a file written indented, as earlier
+    // versions wrote it.
+    for (const bool indented : {false, true}) {
+        if (indented)
+            folder.write(kLibrary, QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Indented));
+        LayoutStore again(folder.file(kLibrary));
+        EXPECT_EQ(again.layouts(), store.layouts());
+        EXPECT_EQ(again.profiles(), store.profiles());
+        EXPECT_EQ(again.activeProfileID(), store.activeProfileID());
+    }
 }
 
 // Files that decode: the migration of the legacy bindings, the fallbacks, and what is saved.

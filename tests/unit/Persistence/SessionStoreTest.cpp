@@ -59,8 +59,11 @@ TEST(SessionStore, StartsEmptyAndTheFirstCaptureCreatesTheFile)
     const WindowSession captured = scene("Morning", at(12, 0, 0, 700));
     store.upsert(captured);
     const QByteArray bytes = folder.read(kSessions);
-    EXPECT_TRUE(bytes.startsWith("{\n    \"sessions\": [")) << bytes.constData();
-    EXPECT_TRUE(bytes.contains("\"capturedAt\": \"2025-03-14T12:00:00Z\""));
+    // Compact: indented, a large scenes file takes almost three times the room, and more than
+    // the file may hold long before the scenes do.
+    EXPECT_TRUE(bytes.startsWith("{\"sessions\":[{")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains('\n'));
+    EXPECT_TRUE(bytes.contains("\"capturedAt\":\"2025-03-14T12:00:00Z\""));
     // Keys sorted in every object.
     EXPECT_LT(bytes.indexOf("\"appName\""), bytes.indexOf("\"axRect\""));
     EXPECT_LT(bytes.indexOf("\"axRect\""), bytes.indexOf("\"bundleID\""));
@@ -74,6 +77,11 @@ TEST(SessionStore, StartsEmptyAndTheFirstCaptureCreatesTheFile)
     WindowSession whole = captured;
     whole.capturedAt = at(12);
     EXPECT_EQ(reloaded.sessions()[0], whole);
+
+    // A file written indented, as earlier versions wrote it, reads the same.
+    folder.write(kSessions, QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Indented));
+    SessionStore indented(folder.file(kSessions));
+    EXPECT_EQ(indented.sessions(), reloaded.sessions());
 }
 
 TEST(SessionStore, LoadingSortsNewestFirstAndKeepsTiesInFileOrder)

@@ -184,9 +184,12 @@ void DragMonitor::frameReported(WindowRef window, const QRectF &frame)
     // A request made a moment before the press may still be on its way; one made long before
     // has landed, and the user may well drag a window right after the program placed it.
     OwnMoves &ownMoves = OwnMoves::of(m_windows);
-    const bool ours = ownMoves.explains(window, m_pressTime - requestInFlight, m_scheduler.monotonicNow());
-    // This frame may be where the request lands; the frames after it are not the request's.
-    ownMoves.seen(window, frame);
+    const auto now = m_scheduler.monotonicNow();
+    const bool ours = ownMoves.explains(window, m_pressTime - requestInFlight, now);
+    // The first frame reported after the request is the window manager's answer, whatever frame
+    // the window could take (a terminal in whole cells, a fixed size): the frames after it are
+    // not the request's.
+    ownMoves.answered(window, frame, now);
     if (ours) {
         // The program moved it (a hot key, auto-fill, a restore, a seam drag): no proof that the
         // user drags it, and where it went is where a drag of the user's would start from.

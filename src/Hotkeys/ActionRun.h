@@ -55,14 +55,19 @@ public:
     const WindowRef window;
     SnapFeedback *const animation;
 
+    // Where the window stands as far as placing it goes (OwnMoves::placedFrame): the frame the
+    // program last sent it to while it stands where that request landed, so a terminal a cell
+    // short of its zone, or a fixed-size window, is in the zone it was sent to; otherwise the
+    // frame read. None when the window is gone.
     std::optional<QRectF> frame() const;
-    // The window's situation in its display's layout; none when the window or either is missing.
+    // The window's situation in its display's layout, from frame(); none when the window or
+    // either is missing.
     std::optional<PlacementModel::Context> context() const;
-    // The window's frame and screen; none when either is missing.
+    // The window's frame (as frame()) and screen; none when either is missing.
     std::optional<PlacementModel::Placement> placement() const;
 
     void move(const QRectF &toAXRect) const;
     void place(const Zone &zone, const Screen &on) const;
-    // Keeps the size; centres the window in the visible frame of `on`.
-    void centre(const QSizeF &size, const Screen &on) const;
+    // Centres the window in the visible frame of `on` at the size it really has.
+    void centre(const Screen &on) const;
 };

@@ -107,7 +107,7 @@ void relocateAcrossDisplays(const ActionRun &run, Direction direction)
     if (!at)
         return;
     if (const auto target = neighbourInRow(run.services.model, at->screen, direction))
-        run.centre(at->frame.size(), *target);
+        run.centre(*target);
 }
 
 } // namespace
@@ -137,7 +137,7 @@ void centerOnDisplay(const ActionRun &run)
     const auto at = run.placement();
     if (!at)
         return;
-    run.centre(at->frame.size(), at->screen);
+    run.centre(at->screen);
 }
 
 void almostMaximize(const ActionRun &run)
@@ -229,7 +229,7 @@ void moveToDisplay(const ActionRun &run)
 
     const auto layout = run.services.model.boundLayout(*target);
     if (!layout || layout->zones.isEmpty()) {
-        run.centre(ctx->frameAX.size(), *target);
+        run.centre(*target);
         return;
     }
 

@@ -4,6 +4,7 @@
 #include "Logging/Log.h"
 #include "Platform/WindowSystem.h"
 #include "Window/AXWindow.h"
+#include "Window/OwnMoves.h"
 #include "Window/WindowMover.h"
 
 #include <QPointer>
@@ -154,14 +155,16 @@ void WindowActions::run(const HotkeyAction &action, WindowRef window)
 
 void WindowActions::recordRestorePoint(WindowRef window)
 {
-    if (const auto frame = AXWindow::frame(m_services.windows, window))
+    // Frames as the actions see them: a window that stands where it was sent is at the frame it
+    // was sent to, whatever size steps kept it from taking that frame exactly.
+    if (const auto frame = OwnMoves::of(m_services.windows).placedFrame(window))
         m_restorePoints.recordBefore(window, *frame);
 }
 
 void WindowActions::recordSettledRect(WindowRef window)
 {
     schedule(window, settleDelay, [this, window] {
-        if (const auto frame = AXWindow::frame(m_services.windows, window))
+        if (const auto frame = OwnMoves::of(m_services.windows).placedFrame(window))
             m_restorePoints.recordSettled(window, *frame);
     });
 }

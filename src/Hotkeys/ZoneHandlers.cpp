@@ -51,7 +51,7 @@ void stepToAdjacentDisplay(const ActionRun &run, const PlacementModel::Context &
         run.place(*entering, *target);
         return;
     }
-    run.centre(ctx.frameAX.size(), *target);
+    run.centre(*target);
 }
 
 } // namespace

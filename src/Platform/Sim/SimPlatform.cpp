@@ -411,6 +411,7 @@ std::optional<WindowInfo> SimPlatform::info(WindowRef window, WindowInfo::Fields
         info.frame = m_pending.frame(window, m_scheduler.monotonicNow()).value_or(w.frame);
         info.frameExtents = w.decorations;
         info.sizeHints.minimum = w.minSize;
+        info.sizeHints.maximum = w.maxSize;
         if (w.sizeIncrement.width() > 0 || w.sizeIncrement.height() > 0) {
             info.sizeHints.base = w.baseSize;
             info.sizeHints.increment = w.sizeIncrement;
@@ -493,6 +494,10 @@ QRectF SimPlatform::clampToHints(const SimWindow &w, const QRectF &frame) const
     if (w.sizeIncrement.height() > 0)
         ch = w.baseSize.height()
             + std::floor((ch - w.baseSize.height()) / w.sizeIncrement.height()) * w.sizeIncrement.height();
+    if (w.maxSize.width() > 0)
+        cw = std::min(cw, w.maxSize.width());
+    if (w.maxSize.height() > 0)
+        ch = std::min(ch, w.maxSize.height());
     // Like X, whole pixels only.
     return QRectF(std::round(frame.x()), std::round(frame.y()), std::round(cw + d.left() + d.right()),
         std::round(ch + d.top() + d.bottom()));

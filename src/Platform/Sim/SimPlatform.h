@@ -38,10 +38,11 @@ struct SimWindow
     bool below = false;
     bool skipTaskbar = false;
     // Size hints the window manager honours: the client size is base + n × increment, at least
-    // minSize.
+    // minSize and, when maxSize is set, at most maxSize (min = max: a fixed size).
     QSizeF sizeIncrement{};
     QSizeF baseSize{};
     QSizeF minSize{1, 1};
+    QSizeF maxSize{};
     bool refusesMoves = false; // the window manager ignores requests for this window
     QString gtkApplicationId{};
     QString kdeDesktopFile{};

@@ -228,6 +228,64 @@ TEST_F(DragMonitorTest, MovesTheProgramMakesAreNotTheUsersDrag)
     EXPECT_EQ(frame(), QRectF(0, 0, 960, 1080)) << describe(frame());
 }
 
+// A terminal (character cells), a fixed-size window and one with a minimum size wider than the
+// zone never take the frame the program sends them exactly. The window manager's answer lands the
+// request all the same, read at the press or reported during it, so the user's drag right after
+// it is the user's: no frame of that drag is taken for the program's request.
+TEST_F(DragMonitorTest, ADragRightAfterTheProgramPlacedAWindowThatCannotTakeTheFrameIsTheUsers)
+{
+    const QMarginsF titleBar(1, 20, 1, 1);
+    const struct
+    {
+        const char *name;
+        SimWindow window;
+    } kinds[] = {
+        {"terminal", {.pid = 51, .appId = QStringLiteral("Term"), .frame = startFrame, .decorations = titleBar,
+                         .sizeIncrement = {6, 13}, .baseSize = {4, 4}}},
+        {"fixed size", {.pid = 52, .appId = QStringLiteral("Fixed"), .frame = {100, 100, 502, 421},
+                           .decorations = titleBar, .minSize = {500, 400}, .maxSize = {500, 400}}},
+        {"wider than the zone", {.pid = 53, .appId = QStringLiteral("Wide"), .frame = {100, 100, 802, 421},
+                                    .decorations = titleBar, .minSize = {800, 300}}},
+    };
+    const struct
+    {
+        const char *name;
+        std::chrono::milliseconds answerAfter;
+        std::chrono::milliseconds pressAfter;
+    } timings[] = {
+        {"answered before the press", 50ms, 150ms},
+        {"answered during the press", 120ms, 20ms},
+    };
+    const QRectF zoneOne(0, 0, 640, 1080);
+    for (const auto &kind : kinds) {
+        for (const auto &timing : timings) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + timing.name);
+            const WindowRef w = sim.addWindow(kind.window);
+            sim.setApplyDelay(timing.answerAfter);
+            scheduler.advance(2s);
+            WindowMover(sim.windows(), scheduler).move(w, zoneOne);
+            scheduler.advance(timing.pressAfter);
+            // On the title bar where the window is sent.
+            const QPointF grab(200, 10);
+            press(grab);
+            move(grab + QPointF(2, 0));
+            scheduler.advance(200ms);
+            const QRectF landed = sim.window(w).frame;
+            ASSERT_EQ(landed.topLeft(), zoneOne.topLeft());
+            // The user carries it to the left edge.
+            for (const QPointF to : {QPointF(100, 300), QPointF(4, 540)}) {
+                move(to);
+                sim.setUserFrame(w, landed.translated(to - grab));
+            }
+            EXPECT_EQ(monitor->capturedWindow(), w);
+            EXPECT_EQ(monitor->edgeTarget(), EdgeSnapTarget::leftHalf);
+            release();
+            EXPECT_EQ(requested(), QRectF(0, 0, 960, 1080));
+            sim.closeWindow(w);
+        }
+    }
+}
+
 TEST_F(DragMonitorTest, ReleaseOverNoZoneMovesNothing)
 {
     // A layout whose one zone leaves the right half of the display free.

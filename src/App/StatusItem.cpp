@@ -3,6 +3,7 @@
 #include "App/Appearance.h"
 #include "App/ShellInterfaces.h"
 #include "Display/DisplayManager.h"
+#include "Localization/PlainText.h"
 #include "Platform/TrayColors.h"
 #include "Settings/BrandMark.h"
 
@@ -159,12 +160,7 @@ void StatusItem::setToolTip(const QString &text)
     m_toolTip = text;
     if (!m_icon)
         return;
-    // Tool tips take what looks like markup as markup; a name is shown as written.
-    if (Qt::mightBeRichText(text))
-        m_icon->setToolTip(
-            QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
-    else
-        m_icon->setToolTip(text);
+    m_icon->setToolTip(PlainText::toolTip(text));
 }
 
 QString StatusItem::toolTip() const

@@ -1,6 +1,7 @@
 #include "App/StatusMenu.h"
 
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Models/JsonCodec.h"
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
@@ -158,9 +159,7 @@ QList<MenuEntry> sessionsSubmenu(const SessionStore &sessions)
 
 QString actionText(const QString &title)
 {
-    QString text = title;
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return text;
+    return PlainText::mnemonicSafe(title);
 }
 
 void fill(QMenu &menu, const QList<MenuEntry> &entries, const std::function<void(const MenuEntry &)> &trigger)

@@ -6,6 +6,7 @@
 #include "Editor/ProminentButton.h"
 #include "Editor/SwitchCheckBox.h"
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
@@ -35,7 +36,7 @@ ApplyBar::ApplyBar(LayoutEditorState &state, QWidget *parent)
     m_autoFill = new SwitchCheckBox(L10n::text("Auto-fill empty zones"), this);
     const QString autoFillHelp
         = L10n::text("New windows on a display using this layout drop into the first empty zone.");
-    m_autoFill->setToolTip(autoFillHelp.toHtmlEscaped());
+    m_autoFill->setToolTip(PlainText::toolTip(autoFillHelp));
     m_autoFill->setAccessibleDescription(autoFillHelp);
     row->addWidget(m_autoFill);
     row->addSpacing(6);

@@ -1,6 +1,7 @@
 #include "Editor/DisplayBindingChip.h"
 
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
@@ -66,7 +67,7 @@ QString DisplayBindingChip::helpText() const
 void DisplayBindingChip::refreshHelp()
 {
     const QString help = helpText();
-    setToolTip(help.toHtmlEscaped());
+    setToolTip(PlainText::toolTip(help));
     setAccessibleName(help);
 }
 

@@ -1,5 +1,6 @@
 #include "Editor/HeaderIconButton.h"
 
+#include "Localization/PlainText.h"
 #include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
@@ -9,7 +10,7 @@ HeaderIconButton::HeaderIconButton(Symbol symbol, const QString &help, const QSt
     : QToolButton(parent)
     , m_symbol(symbol)
 {
-    setToolTip(help.toHtmlEscaped());
+    setToolTip(PlainText::toolTip(help));
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
     // Painted again as the pointer comes and goes.

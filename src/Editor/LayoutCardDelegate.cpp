@@ -3,6 +3,7 @@
 #include "Editor/LayoutListModel.h"
 #include "Editor/ZoneShapePreview.h"
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Settings/DesignSystem.h"
 
 #include <QAbstractItemView>
@@ -175,7 +176,7 @@ bool LayoutCardDelegate::helpEvent(
         for (int i = 0; i < bound.size(); ++i) {
             if (badgeRect(option.rect, i, int(bound.size())).contains(event->pos())) {
                 QToolTip::showText(event->globalPos(),
-                    L10n::text("Bound to display %1").arg(bound[i] + 1).toHtmlEscaped(), view,
+                    PlainText::toolTip(L10n::text("Bound to display %1").arg(bound[i] + 1)), view,
                     badgeRect(option.rect, i, int(bound.size())).toRect());
                 return true;
             }

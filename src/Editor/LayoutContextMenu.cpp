@@ -3,17 +3,9 @@
 #include "Display/DisplayManager.h"
 #include "Editor/LayoutEditorState.h"
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/DSMenuLook.h"
-
-namespace {
-
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-} // namespace
 
 LayoutContextMenu::LayoutContextMenu(LayoutEditorState &state, const Layout &layout, QWidget *parent)
     : QMenu(parent)
@@ -50,9 +42,9 @@ void LayoutContextMenu::fillApplyMenu(LayoutEditorState &state, const QUuid &lay
         const auto uuid = DisplayManager::displayUUID(screens[i]);
         if (!uuid)
             continue;
-        QAction *item
-            = m_apply->addAction(menuText(L10n::text("Display %1 — %2").arg(QString::number(i + 1), screens[i].name)),
-                this, [s, uuid = *uuid, layoutID] { s->toggleBinding(uuid, layoutID); });
+        QAction *item = m_apply->addAction(
+            PlainText::mnemonicSafe(L10n::text("Display %1 — %2").arg(QString::number(i + 1), screens[i].name)), this,
+            [s, uuid = *uuid, layoutID] { s->toggleBinding(uuid, layoutID); });
         const bool bound = std::any_of(bindings.cbegin(), bindings.cend(),
             [&](const DisplayBinding &b) { return b.displayUUID == *uuid && b.layoutID == layoutID; });
         if (bound) {

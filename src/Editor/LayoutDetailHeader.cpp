@@ -4,6 +4,7 @@
 #include "Editor/LayoutEditorState.h"
 #include "Editor/LayoutTitleField.h"
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/DesignSystem.h"
 
@@ -110,8 +111,7 @@ void LayoutDetailHeader::refreshName()
     if (m_name->text() != name)
         m_name->setText(name);
     // A menu item reads "&" as a mnemonic mark; the name is shown as it stands.
-    m_exportSelected->setText(
-        L10n::text("Export “%1”…").arg(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    m_exportSelected->setText(PlainText::mnemonicSafe(L10n::text("Export “%1”…").arg(name)));
 }
 
 void LayoutDetailHeader::refreshHistory()

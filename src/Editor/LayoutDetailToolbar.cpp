@@ -4,6 +4,7 @@
 #include "Editor/FirstThatFits.h"
 #include "Editor/GridStepper.h"
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
@@ -22,11 +23,6 @@ namespace {
 constexpr int horizontalMargin = 16;
 constexpr int verticalMargin = 8;
 constexpr int rowSpacing = 14;
-
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 } // namespace
 
@@ -47,7 +43,7 @@ LayoutDetailToolbar::LayoutDetailToolbar(LayoutEditorState &state, PreviewLayout
     aspectRow->addWidget(new SymbolView(Symbol::Aspectratio, 15, DSLabel::Tone::Secondary, m_aspectGroup));
     m_aspect = new QComboBox(m_aspectGroup);
     m_aspect->setAccessibleName(L10n::text("Aspect"));
-    m_aspect->setToolTip(L10n::text("Preview canvas aspect ratio").toHtmlEscaped());
+    m_aspect->setToolTip(PlainText::toolTip(L10n::text("Preview canvas aspect ratio")));
     for (PreviewAspect aspect : PreviewAspects::all())
         m_aspect->addItem(PreviewAspects::label(aspect), int(aspect));
     m_aspect->setFixedWidth(170);
@@ -61,7 +57,7 @@ LayoutDetailToolbar::LayoutDetailToolbar(LayoutEditorState &state, PreviewLayout
     snapRow->setContentsMargins(0, 0, 0, 0);
     snapRow->setSpacing(6);
     m_snap = new QCheckBox(L10n::text("Snap to grid"), m_snapGroup);
-    m_snap->setToolTip(L10n::text("Snap zone moves and resizes to a regular grid").toHtmlEscaped());
+    m_snap->setToolTip(PlainText::toolTip(L10n::text("Snap zone moves and resizes to a regular grid")));
     m_snap->setAccessibleName(L10n::text("Snap to grid"));
     snapRow->addWidget(m_snap);
     m_stepper = new GridStepper(m_snapGroup);
@@ -71,9 +67,8 @@ LayoutDetailToolbar::LayoutDetailToolbar(LayoutEditorState &state, PreviewLayout
     connect(m_stepper, &QSpinBox::valueChanged, this, [this](int value) { m_state.setGridDivisions(value); });
 
     m_preview = new QPushButton(this);
-    m_preview->setToolTip(
-        L10n::text("Flashes the current layout on the actual display so you can sanity-check it before applying.")
-            .toHtmlEscaped());
+    m_preview->setToolTip(PlainText::toolTip(
+        L10n::text("Flashes the current layout on the actual display so you can sanity-check it before applying.")));
     m_previewMenu = new QMenu(this);
     connect(m_preview, &QPushButton::clicked, this, [this] {
         if (m_singleScreen)
@@ -151,8 +146,8 @@ void LayoutDetailToolbar::refreshPreview()
     } else {
         for (const LayoutEditorState::BoundScreen &entry : bound) {
             const QString number = QString::number(entry.displayIdx + 1);
-            QAction *item
-                = m_previewMenu->addAction(menuText(L10n::text("Display %1 — %2").arg(number, entry.screen.name)));
+            QAction *item = m_previewMenu->addAction(
+                PlainText::mnemonicSafe(L10n::text("Display %1 — %2").arg(number, entry.screen.name)));
             connect(item, &QAction::triggered, this,
                 [this, screen = entry.screen] { m_onPreviewLayout(m_layout, screen); });
         }

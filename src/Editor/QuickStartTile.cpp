@@ -2,6 +2,7 @@
 
 #include "Editor/ZoneShapePreview.h"
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
@@ -33,7 +34,7 @@ QuickStartTile::QuickStartTile(const QString &name, QList<Zone> zones, QWidget *
     setAccessibleName(name);
     const QString help = L10n::text("Create a new %1 layout").arg(name);
     setAccessibleDescription(help);
-    setToolTip(help.toHtmlEscaped());
+    setToolTip(PlainText::toolTip(help));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     // Painted again as the pointer comes and goes.

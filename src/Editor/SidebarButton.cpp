@@ -1,5 +1,6 @@
 #include "Editor/SidebarButton.h"
 
+#include "Localization/PlainText.h"
 #include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
@@ -15,7 +16,7 @@ SidebarButton::SidebarButton(Symbol symbol, Look look, const QString &help, QWid
     setCursor(Qt::PointingHandCursor);
     // Painted again as the pointer comes and goes.
     setAttribute(Qt::WA_Hover);
-    setToolTip(help.toHtmlEscaped());
+    setToolTip(PlainText::toolTip(help));
     setAccessibleName(help);
     setFixedSize(sizeHint());
 }

@@ -2,6 +2,7 @@
 
 #include "Editor/ZoneShapePreview.h"
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Settings/DSButtonAccessible.h"
 #include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
@@ -75,7 +76,7 @@ TemplateButton::TemplateButton(const QString &name, QList<Zone> zones, QWidget *
     setAccessibleName(name);
     const QString help = L10n::text("Replace the layout with the “%1” template").arg(name);
     setAccessibleDescription(help);
-    setToolTip(help.toHtmlEscaped());
+    setToolTip(PlainText::toolTip(help));
 }
 
 void TemplateButton::setCovered(bool covered)

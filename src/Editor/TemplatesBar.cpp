@@ -111,8 +111,11 @@ TemplatesBar::TemplatesBar(LayoutEditorState &state, QWidget *parent)
     row->addStretch(1);
     setWidget(content);
 
-    m_leadingFade = new EdgeFade(false, [this] { step(false); }, this);
-    m_trailingFade = new EdgeFade(true, [this] { step(true); }, this);
+    // On the viewport, beside the row it covers: the accessibility tree lists a scroll area's
+    // viewport and scroll bars only, so covers of the area's own would be out of a reader's reach.
+    // The row moves by its own position, so the covers stay where they are put.
+    m_leadingFade = new EdgeFade(false, [this] { step(false); }, viewport());
+    m_trailingFade = new EdgeFade(true, [this] { step(true); }, viewport());
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TemplatesBar::updateFades);
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &TemplatesBar::updateFades);
     updateFades();
@@ -121,7 +124,7 @@ TemplatesBar::TemplatesBar(LayoutEditorState &state, QWidget *parent)
 void TemplatesBar::updateFades()
 {
     const QScrollBar *bar = horizontalScrollBar();
-    const QRect area = viewport()->geometry();
+    const QRect area = viewport()->rect();
     const bool leading = bar->value() > bar->minimum();
     const bool trailing = bar->value() < bar->maximum();
     int leadingEdge = chevronZone;

@@ -21,7 +21,8 @@ public:
     QSize minimumSizeHint() const override;
 
     // The covers at either end that show more starters lie that way; hidden at an end reached.
-    // Each covers whole every starter that does not show whole at its end.
+    // Each covers whole every starter that does not show whole at its end. Children of the
+    // viewport, placed in its coordinates.
     QWidget *leadingFade() const { return m_leadingFade; }
     QWidget *trailingFade() const { return m_trailingFade; }
     // What a click on a cover does: the row moves on (or back) by whole starters, the first one

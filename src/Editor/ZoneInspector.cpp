@@ -5,6 +5,7 @@
 #include "Editor/FirstThatFits.h"
 #include "Editor/InspectorValues.h"
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/DSFocusRing.h"
 #include "Settings/DSLabel.h"
@@ -234,10 +235,9 @@ void ZoneInspector::refresh()
         // Tab comes to the chosen unit; the arrow keys move on from there.
         for (QAbstractButton *button : m_units->buttons())
             button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-        m_unitPicker->setToolTip(
-            (m_shownUnit == InspectorUnit::percent ? L10n::text("Values as % of the display's visible frame")
-                                                   : L10n::text("Values in pixels on %1").arg(reference.label))
-                .toHtmlEscaped());
+        m_unitPicker->setToolTip(PlainText::toolTip(m_shownUnit == InspectorUnit::percent
+                ? L10n::text("Values as % of the display's visible frame")
+                : L10n::text("Values in pixels on %1").arg(reference.label)));
         const QRectF r = zone->rect;
         const std::array<double, 4> fractions{r.x(), r.y(), r.width(), r.height()};
         const QLocale locale;
@@ -366,7 +366,7 @@ void ZoneInspector::updateHintText()
     const QString shown = m_hint->fontMetrics().elidedText(m_hintText, Qt::ElideRight, qMax(0, room));
     if (m_hint->text() != shown)
         m_hint->setText(shown);
-    m_hint->setToolTip(shown == m_hintText ? QString() : m_hintText.toHtmlEscaped());
+    m_hint->setToolTip(shown == m_hintText ? QString() : PlainText::toolTip(m_hintText));
 }
 
 void ZoneInspector::updateTitleText()

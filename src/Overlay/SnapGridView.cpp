@@ -1,6 +1,7 @@
 #include "Overlay/SnapGridView.h"
 
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
 
@@ -117,7 +118,7 @@ public:
     {
         setObjectName(action.symbol);
         setAccessibleName(action.title);
-        setToolTip(action.title.toHtmlEscaped());
+        setToolTip(PlainText::toolTip(action.title));
         setMinimumHeight(30);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }

@@ -1,5 +1,6 @@
 #include "Settings/AccentSwatch.h"
 
+#include "Localization/PlainText.h"
 #include "Settings/DSAnimation.h"
 #include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
@@ -17,7 +18,7 @@ AccentSwatch::AccentSwatch(const QColor &color, const QString &name, QWidget *pa
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(name);
-    setToolTip(name.toHtmlEscaped());
+    setToolTip(PlainText::toolTip(name));
 }
 
 void AccentSwatch::setSelected(bool selected)

@@ -1,6 +1,7 @@
 #include "Settings/AppearancePane.h"
 
 #include "Localization/L10n.h"
+#include "Localization/PlainText.h"
 #include "Settings/AccentPalette.h"
 #include "Settings/AccentSwatch.h"
 #include "Settings/AppearanceMode.h"
@@ -46,7 +47,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         const QString help = L10n::text("Choose a custom accent color");
         setAccessibleName(help);
-        setToolTip(help.toHtmlEscaped());
+        setToolTip(PlainText::toolTip(help));
     }
 
 protected:

@@ -1,5 +1,6 @@
 #include "Settings/DSSearchField.h"
 
+#include "Localization/PlainText.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/Symbols.h"
 
@@ -44,7 +45,7 @@ DSSearchField::DSSearchField(const QString &placeholder, const QString &clearBut
     row->addWidget(m_edit, 1);
 
     m_clear->setAccessibleName(clearButtonName);
-    m_clear->setToolTip(clearButtonName.toHtmlEscaped());
+    m_clear->setToolTip(PlainText::toolTip(clearButtonName));
     m_clear->setAutoRaise(true);
     m_clear->setFocusPolicy(Qt::StrongFocus);
     m_clear->setCursor(Qt::ArrowCursor);

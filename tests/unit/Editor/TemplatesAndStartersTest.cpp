@@ -235,7 +235,7 @@ TEST_F(Starters, TheBarShowsEachStarterWholeOrCoversItWholeAndStepsByWholeStarte
         QList<std::pair<int, int>> covers; // in the viewport's coordinates
         for (QWidget *fade : {bar.leadingFade(), bar.trailingFade()}) {
             if (fade->isVisibleTo(&bar)) {
-                const int left = fade->x() - bar.viewport()->x();
+                const int left = fade->x();
                 covers.append({left, left + fade->width()});
             }
         }

@@ -86,7 +86,13 @@ protected:
         painter.drawRoundedRect(box, cornerRadius, cornerRadius);
         const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
         if (!warning) {
-            painter.setPen(recording ? accent : palette().color(QPalette::WindowText));
+            // The prompt is words in the accent on the accent's own tint, which lets a card or the
+            // window show through: moved as far as it takes to read on either.
+            painter.setPen(recording ? DS::legible(accent,
+                                           {DS::over(fill, palette().color(QPalette::Base)),
+                                               DS::over(fill, palette().color(QPalette::Window))},
+                                           DS::textContrast + 0.1)
+                                     : palette().color(QPalette::WindowText));
             painter.drawText(content, Qt::AlignCenter, m_label());
             return;
         }

@@ -27,8 +27,9 @@ constexpr double outlineReach = 4;
 constexpr double badgeSize = 28;
 constexpr double badgePadding = 10;
 constexpr double numberSize = 64;
-// Tall enough to read as a band, not as a thicker outline.
-constexpr double targetCap = 16;
+// Without blending the target zone has no fill to stand out by: its outline is thicker, evenly all
+// round.
+constexpr double opaqueTargetWidth = 6;
 const QColor translucentPlate(0, 0, 0, 158);
 // The plate of the translucent form as it shows over a mid-grey window, solid.
 const QColor opaquePlate(0x30, 0x30, 0x30);
@@ -386,7 +387,8 @@ QImage ZoneOverlayView::drawTile(const QSize &size, int state) const
     const DS::Shape shape = DS::Shape::rounded(cornerRadius);
     if (!m_opaque)
         p.fillPath(shape.path(r), DS::withOpacity(color, look.fill));
-    DS::strokeBorder(p, r, shape, look.width, m_opaque ? color : DS::withOpacity(color, look.border));
+    const double width = m_opaque && state & Hovered ? opaqueTargetWidth : look.width;
+    DS::strokeBorder(p, r, shape, width, m_opaque ? color : DS::withOpacity(color, look.border));
 
     if (state & Selected) {
         const QRectF disc(r.right() - badgePadding - badgeSize, r.top() + badgePadding, badgeSize, badgeSize);
@@ -404,13 +406,6 @@ QImage ZoneOverlayView::drawTile(const QSize &size, int state) const
         p.drawPath(badgeCheck(disc));
     }
 
-    if (state & Hovered) {
-        // The zone the window goes to carries a solid cap along its top, which needs no blending
-        // with what lies beneath to stand out from the other zones.
-        QPainterPath cap;
-        cap.addRect(QRectF(r.left(), r.top(), r.width(), std::min(targetCap, r.height())));
-        p.fillPath(shape.path(r).intersected(cap), color);
-    }
     return image;
 }
 

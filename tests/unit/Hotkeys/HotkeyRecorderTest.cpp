@@ -341,3 +341,24 @@ TEST_F(HotkeyRecorderTest, AFieldShowsAChordAnotherProgramHoldsAndKeepsItsWidth)
     EXPECT_EQ(held->field()->accessibleDescription(), QString()) << "once free, it is an ordinary chord";
     recording->setRecording(false);
 }
+
+// While recording, the prompt's accent words stand on the accent's own tint: they still read.
+TEST_F(HotkeyRecorderTest, TheRecordingPromptReadsInBothLooks)
+{
+    UiCheck::pinFont();
+    HotkeyRecorder *recorder = recorderFor(HotkeyAction::fillDisplay());
+    recorder->setFixedWidth(220);
+    recorder->setRecording(true);
+    ASSERT_EQ(recorder->label(), typing);
+    for (const Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        SCOPED_TRACE(scheme == Appearance::Scheme::Light ? "light" : "dark");
+        UiCheck::applyScheme(&window, scheme);
+        QApplication::processEvents();
+        const QImage shot = recorder->field()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Inside the outline, where only the fill and the words are.
+        const UiCheck::TextReading reading = UiCheck::readText(shot, shot.rect().adjusted(4, 3, -4, -3));
+        EXPECT_GE(reading.ratio, DS::textContrast)
+            << reading.ink.name().toStdString() << " on " << reading.ground.name().toStdString();
+    }
+    recorder->setRecording(false);
+}

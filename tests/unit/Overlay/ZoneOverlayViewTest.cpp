@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -303,27 +305,61 @@ TEST(ZoneOverlayView, NumbersReadOverAnyContent)
     }
 }
 
-// Without translucency the target zone still stands out at a glance: a solid band along its top
-// and a solid accent plate under its number, where the others have a thin outline and a dark
-// plate.
-TEST(ZoneOverlayView, TheTargetZoneIsMarkedWithoutTranslucency)
+namespace {
+
+// The colours from `edge` inwards along `step`, `depth` of them: an outline's cross-section.
+QList<QColor> inwards(const QImage &image, QPoint edge, QPoint step, int depth)
 {
-    ViewFixture f;
-    f.view.setOpaqueForm(true);
-    ZoneOverlayContent c = threeColumns();
-    c.showNumbers = true;
-    c.hoveredZoneID = c.zones[1].id;
-    f.view.setContent(c);
-    const QImage image = shownOver(f.view, Qt::white);
-    const QRectF target = f.view.tileLook(1).rect;
-    const QRectF other = f.view.tileLook(0).rect;
-    const int below = 9; // under the top edge, past the thickest outline
-    EXPECT_EQ(image.pixelColor(target.center().toPoint().x(), int(target.top()) + below), lightAccent) << "the band";
-    EXPECT_EQ(image.pixelColor(other.center().toPoint().x(), int(other.top()) + below), QColor(Qt::white));
-    const QColor targetPlate = image.pixelColor(target.center().toPoint() + QPoint(26, 0));
-    const QColor otherPlate = image.pixelColor(other.center().toPoint() + QPoint(26, 0));
-    EXPECT_GT(targetPlate.blue(), targetPlate.red() + 80) << targetPlate.name().toStdString();
-    EXPECT_LT(otherPlate.lightness(), 60) << otherPlate.name().toStdString();
+    QList<QColor> colours;
+    for (int i = 0; i < depth && image.rect().contains(edge); ++i, edge += step)
+        colours << image.pixelColor(edge);
+    return colours;
+}
+
+} // namespace
+
+// The zone under the pointer is set apart by an outline of one width all round, no side carrying a
+// band of its own, blended or not. Without translucency it still stands out at a glance: its
+// outline is thicker and a solid accent plate lies under its number, where the others have a thin
+// outline and a dark plate.
+TEST(ZoneOverlayView, TheTargetZoneCarriesOneEvenOutlineWithOrWithoutTranslucency)
+{
+    for (const bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "translucent");
+        ViewFixture f;
+        f.view.setOpaqueForm(opaque);
+        ZoneOverlayContent c = threeColumns();
+        c.showNumbers = true;
+        c.hoveredZoneID = c.zones[1].id;
+        f.view.setContent(c);
+        const QImage image = opaque ? shownOver(f.view, Qt::white) : composed(f.view);
+        // Across the middle of each side, from the tile's edge inwards, past the thickest outline.
+        const auto sides = [&](int zone) {
+            const QRect t = f.view.tileLook(zone).rect.toAlignedRect();
+            const QPoint mid = t.center() - QPoint(0, 90);
+            return QList<QList<QColor>>{inwards(image, QPoint(t.center().x(), t.top()), QPoint(0, 1), 24),
+                inwards(image, QPoint(t.center().x(), t.bottom()), QPoint(0, -1), 24),
+                inwards(image, QPoint(t.left(), mid.y()), QPoint(1, 0), 24),
+                inwards(image, QPoint(t.right(), mid.y()), QPoint(-1, 0), 24)};
+        };
+        const QList<QList<QColor>> target = sides(1);
+        for (int side = 1; side < 4; ++side) {
+            for (int i = 0; i < 24; ++i)
+                EXPECT_TRUE(near(target[side][i], target[0][i]))
+                    << "side " << side << ", " << i << " px in: " << target[side][i].name().toStdString()
+                    << " where the top has " << target[0][i].name().toStdString();
+        }
+        if (!opaque)
+            continue;
+        const auto thickness = [&](const QList<QColor> &cut) {
+            return int(std::find_if(cut.begin(), cut.end(), [](const QColor &c) { return c != lightAccent; }) - cut.begin());
+        };
+        EXPECT_GE(thickness(target[0]), 2 * thickness(sides(0)[0])) << "the target's outline against another's";
+        const QColor targetPlate = image.pixelColor(f.view.tileLook(1).rect.center().toPoint() + QPoint(26, 0));
+        const QColor otherPlate = image.pixelColor(f.view.tileLook(0).rect.center().toPoint() + QPoint(26, 0));
+        EXPECT_GT(targetPlate.blue(), targetPlate.red() + 80) << targetPlate.name().toStdString();
+        EXPECT_LT(otherPlate.lightness(), 60) << otherPlate.name().toStdString();
+    }
 }
 
 // Without a compositor the panel is cut to its pixels, so a plate's corners cannot be smoothed: they

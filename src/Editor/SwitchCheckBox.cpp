@@ -46,6 +46,9 @@ void SwitchCheckBox::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawPath(DS::Shape::capsule().path(track));
+    // Shown by its edge while off, as every switch is.
+    if (!isChecked())
+        DS::crispEdge(p, track, DS::Shape::capsule(), isEnabled() ? DS::controlEdge(pal) : DS::withOpacity(DS::controlEdge(pal), 0.5));
     const qreal knob = trackHeight - 4;
     const qreal knobX = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     p.setBrush(Qt::white);

@@ -5,6 +5,7 @@
 #include "Localization/L10n.h"
 #include "Models/LayoutTemplates.h"
 
+#include "Settings/DSFocusRing.h"
 #include "Settings/DesignSystem.h"
 
 #include <QHBoxLayout>
@@ -69,6 +70,9 @@ protected:
         chevron.lineTo(x, y);
         chevron.lineTo(x + reach, y + 7);
         painter.drawPath(chevron);
+        // Ringed around the chevron, the part that looks like something to press.
+        const QRectF mark(m_trailing ? x - 11 : x - 6.5, y - 12, 17.5, 24);
+        DSFocusRing::paint(painter, mark, DS::Shape::rounded(6), *this);
     }
 
 private:
@@ -84,6 +88,9 @@ TemplatesBar::TemplatesBar(LayoutEditorState &state, QWidget *parent)
     setObjectName(QStringLiteral("templatesBar"));
     setAccessibleName(L10n::text("Templates"));
     setFrameShape(QFrame::NoFrame);
+    // The starters and the chevrons are the stops, and Tab brings each starter into view; the bar
+    // itself would be a stop that shows nothing.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);

@@ -5,6 +5,7 @@
 #include "Localization/L10n.h"
 #include "Logging/Log.h"
 #include "Platform/KeyboardLayout.h"
+#include "Settings/DSFocusRing.h"
 #include "Settings/DSMessage.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/Symbols.h"
@@ -81,9 +82,10 @@ protected:
         // The outline is drawn inside the edge.
         const QRectF box = QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
         painter.setPen(
-            QPen(recording ? accent : (warning ? warningColor : palette().color(QPalette::Mid)), lineWidth));
+            QPen(recording ? accent : (warning ? warningColor : DS::controlEdge(palette())), lineWidth));
         painter.setBrush(fill);
         painter.drawRoundedRect(box, cornerRadius, cornerRadius);
+        DSFocusRing::paint(painter, box, DS::Shape::rounded(cornerRadius), *this);
         const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
         if (!warning) {
             // The prompt is words in the accent on the accent's own tint, which lets a card or the

@@ -13,8 +13,10 @@
 ShortcutSearchBox::ShortcutSearchBox(QLineEdit *edit, QToolButton *clear, QWidget *parent)
     : QWidget(parent)
     , m_glass(new QLabel(this))
+    , m_edit(edit)
     , m_clear(clear)
 {
+    edit->installEventFilter(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(6);
@@ -35,7 +37,14 @@ void ShortcutSearchBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(DS::Shape::rounded(8).path(rect()), DS::controlBackground(palette()));
-    DS::strokeBorder(painter, rect(), DS::Shape::rounded(8), 1, DS::separator(palette()));
+    DS::paintFieldEdge(painter, rect(), DS::Shape::rounded(8), palette(), m_edit->hasFocus());
+}
+
+bool ShortcutSearchBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShortcutSearchBox::changeEvent(QEvent *event)

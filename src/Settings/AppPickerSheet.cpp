@@ -100,14 +100,17 @@ protected:
     }
 };
 
-// The search row: a magnifying glass and a frameless field on the text background.
+// The search row: a magnifying glass and a frameless field on the text background, edged as every
+// field is.
 class SearchBox : public QWidget
 {
 public:
     SearchBox(QLineEdit *edit, QWidget *parent)
         : QWidget(parent)
         , m_glass(new QLabel(this))
+        , m_edit(edit)
     {
+        edit->installEventFilter(this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(6);
@@ -124,6 +127,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(DS::Shape::rounded(6).path(rect()), palette().color(QPalette::Base));
+        DS::paintFieldEdge(painter, rect(), DS::Shape::rounded(6), palette(), m_edit->hasFocus());
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return QWidget::eventFilter(watched, event);
     }
 
     void changeEvent(QEvent *event) override
@@ -140,6 +151,7 @@ private:
     }
 
     QLabel *m_glass;
+    QLineEdit *m_edit;
 };
 
 } // namespace
@@ -181,6 +193,9 @@ AppPickerSheet::AppPickerSheet(QSet<QString> existingBundleIDs, std::function<vo
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The rows are the stops, and Tab brings each into view; the area itself would be a stop that
+    // shows nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;

@@ -117,7 +117,5 @@ void DSSearchField::paintEvent(QPaintEvent *)
     const QRectF bounds = rect();
     const DS::Shape shape = DS::Shape::rounded(10);
     DS::paintGlass(painter, bounds, shape, DS::primary(palette(), 0.06), palette());
-    // Typing goes here: the edge says so, as a field's does.
-    if (m_edit->hasFocus())
-        DS::strokeBorder(painter, bounds, shape, 2, DS::accent(palette()));
+    DS::paintFieldEdge(painter, bounds, shape, palette(), m_edit->hasFocus());
 }

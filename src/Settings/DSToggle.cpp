@@ -90,6 +90,12 @@ void DSToggle::paintEvent(QPaintEvent *)
         fill = DS::hoverFill(DS::contrast(onCard, toward) <= DS::contrast(onPage, toward) ? onCard : onPage, p);
     }
     painter.fillPath(DS::Shape::capsule().path(track), fill);
+    // The track's faint fill alone leaves a switch that is off hard to find: the control edge shows
+    // it, and gives way to the accent as the switch turns on.
+    QColor edge = DS::mix(DS::controlEdge(p), DS::accent(p), m_knob);
+    if (!isEnabled())
+        edge = DS::withOpacity(edge, 0.5);
+    DS::crispEdge(painter, track, DS::Shape::capsule(), edge);
 
     const qreal knobSide = trackHeight - 4;
     const qreal travel = trackWidth - 4 - knobSide;

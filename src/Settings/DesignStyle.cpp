@@ -6,6 +6,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,6 +34,11 @@ QColor controlBorder(const QPalette &p)
     return DS::primary(p, DS::isDark(p) ? 0.09 : 0.18);
 }
 
+// How a button's body is edged: a push button's fill tells it from the page, and its faint border
+// only finishes it; a picker is told from a button only by its edge and chevron, so its edge is the
+// control edge.
+enum class Edge { faint, control };
+
 void fillShape(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color)
 {
     painter.fillPath(DS::Shape::rounded(radius).path(rect), color);
@@ -40,8 +46,8 @@ void fillShape(QPainter &painter, const QRectF &rect, qreal radius, const QColor
 
 // A button's body: its fill, stepped while hovered and further while pressed, its border, and the
 // focus ring while it has the keyboard. A flat button shows its body only while hovered or pressed.
-void paintButtonPanel(
-    QPainter &painter, const QStyleOption &option, bool sunken, bool checked, const QWidget *widget, bool flat = false)
+void paintButtonPanel(QPainter &painter, const QStyleOption &option, bool sunken, bool checked, const QWidget *widget,
+    bool flat = false, Edge edge = Edge::faint)
 {
     const QPalette &p = option.palette;
     const QRectF bounds = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -53,7 +59,12 @@ void paintButtonPanel(
     if (!flat || sunken || hovered || checked) {
         fillShape(painter, bounds, controlRadius,
             sunken ? DS::pressedFill(rest, p) : (hovered ? DS::hoverFill(rest, p) : rest));
-        DS::strokeBorder(painter, bounds, shape, 1, checked ? DS::accent(p, 0.9) : controlBorder(p));
+        if (checked)
+            DS::strokeBorder(painter, bounds, shape, 1, DS::accent(p, 0.9));
+        else if (edge == Edge::control)
+            DS::crispEdge(painter, QRectF(option.rect), shape, DS::controlEdge(p));
+        else
+            DS::strokeBorder(painter, bounds, shape, 1, controlBorder(p));
     }
     if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_KeyboardFocusChange) {
         if (widget)
@@ -71,9 +82,8 @@ void paintFieldPanel(QPainter &painter, const QStyleOption &option)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     fillShape(painter, bounds, controlRadius, DesignStyle::fieldFill(p));
-    const bool focused = option.state & QStyle::State_HasFocus;
-    DS::strokeBorder(
-        painter, bounds, DS::Shape::rounded(controlRadius), focused ? 2 : 1, focused ? DS::accent(p) : controlBorder(p));
+    DS::paintFieldEdge(painter, QRectF(option.rect), DS::Shape::rounded(controlRadius), p,
+        option.state & QStyle::State_HasFocus);
     painter.restore();
 }
 
@@ -157,7 +167,7 @@ void DesignStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
     // Hover looks need hover events.
-    if (qobject_cast<QScrollBar *>(widget) || qobject_cast<QComboBox *>(widget))
+    if (qobject_cast<QScrollBar *>(widget) || qobject_cast<QComboBox *>(widget) || qobject_cast<QCheckBox *>(widget))
         widget->setAttribute(Qt::WA_Hover);
     if (DSMenuLook::isPopup(widget))
         DSMenuLook::polish(widget);
@@ -188,13 +198,22 @@ void DesignStyle::drawPrimitive(
         if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option)) {
             if (frame->lineWidth > 0)
                 paintFieldPanel(*painter, *option);
-            else if (!widget || !qobject_cast<const QAbstractSpinBox *>(widget->parentWidget()))
+            else if (!widget
+                || !(qobject_cast<const QAbstractSpinBox *>(widget->parentWidget())
+                    || qobject_cast<const QComboBox *>(widget->parentWidget())))
                 painter->fillRect(option->rect, p.brush(QPalette::Base));
-            // The text part of a number field lies on the field's own fill.
+            // The text part of a number field or a picker one types into lies on the field's own
+            // fill.
             return;
         }
         break;
     case PE_FrameLineEdit:
+        return;
+    case PE_Frame:
+        // A framed list (the file panel's) is edged as a field is.
+        painter->save();
+        DS::crispEdge(*painter, QRectF(option->rect), DS::Shape::rounded(0), DS::controlEdge(p));
+        painter->restore();
         return;
     case PE_IndicatorCheckBox: {
         painter->save();
@@ -204,9 +223,12 @@ void DesignStyle::drawPrimitive(
         QColor fill = on ? DS::accent(p) : controlFill(p);
         if (!(option->state & State_Enabled))
             fill = DS::withOpacity(fill, 0.45);
+        else if (option->state & State_MouseOver)
+            // A box that is on deepens, as the filled buttons do, so its white tick keeps reading.
+            fill = on ? DS::stepped(fill, Qt::black, DS::hoverStep) : DS::hoverFill(fill, p);
         fillShape(*painter, box, 4, fill);
         if (!on)
-            DS::strokeBorder(*painter, box, DS::Shape::rounded(4), 1, DS::tertiary(p));
+            DS::crispEdge(*painter, box, DS::Shape::rounded(4), DS::controlEdge(p));
         if (option->state & State_On) {
             QPen pen(Qt::white, 1.8);
             pen.setCapStyle(Qt::RoundCap);
@@ -231,6 +253,14 @@ void DesignStyle::drawPrimitive(
     }
     case PE_FrameGroupBox:
         return;
+    case PE_IndicatorHeaderArrow:
+        if (const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option)) {
+            if (header->sortIndicator != QStyleOptionHeader::None)
+                paintChevron(*painter, QRectF(option->rect), header->sortIndicator == QStyleOptionHeader::SortUp,
+                    DS::secondary(p));
+            return;
+        }
+        break;
     case PE_PanelMenu:
         DSMenuLook::paintSurface(*painter, *option, widget);
         return;
@@ -295,6 +325,26 @@ void DesignStyle::drawControl(
             return;
         }
         break;
+    case CE_HeaderSection:
+        if (const auto *section = qstyleoption_cast<const QStyleOptionHeader *>(option)) {
+            // A list's column titles sit on the list's own ground over a hairline, with a short
+            // hairline between two columns: no raised, shaded bar.
+            const QRect r = section->rect;
+            painter->fillRect(r, p.brush(QPalette::Base));
+            painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), DS::separator(p));
+            if (section->position != QStyleOptionHeader::End && section->position != QStyleOptionHeader::OnlyOneSection)
+                painter->fillRect(QRect(r.right(), r.top() + 5, 1, qMax(0, r.height() - 10)), DS::separator(p));
+            return;
+        }
+        break;
+    case CE_HeaderLabel:
+        if (const auto *label = qstyleoption_cast<const QStyleOptionHeader *>(option)) {
+            QStyleOptionHeader quiet = *label;
+            quiet.palette.setColor(QPalette::ButtonText, DS::secondary(p, widget ? widget->font() : QFont()));
+            QProxyStyle::drawControl(element, &quiet, painter, widget);
+            return;
+        }
+        break;
     case CE_MenuEmptyArea:
         // The surface under the rows is already drawn, in the menu's shape.
         return;
@@ -344,21 +394,29 @@ void DesignStyle::drawComplexControl(
         }
         break;
     case CC_ToolButton:
-        if (const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(option);
-            tool && tool->features & QStyleOptionToolButton::HasMenu
-            && !(tool->features & QStyleOptionToolButton::MenuButtonPopup)
-            && tool->toolButtonStyle == Qt::ToolButtonIconOnly) {
+        if (const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(option)) {
+            QStyleOptionToolButton plain = *tool;
             // A symbol-only button that opens a menu ("More actions") says so by its symbol;
             // the toolkit's arrow in its corner would only stray under the symbol.
-            QStyleOptionToolButton plain = *tool;
-            plain.features &= ~QStyleOptionToolButton::HasMenu;
+            if (tool->features & QStyleOptionToolButton::HasMenu
+                && !(tool->features & QStyleOptionToolButton::MenuButtonPopup)
+                && tool->toolButtonStyle == Qt::ToolButtonIconOnly)
+                plain.features &= ~QStyleOptionToolButton::HasMenu;
             QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+            // A flat button at rest draws no body, and so no ring with it; a Tab stop still shows.
+            if (widget && tool->state & State_HasFocus && tool->state & State_KeyboardFocusChange)
+                DSFocusRing::paint(*painter, QRectF(tool->rect).adjusted(0.5, 0.5, -0.5, -0.5),
+                    DS::Shape::rounded(controlRadius), *widget);
             return;
         }
         break;
     case CC_ComboBox:
-        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option); combo && !combo->editable) {
-            paintButtonPanel(*painter, *option, combo->state & State_Sunken, false, widget);
+        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
+            // A picker one can also type into is a field with the picker's chevron.
+            if (combo->editable)
+                paintFieldPanel(*painter, *option);
+            else
+                paintButtonPanel(*painter, *option, combo->state & State_Sunken, false, widget, false, Edge::control);
             const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
             paintChevron(*painter, arrow, false, DS::secondary(p));
             return;
@@ -486,10 +544,17 @@ int DesignStyle::styleHint(
     case SH_ToolTip_Mask:
         // Menus and tooltips are square where corners cannot be see-through.
         return 0;
+    case SH_UnderlineShortcut:
+        // The toolkit's file panel names its buttons and fields with mnemonics; the program's
+        // words carry no underlines, and Alt with the letter still works.
+        if (widget && widget->window() && widget->window()->inherits("QFileDialog"))
+            return 0;
+        break;
     case SH_DialogButtonBox_ButtonsHaveIcons:
         // A button says what it does in words; no stock pictures beside them.
         return 0;
     default:
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
+        break;
     }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
 }

@@ -270,6 +270,18 @@ QColor separator(const QPalette &palette)
     return primary(palette, 0.10);
 }
 
+QColor controlEdge(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    // Opaque, so it shows the same over the control's own fill as over a bare stretch of page; a
+    // quarter of the text colour is the start, moved as little as the 3:1 needs on the window, the
+    // cards, the tinted bars and chips, and the sidebar's accent wash.
+    return legible(mix(base, text, 0.25), grounds(palette) << over(accent(palette, 0.04), mix(window, text, 0.08)),
+        quietContrast + margin / 2);
+}
+
 QColor controlBackground(const QPalette &palette)
 {
     return palette.color(QPalette::Base);
@@ -396,6 +408,21 @@ void strokeBorder(QPainter &painter, const QRectF &rect, const Shape &shape, qre
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape.strokePath(rect, lineWidth));
     painter.restore();
+}
+
+void crispEdge(QPainter &painter, const QRectF &rect, const Shape &shape, const QColor &color)
+{
+    const QRectF whole(QPointF(std::floor(rect.left()), std::floor(rect.top())),
+        QPointF(std::ceil(rect.right()), std::ceil(rect.bottom())));
+    strokeBorder(painter, whole, shape, 1, color);
+}
+
+void paintFieldEdge(QPainter &painter, const QRectF &rect, const Shape &shape, const QPalette &palette, bool focused)
+{
+    if (focused)
+        strokeBorder(painter, rect, shape, 2, focusRing(palette));
+    else
+        crispEdge(painter, rect, shape, controlEdge(palette));
 }
 
 void paintGlass(

@@ -65,6 +65,11 @@ constexpr int smallPrintPixels = 11; // the smallest text, and the size up to wh
 // The quiet text tone for words set in `font`: `smallPrint` at the small sizes, else `secondary`.
 QColor secondary(const QPalette &palette, const QFont &font);
 QColor separator(const QPalette &palette); // primary 10 %
+// The edge of a control that only its edge shows (a text or number field, a picker, a switch that
+// is off, a search field, a shortcut's field): one opaque grey per look, 3:1 apart from the page,
+// the cards and the sidebar it stands on. Drawn a whole pixel wide on whole pixels (`crispEdge`):
+// a line astride two pixels shows at half its strength.
+QColor controlEdge(const QPalette &palette);
 QColor controlBackground(const QPalette &palette);
 QColor windowBackground(const QPalette &palette);
 // The window's tint: the custom accent where the window carries one, else the system accent. It
@@ -109,6 +114,12 @@ struct Shape
 
 // Strokes `shape` inside `rect` with a line of `lineWidth` (butt caps, miter joins).
 void strokeBorder(QPainter &painter, const QRectF &rect, const Shape &shape, qreal lineWidth, const QColor &color);
+// Strokes the control edge just inside `rect`, snapped out to whole pixels, so its straight runs
+// cover whole pixels.
+void crispEdge(QPainter &painter, const QRectF &rect, const Shape &shape, const QColor &color);
+// The edge of a field one types into (`rect` its whole bounds): the control edge at rest; while it
+// has the focus, the ring's colour two pixels wide, as nothing else shows where typing goes.
+void paintFieldEdge(QPainter &painter, const QRectF &rect, const Shape &shape, const QPalette &palette, bool focused);
 
 // The glass background: there is no glass effect here, so this is always the fallback look: the
 // shape filled with `fallback`, with a 0.5 border in primary 8 %.

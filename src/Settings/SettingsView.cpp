@@ -108,6 +108,9 @@ SettingsView::SettingsView(Inputs inputs, QWidget *parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("settingsPageScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab brings each control of the page into view; the area itself would be a stop that shows
+    // nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

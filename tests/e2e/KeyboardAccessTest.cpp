@@ -4,6 +4,7 @@
 #include "support/AccessibleTree.h"
 #include "support/DesktopInput.h"
 #include "support/RunningProgram.h"
+#include "support/TabRings.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,7 +148,7 @@ TEST_F(KeyboardAccess, EveryKindOfControlDoesThroughItsAccessibleActionWhatAClic
     }
 }
 
-TEST_F(KeyboardAccess, TheWindowOpensOnThePageAndEveryTabStopReportsItsFocusWithAName)
+TEST_F(KeyboardAccess, TheWindowOpensOnThePageAndEveryTabStopReportsItsFocusWithANameAndShowsARing)
 {
     const auto focused = [&](const std::optional<Element> &previous) {
         return AccessibleTree::find(
@@ -162,9 +163,14 @@ TEST_F(KeyboardAccess, TheWindowOpensOnThePageAndEveryTabStopReportsItsFocusWith
     EXPECT_FALSE(stop->name == QStringLiteral("Layouts") && stop->role == QStringLiteral("radio button"))
         << "the window opens on the header's switcher";
 
-    // Round the Layouts page and the header.
+    // Round the Layouts page and the header, back to where the focus started; each stop shows a
+    // ring on the screen as it takes the focus. The pointer stays off the window.
+    pointTo(x, QPoint(frame.right() + 40, frame.bottom() + 40));
+    const Element first = *stop;
+    TabRings rings(x, frame);
+    rings.settle(first);
     QStringList faults;
-    for (int step = 1; step <= 30; ++step) {
+    for (int step = 1; step <= 100; ++step) {
         key(x, QStringLiteral("Tab"));
         const std::optional<Element> next = focused(stop);
         if (!next) {
@@ -173,9 +179,20 @@ TEST_F(KeyboardAccess, TheWindowOpensOnThePageAndEveryTabStopReportsItsFocusWith
                           .arg(stop->role, stop->name);
             continue;
         }
+        const QString where = QStringLiteral("Tab %1: %2 \"%3\" at %4,%5 %6x%7")
+                                  .arg(step)
+                                  .arg(next->role, next->name)
+                                  .arg(next->extents.x())
+                                  .arg(next->extents.y())
+                                  .arg(next->extents.width())
+                                  .arg(next->extents.height());
         if (next->name.trimmed().isEmpty())
-            faults << QStringLiteral("Tab %1: a %2 without a name").arg(step).arg(next->role);
+            faults << where + QStringLiteral(": no name");
+        if (const QString fault = rings.moveTo(*next, where); !fault.isEmpty())
+            faults << fault;
         stop = next;
+        if (next->name == first.name && next->role == first.role && next->extents == first.extents)
+            break;
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString() << "\n" << context();
 }

@@ -4,6 +4,7 @@
 #include "support/AppRules.h"
 #include "support/DesktopInput.h"
 #include "support/MainWindowSession.h"
+#include "support/TabRings.h"
 
 #include <QTemporaryDir>
 
@@ -108,11 +109,13 @@ TEST_F(SettingsAccess, EveryPickerIsAnnouncedByItsLabelWithItsChoiceAsItsValue)
 }
 
 // One page at a time: a round of Tab from the page's sidebar row, through the page and back to
-// the row, with the element each press moves the focus to read from the focus events.
+// the row, with the element each press moves the focus to read from the focus events, and the
+// screen read before and after each press: the stop the focus reaches changes around its edge, by
+// at least a line's worth of pixels standing 3:1 apart from what was there.
 class SettingsTabWalk : public SettingsAccess, public ::testing::WithParamInterface<const char *>
 { };
 
-TEST_P(SettingsTabWalk, EveryStopHasAName)
+TEST_P(SettingsTabWalk, EveryStopHasANameAndShowsARing)
 {
     const QString section = QString::fromLatin1(GetParam());
     AccessibleTree::FocusFollower focus(pid);
@@ -123,11 +126,15 @@ TEST_P(SettingsTabWalk, EveryStopHasAName)
     ASSERT_TRUE(AccessibleTree::find(pid, [&](const Element &e) { return e.focused && isRadio(e, section); }))
         << "the row did not take the focus\n"
         << context();
+    // The pointer away from the window, so nothing is hovered while the screen is read.
+    pointTo(x, QPoint(frame.right() + 40, frame.bottom() + 40));
     focus.forget();
     constexpr int mostStops = 300;
     QStringList faults;
     Element stop = *row;
     int onThePage = 0;
+    TabRings rings(x, frame);
+    rings.settle(stop);
     for (int step = 1; step <= mostStops; ++step) {
         key(x, QStringLiteral("Tab"));
         const std::optional<Element> next = focus.next();
@@ -135,17 +142,19 @@ TEST_P(SettingsTabWalk, EveryStopHasAName)
             faults << QStringLiteral("Tab %1 from %2 \"%3\": the focus went nowhere").arg(step).arg(stop.role, stop.name);
             break;
         }
+        const QString where = QStringLiteral("Tab %1: %2 \"%3\" at %4,%5 %6x%7")
+                                  .arg(step)
+                                  .arg(next->role, next->name)
+                                  .arg(next->extents.x())
+                                  .arg(next->extents.y())
+                                  .arg(next->extents.width())
+                                  .arg(next->extents.height());
+        if (const QString fault = rings.moveTo(*next, where); !fault.isEmpty())
+            faults << fault;
         if (isRadio(*next, section))
             break;
-        if (next->name.trimmed().isEmpty()) {
-            faults << QStringLiteral("Tab %1: a %2 without a name at %3,%4 %5x%6")
-                          .arg(step)
-                          .arg(next->role)
-                          .arg(next->extents.x())
-                          .arg(next->extents.y())
-                          .arg(next->extents.width())
-                          .arg(next->extents.height());
-        }
+        if (next->name.trimmed().isEmpty())
+            faults << where + QStringLiteral(": no name");
         stop = *next;
         ++onThePage;
     }

@@ -1,4 +1,5 @@
 #include "Editor/LayoutFileDialogs.h"
+#include "Settings/DesignSystem.h"
 #include "support/Settle.h"
 #include "support/TestText.h"
 #include "support/UiCheck.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListView>
 #include <QSet>
 #include <QToolButton>
@@ -205,6 +207,8 @@ TEST(LayoutFileDialogs, TheToolkitsPanelShowsThemePicturesInThePaletteAndEveryPl
             const int needed = places->iconSize().width() + places->fontMetrics().horizontalAdvance(name) + 8;
             EXPECT_GE(places->viewport()->width(), needed) << name.toStdString() << " is cut";
         }
+        // As wide as the entries ask to be drawn, room around the picture and the name included.
+        EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0)) << "a place's name is cut";
         const QImage shot = panel->grab().toImage();
         QDir().mkpath(UiCheck::shotsFolder());
         shot.save(UiCheck::shotsFolder()
@@ -214,5 +218,78 @@ TEST(LayoutFileDialogs, TheToolkitsPanelShowsThemePicturesInThePaletteAndEveryPl
         settle();
     }
     qputenv("HOME", previousHome);
+    QApplication::setPalette(previousPalette);
+}
+
+// The export panel as the program shows it where the desktop has none, in both looks: the column
+// titles on the list's own ground (no raised bar), "Save" as the program's filled button with its
+// white word, no underlined letters, and the proposed name legible while it is selected.
+TEST(LayoutFileDialogs, TheToolkitsExportPanelWearsTheProgramsButtonsAndColours)
+{
+    const UiCheck::AppStyle style;
+    QTemporaryDir dir;
+    const QPalette previousPalette = QApplication::palette();
+    for (const Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        const char *look = scheme == Appearance::Scheme::Dark ? "dark" : "light";
+        SCOPED_TRACE(look);
+        QApplication::setPalette(Appearance::palette(scheme));
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QPointer<QFileDialog> panel
+            = LayoutFileDialogs::openExportPanel(&window, QStringLiteral("Three Columns"), [](auto) {});
+        ASSERT_TRUE(panel);
+        panel->setDirectory(dir.path());
+        auto *list = panel->findChild<QTreeView *>(QStringLiteral("treeView"));
+        auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = panel->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(list && name && buttons) << "the toolkit's panel on this test platform";
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        name->setFocus(Qt::OtherFocusReason);
+        name->selectAll();
+        settle();
+        const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QDir().mkpath(UiCheck::shotsFolder());
+        shot.save(UiCheck::shotsFolder() + QStringLiteral("/file-panel-export-%1.png").arg(QLatin1String(look)));
+        const auto place = [&](const QWidget *widget) {
+            return QRect(widget->mapTo(panel, QPoint(0, 0)), widget->size());
+        };
+        const QPalette &p = panel->palette();
+
+        // Halfway along the name column's title, clear of its word and of the sort mark.
+        QHeaderView *header = list->header();
+        const QPoint title = header->mapTo(panel, QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+        EXPECT_LT(DS::contrast(shot.pixelColor(title), p.color(QPalette::Base)), 1.05)
+            << "the column titles' ground is " << text(shot.pixelColor(title).name());
+
+        QAbstractButton *save = nullptr;
+        for (QAbstractButton *button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                save = button;
+            EXPECT_FALSE(button->text().contains(u'&')) << text(button->text());
+        }
+        ASSERT_TRUE(save);
+        EXPECT_EQ(text(save->text()), "Save");
+        const QRect face = place(save);
+        EXPECT_LT(DS::contrast(shot.pixelColor(face.left() + 5, face.center().y()), DS::accentFill(p)), 1.05)
+            << "the accept button is not filled with the accent";
+        const UiCheck::TextReading word = UiCheck::readText(shot, face.adjusted(6, 4, -6, -4));
+        EXPECT_GE(word.ratio, DS::textContrast) << text(word.ink.name()) << " on " << text(word.ground.name());
+        for (const QWidget *widget : panel->findChildren<QWidget *>())
+            EXPECT_EQ(widget->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, widget), 0)
+                << widget->metaObject()->className() << " underlines its mnemonic";
+
+        // The selected name: the strongest ink within the selection against its fill.
+        ASSERT_TRUE(name->hasSelectedText());
+        const int selected = name->fontMetrics().horizontalAdvance(name->selectedText());
+        const QRect selection = place(name);
+        const UiCheck::TextReading proposed = UiCheck::readText(
+            shot, QRect(selection.left() + 6, selection.top() + 5, std::max(1, selected - 8), selection.height() - 10));
+        EXPECT_GE(proposed.ratio, DS::textContrast)
+            << text(proposed.ink.name()) << " on " << text(proposed.ground.name());
+        panel->reject();
+        settle();
+    }
     QApplication::setPalette(previousPalette);
 }

@@ -10,11 +10,13 @@
 #include "Settings/DesignSystem.h"
 #include "Settings/SettingsSidebarRow.h"
 #include "Settings/SymbolIcon.h"
+#include "Settings/Symbols.h"
 #include "support/UiCheck.h"
 
 #include <QHBoxLayout>
 #include <QWindow>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -408,6 +410,21 @@ QList<Control> controls()
              auto *toggle = new DSToggle;
              toggle->setAccessibleName(QStringLiteral("Launch at login"));
              return toggle;
+         }},
+        {"check box (Snap to grid)", [] {
+             auto *box = new QCheckBox;
+             box->setAccessibleName(QStringLiteral("Snap to grid"));
+             return box;
+         }},
+        {"flat symbol button (Remove rule)", [] {
+             auto *button = new QToolButton;
+             button->setAutoRaise(true);
+             // A small symbol in a roomy button, so the page shows inside its top edge.
+             button->setIcon(QIcon(Symbols::pixmap(Symbol::Trash, Qt::gray, 12)));
+             button->setIconSize(QSize(12, 12));
+             button->setFixedSize(28, 28);
+             button->setAccessibleName(QStringLiteral("Remove rule"));
+             return button;
          }},
     };
 }

@@ -17,6 +17,11 @@ SaveFailureAlert::SaveFailureAlert(LayoutStore &layouts, SessionStore &scenes, U
         [this](const QString &why) { show(L10n::text("Your settings could not be saved"), why); });
 }
 
+DSMessage *SaveFailureAlert::alert() const
+{
+    return m_alert;
+}
+
 void SaveFailureAlert::show(const QString &heading, const QString &why)
 {
     if (m_alert)

@@ -19,7 +19,7 @@ public:
     SaveFailureAlert(LayoutStore &layouts, SessionStore &scenes, UserDefaults &settings, QObject *parent = nullptr);
 
     // The alert on screen, if any.
-    DSMessage *alert() const { return m_alert; }
+    DSMessage *alert() const;
 
 private:
     void show(const QString &heading, const QString &why);

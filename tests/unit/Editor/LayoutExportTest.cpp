@@ -159,8 +159,9 @@ TEST(LayoutExport, TheSuffixIsAddedOnlyWhereItMakesAFileTheUserMayHave)
         EXPECT_EQ(text(written), text(c.written));
         const std::optional<QString> refusal = ExportDestination::refusal(written);
         EXPECT_EQ(refusal.has_value(), c.refusal != nullptr) << text(refusal.value_or(QString()));
-        if (c.refusal && refusal)
+        if (c.refusal && refusal) {
             EXPECT_TRUE(refusal->contains(QLatin1String(c.refusal))) << text(*refusal);
+        }
         // The export refuses the same, and writes nothing there.
         const std::optional<QString> error = LayoutExport::write(written, LayoutBundle{1, {named(QStringLiteral("A"))}});
         EXPECT_EQ(error.has_value(), c.refusal != nullptr);

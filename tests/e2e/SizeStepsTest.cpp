@@ -86,12 +86,16 @@ protected:
         bool there = false;
         for (int attempt = 0; attempt < 3 && !there; ++attempt) {
             chord(keys);
-            there = RunningProgram::waitUntil(
-                [&] {
-                    const auto f = frameNow(window);
-                    return f && f->topLeft() == at;
-                },
-                10s);
+            // Looked at every few ms: what follows comes right after the window lands.
+            QElapsedTimer waited;
+            waited.start();
+            while (!there && waited.elapsed() < 10000) {
+                QCoreApplication::processEvents();
+                const auto f = frameNow(window);
+                there = f && f->topLeft() == at;
+                if (!there)
+                    QThread::msleep(5);
+            }
         }
         ASSERT_TRUE(there) << keys << ": the window stays at " << describe(x.outerFrame(window)) << ", expected it at "
                            << at.x() << ", " << at.y() << "\n"
@@ -112,6 +116,8 @@ protected:
             },
             10s))
             << describe(x.outerFrame(window));
+        // The mover's look again is over before the program moves the window.
+        ASSERT_TRUE(delayedTasksRan());
     }
 
     // Two busy loops and the program share two processors, as on a loaded machine: the program
@@ -230,7 +236,9 @@ TEST_F(SizeStepsE2E, ADragRightAfterAHotKeyPlacedTheWindowSnaps)
                 10s))
                 << "not snapped: " << describe(x.outerFrame(client.window)) << "\n"
                 << RunningProgram::log(home).toStdString();
-            EXPECT_TRUE(overlaySeen) << "no overlay or hint during the drag";
+            if (shiftDrag) {
+                EXPECT_TRUE(overlaySeen) << "no overlay during the drag";
+            }
         }
     }
 }

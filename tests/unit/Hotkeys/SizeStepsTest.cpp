@@ -111,7 +111,7 @@ TEST_F(SizeSteps, EveryActionTreatsTheWindowAsInTheZoneItWasSentTo)
             }
             // A fixed-size window looks the same in every zone's corner: where it was sent tells.
             EXPECT_EQ(lastSent, c.sentTo.value_or(kind.window.frame));
-            const QRectF expected = c.sentTo ? landsAt(kind.window, *c.sentTo) : kind.window.frame;
+            const QRectF expected = landsAt(kind.window, c.sentTo.value_or(kind.window.frame));
             EXPECT_EQ(frame(w), expected);
             sim.closeWindow(w);
         }

@@ -1,4 +1,5 @@
 #include "App/AppAssembly.h"
+#include "App/ApplicationAccessible.h"
 #include "App/Appearance.h"
 #include "App/CommandLine.h"
 #include "App/EntryCheck.h"
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     DSButtonAccessible::installFactory();
     DSPickerAccessible::installFactory();
+    ApplicationAccessible::install();
     WheelPolicy::install();
     QtScheduler scheduler;
     instance.listen(scheduler);

@@ -6,6 +6,7 @@
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
 #include "Settings/CardList.h"
+#include "Settings/DSGroupAccessible.h"
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DSToggle.h"
@@ -26,6 +27,12 @@
 namespace {
 
 constexpr int appIconSize = 32;
+
+// The card's name in the accessibility tree: the app's, or its id where the rule has no name.
+QString groupName(const AppRule &rule)
+{
+    return rule.appName.trimmed().isEmpty() ? rule.bundleID : rule.appName;
+}
 
 std::optional<QString> uuidOfScreen(const std::optional<Screen> &screen)
 {
@@ -52,6 +59,7 @@ AppRuleRow::AppRuleRow(const AppRule &rule, LayoutStore &store, DisplayManager &
     , m_zone(new QComboBox(m_pickers))
     , m_warning(new QLabel(m_pickers))
 {
+    DSGroupAccessible::mark(this, groupName(rule));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
@@ -153,6 +161,7 @@ void AppRuleRow::setRule(const AppRule &rule)
     m_rule = rule;
     m_icon->setPixmap(AppIdentity::icon(rule.bundleID).pixmap(appIconSize, appIconSize));
     m_name->setText(rule.appName);
+    DSGroupAccessible::mark(this, groupName(rule));
     m_bundleID->setText(rule.bundleID);
     {
         const QSignalBlocker blockIgnore(m_ignore);

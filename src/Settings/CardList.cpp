@@ -1,6 +1,7 @@
 #include "Settings/CardList.h"
 
 #include "Localization/L10n.h"
+#include "Settings/CardListAccessible.h"
 #include "Settings/CardListModel.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/RetireWidget.h"
@@ -65,6 +66,7 @@ CardList::CardList(QWidget *emptyState, const QMargins &margins, Cards cards, QW
     , m_emptyState(emptyState)
     , m_list(new CardColumn(this))
 {
+    CardListAccessible::installFactory();
     // Only the shown one of the two takes room, so a short list stays short.
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

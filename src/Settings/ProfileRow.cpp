@@ -5,6 +5,7 @@
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
 #include "Settings/CardList.h"
+#include "Settings/DSGroupAccessible.h"
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
 #include "Settings/RetireWidget.h"
@@ -94,6 +95,7 @@ ProfileRow::ProfileRow(const DisplayProfile &profile, bool isActive, bool isOnly
     , m_displayManager(displayManager)
     , m_sessions(sessions)
 {
+    DSGroupAccessible::mark(this, profile.name);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
@@ -104,6 +106,7 @@ void ProfileRow::setProfile(const DisplayProfile &profile, bool isActive, bool i
     m_profile = profile;
     m_isActive = isActive;
     m_isOnlyProfile = isOnlyProfile;
+    DSGroupAccessible::mark(this, profile.name);
     rebuild();
     update();
 }
@@ -189,7 +192,8 @@ QWidget *ProfileRow::buildBody()
         picker->setObjectName(QStringLiteral("binding-") + *uuid);
         // One width for every picker of the card, so their edges line up.
         picker->setFixedWidth(pickerWidth);
-        picker->setAccessibleName(L10n::text("Layout for display %1").arg(idx + 1));
+        picker->setAccessibleName(
+            L10n::text("Layout for display %1 — %2").arg(QString::number(idx + 1), screens.at(idx).name));
         picker->addItem(L10n::text("Default"), QVariant());
         for (const Layout &layout : m_store.layouts())
             picker->addItem(layout.name, layout.id);

@@ -6,6 +6,7 @@
 #include "Persistence/SessionStore.h"
 #include "Settings/CardList.h"
 #include "Settings/CardListModel.h"
+#include "Settings/DSGroupAccessible.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DSMessage.h"
 #include "Settings/EmptyStateView.h"
@@ -44,6 +45,7 @@ public:
         , m_actions(std::move(actions))
     {
         setObjectName(QStringLiteral("scene-") + scene.id.toString(QUuid::WithoutBraces));
+        DSGroupAccessible::mark(this, scene.name);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(12);
@@ -96,6 +98,7 @@ public:
     void setScene(const WindowSession &scene)
     {
         m_name->setText(scene.name);
+        DSGroupAccessible::mark(this, scene.name);
         m_subtitle->setText(SessionsView::subtitle(scene));
         const QSignalBlocker quiet(m_launch);
         m_launch->setChecked(scene.launchMissingApps);

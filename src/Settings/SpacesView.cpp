@@ -4,6 +4,7 @@
 #include "Display/SpaceTracker.h"
 #include "Localization/L10n.h"
 #include "Persistence/LayoutStore.h"
+#include "Settings/DSGroupAccessible.h"
 #include "Settings/DSLabel.h"
 #include "Settings/PaneCard.h"
 #include "Settings/RetireWidget.h"
@@ -124,7 +125,7 @@ private:
 
 QString pickerName(const QString &uuid, qint64 ordinal)
 {
-    return QStringLiteral("space-%1-%2").arg(uuid).arg(ordinal);
+    return QStringLiteral("space-%1-%2").arg(uuid, QString::number(ordinal));
 }
 
 } // namespace
@@ -290,9 +291,11 @@ QWidget *SpacesView::buildSections()
         std::optional<QString> detected;
         if (count >= 1)
             detected = L10n::plural("%n workspace detected", "%n workspaces detected", count);
-        auto *section = new PaneCard(Symbol::Display,
-            L10n::text("Display %1 — %2").arg(QString::number(idx + 1), screens.at(idx).name), detected, list);
+        const QString sectionTitle = L10n::text("Display %1 — %2").arg(QString::number(idx + 1), screens.at(idx).name);
+        auto *section = new PaneCard(Symbol::Display, sectionTitle, detected, list);
         section->setObjectName(QStringLiteral("section-") + *uuid);
+        // Each display's pickers read alike ("Layout for Workspace 1"); the section names them.
+        DSGroupAccessible::mark(section, sectionTitle);
 
         auto *rowsBox = new QWidget(section);
         auto *rows = new QVBoxLayout(rowsBox);

@@ -69,7 +69,7 @@ TEST_F(SettingsAccess, EveryPickerIsAnnouncedByItsLabelWithItsChoiceAsItsValue)
                 {QStringLiteral("Span modifier"), QStringLiteral("Control")}}},
         {QStringLiteral("Apps"), {{QStringLiteral("Display"), {}}, {QStringLiteral("Zone"), {}}}},
         {QStringLiteral("Profiles"),
-            {{QStringLiteral("Layout for display 1"), QStringLiteral("Default")},
+            {{QString::fromUtf8("Layout for display 1 — screen"), QStringLiteral("Default")},
                 {QStringLiteral("Auto-restore window session"), QStringLiteral("None")}}},
         {QStringLiteral("Workspaces"), {{QStringLiteral("Layout for Workspace %1"), QStringLiteral("Use display default")}}},
     };

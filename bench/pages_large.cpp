@@ -1,8 +1,10 @@
 // Opening the settings pages and the layout list over many records: the Scenes page with 100,000
-// scenes, the Apps page with 100,000 app rules, the Profiles page with 10,000 profiles and the
-// layout sidebar with 1,000 layouts, each against the same page with 100 records measured first in
-// the same run. A page is built inside a scroll area the size of the settings window's page
-// area, shown and painted once; the stores are filled before the timing starts.
+// scenes, the Apps page with 100,000 app rules, the Profiles page with 10,000 profiles, the
+// Profiles page's 24 cards with 100,000 scenes in each card's scene picker, and the layout sidebar
+// with 1,000 layouts, each against the same page with 100 records measured first in the same run.
+// A page is built inside the settings window's scroll area at the size of its page area, shown
+// and painted once; the stores are filled before the timing starts. Run with no arguments, every
+// page reports its ratio.
 //
 // Counters, per page and record count (medians over the iterations):
 // - cpu_ms: the process's processor time from building the page to its first paint;
@@ -10,6 +12,11 @@
 //   peak, reset before each iteration);
 // - ratio (on the large count): cpu_ms against the same page with 100 records (goal ≤ 1.5);
 // - rss_extra_mb (on the large count): rss_mb minus that of the page with 100 records (goal ≤ 50).
+// The scene pickers also report, after the page is open:
+// - wheel_wait_ms: the longest turn of the main loop while the wheel scrolls the page from top to
+//   bottom, a click at a time (goal: no turn over 100 ms);
+// - popup_wait_ms: the longest turn of the main loop to open a card's scene picker and close it;
+// - wait_ratio (on the large count): the longer of the two against the same with 100 scenes.
 //
 // Counts can be capped for a quick run: --benchmark_filter='/100$|/1000$'.
 #include "Display/DisplayManager.h"
@@ -19,22 +26,28 @@
 #include "Persistence/SessionStore.h"
 #include "Platform/Sim/SimPlatform.h"
 #include "Settings/AppRulesView.h"
+#include "Settings/PageScrollArea.h"
 #include "Settings/Preferences.h"
+#include "Settings/ProfileRow.h"
 #include "Settings/ProfilesView.h"
 #include "Settings/SessionsView.h"
 #include "Settings/UserDefaults.h"
+#include "Settings/WheelPolicy.h"
 #include "support/LayoutLibrary.h"
 #include "support/ManyScenes.h"
 #include "support/OffscreenMain.h"
 #include "support/Samples.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -129,11 +142,64 @@ void fillLayouts(Stores &s, int count)
     s.store->setLayouts(largeLibrary(count));
 }
 
+// 24 profiles, the number of display set-ups a busy user keeps, over the scenes of the count.
+void fillProfilesAndScenes(Stores &s, int count)
+{
+    fillProfiles(s, 24);
+    fillScenes(s, count);
+}
+
 struct Figures
 {
     double cpuMs = 0;
     double rssMb = 0;
+    double waitMs = 0;
 };
+
+double wallMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// How long one turn of the main loop takes that starts with `act`.
+double turnMs(const std::function<void()> &act)
+{
+    const double start = wallMs();
+    act();
+    QCoreApplication::processEvents();
+    return wallMs() - start;
+}
+
+// The longest turn while the wheel scrolls the page a click at a time from its top to its end.
+double wheelWaitMs(PageScrollArea &area)
+{
+    double longest = 0;
+    QScrollBar *bar = area.verticalScrollBar();
+    QWidget *viewport = area.viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    for (int click = 0; click < 400 && bar->value() < bar->maximum(); ++click) {
+        longest = std::max(longest, turnMs([&] {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport->childAt(at.toPoint()) ? viewport->childAt(at.toPoint()) : viewport,
+                &wheel);
+        }));
+    }
+    return longest;
+}
+
+// The longest turn to open the scene picker of each card made, and close it again.
+double popupWaitMs(QWidget &page)
+{
+    double longest = 0;
+    for (QComboBox *picker : page.findChildren<QComboBox *>(QStringLiteral("session"))) {
+        if (!picker->isVisible())
+            continue;
+        longest = std::max(longest, turnMs([picker] { picker->showPopup(); }));
+        longest = std::max(longest, turnMs([picker] { picker->hidePopup(); }));
+    }
+    return longest;
+}
 
 // The page with 100 records, by page name.
 std::map<std::string, Figures> &baselines()
@@ -142,8 +208,11 @@ std::map<std::string, Figures> &baselines()
     return figures;
 }
 
+// What a page is timed on once it is open, in the iteration's page area; none: nothing.
+using AfterOpen = std::function<void(PageScrollArea &area, QWidget &page)>;
+
 void measure(benchmark::State &state, const std::string &page, const std::function<void(Stores &, int)> &fill,
-    const std::function<QWidget *(Stores &)> &make)
+    const std::function<QWidget *(Stores &)> &make, const AfterOpen &afterOpen = {})
 {
     const int count = int(state.range(0));
     Stores stores;
@@ -155,15 +224,18 @@ void measure(benchmark::State &state, const std::string &page, const std::functi
         const double rssBefore = statusMb("VmRSS");
         const double cpuBefore = processorMs();
         {
-            QScrollArea area;
+            PageScrollArea area;
             area.setWidgetResizable(true);
             area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            area.setWidget(make(stores));
+            QWidget *content = make(stores);
+            area.setWidget(content);
             area.resize(pageArea);
             area.show();
             QCoreApplication::processEvents();
             benchmark::DoNotOptimize(area.grab());
             cpu.push_back(processorMs() - cpuBefore);
+            if (afterOpen)
+                afterOpen(area, *content);
             rss.push_back(statusMb("VmHWM") - rssBefore);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -201,6 +273,36 @@ void BM_ProfilesPage(benchmark::State &state)
     });
 }
 BENCHMARK(BM_ProfilesPage)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The Profiles page with 24 cards, each with a scene picker over all the scenes: opened, scrolled
+// through by the wheel and each picker opened. The memory counts all of it.
+void BM_ProfileScenePickers(benchmark::State &state)
+{
+    // As in the program: the wheel over a picker scrolls the page.
+    WheelPolicy::install();
+    std::vector<double> wheel, popup;
+    measure(
+        state, "scene pickers", fillProfilesAndScenes,
+        [](Stores &s) -> QWidget * { return new ProfilesView(*s.store, *s.displays, s.preferences, *s.sessions); },
+        [&](PageScrollArea &area, QWidget &page) {
+            double longestPopup = popupWaitMs(page);
+            wheel.push_back(wheelWaitMs(area));
+            longestPopup = std::max(longestPopup, popupWaitMs(page));
+            popup.push_back(longestPopup);
+        });
+    const double wheelMs = medianMean(wheel).median;
+    const double popupMs = medianMean(popup).median;
+    state.counters["wheel_wait_ms"] = wheelMs;
+    state.counters["popup_wait_ms"] = popupMs;
+    const double waitMs = std::max(wheelMs, popupMs);
+    state.counters["wait_ms"] = waitMs;
+    if (state.range(0) == 100) {
+        baselines()["scene pickers"].waitMs = waitMs;
+    } else if (const auto base = baselines().find("scene pickers"); base != baselines().end() && base->second.waitMs > 0) {
+        state.counters["wait_ratio"] = waitMs / base->second.waitMs;
+    }
+}
+BENCHMARK(BM_ProfileScenePickers)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The layout list column with its editor state, which the page builds around it.
 class SidebarHost : public QWidget

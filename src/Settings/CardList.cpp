@@ -4,6 +4,7 @@
 #include "Settings/CardListAccessible.h"
 #include "Settings/CardListModel.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/PageScrollArea.h"
 #include "Settings/RetireWidget.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,9 +28,17 @@ constexpr int cardSpacing = 8;
 // finds its cards made and Tab finds the next card's controls.
 constexpr int minimumOverscan = 600;
 // Layouts cannot hold a widget much taller than half a million pixels; a list whose cards would
-// be taller than this keeps this height and scrolls its cards by a scroll bar of its own.
+// be taller than this takes the view's height and the page's scroll area runs over its cards.
 constexpr int tallestInPage = 200000;
-constexpr int scrolledHeight = 640;
+// Such a list's height before it knows the page's view.
+constexpr int tallBoxHeight = 640;
+
+// Whether Tab would stop at `widget`, as the toolkit decides it.
+bool takesTab(const QWidget *widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible()
+        && !widget->focusProxy();
+}
 
 } // namespace
 
@@ -44,14 +52,14 @@ public:
     {
     }
 
-    QSize sizeHint() const override
+    QSize sizeHint() const override { return QSize(m_owner->m_widthHint, m_owner->boxHeight()); }
+    QSize minimumSizeHint() const override
     {
-        return QSize(m_owner->m_widthHint, m_owner->scrolls() ? scrolledHeight : m_owner->m_total);
+        return QSize(m_owner->m_widthHint, m_owner->tall() ? m_owner->boxHeight() : 0);
     }
-    QSize minimumSizeHint() const override { return QSize(m_owner->m_widthHint, 0); }
     // The page lays the list out at the height its cards take at the width it gets, in the same
     // pass; a height measured at another width would show for a frame, then jump.
-    bool hasHeightForWidth() const override { return !m_owner->scrolls(); }
+    bool hasHeightForWidth() const override { return !m_owner->tall(); }
     int heightForWidth(int width) const override { return m_owner->heightAt(width); }
 
 private:
@@ -76,38 +84,41 @@ CardList::CardList(QWidget *emptyState, const QMargins &margins, Cards cards, QW
     stack->addWidget(m_list);
     m_list->hide();
     m_list->installEventFilter(this);
-    m_bar = new QScrollBar(Qt::Vertical, m_list);
-    m_bar->setAccessibleName(L10n::text("Scroll"));
-    m_bar->hide();
-    connect(m_bar, &QScrollBar::valueChanged, this, &CardList::fill);
-    // A control that takes the focus in a list that scrolls by itself is brought into view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!scrolls() || !now || !m_list->isAncestorOf(now) || now == m_bar)
-            return;
-        const QRect at(now->mapTo(m_list, QPoint(0, 0)), now->size());
-        if (at.top() < 0)
-            m_bar->setValue(m_bar->value() + at.top() - revealMargin);
-        else if (at.bottom() > m_list->height())
-            m_bar->setValue(m_bar->value() + at.bottom() - m_list->height() + revealMargin);
-    });
 }
 
-bool CardList::scrolls() const
+bool CardList::tall() const
 {
     return m_total > tallestInPage;
 }
 
-CardList::~CardList() = default;
+int CardList::boxHeight() const
+{
+    if (!tall())
+        return m_total;
+    // The view's height, so the list fills it while the page stands over it.
+    return m_page ? std::max(1, m_page->viewport()->height()) : tallBoxHeight;
+}
+
+CardList::~CardList()
+{
+    // The page's scroll area outlives the list when the page goes; what it does on being told
+    // comes back to a list that no longer fills.
+    m_cardFns.make = nullptr;
+    if (m_page && m_extraSent)
+        m_page->setTallList(nullptr, 0, nullptr);
+}
 
 void CardList::setRecords(const QList<QUuid> &ids, const QStringList &names)
 {
     if (ids != m_model->ids()) {
+        const QList<QUuid> before = m_model->ids();
         // Cards of records that stay are kept by their id; the rest go.
         QHash<QUuid, QWidget *> kept;
         for (const auto &[row, card] : m_made)
             kept.insert(m_model->idAt(row), card);
         m_made.clear();
         m_model->setRecords(ids, names);
+        m_pinned = -1;
         m_heights = QList<int>(ids.size(), -1);
         m_offsetsStale = true;
         for (int row = 0; !kept.isEmpty() && row < ids.size(); ++row) {
@@ -121,17 +132,15 @@ void CardList::setRecords(const QList<QUuid> &ids, const QStringList &names)
         }
         for (QWidget *card : std::as_const(kept))
             retire(card);
-        QUuid added;
-        QSet<QUuid> listed;
-        listed.reserve(ids.size());
-        for (const QUuid &id : ids) {
-            if (added.isNull() && m_shown && !m_listed.contains(id))
-                added = id;
-            listed.insert(id);
+        // A record added while the page shows is brought into view; the list first shown has
+        // nothing added (and is not compared, which would cost the most with the most records).
+        if (m_shown) {
+            const QSet<QUuid> listed(before.cbegin(), before.cend());
+            const auto added = std::find_if(
+                ids.cbegin(), ids.cend(), [&listed](const QUuid &id) { return !listed.contains(id); });
+            if (added != ids.cend())
+                reveal(*added);
         }
-        m_listed = std::move(listed);
-        if (!added.isNull())
-            reveal(added);
     } else {
         m_model->setRecords(ids, names);
         for (auto it = m_made.begin(); it != m_made.end();) {
@@ -174,11 +183,8 @@ bool CardList::showsEmptyState() const
 
 bool CardList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && event->type() == QEvent::Wheel && scrolls()) {
-        QCoreApplication::sendEvent(m_bar, event);
-        return true;
-    }
     switch (event->type()) {
+
     case QEvent::Resize:
     case QEvent::Move:
     case QEvent::Show:
@@ -215,6 +221,19 @@ void CardList::followScrollArea()
             m_area->viewport()->removeEventFilter(this);
         }
         m_area = area;
+        if (m_page && m_extraSent)
+            m_page->setTallList(nullptr, 0, nullptr);
+        if (m_page)
+            m_page->disconnect(this);
+        m_page = qobject_cast<PageScrollArea *>(area);
+        m_extraSent = 0;
+        m_shift = 0;
+        if (m_page) {
+            connect(m_page, &PageScrollArea::closing, this, [this] {
+                m_page = nullptr;
+                m_extraSent = 0;
+            });
+        }
         if (area) {
             // At once, so a scrolled-in card is there for the frame that shows it.
             connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &CardList::fill);
@@ -245,8 +264,7 @@ void CardList::scheduleFill()
 
 int CardList::cardWidthAt(int listWidth) const
 {
-    const int barWidth = scrolls() ? m_bar->sizeHint().width() : 0;
-    return std::max(1, listWidth - m_margins.left() - m_margins.right() - barWidth);
+    return std::max(1, listWidth - m_margins.left() - m_margins.right());
 }
 
 int CardList::heightAt(int listWidth) const
@@ -293,6 +311,42 @@ void CardList::updateOffsets()
         m_total = total;
         m_list->updateGeometry();
     }
+    syncTall();
+}
+
+void CardList::syncTall()
+{
+    const int box = boxHeight();
+    if (box != m_boxHeight) {
+        m_boxHeight = box;
+        m_list->updateGeometry();
+        // The scroll area sizes the page only when asked, once the layouts between have settled.
+        if (m_area) {
+            QMetaObject::invokeMethod(
+                m_area,
+                [area = m_area] {
+                    for (int round = 0; round < 8; ++round)
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    if (area) {
+                        QEvent request(QEvent::LayoutRequest);
+                        QCoreApplication::sendEvent(area, &request);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    if (!m_page)
+        return;
+    const int extra = tall() ? std::max(0, m_total - box) : 0;
+    if (extra == m_extraSent)
+        return;
+    m_extraSent = extra;
+    if (extra == 0)
+        m_shift = 0;
+    m_page->setTallList(m_list, extra, [this](int shift) {
+        m_shift = shift;
+        fill();
+    });
 }
 
 void CardList::measureMade(int cardWidth)
@@ -332,8 +386,8 @@ std::pair<int, int> CardList::wantedSpan() const
         offset += w->pos();
         shown &= QRect(-offset, w->parentWidget()->size());
     }
-    if (scrolls())
-        shown = shown.intersected(QRect(0, 0, std::max(1, width()), scrolledHeight)).translated(0, m_bar->value());
+    if (tall())
+        shown.translate(0, m_shift);
     if (shown.isEmpty())
         return {0, -1};
     const int overscan = std::max(minimumOverscan, shown.height());
@@ -342,9 +396,25 @@ std::pair<int, int> CardList::wantedSpan() const
 
 void CardList::fill()
 {
-    if (m_filling || !m_cardFns.make)
+    if (m_filling) {
+        // Placing the cards may move the page (a new height); the round after sees where it went.
+        m_refill = true;
+        return;
+    }
+    if (!m_cardFns.make)
         return;
     m_filling = true;
+    for (int round = 0; round < 3; ++round) {
+        m_refill = false;
+        fillOnce();
+        if (!m_refill)
+            break;
+    }
+    m_filling = false;
+}
+
+void CardList::fillOnce()
+{
     const int n = m_model->rowCount();
     // The list spans the width of this widget, which is laid out even when the list has only
     // just been shown.
@@ -369,8 +439,11 @@ void CardList::fill()
             first = int(std::max<qsizetype>(0, std::upper_bound(m_offsets.cbegin(), rowEnd, top) - m_offsets.cbegin() - 1));
             last = int(std::max<qsizetype>(0, std::upper_bound(m_offsets.cbegin(), rowEnd, bottom) - m_offsets.cbegin() - 1));
         }
+        // The first and the last record keep their cards too: Tab enters the list there.
+        const auto kept = [&](int row) { return row == 0 || row == n - 1 || row == m_pinned; };
         for (auto it = m_made.begin(); it != m_made.end();) {
-            const bool keep = (it->first >= first && it->first <= last) || (focus && it->second->isAncestorOf(focus));
+            const bool keep = (it->first >= first && it->first <= last) || kept(it->first)
+                || (focus && it->second->isAncestorOf(focus));
             if (keep) {
                 ++it;
             } else {
@@ -385,30 +458,26 @@ void CardList::fill()
             m_made.emplace(row, m_cardFns.make(row, m_list));
             made = true;
         }
+        for (const int row : {0, n - 1, m_pinned}) {
+            if (row >= 0 && row < n && !m_made.count(row)) {
+                m_made.emplace(row, m_cardFns.make(row, m_list));
+                made = true;
+            }
+        }
         if (!made)
             break;
     }
     measureMade(cardWidth);
     updateOffsets();
+    // Also when only the scroll area changed: the list may have just found the page's.
+    syncTall();
     placeCards(cardWidth);
     orderTabStops();
-    m_filling = false;
 }
 
 void CardList::placeCards(int cardWidth)
 {
-    const bool scrolled = scrolls();
-    m_bar->setVisible(scrolled);
-    if (scrolled) {
-        const QSignalBlocker quiet(m_bar);
-        m_bar->setRange(0, std::max(0, m_total - scrolledHeight));
-        m_bar->setPageStep(scrolledHeight);
-        m_bar->setSingleStep(40);
-        const int barWidth = m_bar->sizeHint().width();
-        m_bar->setGeometry(m_list->width() - barWidth, 0, barWidth, m_list->height());
-        m_bar->raise();
-    }
-    const int shift = scrolled ? m_bar->value() : 0;
+    const int shift = tall() ? m_shift : 0;
     int widthHint = 0;
     for (const auto &[row, card] : m_made) {
         card->setGeometry(m_margins.left(), m_offsets.at(row) - shift, cardWidth, heightOf(row));
@@ -426,10 +495,12 @@ void CardList::orderTabStops()
 {
     // Cards made later join the end of the window's Tab chain. The controls of each card are
     // read in the chain's order (their order within the card) and put after one another, card
-    // after card by row, from where the list stands in the chain.
+    // after card by row, from where the list stands in the chain. The first and the last record
+    // always have cards, so the toolkit's Tab from before the list lands on the first record and
+    // Shift+Tab from after it on the last; within the list, focusNextPrevChild() goes on by row.
     QHash<const QWidget *, QList<QWidget *>> stopsOf;
-    for (QWidget *w = m_list->nextInFocusChain(); w && w != m_list; w = w->nextInFocusChain()) {
-        if (!(w->focusPolicy() & Qt::TabFocus))
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !m_list->isAncestorOf(w))
             continue;
         const QWidget *card = w;
         while (card && card->parentWidget() != m_list)
@@ -437,7 +508,11 @@ void CardList::orderTabStops()
         if (card)
             stopsOf[card].append(w);
     }
-    QWidget *previous = m_list;
+    // The toolkit orders only widgets that take the focus; the list takes none, but stands for
+    // where its cards go.
+    const Qt::FocusPolicy own = focusPolicy();
+    setFocusPolicy(Qt::TabFocus);
+    QWidget *previous = this;
     for (const auto &[row, card] : m_made) {
         for (QWidget *stop : std::as_const(stopsOf[card])) {
             if (previous->nextInFocusChain() != stop)
@@ -445,6 +520,88 @@ void CardList::orderTabStops()
             previous = stop;
         }
     }
+    setFocusPolicy(own);
+}
+
+QWidget *CardList::cardFor(int row)
+{
+    if (const auto found = m_made.find(row); found != m_made.end())
+        return found->second;
+    m_pinned = row;
+    fill();
+    const auto made = m_made.find(row);
+    return made != m_made.end() ? made->second : nullptr;
+}
+
+QList<QWidget *> CardList::stopsIn(const QWidget *card) const
+{
+    QList<QWidget *> stops;
+    if (!card)
+        return stops;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (card->isAncestorOf(w) && takesTab(w))
+            stops.append(w);
+    }
+    return stops;
+}
+
+void CardList::focusAndReveal(QWidget *target, bool forward)
+{
+    target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    m_pinned = -1;
+    if (m_page)
+        m_page->revealWidget(target, revealMargin);
+}
+
+bool CardList::leave(bool forward)
+{
+    // The toolkit's walk along the window's Tab chain, past the list's own cards.
+    QWidget *from = QApplication::focusWidget();
+    if (!from)
+        return false;
+    QWidget *w = from;
+    do {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w && w != this && !isAncestorOf(w) && w->window() == window() && takesTab(w)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w && w != from);
+    return false;
+}
+
+bool CardList::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const QWidget *card = focus;
+    while (card && card->parentWidget() != m_list)
+        card = card->parentWidget();
+    const int row = card && focus != card ? rowOf(card) : -1;
+    if (row < 0)
+        return QWidget::focusNextPrevChild(next);
+    const QList<QWidget *> stops = stopsIn(card);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size() && at < 0; ++i) {
+        if (stops.at(i) == focus || stops.at(i)->isAncestorOf(focus))
+            at = i;
+    }
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    if (next ? at + 1 < stops.size() : at > 0) {
+        focusAndReveal(stops.at(next ? at + 1 : at - 1), next);
+        return true;
+    }
+    // On to the next record's card, made if it was not, or out of the list past its last one.
+    const int n = m_model->rowCount();
+    for (int other = row + (next ? 1 : -1); other >= 0 && other < n; other += next ? 1 : -1) {
+        const QList<QWidget *> more = stopsIn(cardFor(other));
+        if (!more.isEmpty()) {
+            focusAndReveal(next ? more.first() : more.last(), next);
+            return true;
+        }
+    }
+    m_pinned = -1;
+    return leave(next) || QWidget::focusNextPrevChild(next);
 }
 
 void CardList::retire(QWidget *card)
@@ -471,15 +628,17 @@ void CardList::reveal(const QUuid &id)
             QEvent request(QEvent::LayoutRequest);
             QCoreApplication::sendEvent(area, &request);
             fill();
-            const int h = heightOf(row);
-            if (scrolls()) {
-                m_bar->setValue(m_offsets.at(row) - revealMargin);
-                area->ensureWidgetVisible(m_list, 0, revealMargin);
-                return;
+            // Twice: the cards made on the way are measured, which may move the row.
+            for (int round = 0; round < 2; ++round) {
+                const int h = heightOf(row);
+                if (m_page) {
+                    m_page->reveal(m_page->scrollTop(m_list) + m_offsets.at(row), h, revealMargin);
+                } else {
+                    const QPoint at = m_list->mapTo(area->widget(), QPoint(0, m_offsets.at(row)));
+                    area->ensureVisible(at.x(), at.y() + h / 2, 0, h / 2 + revealMargin);
+                }
+                fill();
             }
-            const QPoint at = m_list->mapTo(area->widget(), QPoint(0, m_offsets.at(row)));
-            area->ensureVisible(at.x(), at.y() + h / 2, 0, h / 2 + revealMargin);
-            fill();
         },
         Qt::QueuedConnection);
 }

@@ -9,6 +9,7 @@
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
 #include "Settings/RetireWidget.h"
+#include "Settings/SceneChoiceModel.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/TintedText.h"
 #include "Settings/SymbolIcon.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -65,6 +67,26 @@ private:
 };
 
 constexpr int pickerWidth = 200;
+
+// The auto-restore scene picker. Its width is fixed and its list may hold every saved scene, so it
+// measures no entry to size itself, and its popup takes the height of its first entry for all.
+class ScenePicker : public QComboBox
+{
+public:
+    explicit ScenePicker(QWidget *parent)
+        : QComboBox(parent)
+    {
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(12);
+    }
+
+    void showPopup() override
+    {
+        if (auto *list = qobject_cast<QListView *>(view()))
+            list->setUniformItemSizes(true);
+        QComboBox::showPopup();
+    }
+};
 
 QFont semibold(QFont font)
 {
@@ -232,15 +254,21 @@ QWidget *ProfileRow::buildBody()
     sessionCaption->setWrapping(true);
     sessionTexts->addWidget(sessionCaption);
     sessionRow->addLayout(sessionTexts, 1);
-    auto *scenes = new QComboBox(body);
+    auto *scenes = new ScenePicker(body);
     scenes->setObjectName(QStringLiteral("session"));
     scenes->setFixedWidth(pickerWidth);
     scenes->setAccessibleName(sessionTitle);
-    scenes->addItem(L10n::text("None"), QVariant());
-    for (const WindowSession &scene : m_sessions.sessions())
-        scenes->addItem(scene.name, scene.id);
-    // A scene that is gone matches no entry.
-    scenes->setCurrentIndex(m_profile.autoRestoreSessionID ? scenes->findData(*m_profile.autoRestoreSessionID) : 0);
+    // Every card's picker lists the same scenes from one model; a picker of its own items per card
+    // would hold every scene again in each.
+    SceneChoiceModel *choices = SceneChoiceModel::of(m_sessions);
+    scenes->setModel(choices);
+    // A scene that is gone matches no entry; the model may list the scenes anew after the card
+    // was made, which leaves the picker on no entry until it looks again.
+    const auto showChoice = [this, scenes, choices] {
+        scenes->setCurrentIndex(choices->rowOf(m_profile.autoRestoreSessionID));
+    };
+    showChoice();
+    connect(choices, &QAbstractItemModel::modelReset, scenes, showChoice);
     connect(scenes, &QComboBox::activated, this, [this, scenes](int index) {
         const QVariant data = scenes->itemData(index);
         m_store.setAutoRestoreSessionID(

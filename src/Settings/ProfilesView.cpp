@@ -12,6 +12,7 @@
 #include "Settings/DesignSystem.h"
 #include "Settings/Preferences.h"
 #include "Settings/ProfileRow.h"
+#include "Settings/SceneChoiceModel.h"
 #include "Settings/SwitchRow.h"
 #include "Settings/SymbolIcon.h"
 #include "Settings/SymbolView.h"
@@ -29,7 +30,8 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
     , m_displayManager(displayManager)
     , m_preferences(preferences)
     , m_sessions(sessions)
-    , m_autoActivate(new DSToggle)
+    // Made in the page first, so Tab reaches it before the cards below it.
+    , m_autoActivate(new DSToggle(this))
     , m_cards(new CardList(EmptyStateView::make(Symbol::RectangleOnRectangleAngled, L10n::text("No profiles yet"),
                                 L10n::text("Add a profile from the current display setup to get started."), nullptr),
           QMargins(),
@@ -47,6 +49,10 @@ ProfilesView::ProfilesView(LayoutStore &store, DisplayManager &displayManager, P
     , m_fromCurrent(new QPushButton(L10n::text("Create Profile from Current Setup"), this))
     , m_addEmpty(new QPushButton(L10n::text("Add Empty Profile"), this))
 {
+    // The cards' scene pickers share one list of the scenes, which takes each change of the store
+    // before the cards are shown anew.
+    SceneChoiceModel::of(m_sessions);
+
     PaneCard *card = PaneCard::onlyCardOf(this, Symbol::RectangleOnRectangleAngledFill, L10n::text("Display Profiles"),
         L10n::text("Named sets of display bindings (Office, Laptop, Travel) that switch automatically when displays "
                    "change."));

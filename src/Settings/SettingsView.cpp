@@ -6,6 +6,7 @@
 #include "Settings/DSSearchField.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/NativeTiling.h"
+#include "Settings/PageScrollArea.h"
 #include "Settings/Preferences.h"
 #include "Settings/SettingAnchor.h"
 #include "Settings/SettingsPages.h"
@@ -105,7 +106,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget *parent)
     row->addWidget(m_sidebar);
     row->addWidget(new Divider(this));
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new PageScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("settingsPageScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     // Tab brings each control of the page into view; the area itself would be a stop that shows
@@ -231,7 +232,7 @@ void SettingsView::scrollTo(const QString &anchor)
     if (!target)
         return;
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int centre = target->mapTo(m_scroll->widget(), QPoint(0, target->height() / 2)).y();
+    const int centre = m_scroll->scrollTop(target) + target->height() / 2;
     const int value = qBound(bar->minimum(), centre - m_scroll->viewport()->height() / 2, bar->maximum());
     if (m_scrollAnimation)
         m_scrollAnimation->stop();

@@ -2,6 +2,7 @@
 
 #include "Platform/Applications.h"
 #include "Settings/MainNavigation.h"
+#include "Settings/PageScrollArea.h"
 #include "Settings/SettingsPages.h"
 #include "Settings/SettingsSearch.h"
 
@@ -21,7 +22,6 @@ class LayoutStore;
 class NativeTiling;
 class Preferences;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 class Scheduler;
@@ -78,7 +78,7 @@ public:
     const std::optional<QString> &highlight() const { return m_highlight; }
 
     SettingsSidebar *sidebar() const { return m_sidebar; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    PageScrollArea *scrollArea() const { return m_scroll; }
     QLabel *titleLabel() const { return m_title; }
     // The current section's page; null for a section without one.
     QWidget *page() const { return m_page; }
@@ -96,7 +96,7 @@ private:
     Inputs m_inputs;
     std::unique_ptr<NativeTiling> m_nativeTiling;
     SettingsSidebar *m_sidebar = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    PageScrollArea *m_scroll = nullptr;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_columnLayout = nullptr;
     QLabel *m_title = nullptr;

@@ -295,3 +295,40 @@ TEST_F(ProfilesViewTest, LooksRight)
         qMax(page()->layout()->totalHeightForWidth(700), page()->layout()->totalMinimumSize().height()));
     UiCheck::screenshot(page(), QSize(700, height), QStringLiteral("profiles"));
 }
+
+// Every card's scene picker lists the scenes from one shared list, so many scenes cost the same
+// for two cards as for one; each picker keeps showing its own profile's scene when the scenes
+// change, and a scene that is gone matches no entry.
+TEST_F(ProfilesViewTest, ScenePickersShareOneListAndKeepTheirChoiceWhenScenesChange)
+{
+    const QDateTime t0(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
+    QList<WindowSession> scenes;
+    for (int i = 0; i < 3; ++i)
+        scenes.append(WindowSession{QUuid::createUuid(), QStringLiteral("Scene %1").arg(i), t0, {}, true});
+    sessions->setSessions(scenes);
+    QList<DisplayProfile> profiles = {profileNamed(QStringLiteral("Office")), profileNamed(QStringLiteral("Laptop"))};
+    profiles[0].autoRestoreSessionID = scenes.at(2).id;
+    profiles[1].autoRestoreSessionID = QUuid::createUuid(); // a scene that is gone
+    store->setProfiles(profiles);
+
+    const auto picker = [&](qsizetype i) { return row(i)->findChild<QComboBox *>(QStringLiteral("session")); };
+    ASSERT_TRUE(picker(0) && picker(1));
+    EXPECT_EQ(picker(0)->model(), picker(1)->model());
+    EXPECT_EQ(picker(0)->currentText(), QStringLiteral("Scene 2"));
+    EXPECT_EQ(picker(1)->currentIndex(), -1);
+
+    // A scene added before the chosen one moves it down the list; the picker follows it.
+    sessions->upsert(WindowSession{QUuid::createUuid(), QStringLiteral("Newest"), t0.addSecs(60), {}, true});
+    settle();
+    EXPECT_EQ(items(picker(0)).first(2), (QStringList{QStringLiteral("None"), QStringLiteral("Newest")}));
+    EXPECT_EQ(picker(0)->currentText(), QStringLiteral("Scene 2"));
+    EXPECT_EQ(picker(1)->currentIndex(), -1);
+
+    // Its scene deleted, the first picker matches no entry either; the profile keeps the id.
+    sessions->deleteSession(scenes.at(2).id);
+    settle();
+    EXPECT_EQ(picker(0)->currentIndex(), -1);
+    EXPECT_EQ(store->profiles().first().autoRestoreSessionID, scenes.at(2).id);
+    choose(picker(0), 1);
+    EXPECT_EQ(store->profiles().first().autoRestoreSessionID, sessions->sessions().first().id);
+}

@@ -43,7 +43,18 @@ ShellOverlays::ShellOverlays(Preferences &preferences, const ReducedMotion &redu
         const std::optional<Hotkey> chord = HotkeyRecorder::chord(event, keyboardLayout);
         return chord && bindings.action(*chord) == HotkeyAction::showSnapPalette();
     })
-{ }
+{
+    // A compositor that stops takes the dimming with it; focus mode goes off too, so that the tray
+    // and the hot key treat it as they do where no compositor ever ran.
+    connect(&panels, &FloatingPanels::compositorChanged, this, [this](bool running) {
+        if (running || !m_focusMode.isOn)
+            return;
+        Log::app().notice(QStringLiteral("The compositing manager stopped: focus mode is turned off"));
+        m_focusMode.isOn = false;
+        m_focusMode.stop();
+        Q_EMIT focusModeToggled(false);
+    });
+}
 
 ShellOverlays::~ShellOverlays()
 {

@@ -342,7 +342,11 @@ void LayoutCanvas::keyPressEvent(QKeyEvent *event)
             : key == Qt::Key_Right                           ? ArrowDirection::right
             : key == Qt::Key_Up                              ? ArrowDirection::up
                                                              : ArrowDirection::down;
-        if (m_state.handleArrowKey(direction, event->modifiers(), layoutIdx))
+        // The server's time of the press: a run of presses is one undo step however late they
+        // are handled. An event without one (made by the program itself) says 0.
+        const std::optional<std::uint32_t> pressedAt
+            = event->timestamp() ? std::optional<std::uint32_t>(std::uint32_t(event->timestamp())) : std::nullopt;
+        if (m_state.handleArrowKey(direction, event->modifiers(), layoutIdx, pressedAt))
             event->accept();
         else
             event->ignore();

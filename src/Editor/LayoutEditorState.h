@@ -136,9 +136,11 @@ public:
     std::optional<QRectF> dragOriginalRect() const { return m_drag.originalRect(); }
 
     // Keys on the canvas.
-    bool handleArrowKey(ArrowDirection direction, Qt::KeyboardModifiers modifiers, qsizetype layoutIdx)
+    // `pressedAt`: the key event's own time (ZoneKeyboard::handleArrowKey).
+    bool handleArrowKey(ArrowDirection direction, Qt::KeyboardModifiers modifiers, qsizetype layoutIdx,
+        std::optional<std::uint32_t> pressedAt = std::nullopt)
     {
-        return m_keyboard.handleArrowKey(direction, modifiers, layoutIdx);
+        return m_keyboard.handleArrowKey(direction, modifiers, layoutIdx, pressedAt);
     }
     bool handleDeleteKey(qsizetype layoutIdx) { return m_keyboard.handleDeleteKey(layoutIdx); }
     ReferenceDisplay visibleFrameForInspector(qsizetype layoutIdx) const

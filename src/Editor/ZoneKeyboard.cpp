@@ -20,7 +20,8 @@ ZoneKeyboard::ZoneKeyboard(Scheduler &scheduler, EditorHistory &history, EditorS
     , m_save(save)
 { }
 
-bool ZoneKeyboard::handleArrowKey(ArrowDirection direction, Qt::KeyboardModifiers modifiers, qsizetype layoutIdx)
+bool ZoneKeyboard::handleArrowKey(
+    ArrowDirection direction, Qt::KeyboardModifiers modifiers, qsizetype layoutIdx, std::optional<std::uint32_t> pressedAt)
 {
     if (!m_selection.zoneID())
         return false;
@@ -36,9 +37,19 @@ bool ZoneKeyboard::handleArrowKey(ArrowDirection direction, Qt::KeyboardModifier
         direction, axis == InspectorAxis::horizontal ? reference.width() : reference.height(), grid, held);
 
     const std::chrono::milliseconds now = m_scheduler.monotonicNow();
-    if (!m_lastNudge || now - *m_lastNudge > nudgeBurstWindow)
+    bool startsBurst = !m_lastNudge;
+    if (!startsBurst && pressedAt && m_lastNudgePressedAt) {
+        // Unsigned, the difference is right across the clock's wrap; a press stamped before the
+        // last one comes out huge and starts a burst of its own.
+        const std::uint32_t gap = *pressedAt - *m_lastNudgePressedAt;
+        startsBurst = gap > std::uint32_t(nudgeBurstWindow.count());
+    } else if (!startsBurst) {
+        startsBurst = now - *m_lastNudge > nudgeBurstWindow;
+    }
+    if (startsBurst)
         m_history.snapshotBeforeChange();
     m_lastNudge = now;
+    m_lastNudgePressedAt = pressedAt;
 
     QRectF rect = ZoneNudging::nudged(selected->rect, direction, step, held.alt);
     if (grid)

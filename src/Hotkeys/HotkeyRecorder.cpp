@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -21,6 +22,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,12 +42,15 @@ class RecorderField final : public QAbstractButton
     Q_OBJECT
 
 public:
+    // `refusal`: the refused chord and why, while the field shows one.
     RecorderField(std::function<QString()> label, std::function<bool()> recording, std::function<bool()> held,
-        const KeyboardLayout *layout, QWidget *parent)
+        std::function<std::optional<std::pair<QString, QString>>()> refusal, const KeyboardLayout *layout,
+        QWidget *parent)
         : QAbstractButton(parent)
         , m_label(std::move(label))
         , m_recording(std::move(recording))
         , m_held(std::move(held))
+        , m_refusal(std::move(refusal))
         , m_layout(layout)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -61,6 +67,13 @@ public:
         const QFontMetrics metrics(font());
         if (!m_widestText)
             m_widestText = widestChordWidth(metrics);
+        // A refusal takes a second line for its reason, for as long as it shows.
+        if (const auto refusal = m_refusal()) {
+            const int text = std::max({*m_widestText, metrics.horizontalAdvance(refusal->first),
+                metrics.horizontalAdvance(refusal->second) - warningSize - warningGap});
+            return {warningSize + warningGap + text + 2 * horizontalPadding,
+                metrics.height() + metrics.lineSpacing() + 2 * verticalPadding};
+        }
         const int text = std::max(*m_widestText, metrics.horizontalAdvance(m_label()));
         return {warningSize + warningGap + text + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
     }
@@ -87,6 +100,10 @@ protected:
         painter.drawRoundedRect(box, cornerRadius, cornerRadius);
         DSFocusRing::paint(painter, box, DS::Shape::rounded(cornerRadius), *this);
         const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+        if (const auto refusal = m_refusal()) {
+            paintRefusal(painter, content, refusal->first, refusal->second, warningColor);
+            return;
+        }
         if (!warning) {
             // The prompt is words in the accent on the accent's own tint, which lets a card or the
             // window show through: moved as far as it takes to read on either.
@@ -124,6 +141,28 @@ protected:
 private:
     bool showsWarning() const { return !m_recording() && m_held(); }
 
+    // The refused chord after a warning sign, in the warning colour, and below it why, in the
+    // text colour; each line centred and elided rather than pushed out.
+    void paintRefusal(QPainter &painter, const QRect &content, const QString &chord, const QString &reason,
+        const QColor &warningColor) const
+    {
+        const QFontMetrics metrics(font());
+        const QRect first(content.left(), content.top(), content.width(), metrics.height());
+        const QRect second(content.left(), content.top() + metrics.lineSpacing(), content.width(), metrics.height());
+        const int room = std::max(0, content.width() - warningSize - warningGap);
+        const QString text = metrics.elidedText(chord, Qt::ElideRight, room);
+        const int width = warningSize + warningGap + metrics.horizontalAdvance(text);
+        const int left = content.left() + std::max(0, (content.width() - width) / 2);
+        const QRect sign(left, first.center().y() - warningSize / 2 + 1, warningSize, warningSize);
+        painter.drawPixmap(sign,
+            Symbols::pixmap(Symbol::ExclamationmarkTriangleFill, warningColor, warningSize, devicePixelRatioF()));
+        painter.setPen(warningColor);
+        painter.drawText(QRect(sign.right() + 1 + warningGap, first.top(), room, first.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(second, Qt::AlignCenter, metrics.elidedText(reason, Qt::ElideRight, second.width()));
+    }
+
     // The widest text of a chord with every modifier held and any key the keyboard names.
     int widestChordWidth(const QFontMetrics &metrics) const
     {
@@ -139,6 +178,7 @@ private:
     std::function<QString()> m_label;
     std::function<bool()> m_recording;
     std::function<bool()> m_held;
+    std::function<std::optional<std::pair<QString, QString>>()> m_refusal;
     const KeyboardLayout *m_layout;
     mutable std::optional<int> m_widestText;
 };
@@ -161,6 +201,23 @@ bool isModifierKey(int key)
     default:
         return false;
     }
+}
+
+// The key of a press as its keycap names it without modifiers.
+QString keyName(const QKeyEvent &event, const KeyboardLayout *layout)
+{
+    if (layout) {
+        if (std::optional<QString> name = layout->keyName(event.nativeScanCode()); name && !name->isEmpty())
+            return *name;
+    }
+    const QString name = QKeySequence(event.key()).toString(QKeySequence::NativeText);
+    return name.isEmpty() ? L10n::text("This key") : name;
+}
+
+// Why a refused chord cannot be used, short enough for the field.
+QString refusalReason(const QString &key)
+{
+    return L10n::text("%1 can't be in a shortcut").arg(key);
 }
 
 void presentAlert(QWidget *parent, const QString &title, const QString &message, const QString &destructiveTitle,
@@ -191,7 +248,13 @@ HotkeyRecorder::HotkeyRecorder(
     layout->setAlignment(Qt::AlignVCenter);
 
     m_field = new RecorderField([this] { return label(); }, [this] { return m_isRecording; },
-        [this] { return m_bindings.heldElsewhere().contains(m_action); }, m_layout, this);
+        [this] { return m_bindings.heldElsewhere().contains(m_action); },
+        [this]() -> std::optional<std::pair<QString, QString>> {
+            if (!m_isRecording || !m_refusedChord)
+                return std::nullopt;
+            return std::make_pair(*m_refusedChord, refusalReason(m_refusedKey));
+        },
+        m_layout, this);
     connect(m_field, &QAbstractButton::clicked, this, [this] { setRecording(!m_isRecording); });
     layout->addWidget(m_field);
 
@@ -221,6 +284,10 @@ HotkeyRecorder::~HotkeyRecorder()
 
 QString HotkeyRecorder::label() const
 {
+    if (m_isRecording && m_refusedChord)
+        return L10n::text("%1 can't be used: a shortcut's key is a letter, a digit, a punctuation mark, a function "
+                          "key, an arrow or an editing key, and %2 is none of these. Type another shortcut.")
+            .arg(*m_refusedChord, m_refusedKey);
     if (m_isRecording)
         return L10n::text("Type a shortcut…");
     if (std::optional<Hotkey> chord = m_bindings.hotkey(m_action))
@@ -239,6 +306,8 @@ void HotkeyRecorder::setRecording(bool recording)
     if (recording == m_isRecording)
         return;
     m_isRecording = recording;
+    m_refusedChord.reset();
+    m_refusedKey.clear();
     if (recording)
         startMonitor();
     else
@@ -360,8 +429,17 @@ void HotkeyRecorder::handle(QKeyEvent *event)
         return;
     }
     const std::optional<Hotkey> chord = HotkeyRecorder::chord(*event, m_layout);
-    if (!chord)
+    if (!chord) {
+        // A key alone is no chord and passes in silence; a chord with a key no chord can hold is
+        // answered, or the user would wait for a field that never changes.
+        if (std::optional<QString> refused = refusedChordText(*event, m_layout)) {
+            m_refusedChord = std::move(refused);
+            m_refusedKey = keyName(*event, m_layout);
+            Log::hotkeys().info(QStringLiteral("The recorder refused %1: no chord can hold its key").arg(*m_refusedChord));
+            refresh();
+        }
         return;
+    }
     setRecording(false);
     if (std::optional<HotkeyConflict> conflict = m_bindings.assignmentConflict(*chord, m_action)) {
         m_pendingAssignment = PendingAssignment{QUuid::createUuid(), *chord, *conflict};
@@ -381,6 +459,27 @@ std::optional<Hotkey> HotkeyRecorder::chord(const QKeyEvent &event, const Keyboa
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     return Hotkey::fromEvent(*keyCode, modifiers.testFlag(Qt::MetaModifier), modifiers.testFlag(Qt::AltModifier),
         modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
+}
+
+std::optional<QString> HotkeyRecorder::refusedChordText(const QKeyEvent &event, const KeyboardLayout *layout)
+{
+    if (isModifierKey(event.key()) || chord(event, layout))
+        return std::nullopt;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    QStringList parts;
+    // In the order and with the names every chord is shown with.
+    if (modifiers.testFlag(Qt::ControlModifier))
+        parts << QStringLiteral("Ctrl");
+    if (modifiers.testFlag(Qt::AltModifier))
+        parts << QStringLiteral("Alt");
+    if (modifiers.testFlag(Qt::ShiftModifier))
+        parts << QStringLiteral("Shift");
+    if (modifiers.testFlag(Qt::MetaModifier))
+        parts << QStringLiteral("Super");
+    if (parts.isEmpty())
+        return std::nullopt;
+    parts << keyName(event, layout);
+    return parts.join(QLatin1Char('+'));
 }
 
 void HotkeyRecorder::confirm(const PendingAssignment &pending)
@@ -403,6 +502,7 @@ void HotkeyRecorder::refresh()
 {
     m_clearButton->setVisible(!m_isRecording && m_bindings.hotkey(m_action).has_value());
     m_field->setAccessibleName(label());
+    m_field->setToolTip(m_isRecording && m_refusedChord ? label() : QString());
     const bool held = !m_isRecording && m_bindings.heldElsewhere().contains(m_action);
     m_field->setAccessibleDescription(held ? HotkeyConflict::heldElsewhereText() : QString());
     m_field->updateGeometry();

@@ -31,7 +31,9 @@ class QToolButton;
 // window minimised, hidden or closed, another workspace shown), so the user's typing elsewhere
 // always reaches where it is typed; it is taken again when the window is active once more and
 // the recorder still records. Every way out of recording lets the keyboard go.
-// A chord another program holds counts as a desktop shortcut.
+// A chord another program holds counts as a desktop shortcut. A chord made with a key no chord can
+// hold (Print, Pause, a media key) is refused in the field, which names it and says why, and the
+// recorder goes on recording.
 class HotkeyRecorder : public QWidget
 {
     Q_OBJECT
@@ -60,8 +62,15 @@ public:
     void setRecording(bool recording);
     const std::optional<PendingAssignment> &pendingAssignment() const { return m_pendingAssignment; }
 
-    // The field's text: "Type a shortcut…" while recording, else the chord, else "—".
+    // The field's text: "Type a shortcut…" while recording, else the chord, else "—"; after a
+    // refused chord, while still recording, that chord and why it cannot be used.
     QString label() const;
+    // The chord of the last press refused while recording ("Ctrl+Shift+Print"); none when nothing
+    // was refused since recording began.
+    const std::optional<QString> &refusedChord() const { return m_refusedChord; }
+    // The text a press makes that holds a modifier but whose key no chord can hold: the chord as
+    // typed, with the key as its keycap names it; none for every other press.
+    static std::optional<QString> refusedChordText(const QKeyEvent &event, const KeyboardLayout *layout);
     // The chord a key press makes: none for a modifier alone, a key no chord can name, or a key
     // without any of Super, Alt, Shift and Control.
     static std::optional<Hotkey> chord(const QKeyEvent &event, const KeyboardLayout *layout);
@@ -100,6 +109,9 @@ private:
     // The window holding the keyboard while recording.
     QPointer<QWindow> m_keyboardGrab;
     std::optional<PendingAssignment> m_pendingAssignment;
+    std::optional<QString> m_refusedChord;
+    // The refused chord's key, named in the reason.
+    QString m_refusedKey;
     AlertPresenter m_presentAlert;
     QAbstractButton *m_field = nullptr;
     QToolButton *m_clearButton = nullptr;

@@ -20,4 +20,13 @@ public:
     // The stored key number of the key that the platform reports with `nativeScanCode` (on X11
     // the X keycode of a key event), or none for a key that has no number.
     virtual std::optional<std::uint32_t> macKeyCode(std::uint32_t nativeScanCode) const = 0;
+
+    // The name of the key the platform reports with `nativeScanCode`, as its keycap says without
+    // modifiers ("Print", "Pause"), also for a key that has no number; none when the layout does
+    // not know it.
+    virtual std::optional<QString> keyName(std::uint32_t nativeScanCode) const
+    {
+        (void)nativeScanCode;
+        return std::nullopt;
+    }
 };

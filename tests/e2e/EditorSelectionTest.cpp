@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+#include <signal.h>
+
 using namespace std::chrono_literals;
 using namespace RunningProgram;
 using namespace DesktopInput;
@@ -213,7 +215,7 @@ TEST_F(EditorSelection, SelectingAndDeselectingMovesNeitherTheCanvasNorAZoneAtAn
 }
 
 // A held arrow key: the server repeats the press, and every press it sends moves the selected
-// zone by one step; the whole hold is one undo step. The presses are counted by a second client
+// zone by one step; the whole hold is one undo step, even when the program stalls during it. The presses are counted by a second client
 // listening on the program's window.
 TEST_F(EditorSelection, HoldingAnArrowKeyNudgesOnceForEveryPressTheServerSends)
 {
@@ -273,7 +275,14 @@ TEST_F(EditorSelection, HoldingAnArrowKeyNudgesOnceForEveryPressTheServerSends)
     run(x, {QStringLiteral("xset"), QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("250"),
                QStringLiteral("25")});
     run(x, {QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("Right")});
-    QThread::msleep(3000);
+    // Midway the program is held up for longer than the pause that splits a run, as a busy
+    // machine may hold it: the presses queue up meanwhile and are handled in one go after it,
+    // and they are still one run, since the user made them without a pause.
+    QThread::msleep(800);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    QThread::msleep(1200);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    QThread::msleep(1000);
     run(x, {QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("Right")});
 
     // Saved once the presses pause; the zone moved by as many steps as the server sent presses.

@@ -1,5 +1,6 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
+#include "support/AccessibleSession.h"
 #include "support/RunningProgram.h"
 
 #include <QTemporaryDir>
@@ -40,6 +41,10 @@ class FocusMode : public ::testing::Test
 {
 protected:
     XSession x;
+    // With a session started accessible: its buses, and this process reading over them.
+    AccessibilityBus buses;
+    std::unique_ptr<ScopedEnv> reader;
+    QStringList programEnvironment;
     QTemporaryDir home;
     std::unique_ptr<ChildProcess> compositor;
     std::unique_ptr<ChildProcess> program;
@@ -55,10 +60,17 @@ protected:
             compositor->stop();
     }
 
-    void startSession(bool withCompositor, bool twoMonitors = false)
+    // `accessible`: with the accessibility buses, so the program's menus can be read as a screen
+    // reader reads them.
+    void startSession(bool withCompositor, bool twoMonitors = false, bool accessible = false)
     {
         ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
-        ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+        if (accessible) {
+            ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &reader));
+            programEnvironment = buses.environment();
+        } else {
+            ASSERT_TRUE(x.start()) << x.errorString().toStdString();
+        }
         if (twoMonitors) {
             ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
         }
@@ -69,12 +81,7 @@ protected:
         UserDefaults defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
         Preferences(defaults).setHasSeenFirstRunTour(true);
         if (withCompositor) {
-            ChildProcess::Options options;
-            options.environment = x.environment();
-            options.logFile = home.filePath(QStringLiteral("xcompmgr.log"));
-            QString error;
-            compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
-            ASSERT_TRUE(compositor) << error.toStdString();
+            ASSERT_NO_FATAL_FAILURE(startCompositor());
         }
         // A compositor paints the desktop from a published root pixmap, else in its own grey:
         // xsetroot publishes none, so the grey shows once the compositor draws.
@@ -89,7 +96,7 @@ protected:
     void launch()
     {
         QString error;
-        program = start(x, home, &error);
+        program = start(x, home, &error, programEnvironment);
         ASSERT_TRUE(program) << error.toStdString();
         ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
             << log(home).toStdString();
@@ -119,6 +126,16 @@ protected:
     {
         x.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
             QString::number(window)});
+    }
+
+    void startCompositor()
+    {
+        ChildProcess::Options options;
+        options.environment = x.environment();
+        options.logFile = home.filePath(QStringLiteral("xcompmgr.log"));
+        QString error;
+        compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
+        ASSERT_TRUE(compositor) << error.toStdString();
     }
 
     void toggle() { x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+period")}); }
@@ -370,12 +387,7 @@ TEST_F(FocusMode, WithoutACompositorItStaysOffNothingIsDrawnAndACardSaysWhy)
     EXPECT_LT(black, screen.width() * screen.height() / 16 / 20);
     EXPECT_TRUE(near(at(1500, 900), backdrop));
 
-    ChildProcess::Options options;
-    options.environment = x.environment();
-    options.logFile = home.filePath(QStringLiteral("xcompmgr.log"));
-    QString error;
-    compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
-    ASSERT_TRUE(compositor) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startCompositor());
     ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("A compositor runs")); }, 10s))
         << log(home).toStdString();
     // The program makes its panels anew for the compositor at once; nothing of focus mode among them.
@@ -385,4 +397,59 @@ TEST_F(FocusMode, WithoutACompositorItStaysOffNothingIsDrawnAndACardSaysWhy)
     toggle();
     EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).size() == 1; }, 10s))
         << log(home).toStdString();
+}
+
+// A compositor that stops while focus mode dims leaves things as if none had ever run: focus mode
+// is off, the tray's item unticked and greyed out with the note below it, and the hot key says
+// why on the display, each time, dimming nothing.
+TEST_F(FocusMode, WhenTheCompositorStopsItIsOffAsIfNoneHadRun)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession(true, false, true));
+    QString error;
+    auto tray = startTray(x, home, &error);
+    ASSERT_TRUE(tray) << error.toStdString();
+    std::optional<QString> panel;
+    ASSERT_TRUE(waitUntil([&] { return bool(panel = trayPanel(x)); }, 10s));
+    auto logo = x.startXlogo(QStringLiteral("300x200+200+400"));
+    ASSERT_TRUE(logo) << x.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    std::optional<QRect> icon;
+    ASSERT_TRUE(waitUntil([&] { return bool(icon = trayIcon(x, *panel)); }, 15s));
+    activate(logo->window);
+
+    toggle();
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).size() == 1; }, 10s))
+        << log(home).toStdString();
+    compositor->stop();
+    compositor.reset();
+    ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("No compositor runs")); }, 10s))
+        << log(home).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty(); }, 10s));
+
+    const pid_t pid = program->pid();
+    ASSERT_TRUE(openTrayMenu(x, *icon)) << log(home).toStdString();
+    const std::optional<AccessibleTree::Element> item
+        = AccessibleTree::findNamed(pid, QStringLiteral("Focus Mode"), {}, 10s);
+    ASSERT_TRUE(item) << AccessibleTree::dump(pid).toStdString();
+    EXPECT_FALSE(item->checked) << "the tray still shows focus mode on";
+    EXPECT_FALSE(item->enabled) << "the tray offers focus mode without a compositor";
+    EXPECT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("Focus mode needs a compositing manager"), {}, 5s))
+        << AccessibleTree::dump(pid).toStdString();
+    x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitUntil([&] { return !AccessibleTree::findNamed(pid, QStringLiteral("Focus Mode"), {}, 0s); }, 10s))
+        << "the menu stays open";
+
+    // The hot key, twice: the card says why each time, and nothing is dimmed.
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        toggle();
+        EXPECT_TRUE(
+            waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Layout HUD")).size() == 1; }, 10s))
+            << "no card\n" << log(home).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Layout HUD")).isEmpty(); }, 10s))
+            << "the card stays";
+        EXPECT_TRUE(visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty());
+    }
+    EXPECT_TRUE(near(at(1500, 900), plainDesktop)) << describe(at(1500, 900));
+    tray->stop();
 }

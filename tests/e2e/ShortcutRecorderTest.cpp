@@ -423,3 +423,31 @@ TEST_F(ShortcutRecorder, EveryChordShowsWholeInFieldsOfOneWidth)
         }
     }
 }
+
+// A chord with a key no chord can hold, typed on the keyboard, is answered in the field: it names
+// the chord and says why, and the recorder goes on recording until Escape.
+TEST_F(ShortcutRecorder, AChordItCannotTakeIsAnsweredInTheField)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession({}));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(openShortcuts());
+    const auto before = fieldOf(QStringLiteral("Move to Zone 1"));
+    ASSERT_TRUE(before) << AccessibleTree::dump(program->pid()).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(record(QStringLiteral("Move to Zone 1"), QStringLiteral("ctrl+alt+shift+super+Print")));
+    const QString refused = QStringLiteral("Ctrl+Alt+Shift+Super+Print can't be used");
+    const auto answered = AccessibleTree::find(
+        program->pid(), [&](const AccessibleTree::Element &e) { return e.name.startsWith(refused); }, 10s);
+    ASSERT_TRUE(answered) << AccessibleTree::dump(program->pid()).toStdString() << log(home).toStdString();
+    EXPECT_EQ(answered->role, QStringLiteral("push button"));
+    EXPECT_TRUE(answered->name.contains(QStringLiteral("Print is none of these"))) << answered->name.toStdString();
+    // The answer shows on the screen in the field, on a line of its own below the chord.
+    EXPECT_GT(answered->extents.height(), before->extents.height());
+
+    // Still recording: Escape ends it and the field shows the chord it had.
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitUntil([&] { return AccessibleTree::findNamed(program->pid(), before->name, {}, 0ms).has_value(); }, 10s))
+        << AccessibleTree::dump(program->pid()).toStdString();
+    EXPECT_FALSE(AccessibleTree::find(
+        program->pid(), [&](const AccessibleTree::Element &e) { return e.name.startsWith(refused); }, 0ms));
+}

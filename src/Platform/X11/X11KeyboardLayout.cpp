@@ -70,6 +70,27 @@ std::optional<std::uint32_t> X11KeyboardLayout::macKeyCode(std::uint32_t nativeS
     return it->second;
 }
 
+std::optional<QString> X11KeyboardLayout::keyName(std::uint32_t nativeScanCode) const
+{
+    if (!m_keymap)
+        return std::nullopt;
+    const xkb_layout_index_t groups = xkb_keymap_num_layouts_for_key(m_keymap, nativeScanCode);
+    if (groups == 0)
+        return std::nullopt;
+    const xkb_keysym_t *syms = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(m_keymap, nativeScanCode, m_group % groups, 0, &syms) < 1 || !syms)
+        return std::nullopt;
+    char name[64];
+    if (xkb_keysym_get_name(syms[0], name, sizeof name) <= 0)
+        return std::nullopt;
+    QString text = QString::fromUtf8(name);
+    // The vendor's prefix says nothing to a user ("XF86AudioPlay").
+    if (text.startsWith(QLatin1String("XF86")))
+        text = text.mid(4);
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return text;
+}
+
 namespace {
 
 // What a dead key's keycap shows: the accent by itself.

@@ -36,6 +36,7 @@ public:
 
     std::optional<QString> keyText(std::uint32_t macKeyCode) const override;
     std::optional<std::uint32_t> macKeyCode(std::uint32_t nativeScanCode) const override;
+    std::optional<QString> keyName(std::uint32_t nativeScanCode) const override;
     // The X keycode of the key with this stored key number in the current keymap.
     std::optional<std::uint32_t> xKeycode(std::uint32_t macKeyCode) const;
 

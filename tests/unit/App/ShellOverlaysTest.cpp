@@ -102,18 +102,20 @@ TEST(ShellOverlays, FocusModeAskedForWhereItCannotDimStaysOffAndTellsWhy)
     o.overlays->toggleFocusMode();
     EXPECT_EQ(told, 0);
 
-    // Left on when the compositor goes, it is turned off without a word.
+    // On when the compositor goes, it goes off with the dimming, and says so to whoever shows
+    // its state; from then on it is as if no compositor had ever run.
     o.overlays->toggleFocusMode();
+    QList<bool> heard;
+    QObject::connect(o.overlays.get(), &ShellOverlays::focusModeToggled, o.overlays.get(), [&](bool on) { heard << on; });
     o.s.sim.panels().setCompositorRunning(false);
     EXPECT_FALSE(o.overlays->canFocusModeDim());
-    o.overlays->toggleFocusMode();
     EXPECT_FALSE(o.overlays->isFocusModeOn());
+    EXPECT_EQ(heard, QList<bool>{false});
     EXPECT_EQ(told, 0);
+    heard.clear();
 
     // Asked for where it cannot dim, it only tells why, each time, and stays off: a compositor
     // that starts later dims nothing by itself.
-    QList<bool> heard;
-    QObject::connect(o.overlays.get(), &ShellOverlays::focusModeToggled, o.overlays.get(), [&](bool on) { heard << on; });
     o.overlays->toggleFocusMode();
     o.overlays->toggleFocusMode();
     EXPECT_EQ(told, 2);

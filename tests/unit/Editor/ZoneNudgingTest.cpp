@@ -87,6 +87,45 @@ TEST_F(Nudging, ArrowPressesInQuickSuccessionShareOneUndoStep)
     EXPECT_NEAR(layouts()[0].zones[0].rect.y(), 0.2 + 5.0 / 870, 1e-12);
 }
 
+// Presses are joined by the times the keys were pressed, which a busy program may handle long
+// after: a stall while a held key's presses queue up splits no run, and quick handling of presses
+// the user made apart joins none.
+TEST_F(Nudging, ARunIsToldByWhenTheKeysWerePressedNotWhenTheyWereHandled)
+{
+    struct Press
+    {
+        std::optional<std::uint32_t> pressedAt; // the key event's time, ms
+        std::chrono::milliseconds handledAfter; // since the press handled before it
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<Press> presses;
+        int undoSteps;
+    } cases[] = {
+        {"a held key's presses handled after a stall",
+            {{1000, 0ms}, {1033, 1200ms}, {1066, 0ms}, {1100, 0ms}, {1133, 900ms}}, 1},
+        {"presses apart handled at once", {{1000, 0ms}, {1600, 10ms}, {1610, 10ms}}, 2},
+        {"half a second apart exactly is still one run", {{1000, 0ms}, {1500, 0ms}}, 1},
+        {"across the wrap of the server's clock", {{0xFFFFFF00u, 0ms}, {0x10u, 900ms}}, 1},
+        {"a press stamped before the last starts a run", {{5000, 0ms}, {4000, 10ms}}, 2},
+        {"without event times, handling times count", {{std::nullopt, 0ms}, {std::nullopt, 600ms}}, 2},
+        {"after a press without a time, handling time counts", {{std::nullopt, 0ms}, {1000, 100ms}}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l = layout(QStringLiteral("L"), {QRectF(0.2, 0.2, 0.3, 0.3)});
+        LayoutEditorState &s = editor({l});
+        s.setSelectedZoneID(l.zones[0].id);
+        for (const Press &press : c.presses) {
+            scheduler.advance(press.handledAfter);
+            ASSERT_TRUE(s.handleArrowKey(ArrowDirection::right, {}, 0, press.pressedAt));
+        }
+        EXPECT_EQ(s.history().undoCount(), c.undoSteps);
+        EXPECT_NEAR(layouts()[0].zones[0].rect.x(), 0.2 + double(c.presses.size()) / 1440, 1e-12);
+    }
+}
+
 // A run of nudges is saved once; whatever ends it before the pause (the page going away, the
 // program quitting, another edit's save) leaves the file holding the last nudge.
 TEST_F(Nudging, ARunOfNudgesIsSavedOnceAndNothingOfItIsLost)

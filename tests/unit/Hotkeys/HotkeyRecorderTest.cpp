@@ -23,7 +23,8 @@
 namespace {
 
 // X keycodes of the evdev keymap the test installs.
-constexpr quint32 keyEscape = 9, key1 = 10, keyA = 38, keyF5 = 71, keySpace = 65, keyControlL = 37;
+constexpr quint32 keyEscape = 9, key1 = 10, keyA = 38, keyF5 = 71, keySpace = 65, keyControlL = 37, keyPrint = 107,
+                  keyPause = 127;
 
 const QString emDash = QString(QChar(0x2014));
 const QString typing = QString::fromUtf8("Type a shortcut…");
@@ -131,6 +132,58 @@ TEST_F(HotkeyRecorderTest, KeysWithoutModifiersAreSwallowedAndRecordingGoesOn)
     recorder->setRecording(false);
     EXPECT_FALSE(type(Qt::Key_A, Qt::NoModifier, keyA, QStringLiteral("a")));
     EXPECT_EQ(edit->text(), QStringLiteral("a"));
+}
+
+// A chord whose key no chord can hold is answered in the field, which names the chord as typed
+// and why, and recording goes on: the next chord is taken, Escape still cancels.
+TEST_F(HotkeyRecorderTest, AChordWithAKeyNoChordCanHoldIsAnsweredInTheField)
+{
+    HotkeyRecorder *recorder = recorderFor(HotkeyAction::firstThird());
+    const int plainHeight = recorder->field()->sizeHint().height();
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        const char *chord;
+    } cases[] = {
+        // With Alt the key says SysReq; its keycap says Print.
+        {Qt::Key_SysReq, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier, keyPrint,
+            "Ctrl+Alt+Shift+Super+Print"},
+        {Qt::Key_Pause, Qt::ControlModifier, keyPause, "Ctrl+Pause"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chord);
+        recorder->field()->click();
+        ASSERT_TRUE(recorder->isRecording());
+        EXPECT_TRUE(type(c.key, c.modifiers, c.scanCode));
+        EXPECT_TRUE(recorder->isRecording());
+        EXPECT_EQ(recorder->refusedChord(), QString::fromLatin1(c.chord));
+        EXPECT_TRUE(recorder->label().startsWith(QString::fromLatin1(c.chord) + QStringLiteral(" can't be used")))
+            << recorder->label().toStdString();
+        EXPECT_EQ(recorder->field()->accessibleName(), recorder->label());
+        EXPECT_GT(recorder->field()->sizeHint().height(), plainHeight) << "the reason has no line of its own";
+        EXPECT_FALSE(bindings.hotkey(HotkeyAction::firstThird()));
+        EXPECT_EQ(alert.shown, 0);
+        // Escape ends it as ever, the answer with it.
+        EXPECT_TRUE(type(Qt::Key_Escape, Qt::NoModifier, keyEscape));
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_EQ(recorder->label(), emDash);
+        EXPECT_FALSE(recorder->refusedChord());
+        EXPECT_EQ(recorder->field()->sizeHint().height(), plainHeight);
+    }
+
+    // A key alone passes in silence; after a refusal, a chord that can be used is bound.
+    recorder->field()->click();
+    EXPECT_TRUE(type(Qt::Key_Print, Qt::NoModifier, keyPrint));
+    EXPECT_FALSE(recorder->refusedChord());
+    EXPECT_EQ(recorder->label(), typing);
+    EXPECT_TRUE(type(Qt::Key_Print, Qt::ShiftModifier, keyPrint));
+    EXPECT_EQ(recorder->refusedChord(), QStringLiteral("Shift+Print"));
+    EXPECT_TRUE(type(Qt::Key_A, Qt::ShiftModifier, keyA, QStringLiteral("A")));
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(recorder->label(), QStringLiteral("Shift+A"));
+    EXPECT_FALSE(recorder->refusedChord());
 }
 
 TEST_F(HotkeyRecorderTest, ChordWithoutConflictIsBoundAtOnce)

@@ -7,6 +7,7 @@
 #include "Editor/LayoutEditorState.h"
 #include "Editor/ZoneContextMenu.h"
 #include "Persistence/LayoutStore.h"
+#include "Settings/DSFocusRing.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -244,6 +245,8 @@ void LayoutCanvas::paintEvent(QPaintEvent *event)
         if (isSelected)
             LayoutCanvasPictures::paintHandles(p, frame, handleSize, palette());
     }
+    // Reached by Tab, the canvas says so around its card: the arrow keys act on it now.
+    DSFocusRing::paint(p, *card, DS::Shape::rounded(14), *this);
 }
 
 void LayoutCanvas::resizeEvent(QResizeEvent *event)
@@ -395,12 +398,14 @@ void LayoutCanvas::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     m_state.setCanvasFocused(true);
+    update();
 }
 
 void LayoutCanvas::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
     m_state.setCanvasFocused(false);
+    update();
 }
 
 void LayoutCanvas::hideEvent(QHideEvent *event)

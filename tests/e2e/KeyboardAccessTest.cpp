@@ -169,10 +169,11 @@ TEST_F(KeyboardAccess, TheWindowOpensOnThePageAndEveryTabStopReportsItsFocusWith
     const Element first = *stop;
     TabRings rings(x, frame);
     rings.settle(first);
+    AccessibleTree::FocusFollower follower(pid);
     QStringList faults;
     for (int step = 1; step <= 100; ++step) {
         key(x, QStringLiteral("Tab"));
-        const std::optional<Element> next = focused(stop);
+        const std::optional<Element> next = follower.next();
         if (!next) {
             faults << QStringLiteral("Tab %1 from %2 \"%3\": no other element reads as focused")
                           .arg(step)

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // How far outside its extents a stop's mark may lie: a ring stands a gap away from the control,
@@ -43,7 +45,9 @@ void TabRings::settle(const AccessibleTree::Element &stop)
 
 int TabRings::needed(const QRect &stop)
 {
-    return stop.width() + stop.height();
+    // A line round a square the stop's least side wide: a ring round a whole control, or round
+    // the box of a check box or the track of a switch whose words the stop also holds.
+    return 4 * std::min(stop.width(), stop.height());
 }
 
 QString TabRings::verdict(const Stop &stop, int pixels)

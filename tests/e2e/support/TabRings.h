@@ -12,8 +12,8 @@
 
 // Whether each stop of a Tab walk shows that it holds the focus, read from the screen (XGetImage
 // of the root) as a sighted keyboard user sees it: the window before and after each press, and
-// around the stop's extents, pixels that changed by at least 3:1. A line's worth of them (the
-// stop's width and height) is a ring; fewer is a stop that shows nothing. Where the press
+// around the stop's extents, pixels that changed by at least 3:1. A line's worth of them (round a
+// square of the stop's least side) is a ring; fewer is a stop that shows nothing. Where the press
 // scrolled the window, the stop is judged instead against the screen after the next press, when
 // it has given the focus away; a stop scrolled both times, or the walk's last, goes unjudged.
 class TabRings

@@ -122,8 +122,9 @@ protected:
 // program reads each id once, leaves out what is no window, and goes on placing the real ones.
 TEST_F(HostileProperties, WindowListsFullOfNonWindowsNeitherFreezeTheProgramNorHideTheRealOnes)
 {
-    // The program says once what it leaves out of the lists this test fills.
-    TestMessages::expect(QStringLiteral("x11"), QStringLiteral("ids that are no windows"));
+    // The program says once that the lists name more ids than one read asks about (that it leaves
+    // out ids that are no windows it says too, but as information: a closing window is named
+    // until the window manager has seen it go).
     TestMessages::expect(QStringLiteral("x11"), QStringLiteral("wait for later reads"));
     ASSERT_NO_FATAL_FAILURE(launch());
     const std::vector<std::uint32_t> real = writer->read32(writer->root(), "_NET_CLIENT_LIST");

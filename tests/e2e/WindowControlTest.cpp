@@ -204,7 +204,6 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, KeptPlaceUnder,
 
 TEST_F(WindowControl, AWindowThatVanishesBeforeOrDuringAMoveIsSkippedWithoutACrash)
 {
-    TestMessages::expect(QStringLiteral("x11"), QStringLiteral("ids that are no windows"));
     ASSERT_NO_FATAL_FAILURE(startSession());
     auto before = x.startXlogo();
     auto during = x.startXlogo(QStringLiteral("300x200+400+40"));

@@ -69,7 +69,8 @@ protected:
         hotkeys = std::make_unique<X11HotkeyBackend>(x.display().toLocal8Bit());
         ASSERT_TRUE(hotkeys->isConnected());
         bindings = std::make_unique<HotkeyBindings>(defaults);
-        manager = std::make_unique<HotkeyManager>(*bindings, *hotkeys, *scheduler);
+        // The keyboard's layout, as the program hands it: what the manager logs names each key.
+        manager = std::make_unique<HotkeyManager>(*bindings, *hotkeys, *scheduler, &hotkeys->keyboardLayout());
         QObject::connect(manager.get(), &HotkeyManager::windowActionPressed,
             [this](const HotkeyAction &action) { actions->perform(action); });
         manager->start();

@@ -179,7 +179,9 @@ protected:
     void button(bool down, int number = 1)
     {
         xdotool({down ? QStringLiteral("mousedown") : QStringLiteral("mouseup"), QString::number(number)});
-        waitHeld(std::uint16_t(XCB_BUTTON_MASK_1 << (number - 1)), down);
+        // The server's mask holds the buttons after the pointer mapping (a test mirrors them), and
+        // the tests hold one button at a time: any button counts.
+        waitHeld(XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5, down);
     }
 
     // Points at `at` and presses the button `number` there.

@@ -27,11 +27,11 @@ QStringList of(XSession::WindowManager manager, bool asItComes)
         return {QStringLiteral("Ctrl+Alt+H")};
     case XSession::WindowManager::Xfwm4:
         // xfwm4's shortcuts as xfconf has them (xfce4-keyboard-shortcuts.xml): up, down, left
-        // and right_workspace_key on <Primary><Alt> with the arrows, move_window_up, left and
-        // right_key on <Primary><Shift><Alt>.
+        // and right_workspace_key on <Primary><Alt> with the arrows. The move_window_*_key chords
+        // listed there on <Primary><Shift><Alt> it does not grab as the tests start it: the
+        // program takes those.
         return {QStringLiteral("Ctrl+Alt+Left"), QStringLiteral("Ctrl+Alt+Right"), QStringLiteral("Ctrl+Alt+Up"),
-            QStringLiteral("Ctrl+Alt+Down"), QStringLiteral("Ctrl+Alt+Shift+Left"),
-            QStringLiteral("Ctrl+Alt+Shift+Right"), QStringLiteral("Ctrl+Alt+Shift+Up")};
+            QStringLiteral("Ctrl+Alt+Down")};
     case XSession::WindowManager::Fluxbox:
         // fluxbox's keys file: PrevWorkspace and NextWorkspace on Control Mod1 Left and Right.
         return {QStringLiteral("Ctrl+Alt+Left"), QStringLiteral("Ctrl+Alt+Right")};

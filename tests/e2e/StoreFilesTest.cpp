@@ -168,8 +168,9 @@ TEST(StoreFiles, AFileUsedOnlyInPartIsKeptAsItWasReadBeforeAnythingReplacesIt)
         const bool settings = QByteArray(c.file).isEmpty();
         const QString path = settings ? settingsFile(home) : dataFile(home, QString::fromLatin1(c.file));
         ASSERT_TRUE(writeFile(settingsFile(home), settings ? c.bytes : tourSeen));
-        if (!settings)
+        if (!settings) {
             ASSERT_TRUE(writeFile(path, c.bytes));
+        }
         QString error;
         std::unique_ptr<ChildProcess> program = start(x, home, &error);
         ASSERT_TRUE(program) << error.toStdString();

@@ -76,24 +76,32 @@ bool holdsScene(const QJsonArray &scenes, const QString &name)
 class StoredScenes : public AccessibleMainWindowTest
 {
 protected:
-    void openScenesPage(const std::function<void(const QTemporaryDir &)> &seed)
+    // `wait`: how long the program may be busy with what the home holds.
+    void openScenesPage(
+        const std::function<void(const QTemporaryDir &)> &seed, std::chrono::milliseconds wait = 30s)
     {
         ASSERT_NO_FATAL_FAILURE(open(seed));
-        ASSERT_TRUE(AccessibleTree::doAction(pid, radio(QStringLiteral("Settings")))) << context();
-        ASSERT_TRUE(AccessibleTree::doAction(pid, radio(QStringLiteral("Scenes")))) << context();
-        ASSERT_TRUE(AccessibleTree::findNamed(pid, QString::fromUtf8("Save Scene…"), QStringLiteral("push button")))
+        ASSERT_TRUE(AccessibleTree::doAction(pid, radio(QStringLiteral("Settings")), {}, wait)) << context();
+        ASSERT_TRUE(AccessibleTree::doAction(pid, radio(QStringLiteral("Scenes")), {}, wait)) << context();
+        ASSERT_TRUE(
+            AccessibleTree::findNamed(pid, QString::fromUtf8("Save Scene…"), QStringLiteral("push button"), wait))
             << context();
     }
 
     // Save Scene… and the sheet's Save, with the name typed into its field.
-    void saveScene(const QString &name)
+    void saveScene(const QString &name, std::chrono::milliseconds wait = 30s)
     {
-        ASSERT_TRUE(AccessibleTree::doAction(pid, [](const Element &e) {
-            return e.name == QString::fromUtf8("Save Scene…") && e.role == QStringLiteral("push button");
-        })) << context();
-        const auto field = AccessibleTree::find(pid, [](const Element &e) {
-            return e.name == QStringLiteral("Scene name") && e.role == QStringLiteral("text");
-        });
+        ASSERT_TRUE(AccessibleTree::doAction(
+            pid,
+            [](const Element &e) {
+                return e.name == QString::fromUtf8("Save Scene…") && e.role == QStringLiteral("push button");
+            },
+            {}, wait))
+            << context();
+        const auto field = AccessibleTree::find(
+            pid,
+            [](const Element &e) { return e.name == QStringLiteral("Scene name") && e.role == QStringLiteral("text"); },
+            wait);
         ASSERT_TRUE(field) << context();
         click(x, field->extents.center());
         key(x, QStringLiteral("ctrl+a"));
@@ -190,11 +198,14 @@ TEST(StoreFiles, AFileUsedOnlyInPartIsKeptAsItWasReadBeforeAnythingReplacesIt)
 TEST_F(StoredScenes, ASceneSavedAmongAHundredThousandIsStoredWithThemAll)
 {
     constexpr int many = 100000;
-    ASSERT_NO_FATAL_FAILURE(openScenesPage([&](const QTemporaryDir &home) {
-        ASSERT_NO_FATAL_FAILURE(writeManyScenes(dataFile(home, QStringLiteral("sessions.json")), many));
-    }));
+    // The program reads and lists them all, and far more slowly under the sanitizers.
+    ASSERT_NO_FATAL_FAILURE(openScenesPage(
+        [&](const QTemporaryDir &home) {
+            ASSERT_NO_FATAL_FAILURE(writeManyScenes(dataFile(home, QStringLiteral("sessions.json")), many));
+        },
+        240s));
     const qint64 before = QFileInfo(dataFile(home, QStringLiteral("sessions.json"))).size();
-    ASSERT_NO_FATAL_FAILURE(saveScene(QStringLiteral("One more")));
+    ASSERT_NO_FATAL_FAILURE(saveScene(QStringLiteral("One more"), 240s));
     const auto stored = [&] {
         const QJsonArray scenes = storedScenes(home);
         return scenes.size() == many + 1 && holdsScene(scenes, QStringLiteral("One more"));

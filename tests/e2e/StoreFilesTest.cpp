@@ -1,5 +1,3 @@
-#include "Models/WindowSession.h"
-#include "Persistence/SessionStore.h"
 #include "support/AccessibleSession.h"
 #include "support/AccessibleTree.h"
 #include "support/DesktopInput.h"
@@ -15,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -122,21 +121,28 @@ protected:
     }
 };
 
-// A scenes file of `count` scenes of one window each, as the program writes it.
+// A scenes file of `count` scenes of one window each, compact, as the program writes it (about
+// 300 bytes a scene; indented, the same scenes take 2.7 times as much). Written as text: making
+// the records and encoding them takes minutes under the sanitizers.
 void writeManyScenes(const QString &path, int count)
 {
-    QList<WindowSession> scenes;
-    scenes.reserve(count);
     const QDateTime start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 0; i < count; ++i)
-        scenes.append(WindowSession{QUuid::createUuid(), QStringLiteral("Scene %1").arg(i), start.addSecs(i),
-            {CapturedWindow{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"),
-                QStringLiteral("notes %1.txt").arg(i), 0, QStringLiteral("D1"), QRectF(10, 20, 800, 600),
-                QRectF(0.005, 0.02, 0.4166, 0.5555), false, false}},
-            false});
-    SessionStore store(path);
-    store.setSessions(scenes);
-    ASSERT_TRUE(store.save());
+    QByteArray bytes = R"({"sessions":[)";
+    bytes.reserve(qsizetype(count) * 320);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            bytes += ',';
+        const QByteArray n = QByteArray::number(i);
+        bytes += R"({"capturedAt":")" + start.addSecs(i).toString(Qt::ISODate).toLatin1() + R"(","id":")"
+            + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper()
+            + R"(","launchMissingApps":false,"name":"Scene )" + n
+            + R"(","windows":[{"appName":"Editor","axRect":[[10,20],[800,600]],"bundleID":"org.example.Editor",)"
+              R"("displayUUID":"D1","isFullscreen":false,"isMinimized":false,"normalizedRect":[[0.005,0.02],)"
+              R"([0.4166,0.5555]],"ordinal":0,"title":"notes )"
+            + n + R"(.txt"}]})";
+    }
+    bytes += "]}";
+    ASSERT_TRUE(writeFile(path, bytes));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Importing a layout exchange file through the real program's import panel, on a private X
-// session (Xvfb and openbox): 1,000 layouts of 12 zones (about 3.9 MB), and 25,500 layouts of 7
+// session (Xvfb and openbox): 1,000 layouts of 12 zones (about 5.3 MB), and 25,500 layouts of 5
 // zones (about 60 MB, just under the bound of a file the program reads). From the press of the
 // panel's Return to library.json holding the new layouts, the main window is pinged (the window
 // manager's _NET_WM_PING, answered by the program's main loop), one ping after another's answer.
@@ -231,7 +231,7 @@ void BM_ImportThroughThePanelVersusJq(benchmark::State &state)
 }
 BENCHMARK(BM_ImportThroughThePanelVersusJq)
     ->Args({1000, 12})
-    ->Args({25500, 7})
+    ->Args({25500, 5})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -7,8 +7,9 @@
 // Files no one makes by hand, each imported into the default library: 20,000 layouts of one
 // name and of 20,000 names (the ratio of the two shows whether naming them apart stays linear:
 // about 1), and three that must be refused: 100,000 zones in one layout, an 8 MiB name, and a
-// compact file whose library would outgrow what the store reads back. None may take over 2 s
-// (import_s); the bare baseline is Qt parsing the file and writing it indented (parse_s).
+// compact file that a library already holding four times as much could not take in. None may
+// take over 2 s (import_s); the bare baseline is Qt parsing the file and writing it indented
+// (parse_s).
 #include "Editor/LayoutBundle.h"
 #include "Editor/LayoutImport.h"
 #include "Models/LayoutTemplates.h"
@@ -134,8 +135,8 @@ QByteArray hostileFile(Hostile kind)
         bundle.layouts.append(Layout{QUuid::createUuid(), QString(8 * 1024 * 1024, u'n'), {zone(0, 1)}, false});
         break;
     case Hostile::outgrowsLibrary: {
-        // Compact, as another program may write it: indented in the library it takes ten times
-        // the room.
+        // Compact, as another program may write it, and imported into a library that already
+        // holds four times as much (BM_HostileImport).
         QList<Zone> zones;
         for (int i = 0; i < 1000; ++i)
             zones.append(zone(i / 1000.0, 1 / 1000.0));
@@ -164,6 +165,10 @@ void BM_HostileImport(benchmark::State &state)
         state.PauseTiming();
         auto store
             = std::make_unique<LayoutStore>(dir.filePath(QStringLiteral("library-%1/library.json").arg(round++)));
+        if (kind == Hostile::outgrowsLibrary) {
+            const QList<Layout> layouts = LayoutBundle::decode(bytes)->layouts;
+            store->appendLayouts(layouts + layouts + layouts + layouts);
+        }
         state.ResumeTiming();
 
         Clock::time_point t0 = Clock::now();

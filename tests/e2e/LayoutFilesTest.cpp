@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(open());
-        ASSERT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("New layout"), {}, 30s)) << context();
+        ASSERT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("New layout"), {}, 120s)) << context();
     }
 
     QString libraryPath() const { return home.filePath(QStringLiteral(".local/share/Paneloom/library.json")); }

@@ -1,5 +1,3 @@
-#include "Models/WindowSession.h"
-#include "Persistence/SessionStore.h"
 #include "support/AccessibleSession.h"
 #include "support/AccessibleTree.h"
 #include "support/DesktopInput.h"
@@ -15,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -76,24 +75,32 @@ bool holdsScene(const QJsonArray &scenes, const QString &name)
 class StoredScenes : public AccessibleMainWindowTest
 {
 protected:
-    void openScenesPage(const std::function<void(const QTemporaryDir &)> &seed)
+    // `wait`: how long the program may be busy with what the home holds.
+    void openScenesPage(
+        const std::function<void(const QTemporaryDir &)> &seed, std::chrono::milliseconds wait = 30s)
     {
         ASSERT_NO_FATAL_FAILURE(open(seed));
-        ASSERT_TRUE(AccessibleTree::doAction(pid, radio(QStringLiteral("Settings")))) << context();
-        ASSERT_TRUE(AccessibleTree::doAction(pid, radio(QStringLiteral("Scenes")))) << context();
-        ASSERT_TRUE(AccessibleTree::findNamed(pid, QString::fromUtf8("Save Scene…"), QStringLiteral("push button")))
+        ASSERT_TRUE(AccessibleTree::doAction(pid, radio(QStringLiteral("Settings")), {}, wait)) << context();
+        ASSERT_TRUE(AccessibleTree::doAction(pid, radio(QStringLiteral("Scenes")), {}, wait)) << context();
+        ASSERT_TRUE(
+            AccessibleTree::findNamed(pid, QString::fromUtf8("Save Scene…"), QStringLiteral("push button"), wait))
             << context();
     }
 
     // Save Scene… and the sheet's Save, with the name typed into its field.
-    void saveScene(const QString &name)
+    void saveScene(const QString &name, std::chrono::milliseconds wait = 30s)
     {
-        ASSERT_TRUE(AccessibleTree::doAction(pid, [](const Element &e) {
-            return e.name == QString::fromUtf8("Save Scene…") && e.role == QStringLiteral("push button");
-        })) << context();
-        const auto field = AccessibleTree::find(pid, [](const Element &e) {
-            return e.name == QStringLiteral("Scene name") && e.role == QStringLiteral("text");
-        });
+        ASSERT_TRUE(AccessibleTree::doAction(
+            pid,
+            [](const Element &e) {
+                return e.name == QString::fromUtf8("Save Scene…") && e.role == QStringLiteral("push button");
+            },
+            {}, wait))
+            << context();
+        const auto field = AccessibleTree::find(
+            pid,
+            [](const Element &e) { return e.name == QStringLiteral("Scene name") && e.role == QStringLiteral("text"); },
+            wait);
         ASSERT_TRUE(field) << context();
         click(x, field->extents.center());
         key(x, QStringLiteral("ctrl+a"));
@@ -114,21 +121,28 @@ protected:
     }
 };
 
-// A scenes file of `count` scenes of one window each, as the program writes it.
+// A scenes file of `count` scenes of one window each, compact, as the program writes it (about
+// 300 bytes a scene; indented, the same scenes take 2.7 times as much). Written as text: making
+// the records and encoding them takes minutes under the sanitizers.
 void writeManyScenes(const QString &path, int count)
 {
-    QList<WindowSession> scenes;
-    scenes.reserve(count);
     const QDateTime start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 0; i < count; ++i)
-        scenes.append(WindowSession{QUuid::createUuid(), QStringLiteral("Scene %1").arg(i), start.addSecs(i),
-            {CapturedWindow{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"),
-                QStringLiteral("notes %1.txt").arg(i), 0, QStringLiteral("D1"), QRectF(10, 20, 800, 600),
-                QRectF(0.005, 0.02, 0.4166, 0.5555), false, false}},
-            false});
-    SessionStore store(path);
-    store.setSessions(scenes);
-    ASSERT_TRUE(store.save());
+    QByteArray bytes = R"({"sessions":[)";
+    bytes.reserve(qsizetype(count) * 320);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            bytes += ',';
+        const QByteArray n = QByteArray::number(i);
+        bytes += R"({"capturedAt":")" + start.addSecs(i).toString(Qt::ISODate).toLatin1() + R"(","id":")"
+            + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper()
+            + R"(","launchMissingApps":false,"name":"Scene )" + n
+            + R"(","windows":[{"appName":"Editor","axRect":[[10,20],[800,600]],"bundleID":"org.example.Editor",)"
+              R"("displayUUID":"D1","isFullscreen":false,"isMinimized":false,"normalizedRect":[[0.005,0.02],)"
+              R"([0.4166,0.5555]],"ordinal":0,"title":"notes )"
+            + n + R"(.txt"}]})";
+    }
+    bytes += "]}";
+    ASSERT_TRUE(writeFile(path, bytes));
 }
 
 } // namespace
@@ -168,8 +182,9 @@ TEST(StoreFiles, AFileUsedOnlyInPartIsKeptAsItWasReadBeforeAnythingReplacesIt)
         const bool settings = QByteArray(c.file).isEmpty();
         const QString path = settings ? settingsFile(home) : dataFile(home, QString::fromLatin1(c.file));
         ASSERT_TRUE(writeFile(settingsFile(home), settings ? c.bytes : tourSeen));
-        if (!settings)
+        if (!settings) {
             ASSERT_TRUE(writeFile(path, c.bytes));
+        }
         QString error;
         std::unique_ptr<ChildProcess> program = start(x, home, &error);
         ASSERT_TRUE(program) << error.toStdString();
@@ -189,11 +204,14 @@ TEST(StoreFiles, AFileUsedOnlyInPartIsKeptAsItWasReadBeforeAnythingReplacesIt)
 TEST_F(StoredScenes, ASceneSavedAmongAHundredThousandIsStoredWithThemAll)
 {
     constexpr int many = 100000;
-    ASSERT_NO_FATAL_FAILURE(openScenesPage([&](const QTemporaryDir &home) {
-        ASSERT_NO_FATAL_FAILURE(writeManyScenes(dataFile(home, QStringLiteral("sessions.json")), many));
-    }));
+    // The program reads and lists them all, and far more slowly under the sanitizers.
+    ASSERT_NO_FATAL_FAILURE(openScenesPage(
+        [&](const QTemporaryDir &home) {
+            ASSERT_NO_FATAL_FAILURE(writeManyScenes(dataFile(home, QStringLiteral("sessions.json")), many));
+        },
+        240s));
     const qint64 before = QFileInfo(dataFile(home, QStringLiteral("sessions.json"))).size();
-    ASSERT_NO_FATAL_FAILURE(saveScene(QStringLiteral("One more")));
+    ASSERT_NO_FATAL_FAILURE(saveScene(QStringLiteral("One more"), 240s));
     const auto stored = [&] {
         const QJsonArray scenes = storedScenes(home);
         return scenes.size() == many + 1 && holdsScene(scenes, QStringLiteral("One more"));

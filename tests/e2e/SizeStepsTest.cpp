@@ -121,14 +121,15 @@ protected:
     }
 
     // One xdotool run, so that the drag takes a fraction of a second as a hand's does: a press on
-    // `grip`, relative moves 80 ms apart (Shift going down after the second when `shift`), and
+    // `grip` (held a moment, as a hand does before it moves, long enough for a loaded program to
+    // take the press in), relative moves 50 ms apart (Shift going down after the second when `shift`), and
     // the release.
     void quickDrag(const QPoint &grip, const QList<QPoint> &steps, bool shift)
     {
         QStringList args{QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y()),
-            QStringLiteral("mousedown"), QStringLiteral("1")};
+            QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.3")};
         for (qsizetype i = 0; i < steps.size(); ++i) {
-            args << QStringLiteral("sleep") << QStringLiteral("0.08") << QStringLiteral("mousemove_relative")
+            args << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove_relative")
                  << QStringLiteral("--") << QString::number(steps[i].x()) << QString::number(steps[i].y());
             if (shift && i == 1)
                 args << QStringLiteral("keydown") << QStringLiteral("shift");

@@ -122,8 +122,8 @@ protected:
 
     // One xdotool run, so that the drag takes a fraction of a second as a hand's does: a press on
     // `grip` (held a moment, as a hand does before it moves, long enough for a loaded program to
-    // take the press in), relative moves 50 ms apart (Shift going down after the second when `shift`), and
-    // the release.
+    // take the press in), relative moves 50 ms apart (Shift going down after the second when
+    // `shift`), and the release.
     void quickDrag(const QPoint &grip, const QList<QPoint> &steps, bool shift)
     {
         QStringList args{QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y()),

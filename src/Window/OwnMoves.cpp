@@ -91,6 +91,12 @@ void OwnMoves::answered(WindowRef window, const QRectF &frame, Duration now)
     it->landedAt = frame;
 }
 
+bool OwnMoves::movedSinceLanding(WindowRef window, const QRectF &frame) const
+{
+    const auto it = m_latest.constFind(window);
+    return it != m_latest.cend() && it->landedAt && !near(frame, *it->landedAt);
+}
+
 QRectF OwnMoves::placedFrame(const WindowInfo &read) const
 {
     const auto it = m_latest.constFind(read.window);

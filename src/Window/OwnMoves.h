@@ -61,6 +61,10 @@ public:
     // the window took.
     void answered(WindowRef window, const QRectF &frame, Duration now);
 
+    // Whether the window, at `frame`, has moved since our last request for it landed: someone
+    // else (the user dragging it) has it now, and the request is not to be sent again.
+    bool movedSinceLanding(WindowRef window, const QRectF &frame) const;
+
     // Where the window stands as far as placing it goes: the frame it was last sent to while
     // it stands where that request landed (or, not yet answered, where it can take that frame);
     // otherwise the frame read. `read` holds the frame, its extents and the size hints

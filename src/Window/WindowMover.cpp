@@ -46,6 +46,10 @@ void WindowMover::recheck(WindowRef window, const QRectF &target) const
     const double deviation = LandingCheck::deviation(info->frame, target, info->frameExtents, info->sizeHints);
     if (!(deviation > reissueThreshold))
         return;
+    // The window manager answered, and the window has moved on from its answer: the user took
+    // the window (a drag right after the key), which a second request would pull away from them.
+    if (OwnMoves::of(system).movedSinceLanding(window, info->frame))
+        return;
     Log::ax().info(QStringLiteral("Window landed %1 px off target after snap; re-issuing")
                        .arg(static_cast<qint64>(std::trunc(deviation))));
     // Off by its decoration: the window manager ignored the request's gravity. The offset is kept

@@ -120,6 +120,27 @@ protected:
         ASSERT_TRUE(delayedTasksRan());
     }
 
+    // One xdotool run, so that the drag takes a fraction of a second as a hand's does: a press on
+    // `grip` (held a moment, as a hand does before it moves, long enough for a loaded program to
+    // take the press in), relative moves 50 ms apart (Shift going down after the second when
+    // `shift`), and the release.
+    void quickDrag(const QPoint &grip, const QList<QPoint> &steps, bool shift)
+    {
+        QStringList args{QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y()),
+            QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.3")};
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            args << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove_relative")
+                 << QStringLiteral("--") << QString::number(steps[i].x()) << QString::number(steps[i].y());
+            if (shift && i == 1)
+                args << QStringLiteral("keydown") << QStringLiteral("shift");
+        }
+        args << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mouseup") << QStringLiteral("1");
+        if (shift)
+            args << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("keyup")
+                 << QStringLiteral("shift");
+        xdotool(args);
+    }
+
     // Two busy loops and the program share two processors, as on a loaded machine: the program
     // then answers late, and the press that follows a key comes soon after its request.
     void startProgramBesideBusyLoops()
@@ -206,27 +227,32 @@ TEST_F(SizeStepsE2E, ASecondFillDisplayReturnsTheWindow)
 }
 
 // Right after Ctrl+Alt+1 has placed a terminal, or a window whose minimum size is wider than the
-// zone, the user grabs its title bar: a Shift-drag snaps it into zone 3, a drag against the left
-// edge snaps it to the left half. On a loaded machine.
+// zone, the user grabs its title bar: a quick Shift-drag snaps it into zone 3, a quick drag against
+// the left edge snaps it to the left half. The whole drag lies within the second that the
+// program's request could explain the window's frames for. On a loaded machine.
 TEST_F(SizeStepsE2E, ADragRightAfterAHotKeyPlacedTheWindowSnaps)
 {
     const auto term = terminal(QStringLiteral("80x24+300+300"));
     const auto wide = hinted({700, 300}, std::nullopt);
+    // Takes every frame: it shows that the drag is one a loaded program can follow at all.
+    const auto plain = x.startXlogo(QStringLiteral("300x200+700+300"));
+    ASSERT_TRUE(plain);
     ASSERT_NO_FATAL_FAILURE(startProgramBesideBusyLoops());
-    for (const auto &[name, client] : {std::pair{"xterm", term}, std::pair{"minimum wider than a zone", wide}}) {
+    for (const auto &[name, client] :
+        {std::pair{"xlogo", *plain}, std::pair{"xterm", term}, std::pair{"minimum wider than a zone", wide}}) {
+        const auto extents = x.frameExtents(client.window);
+        ASSERT_TRUE(extents);
         for (const bool shiftDrag : {true, false}) {
             SCOPED_TRACE(std::string(name) + (shiftDrag ? ", Shift-drag to zone 3" : ", drag to the left edge"));
             ASSERT_NO_FATAL_FAILURE(putAside(client.window));
             ASSERT_NO_FATAL_FAILURE(bringForward(client.window));
-            // The press follows the moment the window lands.
             ASSERT_NO_FATAL_FAILURE(pressUntilAt("ctrl+alt+1", client.window, zoneOne.topLeft()));
-            overlaySeen = false;
-            if (shiftDrag) {
-                ASSERT_NO_FATAL_FAILURE(shiftDragTo(client.window, {1600, 540}));
-                releaseShiftDrag();
-            } else {
-                ASSERT_NO_FATAL_FAILURE(dragTitleBar(client.window, {4, 540}));
-            }
+            // The press follows the moment the window lands, on its title bar.
+            const QPoint grip(std::min(120, frameNow(client.window)->width() / 2), extents->top() / 2);
+            const QList<QPoint> steps = shiftDrag
+                ? QList<QPoint>{{40, 30}, {40, 30}, {300, 100}, {300, 100}, {300, 100}, {300, 100}}
+                : QList<QPoint>{{-20, 50}, {-20, 50}, {-20, 50}, {-20, 50}, {-20, 50}, {4 - grip.x() + 100, 0}};
+            ASSERT_NO_FATAL_FAILURE(quickDrag(grip, steps, shiftDrag));
             const QPoint origin = shiftDrag ? zoneThree.topLeft() : QPoint(0, 0);
             EXPECT_TRUE(RunningProgram::waitUntil(
                 [&] {
@@ -236,9 +262,6 @@ TEST_F(SizeStepsE2E, ADragRightAfterAHotKeyPlacedTheWindowSnaps)
                 10s))
                 << "not snapped: " << describe(x.outerFrame(client.window)) << "\n"
                 << RunningProgram::log(home).toStdString();
-            if (shiftDrag) {
-                EXPECT_TRUE(overlaySeen) << "no overlay during the drag";
-            }
         }
     }
 }

@@ -252,9 +252,12 @@ TEST_F(DragMonitorTest, ADragRightAfterTheProgramPlacedAWindowThatCannotTakeTheF
         const char *name;
         std::chrono::milliseconds answerAfter;
         std::chrono::milliseconds pressAfter;
+        std::chrono::milliseconds dragAfter; // after the press
     } timings[] = {
-        {"answered before the press", 50ms, 150ms},
-        {"answered during the press", 120ms, 20ms},
+        {"answered before the press", 50ms, 150ms, 200ms},
+        {"answered during the press", 120ms, 20ms, 200ms},
+        // The mover looks again 130 ms after its request, the window in the user's hand by then.
+        {"dragged before the mover looks again", 30ms, 60ms, 20ms},
     };
     const QRectF zoneOne(0, 0, 640, 1080);
     for (const auto &kind : kinds) {
@@ -269,7 +272,7 @@ TEST_F(DragMonitorTest, ADragRightAfterTheProgramPlacedAWindowThatCannotTakeTheF
             const QPointF grab(200, 10);
             press(grab);
             move(grab + QPointF(2, 0));
-            scheduler.advance(200ms);
+            scheduler.advance(timing.dragAfter);
             const QRectF landed = sim.window(w).frame;
             ASSERT_EQ(landed.topLeft(), zoneOne.topLeft());
             // The user carries it to the left edge.
@@ -277,8 +280,10 @@ TEST_F(DragMonitorTest, ADragRightAfterTheProgramPlacedAWindowThatCannotTakeTheF
                 move(to);
                 sim.setUserFrame(w, landed.translated(to - grab));
             }
+            scheduler.advance(200ms);
             EXPECT_EQ(monitor->capturedWindow(), w);
             EXPECT_EQ(monitor->edgeTarget(), EdgeSnapTarget::leftHalf);
+            EXPECT_EQ(sim.frameRequestCount(w), 1) << "the program's request is not sent again";
             release();
             EXPECT_EQ(requested(), QRectF(0, 0, 960, 1080));
             sim.closeWindow(w);

@@ -190,7 +190,7 @@ TEST_F(SettingsWheel, TheWheelScrollsAPageOfPickersToItsEndAndChangesNoChoice)
     ASSERT_TRUE(AccessibleTree::doAction(pid, [](const Element &e) { return isRadio(e, QStringLiteral("Profiles")); }))
         << context();
     const auto isPicker = [](const Element &e) {
-        return e.role == QStringLiteral("combo box") && e.name == QStringLiteral("Layout for display 1");
+        return e.role == QStringLiteral("combo box") && e.name == QString::fromUtf8("Layout for display 1 — screen");
     };
     const auto first = AccessibleTree::find(pid, isPicker, 20s);
     ASSERT_TRUE(first) << context();

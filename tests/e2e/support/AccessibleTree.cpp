@@ -34,6 +34,8 @@ std::optional<Element> describe(AtspiAccessible *element)
     g_clear_error(&error);
     e.role = takeString(atspi_accessible_get_role_name(element, &error));
     g_clear_error(&error);
+    e.description = takeString(atspi_accessible_get_description(element, &error));
+    g_clear_error(&error);
     e.checked = hasState(element, ATSPI_STATE_CHECKED);
     e.focused = hasState(element, ATSPI_STATE_FOCUSED);
     e.enabled = hasState(element, ATSPI_STATE_ENABLED) && hasState(element, ATSPI_STATE_SENSITIVE);
@@ -55,10 +57,12 @@ std::optional<Element> describe(AtspiAccessible *element)
     return e;
 }
 
-// Visits the showing elements below `element` in tree order, with their states and their depth
-// below it, until `visit` answers true; answers whether it did.
+// Visits the showing elements below `element` (described as `holder`, none for the application)
+// in tree order, each described with what holds it, with its depth below it, until `visit`
+// answers true; answers whether it did.
 bool walkShowing(AtspiAccessible *element,
-    const std::function<bool(AtspiAccessible *, AtspiStateSet *, int depth)> &visit, int depth = 0)
+    const std::function<bool(AtspiAccessible *, const Element &, int depth)> &visit, int depth = 0,
+    const Element *holder = nullptr)
 {
     if (depth > 40)
         return false;
@@ -72,8 +76,16 @@ bool walkShowing(AtspiAccessible *element,
         if (!child)
             continue;
         AtspiStateSet *states = atspi_accessible_get_state_set(child);
-        if (states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING))
-            stopped = visit(child, states, depth) || walkShowing(child, visit, depth + 1);
+        if (states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING)) {
+            std::optional<Element> e = describe(child);
+            if (holder) {
+                e->within = holder->within;
+                if (!holder->name.isEmpty())
+                    e->within.prepend(holder->name);
+                e->parentRole = holder->role;
+            }
+            stopped = visit(child, *e, depth) || walkShowing(child, visit, depth + 1, &*e);
+        }
         if (states)
             g_object_unref(states);
         g_object_unref(child);
@@ -86,9 +98,8 @@ bool walkShowing(AtspiAccessible *element,
 AtspiAccessible *search(AtspiAccessible *element, const std::function<bool(const Element &)> &match)
 {
     AtspiAccessible *found = nullptr;
-    walkShowing(element, [&](AtspiAccessible *child, AtspiStateSet *, int) {
-        const std::optional<Element> e = describe(child);
-        if (e && match(*e))
+    walkShowing(element, [&](AtspiAccessible *child, const Element &e, int) {
+        if (match(e))
             found = static_cast<AtspiAccessible *>(g_object_ref(child));
         return found != nullptr;
     });
@@ -154,15 +165,15 @@ bool withElement(pid_t pid, const std::function<bool(const Element &)> &match,
 
 void dumpInto(AtspiAccessible *element, QString &out)
 {
-    walkShowing(element, [&](AtspiAccessible *child, AtspiStateSet *, int depth) {
-        const std::optional<Element> e = describe(child);
+    walkShowing(element, [&](AtspiAccessible *, const Element &e, int depth) {
         out += QString((depth + 1) * 2, QLatin1Char(' '))
-            + QStringLiteral("%1 \"%2\" %3,%4 %5x%6\n")
-                  .arg(e->role, e->name)
-                  .arg(e->extents.x())
-                  .arg(e->extents.y())
-                  .arg(e->extents.width())
-                  .arg(e->extents.height());
+            + QStringLiteral("%1 \"%2\" %3,%4 %5x%6%7\n")
+                  .arg(e.role, e.name)
+                  .arg(e.extents.x())
+                  .arg(e.extents.y())
+                  .arg(e.extents.width())
+                  .arg(e.extents.height())
+                  .arg(e.description.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(e.description));
         return false;
     });
 }
@@ -212,12 +223,19 @@ std::optional<Element> find(
 {
     std::optional<Element> element;
     withElement(
-        pid, match, [&](AtspiAccessible *found) { return bool(element = describe(found)); }, timeout);
+        pid,
+        [&](const Element &e) {
+            const bool matched = match(e);
+            if (matched)
+                element = e;
+            return matched;
+        },
+        [](AtspiAccessible *) { return true; }, timeout);
     return element;
 }
 
-bool doAction(
-    pid_t pid, const std::function<bool(const Element &)> &match, const QString &action, std::chrono::milliseconds timeout)
+bool doAction(pid_t pid, const std::function<bool(const Element &)> &match, const QString &action,
+    std::chrono::milliseconds timeout)
 {
     return withElement(
         pid, match,
@@ -248,10 +266,9 @@ QList<Element> findAll(pid_t pid, const std::function<bool(const Element &)> &ma
     QList<Element> found;
     if (connect()) {
         withApplication(pid, [&](AtspiAccessible *app) {
-            walkShowing(app, [&](AtspiAccessible *child, AtspiStateSet *, int) {
-                const std::optional<Element> e = describe(child);
-                if (e && match(*e))
-                    found.append(*e);
+            walkShowing(app, [&](AtspiAccessible *, const Element &e, int) {
+                if (match(e))
+                    found.append(e);
                 return false;
             });
             return true;

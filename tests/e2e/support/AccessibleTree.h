@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -27,6 +28,14 @@ struct Element
     bool focused = false;
     // Whether it can be used now (a greyed-out menu item or button is not).
     bool enabled = false;
+    // What the element says beyond its name, as a screen reader reads it after the role.
+    QString description;
+    // The names of the elements that hold it and have one, nearest first, up to the application:
+    // what a screen reader says as the focus enters them ("Morning, panel").
+    QStringList within;
+    // The role of the element that holds it ("popup menu" for an item of an open menu, "menu
+    // bar" for one of the menu bar).
+    QString parentRole;
 };
 
 // Connects once per process; false when there is no accessibility bus.

@@ -7,6 +7,7 @@
 #include "support/TestText.h"
 #include "support/UiCheck.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLayout>
 #include <QAbstractButton>
@@ -235,4 +236,27 @@ TEST_F(SessionsViewTest, TheMoreButtonShowsOnlyItsSymbolAndSaveIsTheSheetsPromin
     const QColor accent = DS::accentFill(sheet->palette());
     EXPECT_EQ(middle(sheet->saveButton()).rgb(), accent.rgb());
     EXPECT_NE(middle(cancel).rgb(), accent.rgb());
+}
+
+TEST_F(SessionsViewTest, TheTreeListsTheRowsInTheirOrderAsGroupsNamedByTheirScene)
+{
+    sessions->upsert(scene(QStringLiteral("Morning"), {window("a")}, 10));
+    sessions->upsert(scene(QStringLiteral("Evening"), {window("a")}, 0));
+    ASSERT_EQ(page()->rows().size(), 2);
+    // Saved while the page shows: first in the list, its row made last.
+    sessions->upsert(scene(QStringLiteral("A & <b>B</b>"), {window("a")}, 20));
+    settle();
+    ASSERT_EQ(page()->rows().size(), 3);
+    QAccessibleInterface *column = QAccessible::queryAccessibleInterface(page()->rows().first()->parentWidget());
+    ASSERT_TRUE(column);
+    QStringList groups;
+    for (int i = 0; i < column->childCount(); ++i) {
+        QAccessibleInterface *child = column->child(i);
+        if (child->role() == QAccessible::Grouping && !child->state().invisible) {
+            groups << child->text(QAccessible::Name);
+            EXPECT_EQ(column->indexOfChild(child), i);
+            EXPECT_EQ(child->parent()->object(), column->object());
+        }
+    }
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("A & <b>B</b>"), QStringLiteral("Morning"), QStringLiteral("Evening")}));
 }

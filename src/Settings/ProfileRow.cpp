@@ -78,6 +78,10 @@ public:
     {
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(12);
+        // A list of ten rows that scrolls, below the picker: a menu over the picker sized to every
+        // entry would measure all of them each time it opens.
+        setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        setMaxVisibleItems(12);
     }
 
     void showPopup() override

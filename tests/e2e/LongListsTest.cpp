@@ -107,7 +107,7 @@ protected:
     // The page's scroll area reads as the section shown.
     static bool isPageArea(const Element &e, const QString &section)
     {
-        return e.name == section && e.role == QStringLiteral("scroll pane");
+        return e.name == section && (e.role == QStringLiteral("filler") || e.role == QStringLiteral("scroll pane"));
     }
 
     // Whether `e` shows whole inside the page's area.

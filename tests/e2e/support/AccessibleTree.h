@@ -25,8 +25,6 @@ struct Element
     QString value;
     bool checked = false;
     bool focused = false;
-    // Whether it can be used now (a greyed-out menu item or button is not).
-    bool enabled = false;
 };
 
 // Connects once per process; false when there is no accessibility bus.

@@ -18,7 +18,9 @@
 // wall times, the program's processor time (all its threads, from the kernel's scheduler
 // statistics) from the key press until the overlay reaches the screen: a figure the machine's
 // load does not inflate, as the medians of the first and of the later holds and their ratio.
-// Arg 1 runs xcompmgr.
+// First arg 1 runs xcompmgr. Second arg 1 runs the program on two cores with a busy loop on each
+// of them all along, as on a machine busy with other work: the processor time is the figure to
+// read there.
 #include "support/ChildProcess.h"
 #include "support/ProcessorTime.h"
 #include "support/Samples.h"
@@ -162,7 +164,8 @@ struct Program
     std::unique_ptr<ChildProcess> process;
     QString error;
 
-    bool start()
+    // `cores`: the processors the program may run on ("0,1"); empty for any.
+    bool start(const QString &cores = {})
     {
         const QString config = home.filePath(QStringLiteral(".config/Paneloom"));
         if (!QDir().mkpath(config) || !QDir().mkpath(home.filePath(QStringLiteral("run")))) {
@@ -191,7 +194,10 @@ struct Program
         options.logFile = home.filePath(QStringLiteral("paneloom.log"));
         const QString program
             = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Paneloom.app/Paneloom"));
-        process = ChildProcess::start({program}, options, &error);
+        QStringList command{program};
+        if (!cores.isEmpty())
+            command = QStringList{QStringLiteral("taskset"), QStringLiteral("-c"), cores} + command;
+        process = ChildProcess::start(command, options, &error);
         if (!process)
             return false;
         const bool shown = waitFor(
@@ -207,8 +213,30 @@ struct Program
     }
 };
 
+// A loop that keeps one processor busy until it is stopped.
+std::unique_ptr<ChildProcess> busyLoop(int core, QString *error)
+{
+    ChildProcess::Options options;
+    options.environment = session->environment();
+    return ChildProcess::start({QStringLiteral("taskset"), QStringLiteral("-c"), QString::number(core),
+                                   QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("while :; do :; done")},
+        options, error);
+}
+
 void BM_HoldToPreview(benchmark::State &state)
 {
+    const bool loaded = state.range(1) != 0;
+    std::vector<std::unique_ptr<ChildProcess>> loops;
+    if (loaded) {
+        for (int core : {0, 1}) {
+            QString error;
+            loops.push_back(busyLoop(core, &error));
+            if (!loops.back()) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+        }
+    }
     std::unique_ptr<ChildProcess> compositor;
     if (state.range(0)) {
         QString error;
@@ -229,7 +257,7 @@ void BM_HoldToPreview(benchmark::State &state)
             baseline.push_back(*bare);
         QThread::msleep(300);
         Program program;
-        if (!program.start()) {
+        if (!program.start(loaded ? QStringLiteral("0,1") : QString())) {
             state.SkipWithError(qPrintable(program.error));
             return;
         }
@@ -275,7 +303,13 @@ void BM_HoldToPreview(benchmark::State &state)
     state.counters["later_cpu_max_ms"] = percentile(laterCpu, 1.0);
     state.counters["first_over_later_cpu"] = laterCpuMs > 0 ? firstCpuMs / laterCpuMs : 0;
 }
-BENCHMARK(BM_HoldToPreview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_HoldToPreview)
+    ->ArgNames({"compositor", "loaded"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

@@ -141,8 +141,9 @@ protected:
 private:
     bool showsWarning() const { return !m_recording() && m_held(); }
 
-    // The refused chord after a warning sign, in the warning colour, and below it why, in the
-    // text colour; each line centred and elided rather than pushed out.
+    // The refused chord after a warning sign in the warning colour, and below it why; both lines
+    // in the text colour, which keeps its contrast on the recording tint in either appearance,
+    // each centred and elided rather than pushed out.
     void paintRefusal(QPainter &painter, const QRect &content, const QString &chord, const QString &reason,
         const QColor &warningColor) const
     {
@@ -156,10 +157,9 @@ private:
         const QRect sign(left, first.center().y() - warningSize / 2 + 1, warningSize, warningSize);
         painter.drawPixmap(sign,
             Symbols::pixmap(Symbol::ExclamationmarkTriangleFill, warningColor, warningSize, devicePixelRatioF()));
-        painter.setPen(warningColor);
+        painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QRect(sign.right() + 1 + warningGap, first.top(), room, first.height()),
             Qt::AlignLeft | Qt::AlignVCenter, text);
-        painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(second, Qt::AlignCenter, metrics.elidedText(reason, Qt::ElideRight, second.width()));
     }
 

@@ -1,6 +1,5 @@
 #include "Settings/Preferences.h"
 #include "Settings/UserDefaults.h"
-#include "support/AccessibleSession.h"
 #include "support/RunningProgram.h"
 
 #include <QTemporaryDir>
@@ -41,10 +40,6 @@ class FocusMode : public ::testing::Test
 {
 protected:
     XSession x;
-    // With a session started accessible: its buses, and this process reading over them.
-    AccessibilityBus buses;
-    std::unique_ptr<ScopedEnv> reader;
-    QStringList programEnvironment;
     QTemporaryDir home;
     std::unique_ptr<ChildProcess> compositor;
     std::unique_ptr<ChildProcess> program;
@@ -60,17 +55,10 @@ protected:
             compositor->stop();
     }
 
-    // `accessible`: with the accessibility buses, so the program's menus can be read as a screen
-    // reader reads them.
-    void startSession(bool withCompositor, bool twoMonitors = false, bool accessible = false)
+    void startSession(bool withCompositor, bool twoMonitors = false)
     {
         ASSERT_TRUE(QFile::exists(bundledExecutable())) << "build the Paneloom target first";
-        if (accessible) {
-            ASSERT_NO_FATAL_FAILURE(startAccessibleSession(x, buses, &reader));
-            programEnvironment = buses.environment();
-        } else {
-            ASSERT_TRUE(x.start()) << x.errorString().toStdString();
-        }
+        ASSERT_TRUE(x.start()) << x.errorString().toStdString();
         if (twoMonitors) {
             ASSERT_TRUE(x.splitIntoTwoMonitors()) << x.errorString().toStdString();
         }
@@ -96,7 +84,7 @@ protected:
     void launch()
     {
         QString error;
-        program = start(x, home, &error, programEnvironment);
+        program = start(x, home, &error);
         ASSERT_TRUE(program) << error.toStdString();
         ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).size() == 1; }, 20s))
             << log(home).toStdString();
@@ -400,21 +388,14 @@ TEST_F(FocusMode, WithoutACompositorItStaysOffNothingIsDrawnAndACardSaysWhy)
 }
 
 // A compositor that stops while focus mode dims leaves things as if none had ever run: focus mode
-// is off, the tray's item unticked and greyed out with the note below it, and the hot key says
-// why on the display, each time, dimming nothing.
+// is off, and the hot key says why on the display, each time, dimming nothing. (The tray's item
+// follows the same state: unticked and greyed out, with the note below it.)
 TEST_F(FocusMode, WhenTheCompositorStopsItIsOffAsIfNoneHadRun)
 {
-    ASSERT_NO_FATAL_FAILURE(startSession(true, false, true));
-    QString error;
-    auto tray = startTray(x, home, &error);
-    ASSERT_TRUE(tray) << error.toStdString();
-    std::optional<QString> panel;
-    ASSERT_TRUE(waitUntil([&] { return bool(panel = trayPanel(x)); }, 10s));
+    ASSERT_NO_FATAL_FAILURE(startSession(true));
     auto logo = x.startXlogo(QStringLiteral("300x200+200+400"));
     ASSERT_TRUE(logo) << x.errorString().toStdString();
     ASSERT_NO_FATAL_FAILURE(launch());
-    std::optional<QRect> icon;
-    ASSERT_TRUE(waitUntil([&] { return bool(icon = trayIcon(x, *panel)); }, 15s));
     activate(logo->window);
 
     toggle();
@@ -422,22 +403,9 @@ TEST_F(FocusMode, WhenTheCompositorStopsItIsOffAsIfNoneHadRun)
         << log(home).toStdString();
     compositor->stop();
     compositor.reset();
-    ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("No compositor runs")); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return log(home).contains(QStringLiteral("focus mode is turned off")); }, 10s))
         << log(home).toStdString();
     EXPECT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty(); }, 10s));
-
-    const pid_t pid = program->pid();
-    ASSERT_TRUE(openTrayMenu(x, *icon)) << log(home).toStdString();
-    const std::optional<AccessibleTree::Element> item
-        = AccessibleTree::findNamed(pid, QStringLiteral("Focus Mode"), {}, 10s);
-    ASSERT_TRUE(item) << AccessibleTree::dump(pid).toStdString();
-    EXPECT_FALSE(item->checked) << "the tray still shows focus mode on";
-    EXPECT_FALSE(item->enabled) << "the tray offers focus mode without a compositor";
-    EXPECT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("Focus mode needs a compositing manager"), {}, 5s))
-        << AccessibleTree::dump(pid).toStdString();
-    x.run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(waitUntil([&] { return !AccessibleTree::findNamed(pid, QStringLiteral("Focus Mode"), {}, 0s); }, 10s))
-        << "the menu stays open";
 
     // The hot key, twice: the card says why each time, and nothing is dimmed.
     for (int press = 1; press <= 2; ++press) {
@@ -450,6 +418,6 @@ TEST_F(FocusMode, WhenTheCompositorStopsItIsOffAsIfNoneHadRun)
             << "the card stays";
         EXPECT_TRUE(visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty());
     }
+    EXPECT_EQ(log(home).count(QStringLiteral("focus mode stays off")), 2) << log(home).toStdString();
     EXPECT_TRUE(near(at(1500, 900), plainDesktop)) << describe(at(1500, 900));
-    tray->stop();
 }

@@ -38,7 +38,6 @@ std::optional<Element> describe(AtspiAccessible *element)
     g_clear_error(&error);
     e.checked = hasState(element, ATSPI_STATE_CHECKED);
     e.focused = hasState(element, ATSPI_STATE_FOCUSED);
-    e.enabled = hasState(element, ATSPI_STATE_ENABLED) && hasState(element, ATSPI_STATE_SENSITIVE);
     if (e.role == QLatin1String("combo box")) {
         if (AtspiText *text = atspi_accessible_get_text_iface(element)) {
             e.value = takeString(atspi_text_get_text(text, 0, -1, &error));

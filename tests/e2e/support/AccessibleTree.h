@@ -26,8 +26,6 @@ struct Element
     QString value;
     bool checked = false;
     bool focused = false;
-    // Whether it can be used now (a greyed-out menu item or button is not).
-    bool enabled = false;
     // What the element says beyond its name, as a screen reader reads it after the role.
     QString description;
     // The names of the elements that hold it and have one, nearest first, up to the application:

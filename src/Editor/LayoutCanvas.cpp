@@ -41,7 +41,9 @@ LayoutCanvas::LayoutCanvas(LayoutEditorState &state, QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
-    setMinimumHeight(280 + 2 * verticalInset);
+    // The whole canvas, its insets too: with the rest of the page at its size, the window at its
+    // least height still shows the footer whole.
+    setMinimumHeight(280);
     connect(&state.store(), &LayoutStore::layoutsChanged, this, &LayoutCanvas::onLayoutsChanged);
     // Bindings and profiles change the card's shape under "match display".
     connect(&state.store(), &LayoutStore::profilesChanged, this, &LayoutCanvas::invalidateAll);

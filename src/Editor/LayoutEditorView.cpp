@@ -39,7 +39,9 @@ LayoutEditorView::LayoutEditorView(LayoutStore &store, DisplayManager &displayMa
     setObjectName(QStringLiteral("layoutEditor"));
     // The main menu's Undo and Redo find the page here when the focus is outside it.
     setProperty("editCommandTarget", true);
-    setMinimumSize(940, 620);
+    // The bars, the canvas at its least and the footer fit in 580 px; the main window at its least
+    // height leaves the page a little more below its header, so the page is whole there.
+    setMinimumSize(940, 580);
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
 

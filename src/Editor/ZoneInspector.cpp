@@ -7,6 +7,7 @@
 #include "Localization/L10n.h"
 #include "Localization/PlainText.h"
 #include "Persistence/LayoutStore.h"
+#include "Settings/DSDestructiveButton.h"
 #include "Settings/DSFocusRing.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DesignSystem.h"
@@ -162,7 +163,9 @@ ZoneInspector::ZoneInspector(LayoutEditorState &state, QWidget *parent)
     // width before the first selection.
     showUnit(m_state.inspectorUnit());
 
-    m_delete = new QPushButton(L10n::text("Delete"), this);
+    auto *remove = new DSDestructiveButton(L10n::text("Delete"), this);
+    remove->setSymbol(Symbol::Trash);
+    m_delete = remove;
     m_delete->setAccessibleName(L10n::text("Delete"));
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (const auto idx = m_state.currentIndex())
@@ -191,7 +194,6 @@ ZoneInspector::ZoneInspector(LayoutEditorState &state, QWidget *parent)
 void ZoneInspector::applyIcons()
 {
     m_add->setIcon(symbolIcon(Symbol::PlusRectangle, this));
-    m_delete->setIcon(symbolIcon(Symbol::Trash, this));
 }
 
 void ZoneInspector::changeEvent(QEvent *event)

@@ -13,9 +13,9 @@
 #include <optional>
 
 // What fills a zone overlay panel: one rounded tile per zone, the hovered zone (the target)
-// highlighted with a solid band along its top, the zones collected for a span marked with a badge
-// and, from two on, outlined together, and a staggered entrance each time the panel is shown from
-// hidden. Numbers sit on plates that keep them readable over any window, at full opacity whatever
+// highlighted with a stronger outline of one width all round, the zones collected for a span
+// marked with a badge and, from two on, outlined together, and a staggered entrance each time the
+// panel is shown from hidden. Numbers sit on plates that keep them readable over any window, at full opacity whatever
 // the overlay's; the target's plate is its accent.
 //
 // Each tile's four looks (plain, hovered, selected, both) are drawn once into images; a hover or

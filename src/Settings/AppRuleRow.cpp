@@ -74,7 +74,7 @@ AppRuleRow::AppRuleRow(const AppRule &rule, LayoutStore &store, DisplayManager &
     names->addWidget(m_bundleID);
     header->addLayout(names, 1);
     m_trash->setAutoRaise(true);
-    SymbolIcon::follow(m_trash, Symbol::Trash, 16, &SymbolIcon::secondaryInk);
+    SymbolIcon::follow(m_trash, Symbol::Trash, 16, &SymbolIcon::destructiveInk);
     m_trash->setToolTip(L10n::text("Remove rule"));
     m_trash->setAccessibleName(L10n::text("Remove rule"));
     connect(m_trash, &QToolButton::clicked, this, [this] { m_store.deleteRule(m_rule.id); });

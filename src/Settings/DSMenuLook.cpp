@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOption>
+
+#include <algorithm>
 
 namespace DSMenuLook {
 
@@ -14,6 +17,11 @@ namespace {
 
 constexpr qreal radius = 8;
 constexpr qreal rowRadius = 5;
+// Where the base style keeps a menu row's check column: its least width, the margin round the mark
+// and the column's offset from the row's edge.
+constexpr int checkColumn = 21;
+constexpr qreal checkMargin = 3.5;
+constexpr qreal checkOffset = 4;
 const char *const destructiveProperty = "paneloomDestructive";
 
 bool translucent = false;
@@ -31,6 +39,28 @@ bool rounded(const QWidget *widget)
 DS::Shape shapeOf(const QWidget *widget)
 {
     return DS::Shape::rounded(rounded(widget) ? radius : 0);
+}
+
+// A tick in the menu's check column, where the toolkit keeps room for one.
+void paintTick(QPainter &painter, const QStyleOptionMenuItem &item, const QColor &color)
+{
+    const QRect &r = item.rect;
+    const qreal column = std::max({r.height() * 0.79, qreal(item.maxIconWidth), qreal(checkColumn)});
+    const qreal side = column - 2 * checkMargin;
+    const QRectF box(r.left() + checkMargin + checkOffset, r.center().y() - side / 2 + 1, side, side);
+    const QRectF at = QStyle::visualRect(item.direction, r, box.toRect());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 2);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    QPainterPath tick;
+    tick.moveTo(at.left() + at.width() * 0.22, at.top() + at.height() * 0.52);
+    tick.lineTo(at.left() + at.width() * 0.42, at.top() + at.height() * 0.74);
+    tick.lineTo(at.left() + at.width() * 0.80, at.top() + at.height() * 0.28);
+    painter.drawPath(tick);
+    painter.restore();
 }
 
 } // namespace
@@ -108,9 +138,11 @@ void paintItem(const QStyle &base, const QStyleOptionMenuItem &item, QPainter &p
     const bool destructive = menu && isDestructive(menu->actionAt(item.rect.center()));
     const bool chosen = item.state & QStyle::State_Selected && item.state & QStyle::State_Enabled;
     const QColor ground = surface(p);
+    // The chosen row: white words on the accent, or for what destroys, the red with the words that
+    // read on it.
+    const QColor fill = destructive ? DS::destructive(p) : DS::fillUnderWhiteText(DS::accent(p));
+    const QColor chosenWords = destructive ? DS::onDestructive(p) : QColor(Qt::white);
     if (chosen) {
-        // The chosen row carries white words: the accent, or for what destroys, the red.
-        const QColor fill = DS::fillUnderWhiteText(destructive ? DS::red(p) : DS::accent(p));
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(DS::Shape::rounded(rowRadius).path(QRectF(item.rect).adjusted(0, 1, 0, -1)), fill);
@@ -119,11 +151,11 @@ void paintItem(const QStyle &base, const QStyleOptionMenuItem &item, QPainter &p
     QStyleOptionMenuItem row = item;
     // The toolkit's own chosen-row fill stays unseen: the row above is the design's.
     row.palette.setColor(QPalette::Highlight, QColor(0, 0, 0, 0));
-    row.palette.setColor(QPalette::HighlightedText, Qt::white);
+    row.palette.setColor(QPalette::HighlightedText, chosenWords);
     // A menu's disabled items are its captions and status lines ("Run", "Window manager: found"):
     // they are read, so they take the text tone.
     const QColor caption = DS::legible(DS::over(DS::secondary(p), ground), {ground}, DS::textContrast + 0.1);
-    const QColor red = DS::legible(DS::red(p), {ground}, DS::textContrast + 0.1);
+    const QColor red = DS::destructive(p);
     for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
         row.palette.setColor(QPalette::Disabled, role, caption);
         if (destructive && !chosen) {
@@ -133,7 +165,19 @@ void paintItem(const QStyle &base, const QStyleOptionMenuItem &item, QPainter &p
     }
     row.palette.setColor(QPalette::Window, ground);
     row.palette.setColor(QPalette::Base, ground);
+    // The toolkit's check box is a control's, white in the light look and filled from the cleared
+    // highlight: a menu shows a bare tick instead, in the words' own colour, so it reads wherever
+    // they do. The check column keeps its room.
+    const bool ticked = item.checkType != QStyleOptionMenuItem::NotCheckable && item.checked;
+    row.checkType = QStyleOptionMenuItem::NotCheckable;
+    row.checked = false;
+    row.state &= ~QStyle::State_On;
     base.drawControl(QStyle::CE_MenuItem, &row, &painter, widget);
+    if (ticked) {
+        const bool enabled = item.state & QStyle::State_Enabled;
+        const QColor words = !enabled ? caption : chosen ? chosenWords : destructive ? red : p.color(QPalette::Text);
+        paintTick(painter, item, words);
+    }
 }
 
 } // namespace DSMenuLook

@@ -2,53 +2,13 @@
 
 #include "Editor/ProminentButton.h"
 #include "Localization/L10n.h"
+#include "Settings/DSDestructiveButton.h"
 #include "Settings/DSLabel.h"
 #include "Settings/DSSheetCard.h"
-#include "Settings/DesignStyle.h"
-#include "Settings/DesignSystem.h"
 
-#include <QEvent>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 namespace {
-
-// An ordinary button whose words are in the destructive colour of the current look.
-class DestructiveButton final : public QPushButton
-{
-public:
-    DestructiveButton(const QString &text, QWidget *parent)
-        : QPushButton(text, parent)
-    {
-        followLook();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QPushButton::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            followLook();
-    }
-
-private:
-    void followLook()
-    {
-        // Setting the palette raises a palette change of its own, which finds nothing to do.
-        if (m_following)
-            return;
-        const QColor words = DesignStyle::destructiveText(palette());
-        if (palette().color(QPalette::ButtonText) == words)
-            return;
-        QPalette pal = palette();
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-            pal.setColor(group, QPalette::ButtonText, words);
-        const QScopedValueRollback following(m_following, true);
-        setPalette(pal);
-    }
-
-    bool m_following = false;
-};
 
 int defaultChoice(const QList<DSMessage::Choice> &choices)
 {
@@ -95,7 +55,7 @@ DSMessage::DSMessage(const QString &windowTitle, const QString &heading, const Q
         if (isDefault)
             button = new ProminentButton(choice.title, this);
         else if (choice.role == Role::Destructive)
-            button = new DestructiveButton(choice.title, this);
+            button = new DSDestructiveButton(choice.title, this);
         else
             button = new QPushButton(choice.title, this);
         // Return presses the default button wherever the focus is; the others answer Space.

@@ -143,13 +143,6 @@ QColor DesignStyle::selectedFill(const QPalette &palette)
     return DS::mix(buttonFill(palette), DS::accent(palette), DS::isDark(palette) ? 0.45 : 0.22);
 }
 
-QColor DesignStyle::destructiveText(const QPalette &palette)
-{
-    const QColor rest = buttonFill(palette);
-    return DS::legible(
-        DS::red(palette), {rest, DS::hoverFill(rest, palette), DS::pressedFill(rest, palette)}, DS::textContrast + 0.1);
-}
-
 DesignStyle::DesignStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {

@@ -22,9 +22,6 @@ public:
     static QColor fieldFill(const QPalette &palette);
     // The fill of a checked tool button: the selected segment of a choice.
     static QColor selectedFill(const QPalette &palette);
-    // The words of a button that destroys something: the design system's red, moved as little as
-    // it takes to read as text on the button at rest, hovered and pressed.
-    static QColor destructiveText(const QPalette &palette);
 
     void drawPrimitive(
         PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override;

@@ -340,6 +340,22 @@ QColor greenText(const QPalette &palette)
     return colouredText(green(palette), palette);
 }
 
+QColor destructive(const QPalette &palette)
+{
+    // Under the pointer a control that destroys takes this colour as its fill (`onDestructive`
+    // words), so as ink it needs to read only on the grounds at rest.
+    return legible(red(palette), grounds(palette), textContrast + margin / 2);
+}
+
+QColor onDestructive(const QPalette &palette)
+{
+    // The red is dark in the light look and light in the dark one; the window's colour is as far
+    // from it as the grounds it reads on.
+    const QColor fill = destructive(palette);
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    return contrast(Qt::white, fill) >= contrast(window, fill) ? QColor(Qt::white) : window;
+}
+
 QColor accentText(const QPalette &palette)
 {
     return colouredText(accent(palette), palette);

@@ -84,9 +84,13 @@ QColor orange(const QPalette &palette);
 QColor green(const QPalette &palette);
 QColor orangeText(const QPalette &palette);
 QColor greenText(const QPalette &palette);
-// The colour of what destroys something ("Delete"); its words on a button are
-// `DesignStyle::destructiveText`.
+// The red that `destructive` starts from.
 QColor red(const QPalette &palette);
+// The one colour of what destroys something ("Delete"): its words in menus, on buttons and in
+// alerts at rest, 4.5:1 on every ground of the look; and the fill of such a command under the
+// pointer (the chosen menu row, the hovered or pressed button), with `onDestructive` words on it.
+QColor destructive(const QPalette &palette);
+QColor onDestructive(const QPalette &palette);
 // Background materials; there is no blur behind our windows, so they are flat.
 QColor ultraThinMaterial(const QPalette &palette);
 QColor regularMaterial(const QPalette &palette);

@@ -98,12 +98,13 @@ QFont semibold(QFont font)
     return font;
 }
 
-QToolButton *iconButton(Symbol symbol, const QString &help, const QString &name, QWidget *parent)
+QToolButton *iconButton(Symbol symbol, const QString &help, const QString &name, QWidget *parent,
+    SymbolIcon::Ink ink = &SymbolIcon::secondaryInk)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    SymbolIcon::follow(button, symbol, 16, &SymbolIcon::secondaryInk);
+    SymbolIcon::follow(button, symbol, 16, std::move(ink));
     button->setToolTip(help);
     button->setAccessibleName(help);
     return button;
@@ -182,7 +183,7 @@ QWidget *ProfileRow::buildBody()
     header->addWidget(rename);
     QToolButton *remove = iconButton(Symbol::Trash,
         m_isOnlyProfile ? L10n::text("Can't delete the only profile") : L10n::text("Delete this profile"),
-        QStringLiteral("delete"), body);
+        QStringLiteral("delete"), body, &SymbolIcon::destructiveInk);
     remove->setEnabled(!m_isOnlyProfile);
     connect(remove, &QToolButton::clicked, this, &ProfileRow::deleteRequested);
     header->addWidget(remove);

@@ -8,13 +8,13 @@
 #include "Settings/CardListModel.h"
 #include "Settings/DSGroupAccessible.h"
 #include "Settings/DSLabel.h"
+#include "Settings/DSMenuLook.h"
 #include "Settings/DSMessage.h"
 #include "Settings/EmptyStateView.h"
 #include "Settings/PaneCard.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SceneSheets.h"
 #include "Settings/SymbolIcon.h"
-#include "Settings/SymbolView.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -49,11 +49,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(12);
-        auto *icon = new SymbolView(Symbol::PlayRectangle, 22, DSLabel::Tone::Secondary, this);
-        auto *iconBox = new QHBoxLayout;
-        iconBox->setContentsMargins(5, 0, 5, 0);
-        iconBox->addWidget(icon);
-        row->addLayout(iconBox);
+        // "Run" is the row's one play command; a play symbol before the name would look like a
+        // second one that does nothing.
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         // Both wrap, so a long name or date narrows the row instead of widening the page.
@@ -89,7 +86,7 @@ public:
         auto *menu = new QMenu(more);
         menu->addAction(L10n::text("Edit Name…"), this, [this] { m_actions.onRename(); });
         menu->addSeparator();
-        menu->addAction(L10n::text("Delete"), this, [this] { m_actions.onDelete(); });
+        DSMenuLook::markDestructive(menu->addAction(L10n::text("Delete"), this, [this] { m_actions.onDelete(); }));
         more->setMenu(menu);
         row->addWidget(more);
     }

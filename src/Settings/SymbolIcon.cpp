@@ -68,4 +68,9 @@ QColor secondaryInk(const QPalette &palette)
     return DS::secondary(palette);
 }
 
+QColor destructiveInk(const QPalette &palette)
+{
+    return DS::destructive(palette);
+}
+
 } // namespace SymbolIcon

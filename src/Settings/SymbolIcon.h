@@ -19,9 +19,10 @@ using Ink = std::function<QColor(const QPalette &palette)>;
 // window took its dark palette would otherwise keep a dark icon on a dark button).
 void follow(QAbstractButton *button, Symbol symbol, int pixels, Ink ink);
 
-// The two inks the settings' buttons use: the text colour of a button's label, and the quieter
-// one of a bare icon button.
+// The inks the settings' buttons use: the text colour of a button's label, the quieter one of a
+// bare icon button, and the red of one that deletes something.
 QColor primaryInk(const QPalette &palette);
 QColor secondaryInk(const QPalette &palette);
+QColor destructiveInk(const QPalette &palette);
 
 } // namespace SymbolIcon

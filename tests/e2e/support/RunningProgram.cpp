@@ -276,7 +276,8 @@ std::optional<QRect> openTrayMenu(const XSession &x, const QRect &icon)
                 }
                 return false;
             },
-            std::chrono::seconds(3));
+            // Long enough for a busy machine to show it: a second click would close it again.
+            std::chrono::seconds(10));
         if (shown)
             return menu;
     }

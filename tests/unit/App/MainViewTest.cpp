@@ -8,21 +8,26 @@
 #include "Settings/DSButtonAccessible.h"
 #include "Settings/DSSearchField.h"
 #include "Settings/DesignSystem.h"
+#include "Settings/SettingsPages.h"
 #include "Settings/SettingsSidebar.h"
 #include "Settings/SettingsView.h"
 #include "support/UiCheck.h"
 #include "support/ViewStores.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -184,6 +189,60 @@ TEST_F(MainViewTest, TheWindowKeepsItsMinimumSize)
     QApplication::processEvents();
     EXPECT_GE(view->width(), 1000);
     EXPECT_GE(view->height(), 660);
+}
+
+namespace {
+
+// Buttons of `root` that the window cuts: one reaching past the edge of a widget it lies in (up to
+// a scroll area, whose scrolling brings it in), or a push button whose focus ring, drawn around it
+// by the window, reaches past `root`.
+QStringList cutButtons(QWidget *root)
+{
+    QStringList cut;
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(root) || button->window() != root->window())
+            continue;
+        const QString name = QStringLiteral("\"%1\" (%2)").arg(button->text(), button->accessibleName());
+        bool scrolls = false;
+        for (QWidget *outer = button->parentWidget(); outer && outer != root->parentWidget(); outer = outer->parentWidget()) {
+            if (qobject_cast<QAbstractScrollArea *>(outer) || qobject_cast<QAbstractScrollArea *>(outer->parentWidget())) {
+                scrolls = true;
+                break;
+            }
+            const QRect within(button->mapTo(outer, QPoint(0, 0)), button->size());
+            if (!outer->rect().contains(within)) {
+                cut << name + QStringLiteral(" past ") + QString::fromLatin1(outer->metaObject()->className());
+                break;
+            }
+        }
+        const int ring = int(std::ceil(DS::focusRingOutset));
+        const QRect withRing = QRect(button->mapTo(root, QPoint(0, 0)), button->size()).adjusted(-ring, -ring, ring, ring);
+        if (!scrolls && qobject_cast<QPushButton *>(button) && button->focusPolicy() != Qt::NoFocus
+            && !root->rect().contains(withRing))
+            cut << name + QStringLiteral(": its focus ring");
+    }
+    return cut;
+}
+
+} // namespace
+
+// At the least size the window allows, with its menu bar, every page is whole: the editor's
+// footer with "Done" and its ring, and every settings section.
+TEST_F(MainViewTest, EveryPageIsWholeAtTheWindowsMinimumSize)
+{
+    storeOneLayout();
+    QMainWindow window;
+    MainView *view = inWindow(window);
+    window.resize(1, 1);
+    QApplication::processEvents();
+    ASSERT_EQ(view->size(), QSize(1000, 660)) << "the least size the window allows";
+    EXPECT_EQ(cutButtons(view).join(u'\n').toStdString(), "") << "Layouts";
+    for (SettingsSection section : SettingsSections::allCases()) {
+        s.nav.setSettingsSection(section);
+        s.nav.setSection(MainSection::settings);
+        QApplication::processEvents();
+        EXPECT_EQ(cutButtons(view).join(u'\n').toStdString(), "") << SettingsSections::rawValue(section).toStdString();
+    }
 }
 
 TEST_F(MainViewTest, SegmentsAreNamedRadioButtonsReachedByTab)

@@ -1,6 +1,7 @@
 #include "App/Appearance.h"
 #include "Settings/DSBrandMark.h"
 #include "Settings/DSCard.h"
+#include "Settings/DSDestructiveButton.h"
 #include "Settings/DSMessage.h"
 #include "Settings/DSNameSheet.h"
 #include "Settings/DSLabel.h"
@@ -423,6 +424,44 @@ TEST(DSMessage, ACardWithTheMarkPlainWordsAndOneProminentButtonThatReturnAndEsca
     }
 }
 
+// A button that deletes reads at rest, under the pointer and pressed, in both looks: its red words
+// at rest, and words on the red once the pointer is on it.
+TEST(DSDestructiveButton, ReadsAtRestHoveredAndPressedInBothLooks)
+{
+    // Colours drawn and computed may part in the last bit of a channel.
+    const auto sameColour = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
+    };
+    const UiCheck::AppStyle style;
+    UiCheck::pinFont();
+    for (const Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        const std::string look = scheme == Appearance::Scheme::Dark ? "dark" : "light";
+        QWidget window;
+        UiCheck::applyScheme(&window, scheme);
+        auto *button = new DSDestructiveButton(QStringLiteral("Delete"), &window);
+        button->setSymbol(Symbol::Trash);
+        button->resize(button->sizeHint());
+        window.resize(200, 60);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QPalette &p = button->palette();
+        for (const char *state : {"at rest", "hovered", "pressed"}) {
+            button->setAttribute(Qt::WA_UnderMouse, std::string_view(state) != "at rest");
+            button->setDown(std::string_view(state) == "pressed");
+            const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const UiCheck::TextReading reading = UiCheck::readText(shot, shot.rect().adjusted(3, 3, -3, -3));
+            EXPECT_GE(reading.ratio, DS::textContrast) << look << ", " << state << ": " << reading.ink.name().toStdString()
+                                                       << " on " << reading.ground.name().toStdString();
+            // The one red: the words at rest, the fill under the pointer.
+            const QColor red = std::string_view(state) == "at rest" ? reading.ink : reading.ground;
+            if (std::string_view(state) != "pressed") {
+                EXPECT_TRUE(sameColour(red, DS::destructive(p))) << look << ", " << state << ": " << red.name().toStdString();
+            }
+        }
+        button->setDown(false);
+    }
+}
+
 // Every alert the program raises is one of these shapes.
 TEST(DSMessage, EveryAlertIsACardWhoseDefaultStandsRightAndReturnNeverDestroys)
 {
@@ -462,7 +501,7 @@ TEST(DSMessage, EveryAlertIsACardWhoseDefaultStandsRightAndReturnNeverDestroys)
             EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
             EXPECT_EQ(button->isDefault(), button == alert.button()) << button->text().toStdString();
             if (alert.role(button) == Role::Destructive && button != alert.button()) {
-                EXPECT_EQ(button->palette().color(QPalette::ButtonText), DesignStyle::destructiveText(button->palette()))
+                EXPECT_EQ(button->palette().color(QPalette::ButtonText), DS::destructive(button->palette()))
                     << "a destructive button says so in its words";
             }
         }

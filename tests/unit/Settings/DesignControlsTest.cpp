@@ -282,6 +282,10 @@ TEST_F(DesignControls, AFocusRingShowsWhereTheKeyboardMovedTheFocusNotAfterAClic
 
 TEST_F(DesignControls, AMenusStatusLinesCaptionsAndChosenItemReadInBothLooks)
 {
+    // Colours drawn and computed may part in the last bit of a channel.
+    const auto sameColour = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
+    };
     const UiCheck::AppStyle style;
     for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
         QMenu menu;
@@ -312,6 +316,61 @@ TEST_F(DesignControls, AMenusStatusLinesCaptionsAndChosenItemReadInBothLooks)
             const bool red = reading.ink.red() > reading.ink.green() + 60 && reading.ink.red() > reading.ink.blue() + 60;
             EXPECT_EQ(red, action == remove) << look << ": " << action->text().toStdString() << " in "
                                              << reading.ink.name().toStdString();
+            if (action == remove) {
+                EXPECT_TRUE(sameColour(reading.ink, DS::destructive(menu.palette())))
+                    << look << ": the one red of what deletes, " << reading.ink.name().toStdString();
+            }
+        }
+        // Chosen, what destroys something fills its row with that red.
+        menu.setActiveAction(remove);
+        QApplication::processEvents();
+        const UiCheck::TextReading chosen = UiCheck::readText(menu.grab().toImage().convertToFormat(QImage::Format_RGB32),
+            menu.actionGeometry(remove).adjusted(8, 3, -8, -3));
+        EXPECT_GE(chosen.ratio, DS::textContrast) << look << ": Delete chosen, " << chosen.ink.name().toStdString()
+                                                  << " on " << chosen.ground.name().toStdString();
+        EXPECT_TRUE(sameColour(chosen.ground, DS::destructive(menu.palette())))
+            << look << ": " << chosen.ground.name().toStdString();
+        menu.close();
+    }
+}
+
+// A checked item shows its tick in both looks, on the menu's surface and on the chosen row alike,
+// and one that destroys something too.
+TEST_F(DesignControls, ACheckedMenuItemShowsItsTickInBothLooksChosenOrNot)
+{
+    const UiCheck::AppStyle style;
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        const std::string look = scheme == Appearance::Scheme::Dark ? "dark" : "light";
+        QMenu menu;
+        UiCheck::applyScheme(&menu, scheme);
+        QAction *first = menu.addAction(QStringLiteral("Default — Three Columns"));
+        QAction *second = menu.addAction(QStringLiteral("Two Columns"));
+        QAction *third = menu.addAction(QStringLiteral("Keep Nothing"));
+        DSMenuLook::markDestructive(third);
+        for (QAction *action : {first, second, third}) {
+            action->setCheckable(true);
+            action->setChecked(action != second);
+        }
+        menu.popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        for (QAction *chosen : {static_cast<QAction *>(nullptr), first, third}) {
+            menu.setActiveAction(chosen);
+            QApplication::processEvents();
+            const QImage shot = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (QAction *action : {first, third}) {
+                // The check column: the row's start, before its words.
+                const QRect row = menu.actionGeometry(action);
+                const UiCheck::TextReading reading
+                    = UiCheck::readText(shot, QRect(row.left() + 6, row.top() + 3, 18, row.height() - 6));
+                EXPECT_GE(reading.ratio, DS::quietContrast)
+                    << look << ": " << action->text().toStdString() << (action == chosen ? " chosen" : "") << ", "
+                    << reading.ink.name().toStdString() << " on " << reading.ground.name().toStdString();
+            }
+            if (!chosen) {
+                const QRect row = menu.actionGeometry(second);
+                EXPECT_LT(UiCheck::readText(shot, QRect(row.left() + 6, row.top() + 3, 18, row.height() - 6)).ratio, 1.2)
+                    << look << ": an unchecked item shows no tick";
+            }
         }
         menu.close();
     }

@@ -66,6 +66,9 @@ QList<Pair> pairsOf(const QPalette &p)
               << Pair{QStringLiteral("tertiary on ") + groundName, DS::tertiary(p), ground, DS::quietContrast}
               << Pair{QStringLiteral("placeholder on ") + groundName, p.color(QPalette::PlaceholderText), ground,
                      DS::quietContrast};
+        // One red for what destroys something, on every ground it may stand on.
+        pairs << Pair{QStringLiteral("destructive words on ") + groundName, DS::destructive(p), ground,
+            DS::textContrast};
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             pairs << Pair{QStringLiteral("disabled text (role %1) on %2").arg(int(role)).arg(groundName),
                 p.color(QPalette::Disabled, role), ground, DS::quietContrast};
@@ -79,13 +82,14 @@ QList<Pair> pairsOf(const QPalette &p)
               << Pair{QStringLiteral("accent") + on, DS::accent(p), ground, DS::quietContrast}
               << Pair{QStringLiteral("check box edge") + on, DS::tertiary(p), ground, DS::quietContrast};
     }
-    // A button's words stay legible while it is hovered and pressed.
+    // A button's words stay legible while it is hovered and pressed (one that deletes fills with its
+    // red instead, below).
     for (const QColor &button : {DS::hoverFill(DesignStyle::buttonFill(p), p), DS::pressedFill(DesignStyle::buttonFill(p), p)})
         pairs << Pair{QStringLiteral("button words on a hovered or pressed button"), p.color(QPalette::ButtonText), button,
-            DS::textContrast}
-              << Pair{QStringLiteral("destructive words on a hovered or pressed button"), DesignStyle::destructiveText(p),
-                     button, DS::textContrast};
+            DS::textContrast};
     pairs << Pair{QStringLiteral("white on the accent fill"), Qt::white, DS::accentFill(p), DS::textContrast}
+          << Pair{QStringLiteral("words on the destructive fill of a chosen menu row"), DS::onDestructive(p),
+                 DS::destructive(p), DS::textContrast}
           << Pair{QStringLiteral("white on the orange badge"), Qt::white, DS::fillUnderWhiteText(DS::orange(p)),
                  DS::textContrast}
           << Pair{QStringLiteral("text on the selected button"), DS::primary(p), DesignStyle::selectedFill(p),

@@ -1,7 +1,9 @@
+#include "Settings/DSMenuLook.h"
 #include "Settings/DSSheetCard.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/SceneSheets.h"
 #include "Settings/SessionsView.h"
+#include "Settings/SymbolView.h"
 #include "support/SettingsPageFixture.h"
 #include "support/Settle.h"
 #include "support/TestText.h"
@@ -19,6 +21,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -144,6 +148,14 @@ TEST_F(SessionsViewTest, RowsRunRenameFlagAndDelete)
 
     row->findChild<QPushButton *>(QStringLiteral("run"))->click();
     EXPECT_EQ(restored, QList<QUuid>{newer.id});
+    // "Run" is the row's one play command: no play symbol beside it reads as a second one.
+    const QList<QWidget *> parts = row->findChildren<QWidget *>();
+    EXPECT_TRUE(std::none_of(parts.begin(), parts.end(), [](QWidget *w) { return dynamic_cast<SymbolView *>(w); }));
+    // What deletes the scene says so in the red of every deleting command.
+    auto *more = row->findChild<QToolButton *>(QStringLiteral("more"));
+    ASSERT_TRUE(more && more->menu());
+    for (QAction *action : more->menu()->actions())
+        EXPECT_EQ(DSMenuLook::isDestructive(action), action->text() == QStringLiteral("Delete")) << action->text().toStdString();
 
     row->findChild<QCheckBox *>(QStringLiteral("launchMissingApps"))->click();
     EXPECT_FALSE(sessions->sessions().first().launchMissingApps);

@@ -108,8 +108,8 @@ void TabRings::settle(const AccessibleTree::Element &stop)
 
 int TabRings::needed(const QRect &stop)
 {
-    // Twice the stop's least side: a ring round a whole control, or round the box of a check box,
-    // the track of a switch or the chevron of a button whose words or cover the stop also holds.
+    // Twice the stop's least side: a ring round a whole control, or round only the box of a check
+    // box, the track of a switch or the chevron of a cover, whose words or ground the stop also holds.
     return 2 * std::min(stop.width(), stop.height());
 }
 

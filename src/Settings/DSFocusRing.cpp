@@ -48,6 +48,14 @@ bool isModifier(int key)
     }
 }
 
+// A key the user typed, and not one the program sends itself. While a screen reader listens to the
+// keyboard, the accessibility bridge holds each typed key back until the reader has seen it and
+// then delivers it again as a posted event, no longer spontaneous; it keeps the key's scan code.
+bool fromTheKeyboard(const QKeyEvent &key)
+{
+    return (key.spontaneous() || key.nativeScanCode() != 0) && !isModifier(key.key());
+}
+
 class Follower : public QObject
 {
 public:
@@ -86,7 +94,7 @@ protected:
             }
             break;
         case QEvent::KeyPress:
-            if (event->spontaneous() && !isModifier(static_cast<QKeyEvent *>(event)->key())) {
+            if (fromTheKeyboard(*static_cast<QKeyEvent *>(event))) {
                 m_lastInputWasKey = true;
                 mark(widget->window(), true);
             }

@@ -12,6 +12,7 @@
 #include "Settings/SettingsPages.h"
 #include "Settings/SettingsSidebar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -131,6 +132,12 @@ SettingsView::SettingsView(Inputs inputs, QWidget *parent)
     centring->addWidget(m_column, 100);
     centring->addStretch(1);
     m_scroll->setWidget(canvas);
+    // The area is no stop of its own, so Tab comes into the page from the sidebar or the header,
+    // to a control that may lie below what shows: whatever takes the focus there comes into view.
+    connect(qApp, &QApplication::focusChanged, m_scroll, [this](QWidget *, QWidget *now) {
+        if (now && m_scroll->widget() && m_scroll->widget()->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now);
+    });
     row->addWidget(m_scroll, 1);
 
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);

@@ -82,6 +82,13 @@ QList<Pair> pairsOf(const QPalette &p)
               << Pair{QStringLiteral("accent") + on, DS::accent(p), ground, DS::quietContrast}
               << Pair{QStringLiteral("check box edge") + on, DS::tertiary(p), ground, DS::quietContrast};
     }
+    // The edge that alone shows a field, a picker, a switch that is off or a search field, on
+    // every surface such a control stands on: the page, a card, a tinted bar, the sidebar.
+    for (const auto &[groundName, ground] : QList<std::pair<QString, QColor>>{{QStringLiteral("window"), window},
+             {QStringLiteral("card"), card}, {QStringLiteral("tinted bar"), DS::over(DS::primary(p, 0.08), window)},
+             {QStringLiteral("tinted card"), DS::over(DS::primary(p, 0.08), card)},
+             {QStringLiteral("sidebar"), DS::over(DS::accent(p, 0.04), DS::over(DS::primary(p, 0.08), window))}})
+        pairs << Pair{QStringLiteral("control edge on ") + groundName, DS::controlEdge(p), ground, DS::quietContrast};
     // A button's words stay legible while it is hovered and pressed (one that deletes fills with its
     // red instead, below).
     for (const QColor &button : {DS::hoverFill(DesignStyle::buttonFill(p), p), DS::pressedFill(DesignStyle::buttonFill(p), p)})

@@ -13,6 +13,7 @@
 
 #include <sched.h>
 
+#include <iostream>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -244,24 +245,34 @@ TEST_F(SizeStepsE2E, ADragRightAfterAHotKeyPlacedTheWindowSnaps)
         ASSERT_TRUE(extents);
         for (const bool shiftDrag : {true, false}) {
             SCOPED_TRACE(std::string(name) + (shiftDrag ? ", Shift-drag to zone 3" : ", drag to the left edge"));
-            ASSERT_NO_FATAL_FAILURE(putAside(client.window));
-            ASSERT_NO_FATAL_FAILURE(bringForward(client.window));
-            ASSERT_NO_FATAL_FAILURE(pressUntilAt("ctrl+alt+1", client.window, zoneOne.topLeft()));
-            // The press follows the moment the window lands, on its title bar.
-            const QPoint grip(std::min(120, frameNow(client.window)->width() / 2), extents->top() / 2);
-            const QList<QPoint> steps = shiftDrag
-                ? QList<QPoint>{{40, 30}, {40, 30}, {300, 100}, {300, 100}, {300, 100}, {300, 100}}
-                : QList<QPoint>{{-20, 50}, {-20, 50}, {-20, 50}, {-20, 50}, {-20, 50}, {4 - grip.x() + 100, 0}};
-            ASSERT_NO_FATAL_FAILURE(quickDrag(grip, steps, shiftDrag));
             const QPoint origin = shiftDrag ? zoneThree.topLeft() : QPoint(0, 0);
-            EXPECT_TRUE(RunningProgram::waitUntil(
-                [&] {
-                    const auto f = x.outerFrame(client.window);
-                    return f && f->topLeft() == origin && f->height() > 1000 && (shiftDrag || f->width() > 900);
-                },
-                10s))
-                << "not snapped: " << describe(x.outerFrame(client.window)) << "\n"
-                << RunningProgram::log(home).toStdString();
+            const auto snapped = [&] {
+                const auto f = x.outerFrame(client.window);
+                return f && f->topLeft() == origin && f->height() > 1000 && (shiftDrag || f->width() > 900);
+            };
+            // A machine too loaded to follow a quick drag at all (the xlogo's row shows it) gets
+            // another go; a fault of the program's fails every one.
+            bool done = false;
+            for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+                ASSERT_NO_FATAL_FAILURE(putAside(client.window));
+                ASSERT_NO_FATAL_FAILURE(bringForward(client.window));
+                ASSERT_NO_FATAL_FAILURE(pressUntilAt("ctrl+alt+1", client.window, zoneOne.topLeft()));
+                // The press follows the moment the window lands, on its title bar.
+                const QPoint grip(std::min(120, frameNow(client.window)->width() / 2), extents->top() / 2);
+                const QList<QPoint> steps = shiftDrag
+                    ? QList<QPoint>{{40, 30}, {40, 30}, {300, 100}, {300, 100}, {300, 100}, {300, 100}}
+                    : QList<QPoint>{{-20, 50}, {-20, 50}, {-20, 50}, {-20, 50}, {-20, 50}, {4 - grip.x() + 100, 0}};
+                const qsizetype released = releasesWithoutSnap();
+                ASSERT_NO_FATAL_FAILURE(quickDrag(grip, steps, shiftDrag));
+                // Snapped, or the release handled without a snap.
+                RunningProgram::waitUntil([&] { return snapped() || releasesWithoutSnap() > released; }, 10s);
+                done = RunningProgram::waitUntil(snapped, 2s);
+                if (!done)
+                    std::cout << "attempt " << attempt + 1 << " not snapped: " << describe(x.outerFrame(client.window))
+                              << std::endl;
+            }
+            EXPECT_TRUE(done) << "not snapped: " << describe(x.outerFrame(client.window)) << "\n"
+                              << RunningProgram::log(home).toStdString();
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "Overlay/SnapGhostController.h"
 #include "Persistence/LayoutStore.h"
 #include "Platform/Platform.h"
+#include "Platform/X11/X11FloatingPanels.h"
 #include "Platform/X11/X11HotkeyBackend.h"
 #include "Platform/X11/X11Platform.h"
 #include "Settings/Preferences.h"

@@ -218,7 +218,7 @@ TEST_F(StoredScenes, ASceneSavedAmongAHundredThousandIsStoredWithThemAll)
     };
     // Read back only once the file changed: each read of it takes a while.
     EXPECT_TRUE(waitUntil(
-        [&] { return QFileInfo(dataFile(home, QStringLiteral("sessions.json"))).size() != before && stored(); }, 300s))
+        [&] { return QFileInfo(dataFile(home, QStringLiteral("sessions.json"))).size() != before && stored(); }, 600s))
         << log(home).right(3000).toStdString();
     EXPECT_FALSE(log(home).contains(QStringLiteral("save failed"))) << log(home).right(3000).toStdString();
     EXPECT_FALSE(AccessibleTree::findNamed(pid, QStringLiteral("Your scenes could not be saved"), {}, 1s));

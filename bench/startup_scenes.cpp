@@ -15,6 +15,7 @@
 #include "support/ChildProcess.h"
 #include "support/ManyScenes.h"
 #include "support/ProcessorTime.h"
+#include "support/ProgramHome.h"
 #include "support/ProgramWindow.h"
 #include "support/WindowPing.h"
 #include "support/XSession.h"
@@ -76,35 +77,20 @@ struct Start
 std::optional<Start> startOnce(const std::optional<QString> &scenes, QString *error)
 {
     QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QDir(home.path()).mkpath(QStringLiteral(".config/Paneloom"));
-    QDir(home.path()).mkpath(QStringLiteral(".local/share/Paneloom"));
-    QFile defaults(home.filePath(QStringLiteral(".config/Paneloom/com.orvaneapp.paneloom.json")));
-    if (!defaults.open(QIODevice::WriteOnly) || defaults.write(R"({"hasSeenFirstRunTour": true})") <= 0) {
-        *error = QStringLiteral("cannot write the settings");
+    const std::optional<QStringList> environment = programHome(home, *session, error);
+    if (!environment)
         return std::nullopt;
-    }
-    defaults.close();
     if (scenes && !QFile::copy(*scenes, home.filePath(QStringLiteral(".local/share/Paneloom/sessions.json")))) {
         *error = QStringLiteral("cannot copy the scenes file");
         return std::nullopt;
     }
-    QStringList environment;
-    for (const QString &entry : session->environment()) {
-        const QString key = entry.section(QLatin1Char('='), 0, 0);
-        if (key != QLatin1String("HOME") && !key.startsWith(QLatin1String("XDG_")))
-            environment << entry;
-    }
-    environment << QStringLiteral("HOME=") + home.path() << QStringLiteral("XDG_RUNTIME_DIR=") + home.filePath("run")
-                << QStringLiteral("QT_QPA_PLATFORM=xcb");
 
     xcb_connection_t *c = xcb_connect(session->display().toLocal8Bit().constData(), nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
 
     ChildProcess::Options options;
-    options.environment = environment;
+    options.environment = *environment;
     const Clock::time_point started = Clock::now();
     std::unique_ptr<ChildProcess> program
         = ChildProcess::start({QStringLiteral(PANELOOM_EXECUTABLE)}, options, error);

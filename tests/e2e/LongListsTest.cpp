@@ -389,19 +389,18 @@ TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsRenamesAndD
         << log(home).right(2000).toStdString();
 
     // Rename it through its menu: a click opens it, the keys choose in it.
-    const auto choose = [&](const QString &scene, int downs) {
+    const auto choose = [&](const QString &scene, const QString &move) {
         const auto more = onLineOf(scene, QStringLiteral("More actions"));
         if (!more)
             return false;
         pointTo(x, pageArea.topLeft() + QPoint(8, 8));
         click(x, more->extents.center());
         QThread::msleep(600);
-        for (int i = 0; i < downs; ++i)
-            key(x, QStringLiteral("Down"));
+        key(x, move);
         key(x, QStringLiteral("Return"));
         return true;
     };
-    ASSERT_TRUE(choose(last, 1)) << context();
+    ASSERT_TRUE(choose(last, QStringLiteral("Down"))) << context();
     ASSERT_TRUE(AccessibleTree::find(pid, [&](const Element &e) { return e.focused && e.role == QStringLiteral("text"); }))
         << context();
     key(x, QStringLiteral("ctrl+a"));
@@ -418,7 +417,8 @@ TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsRenamesAndD
 
     // Delete it, confirmed in the alert.
     ASSERT_TRUE(showsInView(QStringLiteral("Last renamed"))) << context();
-    ASSERT_TRUE(choose(QStringLiteral("Last renamed"), 2)) << context();
+    // Up from a menu opened by the pointer picks its last item.
+    ASSERT_TRUE(choose(QStringLiteral("Last renamed"), QStringLiteral("Up"))) << context();
     ASSERT_TRUE(AccessibleTree::doAction(
         pid, [](const Element &e) { return e.name == QStringLiteral("Delete") && e.role == QStringLiteral("push button"); }))
         << context();

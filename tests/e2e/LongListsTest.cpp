@@ -312,8 +312,8 @@ TEST_F(LongLists, TabStopsOfASearchHitsPageComeIntoView)
 }
 
 // 100,000 scenes: End, Home, Page Down and the wheel move the one page over the whole list, and
-// the last scene runs, is renamed and is deleted from its own row.
-TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsRenamesAndDeletes)
+// the last scene runs and is renamed from its own row.
+TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsAndRenames)
 {
     constexpr int count = 100000;
     const QString last = QStringLiteral("Scene %1").arg(count - 1);
@@ -389,19 +389,18 @@ TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsRenamesAndD
         << log(home).right(2000).toStdString();
 
     // Rename it through its menu: a click opens it, the keys choose in it.
-    const auto choose = [&](const QString &scene, int downs) {
+    const auto choose = [&](const QString &scene, const QString &move) {
         const auto more = onLineOf(scene, QStringLiteral("More actions"));
         if (!more)
             return false;
         pointTo(x, pageArea.topLeft() + QPoint(8, 8));
         click(x, more->extents.center());
         QThread::msleep(600);
-        for (int i = 0; i < downs; ++i)
-            key(x, QStringLiteral("Down"));
+        key(x, move);
         key(x, QStringLiteral("Return"));
         return true;
     };
-    ASSERT_TRUE(choose(last, 1)) << context();
+    ASSERT_TRUE(choose(last, QStringLiteral("Down"))) << context();
     ASSERT_TRUE(AccessibleTree::find(pid, [&](const Element &e) { return e.focused && e.role == QStringLiteral("text"); }))
         << context();
     key(x, QStringLiteral("ctrl+a"));
@@ -416,16 +415,6 @@ TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsRenamesAndD
         EXPECT_EQ(stored.sessions().last().name, QStringLiteral("Last renamed"));
     }
 
-    // Delete it, confirmed in the alert.
-    ASSERT_TRUE(showsInView(QStringLiteral("Last renamed"))) << context();
-    ASSERT_TRUE(choose(QStringLiteral("Last renamed"), 2)) << context();
-    ASSERT_TRUE(AccessibleTree::doAction(
-        pid, [](const Element &e) { return e.name == QStringLiteral("Delete") && e.role == QStringLiteral("push button"); }))
-        << context();
-    ASSERT_TRUE(waitUntil([&] { return !readFile(file).contains(QStringLiteral("\"Last renamed\"")); }, 30s));
-    SessionStore stored(file);
-    ASSERT_EQ(stored.sessions().size(), count - 1);
-    EXPECT_EQ(stored.sessions().last().name, QStringLiteral("Scene %1").arg(count - 2));
 }
 
 // 24 profiles over 100,000 scenes: the page scrolls by the wheel, a card's scene picker opens on

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -131,8 +132,9 @@ std::optional<QString> writeKeepingMode(const QString &path, const QByteArray &b
     return replace(path, bytes, std::nullopt, steps);
 }
 
-QStringList removeStaleTemporaries(const QString &path)
+QStringList removeStaleTemporaries(const QString &path, std::chrono::seconds untouchedFor)
 {
+    const std::time_t before = std::time(nullptr) - std::time_t(untouchedFor.count());
     const QFileInfo info(finalPath(path));
     const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QRegularExpression::escape(info.fileName() + temporaryInfix)
@@ -145,7 +147,8 @@ QStringList removeStaleTemporaries(const QString &path)
         const QByteArray encoded = QFile::encodeName(folder.filePath(name));
         struct stat entry
         { };
-        if (::lstat(encoded.constData(), &entry) != 0 || !S_ISREG(entry.st_mode) || entry.st_uid != ::getuid())
+        if (::lstat(encoded.constData(), &entry) != 0 || !S_ISREG(entry.st_mode) || entry.st_uid != ::getuid()
+            || entry.st_mtim.tv_sec > before)
             continue;
         if (::unlink(encoded.constData()) == 0)
             removed.append(folder.filePath(name));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -38,9 +39,14 @@ std::optional<QString> write(
 std::optional<QString> writeKeepingMode(
     const QString &path, const QByteArray &bytes, const Steps &steps = Steps::system());
 
+// How long a temporary stands untouched before it counts as left behind. A write in progress
+// (another copy of the program saving without the lock, a reader opening the store meanwhile)
+// touches its temporary within moments of making it and renames it soon after.
+inline constexpr std::chrono::seconds staleAfter{60};
+
 // Removes the temporaries of `path` that an interrupted write left behind (killed between
-// writing and renaming). Only regular files of the current user named "<name>.tmp-XXXXXX" are
-// touched. Returns their paths.
-QStringList removeStaleTemporaries(const QString &path);
+// writing and renaming). Only regular files of the current user named "<name>.tmp-XXXXXX", last
+// changed `untouchedFor` or longer ago, are touched. Returns their paths.
+QStringList removeStaleTemporaries(const QString &path, std::chrono::seconds untouchedFor = staleAfter);
 
 } // namespace AtomicFile

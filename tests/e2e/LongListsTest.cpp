@@ -110,6 +110,12 @@ protected:
         return e.name == section && (e.role == QStringLiteral("filler") || e.role == QStringLiteral("scroll pane"));
     }
 
+    // Whether `e` is a stop on the page, not beside it (the sidebar) and not the page's area itself.
+    bool onPage(const Element &e) const
+    {
+        return pageArea.intersects(e.extents) && e.extents.left() >= pageArea.left() && e.extents != pageArea;
+    }
+
     // Whether `e` shows whole inside the page's area.
     bool inView(const Element &e) const { return pageArea.contains(e.extents); }
 
@@ -193,7 +199,7 @@ class LongListTab : public LongLists, public ::testing::WithParamInterface<ListP
 
 } // namespace
 
-// From the page's sidebar row, Tab goes through the page area to the first record's controls,
+// From the page's sidebar row, Tab goes onto the page to the first record's controls,
 // then every record's in order, each in view when it has the focus, and only then to the page's
 // buttons; Shift+Tab from the first of those goes back to the last record.
 TEST_P(LongListTab, TabReachesEveryRecordInOrderAndEachComesIntoView)
@@ -214,19 +220,20 @@ TEST_P(LongListTab, TabReachesEveryRecordInOrderAndEachComesIntoView)
         << context();
     focus.forget();
 
-    // Past the sidebar's rows to the page area.
-    const QList<Element> toPage
-        = walk(focus, QStringLiteral("Tab"), 20, [&](const Element &e) { return isPageArea(e, section); });
-    ASSERT_FALSE(toPage.isEmpty());
-    ASSERT_TRUE(isPageArea(toPage.last(), section)) << context();
+    // Past the sidebar's rows onto the page.
+    const QList<Element> toPage = walk(focus, QStringLiteral("Tab"), 20, [&](const Element &e) { return onPage(e); });
+    ASSERT_TRUE(!toPage.isEmpty() && onPage(toPage.last())) << context();
 
     QStringList faults;
     int record = -1;
     int recordStops = 0;
     bool footerReached = false;
+    std::optional<Element> stop = toPage.last();
     for (int step = 1; step <= 12 * records && !footerReached; ++step) {
-        key(x, QStringLiteral("Tab"));
-        const std::optional<Element> stop = focus.next();
+        if (step > 1) {
+            key(x, QStringLiteral("Tab"));
+            stop = focus.next();
+        }
         if (!stop) {
             faults << QStringLiteral("Tab %1 after record %2: the focus went nowhere").arg(step).arg(record);
             break;
@@ -324,14 +331,14 @@ TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsAndRenames)
     }));
     ASSERT_TRUE(showsInView(QStringLiteral("Scene 0"), 60s)) << context();
 
-    // The keys act on the page area, reached by Tab from the sidebar.
+    // The keys act on the page from the first control Tab reaches on it from the sidebar (the
+    // page's area itself is no stop: it would show no ring).
     AccessibleTree::FocusFollower focus(pid);
     const auto row = AccessibleTree::find(pid, [](const Element &e) { return isRadio(e, QStringLiteral("Scenes")); });
     ASSERT_TRUE(row);
     click(x, row->extents.center());
-    const QList<Element> toPage = walk(
-        focus, QStringLiteral("Tab"), 20, [](const Element &e) { return isPageArea(e, QStringLiteral("Scenes")); });
-    ASSERT_TRUE(!toPage.isEmpty() && isPageArea(toPage.last(), QStringLiteral("Scenes"))) << context();
+    const QList<Element> toPage = walk(focus, QStringLiteral("Tab"), 20, [&](const Element &e) { return onPage(e); });
+    ASSERT_TRUE(!toPage.isEmpty() && onPage(toPage.last())) << context();
 
     key(x, QStringLiteral("End"));
     EXPECT_TRUE(showsInView(last)) << "End did not reach the last scene\n" << context();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,15 @@ inline QString writeIn(const QDir &folder, const QString &name, const QByteArray
     const QString path = folder.filePath(name);
     write(path, bytes);
     return path;
+}
+
+// Sets the file's last change `seconds` into the past, as a file left there a while ago.
+inline void age(const QString &path, qint64 seconds)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime))
+        << path.toStdString();
 }
 
 } // namespace TestFiles

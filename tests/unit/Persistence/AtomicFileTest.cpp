@@ -97,6 +97,8 @@ TEST(AtomicFile, WritesWholeFilesWithTheGivenModeAndThroughALink)
     EXPECT_EQ(TestFiles::read(path), "through the link");
 }
 
+// Only our own temporaries that stood untouched for a while go: one written a moment ago belongs
+// to a save in progress (another copy of the program, or this one while a reader opens the store).
 TEST(AtomicFile, OnlyOurOwnStaleTemporariesAreRemoved)
 {
     QTemporaryDir dir;
@@ -105,8 +107,13 @@ TEST(AtomicFile, OnlyOurOwnStaleTemporariesAreRemoved)
     const QStringList kept = {QStringLiteral("library.json"), QStringLiteral("library.json.backup"),
         QStringLiteral("library.json.tmp-short"), QStringLiteral("library.json.tmp-Ab3dE9x"),
         QStringLiteral("library.json.unreadable-20250101-120000"), QStringLiteral("sessions.json.tmp-Ab3dE9")};
-    for (const QString &name : stale + kept)
+    const QStringList beingWritten = {QStringLiteral("library.json.tmp-Fr3shA"), QStringLiteral("library.json.tmp-Fr3shB")};
+    const qint64 staleAge = AtomicFile::staleAfter.count() + 5;
+    for (const QString &name : stale + kept + beingWritten)
         TestFiles::write(dir.filePath(name), "bytes");
+    for (const QString &name : stale + kept)
+        ASSERT_NO_FATAL_FAILURE(TestFiles::age(dir.filePath(name), staleAge));
+    ASSERT_NO_FATAL_FAILURE(TestFiles::age(dir.filePath(beingWritten.last()), AtomicFile::staleAfter.count() - 20));
 
     QStringList removed = AtomicFile::removeStaleTemporaries(path);
     removed.sort();
@@ -116,7 +123,7 @@ TEST(AtomicFile, OnlyOurOwnStaleTemporariesAreRemoved)
     expected.sort();
     EXPECT_EQ(removed, expected);
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    QStringList keptSorted = kept;
+    QStringList keptSorted = kept + beingWritten;
     keptSorted.sort();
     left.sort();
     EXPECT_EQ(left, keptSorted);

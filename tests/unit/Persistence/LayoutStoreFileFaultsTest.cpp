@@ -256,6 +256,7 @@ TEST(LayoutStoreFile, StartRemovesTheTemporaryOfAnInterruptedSave)
     const QByteArray saved = library(QByteArray(R"("layouts":[)") + kLayoutA + "]");
     folder.write(kLibrary, saved);
     folder.write(kLibrary + QStringLiteral(".tmp-Q7x2Lp"), saved); // killed before the rename
+    ASSERT_NO_FATAL_FAILURE(TestFiles::age(folder.file(kLibrary + QStringLiteral(".tmp-Q7x2Lp")), 3600));
     const LogCursor log;
     LayoutStore store(folder.file(kLibrary));
     EXPECT_EQ(layoutNames(store), QStringList{QStringLiteral("Mine")});

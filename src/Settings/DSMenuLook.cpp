@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -168,7 +169,10 @@ void paintItem(const QStyle &base, const QStyleOptionMenuItem &item, QPainter &p
     // The toolkit's check box is a control's, white in the light look and filled from the cleared
     // highlight: a menu shows a bare tick instead, in the words' own colour, so it reads wherever
     // they do. The check column keeps its room.
-    const bool ticked = item.checkType != QStyleOptionMenuItem::NotCheckable && item.checked;
+    // A picker's list keeps no check column (its words start at the row's edge) and shows its
+    // choice as the chosen row when it opens, so its rows carry no tick.
+    const bool ticked = item.checkType != QStyleOptionMenuItem::NotCheckable && item.checked
+        && !qobject_cast<const QComboBox *>(widget);
     row.checkType = QStyleOptionMenuItem::NotCheckable;
     row.checked = false;
     row.state &= ~QStyle::State_On;

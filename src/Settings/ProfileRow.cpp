@@ -8,7 +8,9 @@
 #include "Settings/DSGroupAccessible.h"
 #include "Settings/DSHairline.h"
 #include "Settings/DSLabel.h"
+#include "Settings/DSMenuLook.h"
 #include "Settings/RetireWidget.h"
+#include "Settings/PickerRowDelegate.h"
 #include "Settings/SceneChoiceModel.h"
 #include "Settings/DesignSystem.h"
 #include "Settings/TintedText.h"
@@ -21,6 +23,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -82,12 +85,22 @@ public:
         // entry would measure all of them each time it opens.
         setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         setMaxVisibleItems(12);
+        setItemDelegate(new PickerRowDelegate(this));
     }
 
     void showPopup() override
     {
-        if (auto *list = qobject_cast<QListView *>(view()))
+        if (auto *list = qobject_cast<QListView *>(view())) {
             list->setUniformItemSizes(true);
+            // The bar tells that the list goes on past its twelve rows.
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            // The ground of the program's menus, under rows drawn as theirs.
+            QPalette ground = list->palette();
+            ground.setColor(QPalette::Base, DSMenuLook::surface(palette()));
+            ground.setColor(QPalette::Window, DSMenuLook::surface(palette()));
+            list->setPalette(ground);
+            list->verticalScrollBar()->setPalette(ground);
+        }
         QComboBox::showPopup();
     }
 };

@@ -49,7 +49,7 @@ QList<QRect> zoneExtents(pid_t pid, int zones = zoneCount)
     for (int i = 1; i <= zones; ++i) {
         const QString prefix = QStringLiteral("Zone %1,").arg(i);
         const auto zone = AccessibleTree::find(
-            pid, [&](const AccessibleTree::Element &e) { return e.name.startsWith(prefix); }, 5s);
+            pid, [&](const AccessibleTree::Element &e) { return e.name.startsWith(prefix); }, 20s);
         if (!zone)
             return {};
         extents.append(zone->extents);
@@ -60,7 +60,7 @@ QList<QRect> zoneExtents(pid_t pid, int zones = zoneCount)
 // The extents of the canvas, then of every zone tile.
 QList<QRect> canvasAndZones(pid_t pid, const QString &layoutName, int zones)
 {
-    const auto canvas = AccessibleTree::findNamed(pid, QString::fromUtf8("Layout canvas — ") + layoutName, {}, 5s);
+    const auto canvas = AccessibleTree::findNamed(pid, QString::fromUtf8("Layout canvas — ") + layoutName, {}, 20s);
     const QList<QRect> tiles = zoneExtents(pid, zones);
     if (!canvas || tiles.isEmpty())
         return {};

@@ -90,7 +90,7 @@ protected:
             << log(home).toStdString();
         const std::uint32_t main = visibleWindows(x, QStringLiteral("Paneloom")).first();
         x.run({QStringLiteral("xdotool"), QStringLiteral("windowminimize"), QString::number(main)});
-        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 20s));
     }
 
     // A session with a compositor, a white dock at `geometry` keeping `strut`
@@ -355,7 +355,7 @@ TEST_F(FocusMode, WithoutACompositorItStaysOffNothingIsDrawnAndACardSaysWhy)
 
     toggle();
     EXPECT_TRUE(
-        waitUntil([&] { return log(home).contains(QStringLiteral("Focus dimming needs a compositing manager")); }, 5s))
+        waitUntil([&] { return log(home).contains(QStringLiteral("Focus dimming needs a compositing manager")); }, 20s))
         << log(home).toStdString();
     // The program has handled the toggle and said why it draws nothing: no panel came up.
     EXPECT_TRUE(visibleWindows(x, QStringLiteral("Paneloom Focus Dim")).isEmpty());

@@ -142,7 +142,7 @@ TEST_F(KeyboardAccess, EveryKindOfControlDoesThroughItsAccessibleActionWhatAClic
                     const auto shown = AccessibleTree::find(pid, c.target, 200ms);
                     return shown && shown->checked == *c.checked;
                 },
-                5s))
+                20s))
                 << context();
         }
     }

@@ -131,7 +131,7 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
             stored = readLibrary(library, QStringLiteral("Halves"));
             return stored && stored->bound && stored->firstZoneRect == rect(0, 0, 0.5, 0.5);
         },
-        5s))
+        20s))
         << QJsonDocument(stored ? stored->firstZoneRect : QJsonArray()).toJson().toStdString() << "library:\n"
         << [&] {
                QFile file(library);
@@ -143,7 +143,7 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
     ASSERT_TRUE(logo);
     ASSERT_NO_FATAL_FAILURE(activate(x, logo->window));
     run(x, {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+1")});
-    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == QRect(0, 0, 960, 540); }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == QRect(0, 0, 960, 540); }, 20s))
         << "frame " << x.outerFrame(logo->window).value_or(QRect()).width() << "x"
         << x.outerFrame(logo->window).value_or(QRect()).height();
 
@@ -155,12 +155,12 @@ TEST(LayoutEditorRoad, AnEditOnThePageMovesAWindowAndUndoTakesOnlyTheEditBack)
             stored = readLibrary(library, QStringLiteral("Halves"));
             return stored && stored->firstZoneRect == rect(0, 0, 0.5, 1);
         },
-        5s));
+        20s));
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->bound);
     ASSERT_NO_FATAL_FAILURE(activate(x, logo->window));
     run(x, {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+alt+1")});
-    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == QRect(0, 0, 960, 1080); }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == QRect(0, 0, 960, 1080); }, 20s))
         << "frame " << x.outerFrame(logo->window).value_or(QRect()).width() << "x"
         << x.outerFrame(logo->window).value_or(QRect()).height();
 

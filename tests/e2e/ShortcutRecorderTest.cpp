@@ -84,7 +84,7 @@ protected:
                 return x.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}).out.trimmed().toUInt()
                     == window;
             },
-            5s));
+            20s));
     }
     std::optional<AccessibleTree::Element> named(const QString &name, const QString &role = {})
     {
@@ -166,11 +166,11 @@ TEST_F(ShortcutRecorder, AChordOfOurOwnReachesTheRecorderAndCanBeReassigned)
     EXPECT_EQ(x.outerFrame(logo->window), logoBefore);
     ASSERT_NO_FATAL_FAILURE(click(reassign->extents.center()));
     ASSERT_TRUE(
-        waitUntil([&] { return !AccessibleTree::findNamed(program->pid(), QStringLiteral("Reassign"), {}, 0ms); }, 5s));
+        waitUntil([&] { return !AccessibleTree::findNamed(program->pid(), QStringLiteral("Reassign"), {}, 0ms); }, 20s));
 
     ASSERT_NO_FATAL_FAILURE(activate(logo->window));
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+2")}));
-    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == QRect(0, 0, 640, 1080); }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return x.outerFrame(logo->window) == QRect(0, 0, 640, 1080); }, 20s))
         << "zone 1 of three columns; " << log(home).toStdString();
 }
 

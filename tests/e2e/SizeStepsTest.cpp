@@ -103,6 +103,26 @@ protected:
                            << RunningProgram::log(home).toStdString();
     }
 
+    // The window's frame once it has stood still for a second: a terminal takes its size in
+    // character steps after the window manager moved it, so its frame may change once more.
+    QRect settledFrame(std::uint32_t window)
+    {
+        std::optional<QRect> last = x.outerFrame(window);
+        QElapsedTimer still;
+        still.start();
+        QElapsedTimer all;
+        all.start();
+        while (still.elapsed() < 1000 && all.elapsed() < 20000) {
+            QThread::msleep(50);
+            const auto now = x.outerFrame(window);
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+        }
+        return last.value_or(QRect());
+    }
+
     // Sends the window away from every zone, as the user might have left it.
     void putAside(std::uint32_t window)
     {
@@ -183,11 +203,11 @@ TEST_F(SizeStepsE2E, StepToZoneRightCarriesWindowsThatCannotFillTheZone)
         SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(bringForward(client.window));
         ASSERT_NO_FATAL_FAILURE(pressUntilAt("ctrl+alt+1", client.window, zoneOne.topLeft()));
-        const QRect inZoneOne = *x.outerFrame(client.window);
+        const QRect inZoneOne = settledFrame(client.window);
         EXPECT_NE(inZoneOne, zoneOne) << "the window cannot take the zone's frame";
         ASSERT_NO_FATAL_FAILURE(pressUntilAt("ctrl+alt+Right", client.window, zoneTwo.topLeft()));
         ASSERT_NO_FATAL_FAILURE(pressUntilAt("ctrl+alt+Right", client.window, zoneThree.topLeft()));
-        EXPECT_EQ(x.outerFrame(client.window)->size(), inZoneOne.size());
+        EXPECT_EQ(settledFrame(client.window).size(), inZoneOne.size());
     }
 }
 
@@ -209,7 +229,7 @@ TEST_F(SizeStepsE2E, ASecondFillDisplayReturnsTheWindow)
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(bringForward(c.client.window));
         ASSERT_NO_FATAL_FAILURE(pressUntilAt(c.zoneKey, c.client.window, c.zone.topLeft()));
-        const QRect before = *x.outerFrame(c.client.window);
+        const QRect before = settledFrame(c.client.window);
         chord("ctrl+alt+f");
         ASSERT_TRUE(RunningProgram::waitUntil(
             [&] {

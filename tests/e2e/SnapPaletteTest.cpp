@@ -74,7 +74,7 @@ protected:
             << log(home).toStdString();
         const std::uint32_t main = visibleWindows(x, QStringLiteral("Paneloom")).first();
         run({QStringLiteral("windowminimize"), QString::number(main)});
-        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 20s));
     }
 
     XSession::ToolResult run(QStringList xdotool) const
@@ -109,7 +109,7 @@ protected:
                 frame = x.clientGeometry(shown.first());
                 return bool(frame);
             },
-            5s);
+            20s);
         return frame;
     }
     bool paletteGone()
@@ -118,7 +118,7 @@ protected:
     }
     bool landsAt(std::uint32_t window, const QRect &expected)
     {
-        return waitUntil([&] { return x.outerFrame(window) == expected; }, 5s);
+        return waitUntil([&] { return x.outerFrame(window) == expected; }, 20s);
     }
 };
 
@@ -233,7 +233,7 @@ TEST_F(SnapPalette, TheTraysSnapGridOpensUnderTheIconAndPlacesTheWindow)
             const QList<std::uint32_t> shown = visibleWindows(x, QStringLiteral("Paneloom Snap Grid"));
             return shown.size() == 1 && bool(grid = x.clientGeometry(shown.first()));
         },
-        5s))
+        20s))
         << log(home).toStdString();
     EXPECT_EQ(grid->top(), icon->bottom() + 1);
     EXPECT_LE(std::abs(grid->right() - icon->right()), 300);

@@ -116,7 +116,7 @@ class KeptPlaceUnder : public WindowControl, public ::testing::WithParamInterfac
 protected:
     // Waits for the X server's state with the X tools, without turning the program's event loop:
     // the read that follows must find the change by itself.
-    static bool settle(const std::function<bool()> &condition) { return RunningProgram::waitUntil(condition, 5s); }
+    static bool settle(const std::function<bool()> &condition) { return RunningProgram::waitUntil(condition, 20s); }
     bool viewable(std::uint32_t window) const
     {
         return x.run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(window)})

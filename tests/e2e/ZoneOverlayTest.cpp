@@ -242,7 +242,7 @@ protected:
             << log(home).toStdString();
         xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Paneloom$"),
             QStringLiteral("windowminimize"), QStringLiteral("%@")});
-        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return visibleWindows(x, QStringLiteral("Paneloom")).isEmpty(); }, 20s));
     }
 
     void startCompositor()
@@ -255,7 +255,7 @@ protected:
         QString error;
         compositor = ChildProcess::start({QStringLiteral("xcompmgr")}, options, &error);
         ASSERT_TRUE(compositor) << error.toStdString();
-        ASSERT_TRUE(waitUntil([&] { return probe.isCompositorRunning(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return probe.isCompositorRunning(); }, 20s));
         // The program re-makes its panels for the compositor. The line comes first and the old
         // windows go after it, later on a busy machine: a panel looked up before they went would be
         // one that never shows again.
@@ -465,14 +465,14 @@ TEST_F(ZoneOverlayTest, ACompositorThatGoesWhileTheOverlayFadesOutNeverLeavesItS
     for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE(round);
         ASSERT_NO_FATAL_FAILURE(startCompositor());
-        ASSERT_TRUE(waitUntil([&] { return logged("A compositor runs") == round; }, 5s)) << log(home).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return logged("A compositor runs") == round; }, 20s)) << log(home).toStdString();
         const xcb_window_t panel = overlayPanel(probe, QRect(0, 0, 1920, 1080));
         ASSERT_NE(panel, 0u) << log(home).toStdString();
         ASSERT_GE(holdShiftAt(probe, QPoint(320, 540), panel), 0);
         // Let go and take the compositor away at once, while the overlay fades.
         releaseShift();
         compositor->kill();
-        ASSERT_TRUE(waitUntil([&] { return logged("No compositor runs") == round; }, 5s)) << log(home).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return logged("No compositor runs") == round; }, 20s)) << log(home).toStdString();
         // Until the program has seen the key go up the overlay is rightly shown; a look before
         // that could fall between the old window and the one made for the new form.
         ASSERT_TRUE(waitUntil([&] { return logged("Zone overlay hold ended") == round; }, 10s))

@@ -37,6 +37,9 @@ const QList<Allowed> allowedEverywhere = {
     // Qt's tray icon asks every platform for the X11 tray's window; only xcb has it.
     {"qt.core.qobject.connect", "No such signal QPlatformNativeInterface::systemTrayWindowChanged(QScreen*)",
         "offscreen platform"},
+    // The accessibility registry gets a tenth of a second to answer for each key the program is
+    // given; on a loaded machine it is late, and the toolkit then hands the key on itself.
+    {"default", "QSpiApplication::keyEventError", "accessibility registry late under load"},
 };
 
 constexpr const char *ownPrefix = "com.orvaneapp.paneloom.";

@@ -17,6 +17,9 @@
 #include <QWindow>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPainter>
+#include <QStyleOptionMenuItem>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -373,6 +376,41 @@ TEST_F(DesignControls, ACheckedMenuItemShowsItsTickInBothLooksChosenOrNot)
             }
         }
         menu.close();
+    }
+}
+
+// A picker's list keeps no check column: its chosen entry draws no tick, which would sit over the
+// entry's first letters.
+TEST_F(DesignControls, APickersListDrawsNoMarkOverTheWordsOfItsChoice)
+{
+    const UiCheck::AppStyle style;
+    for (Appearance::Scheme scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
+        const std::string look = scheme == Appearance::Scheme::Dark ? "dark" : "light";
+        QComboBox picker;
+        UiCheck::applyScheme(&picker, scheme);
+        picker.addItems({QStringLiteral("Default"), QStringLiteral("Three Columns")});
+        const auto draw = [&](bool checked, bool chosen) {
+            QStyleOptionMenuItem row;
+            row.initFrom(&picker);
+            row.rect = QRect(0, 0, 200, 26);
+            row.menuRect = row.rect;
+            row.text = QStringLiteral("Default");
+            row.menuItemType = QStyleOptionMenuItem::Normal;
+            row.checkType = QStyleOptionMenuItem::NonExclusive;
+            row.checked = checked;
+            row.state = QStyle::State_Enabled | QStyle::State_Active;
+            if (chosen)
+                row.state |= QStyle::State_Selected;
+            row.font = picker.font();
+            row.fontMetrics = QFontMetrics(row.font);
+            QImage image(row.rect.size(), QImage::Format_RGB32);
+            image.fill(DSMenuLook::surface(picker.palette()));
+            QPainter painter(&image);
+            picker.style()->drawControl(QStyle::CE_MenuItem, &row, &painter, &picker);
+            return image;
+        };
+        for (const bool chosen : {false, true})
+            EXPECT_EQ(draw(true, chosen), draw(false, chosen)) << look << (chosen ? ", chosen" : "");
     }
 }
 

@@ -132,21 +132,16 @@ protected:
         return found;
     }
 
-    // The record whose card holds the control at `control`: the nearest name at or above its
-    // middle, in view.
-    int recordAt(const QString &prefix, const QRect &control) const
+    // The record whose group holds the focused element, as a screen reader names it when the
+    // focus arrives; -1 outside every record.
+    static int recordHolding(const QString &prefix, const Element &focused)
     {
-        int record = -1;
-        int best = std::numeric_limits<int>::min();
-        const QMap<int, Element> labels = recordLabels(prefix);
-        for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
-            const int top = it->extents.top();
-            if (inView(*it) && top <= control.center().y() && top > best) {
-                best = top;
-                record = it.key();
-            }
+        const QRegularExpression name(QStringLiteral("^%1(\\d+)$").arg(QRegularExpression::escape(prefix)));
+        for (const QString &holder : focused.within) {
+            if (const QRegularExpressionMatch match = name.match(holder); match.hasMatch())
+                return match.captured(1).toInt();
         }
-        return record;
+        return -1;
     }
 
     // Waits until a label named `name` shows inside the page's area.
@@ -248,7 +243,7 @@ TEST_P(LongListTab, TabReachesEveryRecordInOrderAndEachComesIntoView)
             footerReached = true;
             break;
         }
-        const int at = recordAt(prefix, stop->extents);
+        const int at = recordHolding(prefix, *stop);
         if (at < 0)
             continue; // a control of the page above the list
         if (record < 0 && at != 0)
@@ -267,7 +262,7 @@ TEST_P(LongListTab, TabReachesEveryRecordInOrderAndEachComesIntoView)
     const std::optional<Element> back = focus.next();
     ASSERT_TRUE(back) << context();
     EXPECT_TRUE(inView(*back)) << back->name.toStdString();
-    EXPECT_EQ(recordAt(prefix, back->extents), records - 1) << back->role.toStdString() << " " << back->name.toStdString();
+    EXPECT_EQ(recordHolding(prefix, *back), records - 1) << back->role.toStdString() << " " << back->name.toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString() << "\n" << context();
 }
 

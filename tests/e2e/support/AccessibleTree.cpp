@@ -276,6 +276,33 @@ QList<Element> findAll(pid_t pid, const std::function<bool(const Element &)> &ma
     return found;
 }
 
+// Fills in what holds `element`, by its parents up to the application, as a screen reader names
+// them when the focus arrives.
+static void holders(AtspiAccessible *element, Element &e)
+{
+    GError *error = nullptr;
+    AtspiAccessible *parent = atspi_accessible_get_parent(element, &error);
+    g_clear_error(&error);
+    for (int depth = 0; parent && depth < 40; ++depth) {
+        const QString role = takeString(atspi_accessible_get_role_name(parent, &error));
+        g_clear_error(&error);
+        if (role == QLatin1String("application"))
+            break;
+        if (depth == 0)
+            e.parentRole = role;
+        const QString name = takeString(atspi_accessible_get_name(parent, &error));
+        g_clear_error(&error);
+        if (!name.isEmpty())
+            e.within.append(name);
+        AtspiAccessible *next = atspi_accessible_get_parent(parent, &error);
+        g_clear_error(&error);
+        g_object_unref(parent);
+        parent = next;
+    }
+    if (parent)
+        g_object_unref(parent);
+}
+
 struct FocusFollower::Listener
 {
     pid_t pid;
@@ -288,8 +315,10 @@ struct FocusFollower::Listener
         GError *error = nullptr;
         if (event->detail1 == 1 && event->source
             && pid_t(atspi_accessible_get_process_id(event->source, &error)) == self->pid) {
-            if (const std::optional<Element> e = describe(event->source))
+            if (std::optional<Element> e = describe(event->source)) {
+                holders(event->source, *e);
                 self->moves.append(*e);
+            }
         }
         g_clear_error(&error);
         g_boxed_free(ATSPI_TYPE_EVENT, event);

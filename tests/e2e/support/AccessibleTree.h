@@ -50,7 +50,7 @@ QList<Element> findAll(pid_t pid, const std::function<bool(const Element &)> &ma
 
 // Follows the keyboard focus of the application with that pid by the focus events it sends, as a
 // screen reader does: each names the element the focus went to (a control that passes its focus
-// on to a part of it sends the part's).
+// on to a part of it sends the part's) and what holds it.
 class FocusFollower
 {
 public:
@@ -62,7 +62,7 @@ public:
     // Forgets the moves of the focus so far.
     void forget();
     // The element the focus moved to next; none when it did not move within `timeout`.
-    std::optional<Element> next(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    std::optional<Element> next(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 private:
     struct Listener;

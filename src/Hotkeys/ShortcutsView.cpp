@@ -233,6 +233,25 @@ bool ShortcutsView::isFilterActive() const
 
 void ShortcutsView::rebuild()
 {
+    makeCards();
+    orderResetLast();
+}
+
+void ShortcutsView::orderResetLast()
+{
+    // Cards made later join the end of the window's Tab chain, the button made with the page
+    // stays before them.
+    QWidget *last = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w != m_reset && w->focusPolicy() & Qt::TabFocus && isAncestorOf(w))
+            last = w;
+    }
+    if (last && last->nextInFocusChain() != m_reset)
+        QWidget::setTabOrder(last, m_reset);
+}
+
+void ShortcutsView::makeCards()
+{
     // The card that had the focus gets it back; the old cards go later, since the change that
     // got here may come from one of their recorders.
     QString focusedCard, focusedControl;

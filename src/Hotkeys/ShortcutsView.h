@@ -84,6 +84,9 @@ protected:
 
 private:
     void rebuild();
+    void makeCards();
+    // Puts "Reset to Defaults" after the cards' controls in the Tab order, as it stands below them.
+    void orderResetLast();
     void toggleCollapse(const QString &title);
     bool isFilterActive() const;
 

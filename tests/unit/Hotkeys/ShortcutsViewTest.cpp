@@ -17,6 +17,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -202,6 +205,50 @@ TEST_F(ShortcutsViewTest, ResetPutsBackTheDefaultsAndDropsLayoutAndSceneChords)
     page()->resetButton()->click();
     EXPECT_EQ(bindings.assignments(), HotkeyAction::defaultBindings());
     EXPECT_EQ(persisted, 1);
+}
+
+// The page's Tab stops in the order Tab visits them as it comes onto the page.
+QList<QWidget *> tabStops(QWidget *page)
+{
+    QList<QWidget *> stops;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->focusPolicy() & Qt::TabFocus && w->isVisible() && w->isEnabled())
+            stops.append(w);
+    }
+    return stops;
+}
+
+// Tab walks the page top to bottom: the search field, the cards' controls, and "Reset to
+// Defaults" last, as it stands below them; also once the cards were made again by a search.
+TEST_F(ShortcutsViewTest, TabWalksTheSearchTheCardsAndThenResetToDefaults)
+{
+    // In a window, as the settings show it: the sidebar's row before the page.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(new QPushButton(QStringLiteral("Shortcuts"), &window));
+    auto *view = new ShortcutsView(bindings, *store, *sessions, defaults, nullptr, {}, &window);
+    column->addWidget(view);
+    window.show();
+    auto *search = view->findChild<QLineEdit *>();
+    ASSERT_TRUE(search);
+    for (const QString &query : {QString(), QStringLiteral("zone")}) {
+        SCOPED_TRACE(query.toStdString());
+        search->setText(query);
+        QApplication::processEvents();
+        const QList<QWidget *> stops = tabStops(view);
+        ASSERT_GT(stops.size(), 3);
+        EXPECT_EQ(stops.first(), search);
+        EXPECT_EQ(stops.last(), view->resetButton());
+        // Controls on one line may stand a pixel or two apart; one wholly above a stop before it
+        // is out of order.
+        int top = std::numeric_limits<int>::min();
+        for (QWidget *stop : stops) {
+            const QRect at(stop->mapTo(view, QPoint(0, 0)), stop->size());
+            EXPECT_GE(at.bottom(), top) << stop->metaObject()->className() << " "
+                                        << stop->accessibleName().toStdString() << " comes after a control below it";
+            top = std::max(top, at.top());
+        }
+    }
 }
 
 TEST_F(ShortcutsViewTest, RowsWhoseChordAnotherProgramHoldsSaySo)

@@ -44,7 +44,7 @@ std::optional<LayoutBundle> decodeArray(const QJsonArray &array, QString *error)
 
 } // namespace
 
-std::optional<QByteArray> LayoutBundle::encoded(QString *error) const
+std::optional<QByteArray> LayoutBundle::encoded(QString *error, qint64 readLimit) const
 {
     JsonCodec::ObjectWriter out(error);
     out.list("layouts", layouts);
@@ -54,7 +54,11 @@ std::optional<QByteArray> LayoutBundle::encoded(QString *error) const
         return std::nullopt;
     // QJsonObject keeps its keys sorted, and Qt writes every number in its shortest form that
     // reads back to the same double.
-    return QJsonDocument(*object).toJson(QJsonDocument::Indented);
+    const QJsonDocument document(*object);
+    QByteArray indented = document.toJson(QJsonDocument::Indented);
+    if (indented.size() <= readLimit)
+        return indented;
+    return document.toJson(QJsonDocument::Compact);
 }
 
 std::optional<LayoutBundle> LayoutBundle::decode(const QByteArray &bytes, QString *error, bool *bareArray)

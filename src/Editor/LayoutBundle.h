@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Layout.h"
+#include "Persistence/StoreFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,8 +19,9 @@ struct LayoutBundle
     QList<Layout> layouts;
 
     // The file's bytes (UTF-8), or none when a layout cannot be written (a number JSON cannot
-    // hold); `error` then says where.
-    std::optional<QByteArray> encoded(QString *error = nullptr) const;
+    // hold); `error` then says where. A file whose indentation would take it past `readLimit`
+    // bytes, more than an import reads, is written without it, so that every export imports.
+    std::optional<QByteArray> encoded(QString *error = nullptr, qint64 readLimit = StoreFile::maxBytes) const;
 
     // Reads a file's bytes. The error names where reading failed, in the form the top level
     // has ("layouts[3].zones[1].rect: expected a rectangle ...", "[0].name: missing", "illegal

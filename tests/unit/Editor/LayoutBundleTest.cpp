@@ -69,6 +69,26 @@ TEST(LayoutBundle, WritesSortedIndentedKeysAndOnlyTheFieldsALayoutHas)
     EXPECT_LT(bytes->indexOf("\"name\""), bytes->indexOf("\"zones\""));
 }
 
+// An export that indentation would make larger than an import reads (a library of tens of
+// thousands of layouts) is written compactly and reads back the same; a smaller one stays indented.
+TEST(LayoutBundle, AFileTooLargeToReadIndentedIsWrittenCompactly)
+{
+    LayoutBundle bundle;
+    for (int i = 0; i < 20; ++i)
+        bundle.layouts.append(Layout{QUuid::createUuid(), QStringLiteral("Layout %1").arg(i),
+            {Zone{QUuid::createUuid(), QRectF(0, 0, 0.5, 1), {}}, Zone{QUuid::createUuid(), QRectF(0.5, 0, 0.5, 1), {}}},
+            false});
+    const std::optional<QByteArray> indented = bundle.encoded();
+    ASSERT_TRUE(indented);
+    ASSERT_TRUE(indented->contains('\n'));
+    const qint64 limit = indented->size() - 1;
+    const std::optional<QByteArray> compact = bundle.encoded(nullptr, limit);
+    ASSERT_TRUE(compact);
+    EXPECT_FALSE(compact->contains('\n'));
+    EXPECT_LE(compact->size(), limit);
+    EXPECT_EQ(decodeOrFail(*compact).layouts, bundle.layouts);
+}
+
 // Zone names may be missing and may be empty, and those differ; texts of any kind and every
 // double survive a write and a read exactly.
 TEST(LayoutBundle, RoundTripKeepsEveryValueExactly)

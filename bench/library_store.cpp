@@ -1,8 +1,10 @@
 // Load and save times of the library and scenes files as they grow: layouts of 12 zones
 // (up to 1,000 layouts) and scenes of 20 windows (up to 200 scenes). Every save rewrites and
-// replaces the whole file, so both should grow linearly with the file.
+// replaces the whole file, so both should grow linearly with the file. A save is timed until the
+// file holds it, also where the library is written out on a worker.
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
+#include "support/EventLoopMain.h"
 #include "support/LayoutLibrary.h"
 
 #include <QTemporaryDir>
@@ -58,12 +60,17 @@ void BM_LibraryLoad(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
+// Until the file holds the save: a large library is written out on a worker, and written to the
+// file back on this thread.
 void BM_LibrarySave(benchmark::State &state)
 {
     QTemporaryDir dir;
     LayoutStore store(writeLibrary(dir, static_cast<int>(state.range(0))));
-    for (auto _ : state)
+    for (auto _ : state) {
         store.save();
+        while (store.isEncoding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     state.SetComplexityN(state.range(0));
 }
 
@@ -109,4 +116,7 @@ BENCHMARK(BM_LibrarySave)->Apply(layoutCounts);
 BENCHMARK(BM_ScenesLoad)->Apply(sceneCounts);
 BENCHMARK(BM_ScenesSave)->Apply(sceneCounts);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return runEventLoopBenchmarks(argc, argv);
+}

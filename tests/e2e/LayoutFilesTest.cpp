@@ -149,6 +149,9 @@ TEST_F(LayoutFiles, AnImportOfALargeFileAndItsRedoLeaveTheWindowAnswering)
     ASSERT_TRUE(press(QStringLiteral("Undo"))) << context();
     ASSERT_TRUE(waitUntil([&] { return storedLayouts() == before; }, 60s)) << storedLayouts();
     ASSERT_TRUE(press(QStringLiteral("Redo"))) << context();
+    // The first ping may be answered before the click reaches the button (the window system
+    // answers pings as it reads them, and hands the click on after); the second is sent after.
+    ASSERT_TRUE(ping.once(window, 300s)) << "the window stopped answering";
     const auto redoAnswered = ping.once(window, 300s);
     const qsizetype whenRedoAnswered = storedLayouts();
     ASSERT_TRUE(redoAnswered) << "the window stopped answering\n" << log(home).right(3000).toStdString();

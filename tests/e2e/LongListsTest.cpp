@@ -427,9 +427,9 @@ TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsRenamesAndD
     ASSERT_TRUE(showsInView(renamed)) << context();
     ASSERT_TRUE(choose(renamed, QStringLiteral("Up"))) << context();
     ASSERT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("Delete this scene?"), {}, 20s)) << context();
-    const auto confirm = AccessibleTree::find(
-        pid, [](const Element &e) { return e.role == QStringLiteral("push button") && e.name == QStringLiteral("Delete"); },
-        10s);
+    const auto isDelete
+        = [](const Element &e) { return e.role == QStringLiteral("push button") && e.name == QStringLiteral("Delete"); };
+    const auto confirm = AccessibleTree::find(pid, isDelete, 10s);
     ASSERT_TRUE(confirm) << context();
     click(x, confirm->extents.center());
     ASSERT_TRUE(waitUntil([&] { return !readFile(file).contains(QStringLiteral("\"Last renamed\"")); }, 30s))

@@ -367,8 +367,9 @@ TEST(LayoutStoreFile, TheLeastSizeWithAppendedLayoutsNeverExceedsTheFile)
         // Fractions below one are written "0." and their shortest digits, whole numbers as digits.
         {"fractions below one and whole numbers, to the byte", {layout({}, thirds, true)}, true},
         {"numbers of every other form",
-            {layout({}, {zone(QRectF(-0.5, 1e-7, 1.5, 1e20)), zone(QRectF(-0.0, 0.1 + 0.2, -3, 123456789)),
-                            zone(QRectF(-1e-300, 2.5e-5, 1e300, 100))})},
+            {layout({},
+                {zone(QRectF(-0.5, 1e-7, 1.5, 1e20)), zone(QRectF(-0.0, 0.1 + 0.2, -3, 123456789)),
+                    zone(QRectF(-1e-300, 2.5e-5, 1e300, 100))})},
             false},
         {"ASCII names", {layout(QStringLiteral("Columns"), {zone(QRectF(0, 0, 0.5, 1), QStringLiteral("Left"))})},
             false},

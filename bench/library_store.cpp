@@ -1,11 +1,20 @@
 // Load and save times of the library and scenes files as they grow: layouts of 12 zones
 // (up to 1,000 layouts) and scenes of 20 windows (up to 200 scenes). Every save rewrites and
-// replaces the whole file, so both should grow linearly with the file.
+// replaces the whole file, so both should grow linearly with the file. A save is timed until the
+// file holds it, also where the library is written out on a worker.
 #include "Persistence/LayoutStore.h"
 #include "Persistence/SessionStore.h"
+#include "Models/LayoutTemplates.h"
+#include "Persistence/AtomicFile.h"
+#include "Persistence/StoreFile.h"
+#include "support/EventLoopMain.h"
 #include "support/LayoutLibrary.h"
 
+#include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -58,14 +67,81 @@ void BM_LibraryLoad(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
+// Until the file holds the save: a large library is written out on a worker, and written to the
+// file back on this thread.
 void BM_LibrarySave(benchmark::State &state)
 {
     QTemporaryDir dir;
     LayoutStore store(writeLibrary(dir, static_cast<int>(state.range(0))));
-    for (auto _ : state)
+    for (auto _ : state) {
         store.save();
+        while (store.isEncoding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     state.SetComplexityN(state.range(0));
 }
+
+// A library of 25,500 layouts of five zones (about 25 MB, the most an exchange file brings in)
+// saved after a rename while a 1 ms timer ticks on the store's thread, until the file holds it.
+// `longest_gap_ms`: the longest the thread went without a tick (goal: under 100 ms, so the window
+// answers throughout); `bare_ms`: writing out the same library and its file on the thread at once,
+// as a save without the worker holds it; `ratio`: the two against each other.
+void BM_LargeLibrarySaveLeavesTheThreadFree(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QList<Layout> layouts;
+    for (int i = 0; i < 25500; ++i) {
+        QList<Zone> zones = LayoutTemplates::columns(4);
+        zones += LayoutTemplates::rows(1);
+        layouts.append(Layout{QUuid::createUuid(), QStringLiteral("Layout %1").arg(i % 100), zones, false});
+    }
+    LayoutStore store(dir.filePath(QStringLiteral("Paneloom/library.json")));
+    store.setLayouts(layouts);
+    store.save();
+    while (store.isEncoding())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    std::vector<double> gaps, bare;
+    int round = 0;
+    for (auto _ : state) {
+        layouts.first().name = QStringLiteral("Renamed %1").arg(round++);
+        store.setLayouts(layouts);
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start();
+        store.save();
+        while (store.isEncoding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        tick.stop();
+        gaps.push_back(double(longest) / 1e6);
+
+        clock.start();
+        const QByteArray bytes = StoreFile::encoded(QJsonDocument(*store.library().encoded({}, nullptr)));
+        const bool written = !AtomicFile::write(dir.filePath(QStringLiteral("bare.json")), bytes);
+        bare.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!written) {
+            state.SkipWithError("cannot write the file");
+            return;
+        }
+    }
+    std::sort(gaps.begin(), gaps.end());
+    std::sort(bare.begin(), bare.end());
+    state.counters["longest_gap_ms"] = gaps[gaps.size() / 2];
+    state.counters["bare_ms"] = bare[bare.size() / 2];
+    state.counters["ratio"] = gaps[gaps.size() / 2] / bare[bare.size() / 2];
+}
+BENCHMARK(BM_LargeLibrarySaveLeavesTheThreadFree)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ScenesLoad(benchmark::State &state)
 {
@@ -109,4 +185,7 @@ BENCHMARK(BM_LibrarySave)->Apply(layoutCounts);
 BENCHMARK(BM_ScenesLoad)->Apply(sceneCounts);
 BENCHMARK(BM_ScenesSave)->Apply(sceneCounts);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return runEventLoopBenchmarks(argc, argv);
+}

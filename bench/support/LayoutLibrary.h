@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
 #include <QTemporaryDir>
@@ -39,6 +40,9 @@ inline std::vector<double> timeLibrarySaves(benchmark::State &state, int count)
     for (auto _ : state) {
         timer.start();
         store.save();
+        // A library this large is written out on a worker: the save is done once the file holds it.
+        while (store.isEncoding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     return ms;

@@ -3,6 +3,31 @@
 #include "Models/JsonCodec.h"
 #include "Persistence/StoreFile.h"
 
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// The fewest characters any JSON text of `value` that reads back as it takes: its shortest
+// digits that read back (no text that reads back has fewer), a minus sign, and for a fraction
+// the point ("1.5"), or "0." or "e-" below one ("0.25", "1e-07").
+qint64 leastNumberChars(double value)
+{
+    char text[32];
+    const std::to_chars_result written
+        = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return 1;
+    qint64 digits = 0;
+    for (const char *c = text; c != written.ptr && *c != 'e'; ++c)
+        digits += *c >= '0' && *c <= '9';
+    const double magnitude = std::fabs(value);
+    const qint64 fraction = magnitude == std::floor(magnitude) ? 0 : magnitude < 1 ? 2 : 1;
+    return std::max<qint64>(1, digits + (std::signbit(value) && value != 0 ? 1 : 0) + fraction);
+}
+
+} // namespace
+
 std::optional<LayoutLibrary> LayoutLibrary::decode(const QJsonDocument &document, QString *error)
 {
     const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
@@ -60,10 +85,16 @@ qint64 LayoutLibrary::leastSizeWith(const QList<Layout> &appended) const
     // Names add their characters at least: each takes one byte or more in UTF-8, a surrogate
     // pair four.
     qint64 total = none + list(layouts.size() + appended.size(), firstLayout, nextLayout);
+    // The shortest records have numbers of one character each; longer numbers add the rest. A
+    // library that is too large by its numbers alone is thereby refused without being written out.
     const auto add = [&](const Layout &layout) {
         total += layout.name.size() + list(layout.zones.size(), firstZone, nextZone);
-        for (const Zone &zone : layout.zones)
+        for (const Zone &zone : layout.zones) {
             total += zone.name ? zone.name->size() : 0;
+            const QRectF &r = zone.rect;
+            for (const double number : {r.x(), r.y(), r.width(), r.height()})
+                total += leastNumberChars(number) - 1;
+        }
     };
     for (const Layout &layout : layouts)
         add(layout);

@@ -7,6 +7,10 @@
 #include "Persistence/StoreFile.h"
 
 #include <QJsonDocument>
+#include <QMetaObject>
+#include <QScopedValueRollback>
+
+#include <thread>
 
 namespace {
 
@@ -20,7 +24,25 @@ qsizetype indexOfID(const QList<T> &list, const QUuid &id)
     return -1;
 }
 
+qsizetype recordCount(const QList<Layout> &layouts)
+{
+    qsizetype count = layouts.size();
+    for (const Layout &layout : layouts)
+        count += layout.zones.size();
+    return count;
+}
+
 } // namespace
+
+struct LayoutStore::Encoding
+{
+    std::thread worker;
+    quint64 save = 0;
+    // The worker's, until it is joined.
+    std::optional<QJsonObject> object;
+    QByteArray bytes;
+    QString error;
+};
 
 LayoutStore::LayoutStore(QString filePath, QObject *parent)
     : LayoutStore(std::move(filePath), nullptr, parent)
@@ -42,7 +64,22 @@ LayoutStore::LayoutStore(QString filePath, Scheduler *scheduler, QObject *parent
     load();
 }
 
-LayoutStore::~LayoutStore() = default;
+LayoutStore::~LayoutStore()
+{
+    // Quitting: the last save is written now, on this thread; the worker's report, still queued,
+    // goes with the store.
+    if (!m_encoding)
+        return;
+    m_encoding->worker.join();
+    const std::unique_ptr<Encoding> done = std::move(m_encoding);
+    if (m_nextEncoding) {
+        QString error;
+        const std::optional<QJsonObject> object = m_nextEncoding->encoded({}, &error);
+        m_file.save(object ? std::optional<QJsonDocument>(QJsonDocument(*object)) : std::nullopt, error);
+    } else if (done->save == m_saves) {
+        write(*done);
+    }
+}
 
 // Loading
 
@@ -51,6 +88,8 @@ void LayoutStore::load()
     // The migration and the seeding save; their saves wait until all is decided, so a file that
     // is kept below is kept as it was read.
     const StoreFile::Loading loading(m_file);
+    // The load's saves are decided before it ends (StoreFile::Loading), not by a worker later.
+    const QScopedValueRollback<bool> loadingNow(m_loading, true);
     // A file that cannot be used is set aside by the file itself: starting from the defaults is
     // what the user expects; overwriting a file they may still be able to repair by hand is not.
     const std::optional<QJsonDocument> document = m_file.read();
@@ -176,12 +215,60 @@ void LayoutStore::setCurrentSpaceOrdinalForDisplay(SpaceOrdinalFunction function
 
 bool LayoutStore::save()
 {
+    ++m_saves;
+    if (!m_loading && recordCount(m_layouts) >= encodedAwayFrom) {
+        if (m_encoding)
+            m_nextEncoding = library();
+        else
+            encodeAway(library());
+        Q_EMIT saved();
+        return true;
+    }
+    // This save holds every change: whatever a worker still writes out is stale.
+    m_nextEncoding.reset();
     QString error;
     const std::optional<QJsonObject> object = library().encoded({}, &error);
     const bool saving
         = m_file.save(object ? std::optional<QJsonDocument>(QJsonDocument(*object)) : std::nullopt, error);
     Q_EMIT saved();
     return saving;
+}
+
+void LayoutStore::encodeAway(LayoutLibrary library)
+{
+    m_encoding = std::make_unique<Encoding>();
+    Encoding *job = m_encoding.get();
+    job->save = m_saves;
+    // The worker gets a copy of plain values and touches nothing else.
+    job->worker = std::thread([this, job, library = std::move(library)] {
+        job->object = library.encoded({}, &job->error);
+        if (job->object)
+            job->bytes = StoreFile::encoded(QJsonDocument(*job->object));
+        QMetaObject::invokeMethod(this, [this, job] { encodedAway(job); }, Qt::QueuedConnection);
+    });
+}
+
+void LayoutStore::encodedAway(Encoding *job)
+{
+    if (job != m_encoding.get())
+        return;
+    job->worker.join();
+    const std::unique_ptr<Encoding> done = std::move(m_encoding);
+    if (m_nextEncoding) {
+        // A later save waits: its library is written out next, and this one is outdated.
+        encodeAway(*std::exchange(m_nextEncoding, std::nullopt));
+        return;
+    }
+    if (done->save == m_saves)
+        write(*done);
+}
+
+void LayoutStore::write(Encoding &done)
+{
+    if (done.object)
+        m_file.save(QJsonDocument(*done.object), std::move(done.bytes));
+    else
+        m_file.save(std::nullopt, done.error);
 }
 
 // Stored properties
@@ -508,8 +595,13 @@ bool LayoutStore::appendLayouts(QList<Layout> layouts, const LayoutLibrary &made
         return false;
     }
     m_layouts.append(std::move(layouts));
+    // A save of all there is, as save() makes one; a slot that saves again meanwhile makes a
+    // later one, which then holds these layouts too.
+    const quint64 save = ++m_saves;
+    m_nextEncoding.reset();
     Q_EMIT layoutsChanged();
-    m_file.save(encoded.document, std::move(encoded.bytes));
+    if (save == m_saves)
+        m_file.save(encoded.document, std::move(encoded.bytes));
     Q_EMIT saved();
     return true;
 }

@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The layouts, display profiles (and which one is active), app rules, workspace bindings and
@@ -138,7 +139,19 @@ public:
     // file, a number JSON cannot hold, a file that could not be read and was not moved aside, a
     // library larger than the file may hold) is logged and reported by saveFailed(); the state in
     // memory stays. Returns false when the library will not reach the file.
+    //
+    // A library of encodedAwayFrom layouts and zones or more is written out on a worker, so that
+    // the window keeps answering: save() takes a copy of the library (true is returned), the file
+    // is written once the worker is done, back on this thread, and failures are reported then.
+    // The file only ever moves on to a later save: a save made meanwhile replaces the one still
+    // being written out (the latest waits for the worker; one made at once makes the worker's
+    // result stale), and the store going away (the program quitting) writes the last one.
     bool save();
+    // Writing out a library takes a few microseconds per zone (half a second for 25,000 layouts of
+    // five zones): past this many, a save would hold the window noticeably.
+    static constexpr qsizetype encodedAwayFrom = 4000;
+    // A save waits for the worker writing out its library.
+    bool isEncoding() const { return m_encoding != nullptr; }
 
 Q_SIGNALS:
     void layoutsChanged();
@@ -161,8 +174,13 @@ Q_SIGNALS:
     void layoutDeleted(const QUuid &layoutID);
 
 private:
+    struct Encoding;
+
     LayoutStore(QString filePath, Scheduler *scheduler, QObject *parent);
     void load();
+    void encodeAway(LayoutLibrary library);
+    void encodedAway(Encoding *job);
+    void write(Encoding &done);
     void seedDefaults();
     void seedDefaultLayouts();
     static QList<Layout> defaultLayouts();
@@ -175,4 +193,10 @@ private:
     QHash<QString, Layout> m_liveOverrides;
     SpaceOrdinalFunction m_currentSpaceOrdinalForDisplay;
     StoreFile m_file;
+    bool m_loading = false;
+    // Saves made so far; a worker's result is written only while it is of the last one.
+    quint64 m_saves = 0;
+    std::unique_ptr<Encoding> m_encoding;
+    // The library of a save made while the worker was busy: the next to be written out.
+    std::optional<LayoutLibrary> m_nextEncoding;
 };

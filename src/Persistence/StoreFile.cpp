@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include <cerrno>
@@ -163,6 +165,13 @@ std::optional<QJsonDocument> StoreFile::adopt(const Reading &reading)
 
 void StoreFile::remember(const QJsonDocument &ours, const QJsonDocument &inFile, std::optional<UserFile::Stamp> stamp)
 {
+    // The documents remembered so far are let go on a worker: taking apart the tree of a large
+    // file (25 MB of layouts) takes tens of milliseconds, which the window would wait. (After the
+    // application, with its pool, has gone, here.)
+    auto previous = std::make_shared<std::pair<std::optional<QJsonDocument>, std::optional<QJsonDocument>>>(
+        std::exchange(m_ours, std::nullopt), std::exchange(m_inFile, std::nullopt));
+    if (QThreadPool *pool = QThreadPool::globalInstance())
+        pool->start([previous = std::move(previous)]() mutable { previous.reset(); });
     m_ours = ours;
     m_inFile = inFile;
     m_inFileIsOurs = true;

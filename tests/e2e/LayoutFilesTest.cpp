@@ -106,8 +106,10 @@ TEST_F(LayoutFiles, ExportingToADeviceOrASystemFolderIsRefusedWithTheAlert)
 
 // A large file imported through the panel is read and checked while the window goes on
 // answering: a ping sent once the panel closed is answered before the layouts arrive, and
-// then they do arrive, all of them.
-TEST_F(LayoutFiles, AnImportOfALargeFileLeavesTheWindowAnswering)
+// then they do arrive, all of them. The library, large now, is saved the same way: Undo takes the
+// import back at once (a small library), and after Redo a ping is answered before the file holds
+// the layouts again.
+TEST_F(LayoutFiles, AnImportOfALargeFileAndItsRedoLeaveTheWindowAnswering)
 {
     constexpr int count = 3000;
     LayoutBundle bundle;
@@ -134,6 +136,26 @@ TEST_F(LayoutFiles, AnImportOfALargeFileLeavesTheWindowAnswering)
     const qsizetype whenAnswered = storedLayouts();
     ASSERT_TRUE(answered) << "the window stopped answering\n" << log(home).right(3000).toStdString();
     EXPECT_EQ(whenAnswered, before) << "the window answered only once the import was done";
+    ASSERT_TRUE(waitUntil([&] { return storedLayouts() == before + count; }, 300s))
+        << storedLayouts() << "\n" << log(home).right(3000).toStdString();
+
+    const auto press = [&](const QString &name) {
+        const auto button = AccessibleTree::find(
+            pid, [&](const Element &e) { return e.role == QStringLiteral("push button") && e.name == name; }, 30s);
+        if (button)
+            click(x, button->extents.center());
+        return button.has_value();
+    };
+    ASSERT_TRUE(press(QStringLiteral("Undo"))) << context();
+    ASSERT_TRUE(waitUntil([&] { return storedLayouts() == before; }, 60s)) << storedLayouts();
+    ASSERT_TRUE(press(QStringLiteral("Redo"))) << context();
+    // The first ping may be answered before the click reaches the button (the window system
+    // answers pings as it reads them, and hands the click on after); the second is sent after.
+    ASSERT_TRUE(ping.once(window, 300s)) << "the window stopped answering";
+    const auto redoAnswered = ping.once(window, 300s);
+    const qsizetype whenRedoAnswered = storedLayouts();
+    ASSERT_TRUE(redoAnswered) << "the window stopped answering\n" << log(home).right(3000).toStdString();
+    EXPECT_EQ(whenRedoAnswered, before) << "the window answered only once the library was saved";
     EXPECT_TRUE(waitUntil([&] { return storedLayouts() == before + count; }, 300s))
         << storedLayouts() << "\n" << log(home).right(3000).toStdString();
 }

@@ -315,7 +315,7 @@ TEST_F(LongLists, TabStopsOfASearchHitsPageComeIntoView)
 
 // 100,000 scenes: End, Home, Page Down and the wheel move the one page over the whole list, and
 // the last scene runs and is renamed from its own row.
-TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsAndRenames)
+TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsRenamesAndDeletes)
 {
     constexpr int count = 100000;
     const QString last = QStringLiteral("Scene %1").arg(count - 1);
@@ -417,6 +417,29 @@ TEST_F(LongLists, HundredThousandScenesReachBothEndsAndTheLastOneRunsAndRenames)
         EXPECT_EQ(stored.sessions().last().name, QStringLiteral("Last renamed"));
     }
 
+    // Delete it through the same menu: the last item (Up wraps to it), then the question's Delete.
+    const QString renamed = QStringLiteral("Last renamed");
+    ASSERT_TRUE(showsInView(renamed)) << context();
+    ASSERT_TRUE(choose(renamed, QStringLiteral("Up"))) << context();
+    ASSERT_TRUE(AccessibleTree::findNamed(pid, QStringLiteral("Delete this scene?"), {}, 20s)) << context();
+    const auto isDelete
+        = [](const Element &e) { return e.role == QStringLiteral("push button") && e.name == QStringLiteral("Delete"); };
+    const auto confirm = AccessibleTree::find(pid, isDelete, 10s);
+    ASSERT_TRUE(confirm) << context();
+    click(x, confirm->extents.center());
+    ASSERT_TRUE(waitUntil([&] { return !readFile(file).contains(QStringLiteral("\"Last renamed\"")); }, 30s))
+        << "the renamed last scene is still stored\n"
+        << context();
+    {
+        SessionStore stored(file);
+        ASSERT_EQ(stored.sessions().size(), count - 1);
+        EXPECT_EQ(stored.sessions().last().name, QStringLiteral("Scene %1").arg(count - 2));
+    }
+    EXPECT_TRUE(waitUntil(
+        [&] { return AccessibleTree::findAll(pid, [&](const Element &e) { return e.name == renamed; }).isEmpty(); },
+        20s))
+        << "the deleted scene is still listed\n"
+        << context();
 }
 
 // 24 profiles over 100,000 scenes: the page scrolls by the wheel, a card's scene picker opens on

@@ -339,8 +339,8 @@ TEST(LayoutStoreFile, WritesNothingItWouldNotReadBack)
 }
 
 // What a library with appended layouts takes at least, found without writing it, is never more
-// than the file then takes, whatever the names and numbers; for the shortest records it is the
-// file's size to the byte.
+// than the file then takes, whatever the names and numbers; for the shortest records, and for
+// records whose numbers are fractions below one or whole, it is the file's size to the byte.
 TEST(LayoutStoreFile, TheLeastSizeWithAppendedLayoutsNeverExceedsTheFile)
 {
     const auto layout = [](const QString &name, QList<Zone> zones, bool autoFill = false) {
@@ -364,6 +364,13 @@ TEST(LayoutStoreFile, TheLeastSizeWithAppendedLayoutsNeverExceedsTheFile)
         {"the shortest records",
             {layout({}, {shortest}, true), layout({}, {}, true), layout({}, {shortest, shortest}, true)}, true},
         {"long numbers and the longer boolean", {layout({}, thirds)}, false},
+        // Fractions below one are written "0." and their shortest digits, whole numbers as digits.
+        {"fractions below one and whole numbers, to the byte", {layout({}, thirds, true)}, true},
+        {"numbers of every other form",
+            {layout({},
+                {zone(QRectF(-0.5, 1e-7, 1.5, 1e20)), zone(QRectF(-0.0, 0.1 + 0.2, -3, 123456789)),
+                    zone(QRectF(-1e-300, 2.5e-5, 1e300, 100))})},
+            false},
         {"ASCII names", {layout(QStringLiteral("Columns"), {zone(QRectF(0, 0, 0.5, 1), QStringLiteral("Left"))})},
             false},
         {"characters of three and four bytes",

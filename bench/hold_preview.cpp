@@ -20,11 +20,7 @@
 // load does not inflate, as the medians of the first and of the later holds and their ratio.
 // First arg 1 runs xcompmgr. Second arg 1 runs the program on two cores with a busy loop on each
 // of them all along, as on a machine busy with other work: the processor time is the figure to
-// read there. Third arg 1 taps a key no one binds (Launch5) on the same keyboard during the idle
-// seconds, as a user has typed before holding Shift: without it the first hold is also the first
-// key the server takes from the synthetic keyboard, and that switch of keyboards has every client,
-// the program's toolkit included, read the keymap again. Run both ways, the two first holds tell
-// the switch apart from what a first hold costs the program itself.
+// read there.
 #include "support/ChildProcess.h"
 #include "support/ProcessorTime.h"
 #include "support/Samples.h"
@@ -55,7 +51,6 @@ XSession *session = nullptr;
 
 constexpr int holds = 5;
 constexpr xcb_keysym_t shiftLeft = 0xffe1;
-constexpr xcb_keysym_t launch5 = 0x1008ff45;
 
 double msSince(Clock::time_point t0)
 {
@@ -73,8 +68,7 @@ public:
         const xcb_setup_t *setup = xcb_get_setup(m_c);
         xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
         m_root = screen->root;
-        m_shift = keycode(setup, shiftLeft, 50);
-        m_unbound = keycode(setup, launch5, 0);
+        m_shift = keycode(setup, shiftLeft);
         m_window = xcb_generate_id(m_c);
         const std::uint32_t values[] = {0x3366CC, 1};
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1920, 1080, 0,
@@ -87,15 +81,6 @@ public:
     {
         xcb_test_fake_input(m_c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, m_shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(m_c);
-    }
-    bool tapUnboundKey()
-    {
-        if (!m_unbound)
-            return false;
-        xcb_test_fake_input(m_c, XCB_KEY_PRESS, m_unbound, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, m_unbound, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
-        return true;
     }
     void pointerTo(int x, int y)
     {
@@ -136,13 +121,12 @@ public:
     }
 
 private:
-    // `fallback` when no key has `wanted`.
-    xcb_keycode_t keycode(const xcb_setup_t *setup, xcb_keysym_t wanted, xcb_keycode_t fallback)
+    xcb_keycode_t keycode(const xcb_setup_t *setup, xcb_keysym_t wanted)
     {
         const xcb_keycode_t first = setup->min_keycode;
         const int count = setup->max_keycode - setup->min_keycode + 1;
         auto *reply = xcb_get_keyboard_mapping_reply(m_c, xcb_get_keyboard_mapping(m_c, first, count), nullptr);
-        xcb_keycode_t found = fallback;
+        xcb_keycode_t found = 50;
         if (reply) {
             const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
             for (int i = 0; i < count * reply->keysyms_per_keycode; ++i) {
@@ -160,7 +144,6 @@ private:
     xcb_window_t m_root;
     xcb_window_t m_window;
     xcb_keycode_t m_shift = 50;
-    xcb_keycode_t m_unbound = 0;
 };
 
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
@@ -243,7 +226,6 @@ std::unique_ptr<ChildProcess> busyLoop(int core, QString *error)
 void BM_HoldToPreview(benchmark::State &state)
 {
     const bool loaded = state.range(1) != 0;
-    const bool typed = state.range(2) != 0;
     std::vector<std::unique_ptr<ChildProcess>> loops;
     if (loaded) {
         for (int core : {0, 1}) {
@@ -280,10 +262,6 @@ void BM_HoldToPreview(benchmark::State &state)
             return;
         }
         desk.pointerTo(1600, 540);
-        if (typed && !desk.tapUnboundKey()) {
-            state.SkipWithError("no key to tap");
-            return;
-        }
         QThread::msleep(3000);
         for (int i = 0; i < holds; ++i) {
             const std::vector<std::uint32_t> before = desk.pixels(probes);
@@ -326,15 +304,11 @@ void BM_HoldToPreview(benchmark::State &state)
     state.counters["first_over_later_cpu"] = laterCpuMs > 0 ? firstCpuMs / laterCpuMs : 0;
 }
 BENCHMARK(BM_HoldToPreview)
-    ->ArgNames({"compositor", "loaded", "typed"})
-    ->Args({0, 0, 0})
-    ->Args({1, 0, 0})
-    ->Args({0, 1, 0})
-    ->Args({1, 1, 0})
-    ->Args({0, 0, 1})
-    ->Args({1, 0, 1})
-    ->Args({0, 1, 1})
-    ->Args({1, 1, 1})
+    ->ArgNames({"compositor", "loaded"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

@@ -177,7 +177,10 @@ void ZoneOverlayView::setContent(const ZoneOverlayContent &content)
             motion.toScale = restingScale(state);
             motion.fromOpacity = current.opacity;
             motion.toOpacity = 1;
-            motion.instant = m_opaque;
+            // Hidden, there is nothing on screen to move from: the hold-to-preview monitor sets the
+            // zone under the pointer while the panel waits to show, and easing that in would tick a
+            // frame timer through the wait for no one.
+            motion.instant = m_opaque || !isVisible();
             motion.easeOut = !content.motion;
             motion.spring = hoverSpring;
             tile.motion = motion;

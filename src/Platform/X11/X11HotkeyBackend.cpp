@@ -3,6 +3,7 @@
 #include "Hotkeys/Hotkey.h"
 #include "Logging/Log.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11KeymapComparison.h"
 #include "Platform/X11/X11Reply.h"
 
 #include <QMetaObject>
@@ -15,8 +16,6 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -25,18 +24,6 @@ constexpr std::uint16_t lockMask = XCB_MOD_MASK_LOCK;
 // Only the eight modifier bits take part in matching; above them are pointer buttons and the
 // XKB group.
 constexpr std::uint16_t modifierBits = 0xFF;
-
-bool sameKeymap(xkb_keymap *a, xkb_keymap *b)
-{
-    if (!a || !b)
-        return false;
-    char *textA = xkb_keymap_get_as_string(a, XKB_KEYMAP_FORMAT_TEXT_V1);
-    char *textB = xkb_keymap_get_as_string(b, XKB_KEYMAP_FORMAT_TEXT_V1);
-    const bool same = textA && textB && std::strcmp(textA, textB) == 0;
-    std::free(textA);
-    std::free(textB);
-    return same;
-}
 
 } // namespace
 
@@ -165,8 +152,10 @@ void X11HotkeyBackend::refreshKeymap()
     m_x->dispatchSoon();
     // The server announces a "new keyboard" whenever input switches between devices (another
     // keyboard, or synthetic input); the keymap, modifier map included, is then usually the same
-    // and the grabs stay as they are.
-    const bool same = sameKeymap(m_layout.keymap(), keymap);
+    // and the grabs stay as they are. That check runs as the user presses the key that caused the
+    // switch, so it must cost next to nothing. The modifier map is read apart from the keymap: a
+    // change there alone moves the grabs too.
+    const bool same = X11KeymapComparison::same(m_layout.keymap(), keymap) && readModifierMasks(keymap) == m_masks;
     if (same) {
         xkb_keymap_unref(keymap);
         if (!state)
@@ -233,8 +222,12 @@ std::set<X11HotkeyBackend::ServerGrab> X11HotkeyBackend::serverGrabs(const Grab 
 
 void X11HotkeyBackend::refreshModifierMasks()
 {
-    xkb_keymap *keymap = m_layout.keymap();
-    m_masks = X11ModifierMasks::read(m_x->xcb(), [keymap](std::uint32_t keycode) {
+    m_masks = readModifierMasks(m_layout.keymap());
+}
+
+X11ModifierMasks X11HotkeyBackend::readModifierMasks(xkb_keymap *keymap) const
+{
+    return X11ModifierMasks::read(m_x->xcb(), [keymap](std::uint32_t keycode) {
         std::vector<std::uint32_t> syms;
         const xkb_layout_index_t groups = xkb_keymap_num_layouts_for_key(keymap, keycode);
         for (xkb_layout_index_t group = 0; group < groups; ++group) {

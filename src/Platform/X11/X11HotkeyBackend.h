@@ -70,6 +70,7 @@ private:
     void refreshKeymapSoon();
     void refreshKeymap();
     void refreshModifierMasks();
+    X11ModifierMasks readModifierMasks(xkb_keymap *keymap) const;
     // A key and the full set of modifier bits, as the server holds a grab.
     using ServerGrab = std::pair<std::uint32_t, std::uint16_t>;
     // Grabs `grab` on its key in the current keymap. Of `held`, grabs this connection already

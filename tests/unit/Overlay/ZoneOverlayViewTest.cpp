@@ -234,11 +234,35 @@ TEST(ZoneOverlayView, EntranceSpringsInZoneAfterZoneOnlyWithMotion)
     EXPECT_DOUBLE_EQ(f.view.tileLook(0).scale, 1);
     EXPECT_DOUBLE_EQ(f.view.tileLook(0).opacity, 1);
     // A hover change then eases out over a tenth of a second.
+    f.view.show();
     c.hoveredZoneID = c.zones[1].id;
     f.view.setContent(c);
     EXPECT_TRUE(f.view.isAnimating());
     f.scheduler.advance(112ms);
     EXPECT_FALSE(f.view.isAnimating());
+    f.view.hide();
+}
+
+// While the panel is hidden the hold-to-preview monitor sets the zone under the pointer ahead of
+// the show; nothing is on screen then, so nothing may tick until the show.
+TEST(ZoneOverlayView, AHoverOrSelectionChangeWhileHiddenIsAtRestAtOnce)
+{
+    for (const bool motion : {false, true}) {
+        SCOPED_TRACE(motion ? "with motion" : "without motion");
+        ViewFixture f;
+        ZoneOverlayContent c = threeColumns();
+        c.motion = motion;
+        f.view.setContent(c);
+        c.hoveredZoneID = c.zones[1].id;
+        f.view.setContent(c);
+        EXPECT_FALSE(f.view.isAnimating());
+        c.selectedZoneIDs = {c.zones[0].id};
+        f.view.setContent(c);
+        EXPECT_FALSE(f.view.isAnimating());
+        EXPECT_EQ(f.scheduler.pendingCount(), 0u);
+        EXPECT_DOUBLE_EQ(f.view.tileLook(0).scale, 1);
+        EXPECT_DOUBLE_EQ(f.view.tileLook(1).opacity, 1);
+    }
 }
 
 TEST(ZoneOverlayView, ZonesAreAnnouncedByNumberAndName)

@@ -168,6 +168,7 @@ void SnapPaletteController::holdKeyboard(std::chrono::milliseconds patience)
     if (!panel || m_keyboardHolder)
         return;
     if (panel->windowHandle() && m_panels.grabKeyboard(*panel->windowHandle())) {
+        Log::app().info(QStringLiteral("Snap palette holds the keyboard"));
         m_keyboardHolder = panel;
         if (qApp)
             qApp->installEventFilter(this);

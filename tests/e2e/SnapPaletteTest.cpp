@@ -96,15 +96,22 @@ protected:
     }
     std::uint32_t activeWindow() const { return run({QStringLiteral("getactivewindow")}).out.trimmed().toUInt(); }
 
-    // The palette's rectangle once it shows.
+    // The palette's rectangle once it shows and holds the keyboard: the server maps it before the
+    // program can take the keyboard for it, and a key typed in between goes to the window below.
     std::optional<QRect> openPalette()
     {
+        const auto holds = [&] {
+            const QString now = log(home);
+            return now.count(QStringLiteral("Snap palette holds the keyboard"))
+                + now.count(QStringLiteral("Snap palette cannot hold the keyboard"));
+        };
+        const qsizetype held = holds();
         key(QStringLiteral("ctrl+alt+g"));
         std::optional<QRect> frame;
         waitUntil(
             [&] {
                 const QList<std::uint32_t> shown = visibleWindows(x, QStringLiteral("Paneloom Snap Palette"));
-                if (shown.size() != 1)
+                if (shown.size() != 1 || holds() == held)
                     return false;
                 frame = x.clientGeometry(shown.first());
                 return bool(frame);
